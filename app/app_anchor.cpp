@@ -1,0 +1,1 @@
+// Keeps app a valid library while its units are being written.

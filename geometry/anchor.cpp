@@ -1,0 +1,1 @@
+// Keeps this library valid while its units are being written.

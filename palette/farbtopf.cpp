@@ -1,0 +1,1 @@
+// Farbtopf, the palette editor.

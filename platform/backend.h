@@ -1,0 +1,37 @@
+// The table of operations a screen backend offers, and the input state its polls fill in.
+//
+// Two backends exist: the SDL2 window (window_sdl.cpp) and the headless one (headless.h) that
+// every test uses. Everything above this file reads input only through mousedrv.h and
+// keyboard.h, which pump the current backend.
+#pragma once
+
+#include <cstdint>
+
+namespace farnwerk::platform {
+
+// What a query asks for; the headless backend hands out a scripted event only to a query of
+// the event's kind.
+enum class QueryKind { Motion, Buttons, Keys };
+
+struct Backend {
+  const char* name;
+  // Opens the screen; returns grOk or a negative GraphResult code (grNotDetected without display).
+  int (*open)();
+  void (*close)();
+  // Called from every input query: shows the screen if it changed (rate-limited by the backend)
+  // and collects input into the shared input state (input_state.h).
+  void (*pump)(QueryKind kind);
+};
+
+// The backend used by InitGraph and the input queries. Default: the headless backend.
+void UseBackend(const Backend* backend);
+const Backend* CurrentBackend();
+
+const Backend* WindowBackend();    // window_sdl.cpp
+const Backend* HeadlessBackend();  // headless.cpp
+
+// Set by a backend when the user asks to close the window; the program's end service reads it.
+bool QuitRequested();
+void SetQuitRequested(bool on);
+
+}  // namespace farnwerk::platform

@@ -1,0 +1,70 @@
+// DOS services: directory lookup, typed files of fixed record size, CR LF text files, program
+// end with exit procedures, the random generator and the clock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace farnwerk::platform {
+
+// Program end -----------------------------------------------------------------------------------
+// Ends the program with the exit code: runs the exit procedures (last added first) and unwinds
+// to RunProgram. Never returns.
+[[noreturn]] void Halt(int code);
+// A run-time error: one line on standard error naming the error and the file, then Halt(code).
+[[noreturn]] void RunError(int code, const std::string& fileName);
+using ExitProc = void (*)();
+void AddExitProc(ExitProc proc);
+// Runs body as the program: returns its exit code (0 when body returns normally). Exit
+// procedures run once, on either path.
+int RunProgram(void (*body)());
+
+// Directories -----------------------------------------------------------------------------------
+// FindFirst with the directory attribute: true when a directory of that name exists here.
+bool DirectoryExists(const std::string& name);
+// Names of regular files in a directory, sorted (for the load dialogs).
+bool ListDirectory(const std::string& dir, std::string* names, size_t max, size_t& count);
+
+// Typed files (one record size per file) ------------------------------------------------------
+struct TypedFile {
+  std::FILE* f = nullptr;
+  size_t recordSize = 0;
+  std::string name;
+};
+// Reset: open an existing file for reading. False when it cannot be opened.
+bool ResetTyped(TypedFile& file, const std::string& name, size_t recordSize);
+// Rewrite: create or truncate for writing. False on failure.
+bool RewriteTyped(TypedFile& file, const std::string& name, size_t recordSize);
+// Reads one whole record; false when it cannot be read whole (the caller decides).
+bool ReadRecord(TypedFile& file, void* record);
+// Reads one whole record; a short record is run-time error 100 (message, exit code 100).
+void ReadRecordChecked(TypedFile& file, void* record);
+bool WriteRecord(TypedFile& file, const void* record);
+bool CloseTyped(TypedFile& file);  // false when flushing failed
+
+// Writes bytes to a temporary file beside path and renames it over path, so a failure leaves
+// the old file as it was. False on any failure (the temporary file is removed).
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
+
+// Text files (CP437, lines ending CR LF; a bare LF is accepted on reading) -------------------------
+struct TextFile {
+  std::FILE* f = nullptr;
+  std::string name;
+};
+bool ResetText(TextFile& file, const std::string& name);
+// Reads the next line (up to 255 characters kept, the rest of the line skipped); false at end.
+bool ReadLnText(TextFile& file, std::string& line);
+bool EofText(TextFile& file);
+void CloseText(TextFile& file);
+
+// Random numbers and time ---------------------------------------------------------------------
+void Randomize();               // seed from the clock
+void RandSeed(uint32_t seed);   // tests fix the sequence
+int Random(int n);              // 0 .. n - 1 (0 when n <= 0)
+double RandomReal();            // [0, 1)
+uint32_t TicksMs();             // a monotonic millisecond clock
+void DelayMs(uint32_t ms);
+
+}  // namespace farnwerk::platform

@@ -1,0 +1,1 @@
+// Graphics state and primitives live here.

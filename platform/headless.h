@@ -1,0 +1,44 @@
+// The headless backend: the screen in memory, input from a script, PNG dumps.
+//
+// A script is a list of input events. An event is held until the program has seen it through
+// a query of its kind: motion through a mickey read, a button change through a button query, a
+// key through KeyPressed/ReadKey. Motion adds up until read, as the driver counts it. When the
+// program keeps polling without taking an event (10 000 polls), the run stops with
+// ScriptRanOut, naming the last event handed out; no test can hang.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace farnwerk::platform {
+
+struct ScriptEvent {
+  enum Kind { Move, Down, Up, Key } kind;
+  int dx = 0, dy = 0;     // Move
+  unsigned button = 1;    // Down/Up: 1 left, 2 right, 4 middle
+  uint8_t key = 0;        // Key: a DOS code byte (an extended key is two events: 0, then the scan code)
+  std::string Describe() const;
+};
+
+struct ScriptRanOut : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+void SetScript(const std::vector<ScriptEvent>& events);
+void AppendScript(const std::vector<ScriptEvent>& events);
+bool ScriptFinished();
+size_t ScriptPosition();  // events handed out so far
+// How many polls without a new event end the run (default 10 000).
+void SetIdlePollLimit(int polls);
+// What the headless InitGraph answers (tests of the failure paths): grOk by default.
+void SetHeadlessOpenResult(int graphResult);
+
+// Writes the screen as an indexed (palette) PNG, or the 256-entry palette of the screen. False on error.
+bool WriteScreenPng(const std::string& path);
+// Reads an indexed PNG of 800 x 600 into indices; false when it cannot be read or is not one.
+bool ReadIndexedPng(const std::string& path, std::vector<uint8_t>& indices, int& width, int& height);
+bool WriteIndexedPng(const std::string& path, const uint8_t* indices, int width, int height);
+
+}  // namespace farnwerk::platform

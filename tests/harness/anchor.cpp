@@ -1,0 +1,1 @@
+// Keeps the harness library valid while it is being written.

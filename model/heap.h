@@ -1,0 +1,28 @@
+// Heap accounting: every record of the model is allocated and released with its exact size
+// through these helpers, charged against a budget, so that "largest free heap block" limits are
+// real and the refusal paths can be tested (tests shrink the budget).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace farnwerk {
+
+constexpr uint32_t Heap_Standardgroesse = 64u * 1024u * 1024u;
+
+// Allocates size bytes (zeroed) or returns nullptr when the budget cannot give them.
+void* Heap_Belegen(uint32_t size);
+// Releases a block of exactly the size it was allocated with (checked in debug builds).
+void Heap_Freigeben(void* p, uint32_t size);
+// Largest block the heap can give now, and all free bytes (the budget is one contiguous pool).
+uint32_t MaxAvail();
+uint32_t MemAvail();
+// Set-up for a run (tests start many runs in one process): budget in bytes, nothing allocated.
+void Heap_Start(uint32_t budget = Heap_Standardgroesse);
+uint32_t Heap_Belegt();       // bytes in use
+uint32_t Heap_Bloecke();      // blocks in use
+
+template <class T>
+T* Heap_Neu(uint32_t size) { return static_cast<T*>(Heap_Belegen(size)); }
+
+}  // namespace farnwerk

@@ -1,0 +1,22 @@
+// The thin layer over the extended-memory store: blocks by size in KB, word copies, and the
+// start-up report.
+#pragma once
+
+#include <cstdint>
+
+namespace farnwerk {
+
+extern uint8_t XMS_Fehler;
+
+bool XMS_Test();
+bool XMS_Version(uint16_t& V, uint16_t& Rev);  // decimal from BCD: 0x0300 -> 300; result: HMA exists
+void XMS_Frei(uint16_t& Groesster, uint16_t& Gesamt);
+uint16_t XMS_Belegen(uint16_t KB);   // 0 on failure
+void XMS_Freigeben(uint16_t handle);
+// Handle 0 is ordinary memory; then the offset is a pointer (pass reinterpret_cast<uintptr_t>(p)).
+void XMS_Kopieren(uint16_t Quelle, uintptr_t Quelloffset, uint16_t Ziel, uintptr_t Zieloffset,
+                  uint32_t Worte);
+// Clears the text screen and writes the store's report.
+void XMS_Info();
+
+}  // namespace farnwerk

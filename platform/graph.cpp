@@ -1,1 +1,739 @@
-// Graphics state and primitives live here.
+// The drawing core of the graphics layer: screen, palette, state, primitives and images.
+//
+// All state of the graphics layer except the text settings is file-local here and anchored in
+// one struct (`g`). Coordinates arrive as 32-bit ints relative to the viewport origin; they are
+// widened to 64 bits at once and every primitive clips before it rasterises, so far-off
+// coordinates cost nothing and never wrap.
+//
+// Sections:
+//   1. State and defaults
+//   2. Driver registration, InitGraph, CloseGraph, GraphResult
+//   3. Palette
+//   4. Drawing state (colour, line and fill style, write mode, viewport)
+//   5. Rasterisers: pixel, span, clipped Bresenham line, clipped circle, scanline polygon
+//   6. Public drawing calls
+//   7. Images
+//   8. Direct access and reset
+//
+// Choices where BGI leaves room or differs:
+//  - After InitGraph the drawing colour and the fill colour are 15, the line style solid, the
+//    write mode CopyPut, the viewport the full screen with clipping on, the position (0, 0).
+//  - Line patterns are read most significant bit first; pixel i of a line (counting from its
+//    first end point, 0-based) is drawn when bit 15 - (i mod 16) is set. Each line restarts
+//    the pattern, and clipping does not shift it.
+//  - A line with |dx| >= |dy| steps in x; its pixel i lies at y0 + round(i * dy / dx), with
+//    halves rounded away from the start point (the classic integer Bresenham). The same holds
+//    with x and y swapped for steep lines. Clipping keeps exactly those pixels.
+//  - DrawPoly and Rectangle in XORPut mode toggle a shared vertex only once (a later segment
+//    skips its first pixel when the previous one drew its last; a closed figure's last segment
+//    skips the start point). In CopyPut every segment is drawn whole, as BGI does.
+//  - Circle ignores the line style (always solid, as BGI draws arcs); its octant points are
+//    (x, round(sqrt(r^2 - x^2))), which is what the integer midpoint algorithm produces. Each
+//    pixel is set once, so XORPut twice restores the screen. A negative radius draws nothing.
+//  - EmptyFill fills with colour 0 (the background), every other pattern solid in the fill colour.
+//  - Bar, FillPoly's interior, PutPixel, ClearViewPort always write (never exclusive-or).
+//  - An image wider or taller than 65535 pixels, or one whose size does not fit 32 bits, has
+//    ImageSize 0 (GraphResult grError) and GetImage writes nothing for it.
+#include "platform/graph.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/fonts.h"
+
+namespace farnwerk::platform {
+namespace {
+
+using i64 = int64_t;
+using i128 = __int128;
+
+// 1. State and defaults ------------------------------------------------------------------------
+
+constexpr int kDriverNumber = 10;  // the number InstallUserDriver hands out for "SVGA256"
+constexpr int kMode = 3;           // 800 x 600 x 256
+
+struct ClipRect { i64 x1, y1, x2, y2; };
+
+struct GraphState {
+  uint8_t screen[ScreenWidth * ScreenHeight];
+  Rgb6 palette[256];
+  uint64_t generation = 0;
+  bool open = false;
+  int result = grOk;
+  DetectFunc detect = nullptr;
+  bool registered = false;
+
+  int color = 15;
+  int lineStyle = SolidLn;
+  unsigned userPattern = 0xFFFF;
+  int thickness = NormWidth;
+  int writeMode = CopyPut;
+  int fillPattern = SolidFill;
+  int fillColor = 15;
+  ViewPortType vp{0, 0, ScreenWidth - 1, ScreenHeight - 1, true};
+  int cpX = 0, cpY = 0;
+};
+
+GraphState g;
+
+// The 16 colours of the EGA palette as 6-bit intensities; the rest of the palette starts black.
+constexpr Rgb6 kEgaColors[16] = {
+    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+
+void Touch() { ++g.generation; }
+
+void DefaultPalette() {
+  for (int i = 0; i < 256; ++i) g.palette[i] = i < 16 ? kEgaColors[i] : Rgb6{0, 0, 0};
+}
+
+void DefaultDrawingState() {
+  g.color = 15;
+  g.lineStyle = SolidLn;
+  g.userPattern = 0xFFFF;
+  g.thickness = NormWidth;
+  g.writeMode = CopyPut;
+  g.fillPattern = SolidFill;
+  g.fillColor = 15;
+  g.vp = ViewPortType{0, 0, ScreenWidth - 1, ScreenHeight - 1, true};
+  g.cpX = g.cpY = 0;
+}
+
+int ClampToInt(i64 v) {
+  return static_cast<int>(std::clamp<i64>(v, INT_MIN, INT_MAX));
+}
+
+ClipRect ScreenRect() { return {0, 0, ScreenWidth - 1, ScreenHeight - 1}; }
+
+// Where drawing may reach: the viewport with clipping on, the screen without.
+ClipRect DrawClip() {
+  if (!g.vp.clip) return ScreenRect();
+  return {std::max<i64>(g.vp.x1, 0), std::max<i64>(g.vp.y1, 0),
+          std::min<i64>(g.vp.x2, ScreenWidth - 1), std::min<i64>(g.vp.y2, ScreenHeight - 1)};
+}
+
+i64 AbsX(int x) { return static_cast<i64>(g.vp.x1) + x; }
+i64 AbsY(int y) { return static_cast<i64>(g.vp.y1) + y; }
+
+uint16_t LinePattern() {
+  switch (g.lineStyle) {
+    case DottedLn: return 0xCCCC;
+    case CenterLn: return 0xFC78;
+    case DashedLn: return 0xF8F8;
+    case UserBitLn: return static_cast<uint16_t>(g.userPattern);
+    default: return 0xFFFF;
+  }
+}
+
+bool PatternBit(uint16_t pattern, i64 i) { return (pattern >> (15 - (i & 15))) & 1; }
+
+uint8_t FillColorByte() {
+  return g.fillPattern == EmptyFill ? 0 : static_cast<uint8_t>(g.fillColor);
+}
+
+}  // namespace
+
+// 2. Driver registration, InitGraph, CloseGraph, GraphResult -----------------------------------
+
+int InstallUserDriver(const std::string& name, DetectFunc detect) {
+  if (name != "SVGA256") {
+    g.result = grInvalidDriver;
+    return grInvalidDriver;
+  }
+  g.registered = true;
+  g.detect = detect;
+  return kDriverNumber;
+}
+
+void InitGraph(int& driver, int& mode, const std::string& fontDir) {
+  if (g.open) CloseGraph();
+  auto fail = [&](int code) {
+    g.result = code;
+    driver = code;
+  };
+  if (driver == Detect) {
+    if (!g.registered || g.detect == nullptr) return fail(grNotDetected);
+    int detected = g.detect();
+    if (detected < 0) return fail(grNotDetected);
+    driver = kDriverNumber;
+    mode = detected;
+  } else if (!g.registered || driver != kDriverNumber) {
+    return fail(grInvalidDriver);
+  }
+  if (mode != kMode) return fail(grInvalidMode);
+
+  int fonts = LoadFonts(fontDir);
+  if (fonts < 0) return fail(fonts);
+  const Backend* backend = CurrentBackend();
+  int opened = backend != nullptr && backend->open != nullptr ? backend->open() : grNotDetected;
+  if (opened < 0) {
+    UnloadFonts();
+    return fail(opened);
+  }
+  g.open = true;
+  DefaultPalette();
+  DefaultDrawingState();
+  std::memset(g.screen, 0, sizeof g.screen);
+  Touch();
+  g.result = grOk;
+}
+
+int GraphResult() {
+  int r = g.result;
+  g.result = grOk;
+  return r;
+}
+
+void CloseGraph() {
+  if (!g.open) return;
+  const Backend* backend = CurrentBackend();
+  if (backend != nullptr && backend->close != nullptr) backend->close();
+  UnloadFonts();
+  g.open = false;
+}
+
+bool GraphOpen() { return g.open; }
+int GetMaxX() { return ScreenWidth - 1; }
+int GetMaxY() { return ScreenHeight - 1; }
+
+// 3. Palette -----------------------------------------------------------------------------------
+
+void SetRGBPalette(int index, int red, int green, int blue) {
+  if (index < 0 || index > 255) {
+    g.result = grError;
+    return;
+  }
+  // The DAC keeps the low six bits; negative values too (two's complement).
+  g.palette[index] = Rgb6{static_cast<uint8_t>(red & 63), static_cast<uint8_t>(green & 63),
+                          static_cast<uint8_t>(blue & 63)};
+  Touch();
+}
+
+Rgb6 GetRGBPalette(int index) {
+  if (index < 0 || index > 255) return Rgb6{0, 0, 0};
+  return g.palette[index];
+}
+
+uint32_t PaletteArgb(int index) {
+  Rgb6 c = GetRGBPalette(index);
+  auto widen = [](uint32_t v) { return (v << 2) | (v >> 4); };
+  return 0xFF000000u | (widen(c.r) << 16) | (widen(c.g) << 8) | widen(c.b);
+}
+
+// 4. Drawing state -----------------------------------------------------------------------------
+
+void SetColor(int color) { g.color = color & 0xFF; }
+int GetColor() { return g.color; }
+
+void SetLineStyle(int style, unsigned pattern, int thickness) {
+  if (style < SolidLn || style > UserBitLn) {
+    g.result = grError;
+    return;
+  }
+  g.lineStyle = style;
+  if (style == UserBitLn) g.userPattern = pattern & 0xFFFF;
+  g.thickness = thickness == ThickWidth ? ThickWidth : NormWidth;  // kept, drawn as 1 anyway
+}
+
+void GetLineSettings(LineSettingsType& ls) {
+  ls.linestyle = g.lineStyle;
+  ls.upattern = g.lineStyle == UserBitLn ? g.userPattern : LinePattern();
+  ls.thickness = g.thickness;
+}
+
+void SetWriteMode(int mode) {
+  if (mode == CopyPut || mode == XORPut) g.writeMode = mode;
+}
+
+void SetFillStyle(int pattern, int color) {
+  if (pattern < EmptyFill || pattern > 12) {  // 12: BGI's user fill
+    g.result = grError;
+    return;
+  }
+  g.fillPattern = pattern;
+  g.fillColor = color & 0xFF;
+}
+
+void GetFillSettings(FillSettingsType& fs) {
+  fs.pattern = g.fillPattern;
+  fs.color = g.fillColor;
+}
+
+void SetViewPort(int x1, int y1, int x2, int y2, bool clip) {
+  if (x1 < 0 || y1 < 0 || x2 > ScreenWidth - 1 || y2 > ScreenHeight - 1 || x1 > x2 || y1 > y2) {
+    g.result = grError;
+    return;
+  }
+  g.vp = ViewPortType{x1, y1, x2, y2, clip};
+  g.cpX = g.cpY = 0;
+}
+
+void GetViewSettings(ViewPortType& vp) { vp = g.vp; }
+
+// 5. Rasterisers -------------------------------------------------------------------------------
+namespace {
+
+// One pixel in absolute screen coordinates, already known to be inside the clip.
+inline void Plot(i64 x, i64 y, uint8_t color, bool xorMode) {
+  uint8_t& p = g.screen[y * ScreenWidth + x];
+  p = xorMode ? static_cast<uint8_t>(p ^ color) : color;
+}
+
+// Fills x1..x2 of row y (absolute, inclusive) clipped to c.
+void Span(i64 x1, i64 x2, i64 y, const ClipRect& c, uint8_t color) {
+  if (y < c.y1 || y > c.y2) return;
+  x1 = std::max(x1, c.x1);
+  x2 = std::min(x2, c.x2);
+  if (x1 > x2) return;
+  std::memset(g.screen + y * ScreenWidth + x1, color, static_cast<size_t>(x2 - x1 + 1));
+}
+
+void FillRect(i64 x1, i64 y1, i64 x2, i64 y2, const ClipRect& c, uint8_t color) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  y1 = std::max(y1, c.y1);
+  y2 = std::min(y2, c.y2);
+  for (i64 y = y1; y <= y2; ++y) Span(x1, x2, y, c, color);
+}
+
+// The line from (x0, y0) to (x1, y1), absolute coordinates, both ends inclusive unless skipped.
+// Pixel i (0 .. n, n the longer extent) lies at major0 + sMaj * i and minor0 + sMin * q(i) with
+// q(i) = floor((2 i dMin + n) / (2 n)). Only the index range whose pixels fall inside the clip
+// is visited; the error term is set up exactly at its first index, so the pixels are those of
+// the unclipped line.
+void RasterLine(i64 x0, i64 y0, i64 x1, i64 y1, const ClipRect& c, uint8_t color, bool xorMode,
+                uint16_t pattern, bool skipFirst, bool skipLast) {
+  const i64 adx = x1 > x0 ? x1 - x0 : x0 - x1;
+  const i64 ady = y1 > y0 ? y1 - y0 : y0 - y1;
+  const bool xMajor = adx >= ady;
+  const i64 n = xMajor ? adx : ady;
+  const i64 dMin = xMajor ? ady : adx;
+  const i64 maj0 = xMajor ? x0 : y0;
+  const i64 min0 = xMajor ? y0 : x0;
+  const int sMaj = (xMajor ? x1 >= x0 : y1 >= y0) ? 1 : -1;
+  const int sMin = (xMajor ? y1 >= y0 : x1 >= x0) ? 1 : -1;
+  const i64 majLo = xMajor ? c.x1 : c.y1, majHi = xMajor ? c.x2 : c.y2;
+  const i64 minLo = xMajor ? c.y1 : c.x1, minHi = xMajor ? c.y2 : c.x2;
+
+  i64 ia = skipFirst ? 1 : 0;
+  i64 ib = skipLast ? n - 1 : n;
+  if (n == 0 && (skipFirst || skipLast)) return;
+  // Major axis: a linear condition on i.
+  if (sMaj > 0) {
+    ia = std::max(ia, majLo - maj0);
+    ib = std::min(ib, majHi - maj0);
+  } else {
+    ia = std::max(ia, maj0 - majHi);
+    ib = std::min(ib, maj0 - majLo);
+  }
+  if (ia > ib) return;
+  // Minor axis: q(i) is non-decreasing, so its admissible indices form one interval.
+  const i64 qLo = sMin > 0 ? minLo - min0 : min0 - minHi;
+  const i64 qHi = sMin > 0 ? minHi - min0 : min0 - minLo;
+  auto q = [&](i64 i) -> i64 {
+    if (n == 0) return 0;
+    return static_cast<i64>((static_cast<i128>(2) * i * dMin + n) / (static_cast<i128>(2) * n));
+  };
+  if (q(ia) > qHi || q(ib) < qLo) return;
+  if (q(ia) < qLo) {  // first index with q >= qLo
+    i64 lo = ia, hi = ib;
+    while (lo < hi) {
+      i64 mid = lo + (hi - lo) / 2;
+      if (q(mid) >= qLo) hi = mid; else lo = mid + 1;
+    }
+    ia = lo;
+  }
+  if (q(ib) > qHi) {  // last index with q <= qHi
+    i64 lo = ia, hi = ib;
+    while (lo < hi) {
+      i64 mid = lo + (hi - lo + 1) / 2;
+      if (q(mid) <= qHi) lo = mid; else hi = mid - 1;
+    }
+    ib = lo;
+  }
+  if (ia > ib) return;
+
+  i64 qi = 0, r = 0;
+  const i64 twoN = 2 * n, twoMin = 2 * dMin;
+  if (n > 0) {
+    i128 num = static_cast<i128>(2) * ia * dMin + n;
+    qi = static_cast<i64>(num / twoN);
+    r = static_cast<i64>(num % twoN);
+  }
+  for (i64 i = ia; i <= ib; ++i) {
+    if (PatternBit(pattern, i)) {
+      i64 maj = maj0 + sMaj * i, mnr = min0 + sMin * qi;
+      if (xMajor) Plot(maj, mnr, color, xorMode); else Plot(mnr, maj, color, xorMode);
+    }
+    r += twoMin;
+    if (r >= twoN) {
+      r -= twoN;
+      ++qi;
+    }
+  }
+}
+
+// A line in viewport coordinates with the current colour, style and write mode.
+void StyledLine(i64 x0, i64 y0, i64 x1, i64 y1, bool skipFirst = false, bool skipLast = false) {
+  RasterLine(x0, y0, x1, y1, DrawClip(), static_cast<uint8_t>(g.color), g.writeMode == XORPut,
+             LinePattern(), skipFirst, skipLast);
+}
+
+// Consecutive segments through absolute points. In XORPut mode a vertex shared by two segments
+// is toggled once; closed figures (last point equal to the first) also share the start point.
+void Polyline(const std::vector<std::pair<i64, i64>>& pts) {
+  if (pts.empty()) return;
+  const bool xorMode = g.writeMode == XORPut;
+  const uint16_t pattern = LinePattern();
+  if (pts.size() == 1) {
+    StyledLine(pts[0].first, pts[0].second, pts[0].first, pts[0].second);
+    return;
+  }
+  const size_t segments = pts.size() - 1;
+  const bool closed = pts.front() == pts.back();
+  bool vertexDrawn = false;     // whether the pixel at the current vertex is already toggled
+  bool startDrawn = false;      // whether the first segment drew the start point
+  for (size_t s = 0; s < segments; ++s) {
+    auto [ax, ay] = pts[s];
+    auto [bx, by] = pts[s + 1];
+    const i64 n = std::max(ax > bx ? ax - bx : bx - ax, ay > by ? ay - by : by - ay);
+    bool skipFirst = xorMode && s > 0 && vertexDrawn;
+    bool skipLast = xorMode && closed && s + 1 == segments && startDrawn;
+    if (n == 0 && skipLast) skipFirst = true;
+    StyledLine(ax, ay, bx, by, skipFirst, skipLast);
+    bool firstDrawn = !skipFirst && PatternBit(pattern, 0);
+    if (s == 0) startDrawn = firstDrawn;
+    if (n == 0) {
+      vertexDrawn = vertexDrawn || firstDrawn;
+    } else {
+      vertexDrawn = !skipLast && PatternBit(pattern, n);
+    }
+  }
+}
+
+// round(sqrt(v)) for v >= 0; never a tie for integers.
+i64 RoundSqrt(i64 v) {
+  i64 s = static_cast<i64>(std::sqrt(static_cast<double>(v)));
+  while (s > 0 && static_cast<i128>(s) * s > v) --s;
+  while (static_cast<i128>(s + 1) * (s + 1) <= v) ++s;
+  // s = floor(sqrt(v)); round up when v > s^2 + s (then sqrt(v) > s + 1/2).
+  return v > s * s + s ? s + 1 : s;
+}
+
+// Circle of radius r around the absolute point (cx, cy). The first octant holds the points
+// (x, y(x)) with y(x) = round(sqrt(r^2 - x^2)) for x = 0 .. m, m the last x with x <= y(x);
+// the other seven are its mirror images. Each mirror image is monotone in x on both axes, so
+// the visible part of each is one index range, found without walking the invisible rest.
+void RasterCircle(i64 cx, i64 cy, i64 r, const ClipRect& c, uint8_t color, bool xorMode) {
+  if (r < 0) return;
+  if (r == 0) {
+    if (cx >= c.x1 && cx <= c.x2 && cy >= c.y1 && cy <= c.y2) Plot(cx, cy, color, xorMode);
+    return;
+  }
+  const i64 r2 = r * r;
+  auto yOf = [&](i64 x) { return RoundSqrt(r2 - x * x); };
+  i64 lo = 0, hi = r;  // last x with x <= y(x)
+  while (lo < hi) {
+    i64 mid = lo + (hi - lo + 1) / 2;
+    if (mid <= yOf(mid)) lo = mid; else hi = mid - 1;
+  }
+  const i64 m = lo;
+
+  for (int copy = 0; copy < 8; ++copy) {
+    const int sx = (copy & 1) ? -1 : 1;
+    const int sy = (copy & 2) ? -1 : 1;
+    const bool swap = (copy & 4) != 0;
+    // The axis that carries x itself (linear), and the one that carries y(x).
+    const i64 linC = swap ? cy : cx, linS = swap ? sy : sx;
+    const i64 linLo = swap ? c.y1 : c.x1, linHi = swap ? c.y2 : c.x2;
+    const i64 curC = swap ? cx : cy, curS = swap ? sx : sy;
+    const i64 curLo = swap ? c.x1 : c.y1, curHi = swap ? c.x2 : c.y2;
+
+    i64 a = 0, b = m;
+    if (linS > 0) {
+      a = std::max(a, linLo - linC);
+      b = std::min(b, linHi - linC);
+    } else {
+      a = std::max(a, linC - linHi);
+      b = std::min(b, linC - linLo);
+    }
+    // The copy that negates x repeats the points at x = 0 of its partner.
+    if (linS < 0) a = std::max<i64>(a, 1);
+    if (a > b) continue;
+    // y(x) must lie in [yLo, yHi]; y is non-increasing in x.
+    const i64 yLo = curS > 0 ? curLo - curC : curC - curHi;
+    const i64 yHi = curS > 0 ? curHi - curC : curC - curLo;
+    if (yOf(a) < yLo || yOf(b) > yHi) continue;
+    if (yOf(a) > yHi) {  // first x with y(x) <= yHi
+      i64 l = a, h = b;
+      while (l < h) {
+        i64 mid = l + (h - l) / 2;
+        if (yOf(mid) <= yHi) h = mid; else l = mid + 1;
+      }
+      a = l;
+    }
+    if (yOf(b) < yLo) {  // last x with y(x) >= yLo
+      i64 l = a, h = b;
+      while (l < h) {
+        i64 mid = l + (h - l + 1) / 2;
+        if (yOf(mid) >= yLo) l = mid; else h = mid - 1;
+      }
+      b = l;
+    }
+    for (i64 x = a; x <= b; ++x) {
+      const i64 y = yOf(x);
+      if (swap && x == y) continue;  // the 45-degree point belongs to the unswapped copies
+      const i64 px = swap ? cx + sx * y : cx + sx * x;
+      const i64 py = swap ? cy + sy * x : cy + sy * y;
+      Plot(px, py, color, xorMode);
+    }
+  }
+}
+
+// floor(a / b) and ceil(a / b) for b > 0.
+i64 FloorDiv(i128 a, i128 b) {
+  i128 q = a / b;
+  if ((a % b != 0) && (a < 0)) --q;
+  return static_cast<i64>(q);
+}
+i64 CeilDiv(i128 a, i128 b) { return -FloorDiv(-a, b); }
+
+// Even-odd scanline fill sampled at pixel centres: on row y every pixel whose x lies in
+// [x_left, x_right] of a pair of crossings is filled.
+void FillPolygon(const std::vector<std::pair<i64, i64>>& pts, const ClipRect& c, uint8_t color) {
+  if (pts.size() < 2) return;
+  i64 yMin = pts[0].second, yMax = pts[0].second;
+  for (auto& p : pts) {
+    yMin = std::min(yMin, p.second);
+    yMax = std::max(yMax, p.second);
+  }
+  yMin = std::max(yMin, c.y1);
+  yMax = std::min(yMax, c.y2);
+  struct Crossing { i64 fl, ce; };
+  std::vector<Crossing> xs;
+  for (i64 y = yMin; y <= yMax; ++y) {
+    xs.clear();
+    for (size_t k = 0; k < pts.size(); ++k) {
+      auto [ax, ay] = pts[k];
+      auto [bx, by] = pts[(k + 1) % pts.size()];
+      if (ay == by) continue;
+      if (!((ay <= y && y < by) || (by <= y && y < ay))) continue;
+      // x = ax + (y - ay) (bx - ax) / (by - ay), kept exact.
+      i128 num = static_cast<i128>(y - ay) * (bx - ax);
+      i128 den = by - ay;
+      if (den < 0) {
+        num = -num;
+        den = -den;
+      }
+      xs.push_back({ax + FloorDiv(num, den), ax + CeilDiv(num, den)});
+    }
+    std::sort(xs.begin(), xs.end(),
+              [](const Crossing& p, const Crossing& q) { return p.fl != q.fl ? p.fl < q.fl : p.ce < q.ce; });
+    for (size_t k = 0; k + 1 < xs.size(); k += 2) Span(xs[k].ce, xs[k + 1].fl, y, c, color);
+  }
+}
+
+std::vector<std::pair<i64, i64>> AbsPoints(int numPoints, const PointType* points) {
+  std::vector<std::pair<i64, i64>> pts;
+  if (numPoints <= 0 || points == nullptr) return pts;
+  pts.reserve(static_cast<size_t>(numPoints) + 1);
+  for (int k = 0; k < numPoints; ++k) pts.emplace_back(AbsX(points[k].x), AbsY(points[k].y));
+  return pts;
+}
+
+}  // namespace
+
+// 6. Public drawing calls ----------------------------------------------------------------------
+
+void ClearViewPort() {
+  FillRect(g.vp.x1, g.vp.y1, g.vp.x2, g.vp.y2, ScreenRect(), 0);
+  g.cpX = g.cpY = 0;
+  Touch();
+}
+
+void ClearDevice() {
+  std::memset(g.screen, 0, sizeof g.screen);
+  g.vp = ViewPortType{0, 0, ScreenWidth - 1, ScreenHeight - 1, true};
+  g.cpX = g.cpY = 0;
+  Touch();
+}
+
+void PutPixel(int x, int y, int color) {
+  const ClipRect c = DrawClip();
+  const i64 ax = AbsX(x), ay = AbsY(y);
+  if (ax < c.x1 || ax > c.x2 || ay < c.y1 || ay > c.y2) return;
+  Plot(ax, ay, static_cast<uint8_t>(color), false);
+  Touch();
+}
+
+int GetPixel(int x, int y) {
+  const i64 ax = AbsX(x), ay = AbsY(y);
+  if (ax < 0 || ax >= ScreenWidth || ay < 0 || ay >= ScreenHeight) return 0;
+  return g.screen[ay * ScreenWidth + ax];
+}
+
+void MoveTo(int x, int y) {
+  g.cpX = x;
+  g.cpY = y;
+}
+
+void MoveRel(int dx, int dy) {
+  g.cpX = ClampToInt(static_cast<i64>(g.cpX) + dx);
+  g.cpY = ClampToInt(static_cast<i64>(g.cpY) + dy);
+}
+
+int GetX() { return g.cpX; }
+int GetY() { return g.cpY; }
+
+void Line(int x1, int y1, int x2, int y2) {
+  StyledLine(AbsX(x1), AbsY(y1), AbsX(x2), AbsY(y2));
+  Touch();
+}
+
+void LineTo(int x, int y) {
+  Line(g.cpX, g.cpY, x, y);
+  g.cpX = x;
+  g.cpY = y;
+}
+
+void LineRel(int dx, int dy) {
+  LineTo(ClampToInt(static_cast<i64>(g.cpX) + dx), ClampToInt(static_cast<i64>(g.cpY) + dy));
+}
+
+void DrawPoly(int numPoints, const PointType* points) {
+  Polyline(AbsPoints(numPoints, points));
+  Touch();
+}
+
+void FillPoly(int numPoints, const PointType* points) {
+  auto pts = AbsPoints(numPoints, points);
+  if (pts.empty()) return;
+  FillPolygon(pts, DrawClip(), FillColorByte());
+  if (pts.front() != pts.back()) pts.push_back(pts.front());
+  Polyline(pts);
+  Touch();
+}
+
+void Rectangle(int x1, int y1, int x2, int y2) {
+  const i64 l = AbsX(x1), t = AbsY(y1), r = AbsX(x2), b = AbsY(y2);
+  Polyline({{l, t}, {r, t}, {r, b}, {l, b}, {l, t}});
+  Touch();
+}
+
+void Bar(int x1, int y1, int x2, int y2) {
+  FillRect(AbsX(x1), AbsY(y1), AbsX(x2), AbsY(y2), DrawClip(), FillColorByte());
+  Touch();
+}
+
+void Circle(int x, int y, int radius) {
+  RasterCircle(AbsX(x), AbsY(y), radius, DrawClip(), static_cast<uint8_t>(g.color),
+               g.writeMode == XORPut);
+  Touch();
+}
+
+// 7. Images ------------------------------------------------------------------------------------
+namespace {
+
+// Width and height of the block x1..x2, y1..y2 (any order); false when it cannot be an image.
+bool ImageExtent(int x1, int y1, int x2, int y2, i64& w, i64& h) {
+  w = (x2 > x1 ? static_cast<i64>(x2) - x1 : static_cast<i64>(x1) - x2) + 1;
+  h = (y2 > y1 ? static_cast<i64>(y2) - y1 : static_cast<i64>(y1) - y2) + 1;
+  return w <= 0xFFFF && h <= 0xFFFF && 4 + w * h <= static_cast<i64>(UINT32_MAX);
+}
+
+}  // namespace
+
+uint32_t ImageSize(int x1, int y1, int x2, int y2) {
+  i64 w, h;
+  if (!ImageExtent(x1, y1, x2, y2, w, h)) {
+    g.result = grError;
+    return 0;
+  }
+  return static_cast<uint32_t>(4 + w * h);
+}
+
+void GetImage(int x1, int y1, int x2, int y2, void* bitmap) {
+  i64 w, h;
+  if (bitmap == nullptr || !ImageExtent(x1, y1, x2, y2, w, h)) {
+    g.result = grError;
+    return;
+  }
+  auto* out = static_cast<uint8_t*>(bitmap);
+  out[0] = static_cast<uint8_t>(w & 0xFF);
+  out[1] = static_cast<uint8_t>(w >> 8);
+  out[2] = static_cast<uint8_t>(h & 0xFF);
+  out[3] = static_cast<uint8_t>(h >> 8);
+  uint8_t* px = out + 4;
+  std::memset(px, 0, static_cast<size_t>(w * h));
+  const i64 left = AbsX(std::min(x1, x2)), top = AbsY(std::min(y1, y2));
+  const i64 sx1 = std::max<i64>(left, 0), sx2 = std::min<i64>(left + w - 1, ScreenWidth - 1);
+  if (sx1 > sx2) return;
+  for (i64 row = std::max<i64>(top, 0); row <= std::min<i64>(top + h - 1, ScreenHeight - 1); ++row) {
+    std::memcpy(px + (row - top) * w + (sx1 - left), g.screen + row * ScreenWidth + sx1,
+                static_cast<size_t>(sx2 - sx1 + 1));
+  }
+}
+
+void PutImage(int x, int y, const void* bitmap, int op) {
+  if (bitmap == nullptr) return;
+  if (op != CopyPut && op != XORPut && op != OrPut && op != AndPut && op != NotPut &&
+      op != TransparentPut) {
+    g.result = grError;
+    return;
+  }
+  const auto* in = static_cast<const uint8_t*>(bitmap);
+  const i64 w = in[0] | (in[1] << 8), h = in[2] | (in[3] << 8);
+  const uint8_t* px = in + 4;
+  const i64 left = AbsX(x), top = AbsY(y);
+  const i64 c0 = std::max<i64>(left, 0), c1 = std::min<i64>(left + w - 1, ScreenWidth - 1);
+  const i64 r0 = std::max<i64>(top, 0), r1 = std::min<i64>(top + h - 1, ScreenHeight - 1);
+  for (i64 row = r0; row <= r1; ++row) {
+    const uint8_t* src = px + (row - top) * w;
+    uint8_t* dst = g.screen + row * ScreenWidth;
+    for (i64 col = c0; col <= c1; ++col) {
+      const uint8_t s = src[col - left];
+      uint8_t& d = dst[col];
+      switch (op) {
+        case CopyPut: d = s; break;
+        case XORPut: d ^= s; break;
+        case OrPut: d |= s; break;
+        case AndPut: d &= s; break;
+        case NotPut: d = static_cast<uint8_t>(~s); break;
+        case TransparentPut: if (s != 0) d = s; break;
+      }
+    }
+  }
+  Touch();
+}
+
+// 8. Direct access and reset -------------------------------------------------------------------
+
+const uint8_t* ScreenPixels() { return g.screen; }
+uint8_t* ScreenPixelsMutable() {
+  Touch();  // a writer is about to change pixels behind our back
+  return g.screen;
+}
+uint64_t ScreenGeneration() { return g.generation; }
+
+void ResetGraphics() {
+  if (g.open) {
+    const Backend* backend = CurrentBackend();
+    if (backend != nullptr && backend->close != nullptr) backend->close();
+  }
+  UnloadFonts();
+  g.open = false;
+  g.result = grOk;
+  g.registered = false;
+  g.detect = nullptr;
+  DefaultPalette();
+  DefaultDrawingState();
+  std::memset(g.screen, 0, sizeof g.screen);
+  Touch();
+}
+
+}  // namespace farnwerk::platform

@@ -10,6 +10,11 @@
 namespace farnwerk::platform {
 
 // Program end -----------------------------------------------------------------------------------
+// What Halt throws to unwind to RunProgram. A test that calls a unit which halts outside
+// RunProgram catches it to read the exit code.
+struct ProgramHalt {
+  int code;
+};
 // Ends the program with the exit code: runs the exit procedures (last added first) and unwinds
 // to RunProgram. Never returns.
 [[noreturn]] void Halt(int code);

@@ -1,0 +1,329 @@
+// DOS services on the host: program end with an exit-procedure chain, directory lookup, typed
+// and text files, an atomic file replace, a fixed random generator and the clock.
+//
+//   Program end      Halt, RunError, AddExitProc, RunProgram
+//   Directories      DirectoryExists, ListDirectory
+//   Typed files      ResetTyped .. CloseTyped, WriteFileAtomically
+//   Text files       ResetText .. CloseText
+//   Random, time     Randomize .. DelayMs
+#include "platform/dos.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+namespace farnwerk::platform {
+
+// Program end ---------------------------------------------------------------------------------
+
+namespace {
+
+std::vector<ExitProc>& ExitChain() {
+  static std::vector<ExitProc> chain;
+  return chain;
+}
+
+const char* RunErrorText(int code) {
+  switch (code) {
+    case 2: return "Datei nicht gefunden";
+    case 3: return "Pfad nicht gefunden";
+    case 5: return "Zugriff verweigert";
+    case 100: return "Lesefehler";
+    case 101: return "Schreibfehler";
+    case 102: return "Datei nicht zugewiesen";
+    case 103: return "Datei nicht geöffnet";
+    case 104: return "Datei nicht zum Lesen geöffnet";
+    case 105: return "Datei nicht zum Schreiben geöffnet";
+    default: return nullptr;
+  }
+}
+
+// Runs the chain last added first. An exit procedure that halts sets the new code and the rest
+// still run; one that adds a procedure has it run next.
+void RunExitProcs(int& code) {
+  auto& chain = ExitChain();
+  while (!chain.empty()) {
+    ExitProc proc = chain.back();
+    chain.pop_back();
+    try {
+      proc();
+    } catch (const ProgramHalt& h) {
+      code = h.code;
+    }
+  }
+}
+
+}  // namespace
+
+void Halt(int code) { throw ProgramHalt{code}; }
+
+void RunError(int code, const std::string& fileName) {
+  std::string line = "Laufzeitfehler " + std::to_string(code);
+  if (const char* text = RunErrorText(code)) line += std::string(": ") + text;
+  if (!fileName.empty()) {
+    std::string name = fileName;
+    // The message stays one line whatever the name holds.
+    for (char& c : name) {
+      if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    }
+    line += " in Datei " + name;
+  }
+  line += "\n";
+  std::fflush(stdout);
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+  Halt(code);
+}
+
+void AddExitProc(ExitProc proc) {
+  if (proc != nullptr) ExitChain().push_back(proc);
+}
+
+int RunProgram(void (*body)()) {
+  int code = 0;
+  try {
+    if (body != nullptr) body();
+  } catch (const ProgramHalt& h) {
+    code = h.code;
+  } catch (...) {
+    // Anything else (a test harness failure) still gets the exit procedures, then goes on up.
+    RunExitProcs(code);
+    throw;
+  }
+  RunExitProcs(code);
+  return code;
+}
+
+// Directories ---------------------------------------------------------------------------------
+
+bool DirectoryExists(const std::string& name) {
+  if (name.empty()) return false;
+  struct stat st {};
+  return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ListDirectory(const std::string& dir, std::string* names, size_t max, size_t& count) {
+  count = 0;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::directory_iterator it(dir.empty() ? fs::path(".") : fs::path(dir), ec);
+  if (ec) return false;
+  std::vector<std::string> found;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return false;
+    std::error_code typeError;
+    if (it->is_regular_file(typeError)) found.push_back(it->path().filename().string());
+  }
+  std::sort(found.begin(), found.end());
+  count = std::min(max, found.size());
+  if (names != nullptr) {
+    std::copy(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(count), names);
+  } else {
+    count = 0;
+  }
+  return true;
+}
+
+// Typed files ---------------------------------------------------------------------------------
+
+namespace {
+
+// Opens an existing file for reading; directories are refused (fopen would accept them).
+std::FILE* OpenForReading(const std::string& name) {
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (f == nullptr) return nullptr;
+  struct stat st {};
+  if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
+}
+
+}  // namespace
+
+bool ResetTyped(TypedFile& file, const std::string& name, size_t recordSize) {
+  CloseTyped(file);
+  file.name = name;
+  file.recordSize = recordSize;
+  if (recordSize == 0) return false;
+  file.f = OpenForReading(name);
+  return file.f != nullptr;
+}
+
+bool RewriteTyped(TypedFile& file, const std::string& name, size_t recordSize) {
+  CloseTyped(file);
+  file.name = name;
+  file.recordSize = recordSize;
+  if (recordSize == 0) return false;
+  file.f = std::fopen(name.c_str(), "wb");
+  return file.f != nullptr;
+}
+
+bool ReadRecord(TypedFile& file, void* record) {
+  if (file.f == nullptr || record == nullptr || file.recordSize == 0) return false;
+  return std::fread(record, 1, file.recordSize, file.f) == file.recordSize;
+}
+
+void ReadRecordChecked(TypedFile& file, void* record) {
+  if (ReadRecord(file, record)) return;
+  const std::string name = file.name;
+  CloseTyped(file);
+  RunError(100, name);
+}
+
+bool WriteRecord(TypedFile& file, const void* record) {
+  if (file.f == nullptr || record == nullptr || file.recordSize == 0) return false;
+  return std::fwrite(record, 1, file.recordSize, file.f) == file.recordSize;
+}
+
+bool CloseTyped(TypedFile& file) {
+  if (file.f == nullptr) return true;
+  const bool ok = std::fclose(file.f) == 0;
+  file.f = nullptr;
+  return ok;
+}
+
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size) {
+  if (path.empty() || (data == nullptr && size != 0)) return false;
+  namespace fs = std::filesystem;
+  const fs::path target(path);
+  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) return false;
+  bool ok = true;
+
+  // mkstemp makes the file private; give it the mode the old file had, or the usual one.
+  struct stat old {};
+  mode_t mode;
+  if (stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (fchmod(fd, mode) != 0) ok = false;
+
+  const char* p = static_cast<const char*>(data);
+  size_t left = size;
+  while (ok && left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+    } else {
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+  }
+  if (ok && fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // Make the rename itself durable; a failure here leaves a complete file either way.
+  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    ::close(dirFd);
+  }
+  return true;
+}
+
+// Text files ----------------------------------------------------------------------------------
+
+bool ResetText(TextFile& file, const std::string& name) {
+  CloseText(file);
+  file.name = name;
+  file.f = OpenForReading(name);
+  return file.f != nullptr;
+}
+
+bool ReadLnText(TextFile& file, std::string& line) {
+  constexpr size_t MaxLine = 255;
+  line.clear();
+  if (file.f == nullptr) return false;
+  int c = std::fgetc(file.f);
+  if (c == EOF) return false;
+  while (c != EOF && c != '\n') {
+    if (c == '\r') {
+      const int next = std::fgetc(file.f);
+      if (next == '\n' || next == EOF) break;
+      std::ungetc(next, file.f);
+    }
+    if (line.size() < MaxLine) line += static_cast<char>(c);
+    c = std::fgetc(file.f);
+  }
+  return true;
+}
+
+bool EofText(TextFile& file) {
+  if (file.f == nullptr) return true;
+  const int c = std::fgetc(file.f);
+  if (c == EOF) return true;
+  std::ungetc(c, file.f);
+  return false;
+}
+
+void CloseText(TextFile& file) {
+  if (file.f != nullptr) std::fclose(file.f);
+  file.f = nullptr;
+}
+
+// Random numbers and time ---------------------------------------------------------------------
+
+namespace {
+
+// A 32-bit linear congruential generator with fixed constants, so a seeded sequence is the
+// same on every machine and compiler.
+uint32_t randState = 0;
+
+uint32_t NextRandom() {
+  randState = randState * 1664525u + 1013904223u;
+  return randState;
+}
+
+std::chrono::steady_clock::time_point ClockStart() {
+  static const auto start = std::chrono::steady_clock::now();
+  return start;
+}
+
+}  // namespace
+
+void Randomize() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+  randState = static_cast<uint32_t>(ns) ^ static_cast<uint32_t>(static_cast<uint64_t>(ns) >> 32);
+}
+
+void RandSeed(uint32_t seed) { randState = seed; }
+
+int Random(int n) {
+  if (n <= 0) return 0;
+  // The high bits of an LCG are the good ones: scale instead of taking a remainder.
+  return static_cast<int>((static_cast<uint64_t>(NextRandom()) * static_cast<uint32_t>(n)) >> 32);
+}
+
+double RandomReal() { return NextRandom() / 4294967296.0; }
+
+uint32_t TicksMs() {
+  const auto elapsed = std::chrono::steady_clock::now() - ClockStart();
+  return static_cast<uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+void DelayMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace farnwerk::platform

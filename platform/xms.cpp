@@ -1,0 +1,117 @@
+// The extended-memory store behind the model's XMS layer. Blocks are plain host vectors keyed by
+// handle; a capacity in KB is charged on allocation so that a full store refuses, as a real
+// driver does. There is no fragmentation, so the largest free block is all free memory.
+#include "platform/xms.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace farnwerk::platform {
+
+namespace {
+
+struct XmsState {
+  bool installed = true;
+  uint32_t capacityKB = XmsDefaultCapacityKB;
+  uint32_t usedKB = 0;
+  std::map<uint16_t, std::vector<uint8_t>> blocks;  // handle -> bytes (size = KB * 1024)
+};
+
+XmsState& State() {
+  static XmsState state;
+  return state;
+}
+
+// The smallest handle not in use, so released handles come back; 0 when all 65535 are taken.
+uint16_t FreeHandle(const XmsState& s) {
+  uint32_t candidate = 1;
+  for (const auto& [handle, bytes] : s.blocks) {
+    if (handle != candidate) break;
+    ++candidate;
+  }
+  return candidate <= 0xFFFF ? static_cast<uint16_t>(candidate) : 0;
+}
+
+// Resolves one side of a move to a byte pointer, or nullptr when the range lies outside.
+uint8_t* Resolve(XmsState& s, uint16_t handle, uintptr_t offset, uint32_t bytes) {
+  if (handle == 0) {
+    return reinterpret_cast<uint8_t*>(offset);
+  }
+  auto it = s.blocks.find(handle);
+  if (it == s.blocks.end()) return nullptr;
+  const uint64_t size = it->second.size();
+  if (static_cast<uint64_t>(offset) > size || static_cast<uint64_t>(bytes) > size - offset) {
+    return nullptr;
+  }
+  return it->second.data() + offset;
+}
+
+}  // namespace
+
+bool XmsInstalled() { return State().installed; }
+uint16_t XmsVersionBcd() { return 0x0300; }
+uint16_t XmsRevisionBcd() { return 0x0300; }
+bool XmsHmaExists() { return true; }
+
+void XmsQueryFree(uint16_t& largestKB, uint16_t& totalKB) {
+  const XmsState& s = State();
+  if (!s.installed) {
+    largestKB = totalKB = 0;
+    return;
+  }
+  const uint32_t freeKB = s.capacityKB - s.usedKB;
+  largestKB = totalKB = static_cast<uint16_t>(std::min<uint32_t>(freeKB, 0xFFFF));
+}
+
+uint16_t XmsAllocate(uint16_t kb) {
+  XmsState& s = State();
+  if (!s.installed || kb == 0 || kb > s.capacityKB - s.usedKB) return 0;
+  const uint16_t handle = FreeHandle(s);
+  if (handle == 0) return 0;
+  s.blocks.emplace(handle, std::vector<uint8_t>(static_cast<size_t>(kb) * 1024, 0));
+  s.usedKB += kb;
+  return handle;
+}
+
+bool XmsFree(uint16_t handle) {
+  XmsState& s = State();
+  if (!s.installed) return false;
+  auto it = s.blocks.find(handle);
+  if (it == s.blocks.end()) return false;
+  s.usedKB -= static_cast<uint32_t>(it->second.size() / 1024);
+  s.blocks.erase(it);
+  return true;
+}
+
+bool XmsMove(uint16_t srcHandle, uintptr_t srcOffset, uint16_t dstHandle, uintptr_t dstOffset,
+             uint32_t bytes) {
+  XmsState& s = State();
+  if (!s.installed || bytes % 2 != 0) return false;
+  uint8_t* src = Resolve(s, srcHandle, srcOffset, bytes);
+  uint8_t* dst = Resolve(s, dstHandle, dstOffset, bytes);
+  if (src == nullptr || dst == nullptr) return false;
+  // memmove: a copy inside one block may overlap.
+  if (bytes != 0) std::memmove(dst, src, bytes);
+  return true;
+}
+
+void XmsReset(uint32_t capacityKB, bool installed) {
+  XmsState& s = State();
+  s.blocks.clear();
+  s.usedKB = 0;
+  s.capacityKB = capacityKB;
+  s.installed = installed;
+}
+
+uint32_t XmsBlocksInUse() { return static_cast<uint32_t>(State().blocks.size()); }
+uint32_t XmsUsedKB() { return State().usedKB; }
+
+uint32_t XmsBlockSizeKB(uint16_t handle) {
+  const XmsState& s = State();
+  auto it = s.blocks.find(handle);
+  return it == s.blocks.end() ? 0 : static_cast<uint32_t>(it->second.size() / 1024);
+}
+
+}  // namespace farnwerk::platform

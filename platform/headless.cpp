@@ -1,0 +1,257 @@
+// The headless backend: the screen stays in memory (graph.cpp), input comes from a script, and
+// screens are dumped as indexed PNGs.
+//
+// Sections: script and pump, the backend table, PNG files.
+#include "platform/headless.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <deque>
+
+#include "platform/backend.h"
+#include "platform/graph.h"
+#include "platform/input_state.h"
+
+namespace farnwerk::platform {
+
+// Script and pump ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kDefaultIdlePollLimit = 10000;
+
+std::vector<ScriptEvent> g_script;
+size_t g_next = 0;        // index of the head event
+int g_idlePolls = 0;      // polls since the last event was handed out
+int g_idleLimit = kDefaultIdlePollLimit;
+int g_openResult = grOk;
+
+QueryKind KindOf(const ScriptEvent& e) {
+  switch (e.kind) {
+    case ScriptEvent::Move: return QueryKind::Motion;
+    case ScriptEvent::Down:
+    case ScriptEvent::Up: return QueryKind::Buttons;
+    case ScriptEvent::Key: break;
+  }
+  return QueryKind::Keys;
+}
+
+const char* KindName(QueryKind k) {
+  switch (k) {
+    case QueryKind::Motion: return "mickey read";
+    case QueryKind::Buttons: return "button query";
+    case QueryKind::Keys: break;
+  }
+  return "key query";
+}
+
+// Adds with the 16-bit wrap of the driver's counter, so a long script cannot overflow.
+int32_t AddWrapped(int32_t counter, int delta) {
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(counter) +
+                                                    static_cast<uint32_t>(delta)));
+}
+
+void Apply(const ScriptEvent& e) {
+  InputState& in = Input();
+  switch (e.kind) {
+    case ScriptEvent::Move:
+      in.mickeyX = AddWrapped(in.mickeyX, e.dx);
+      in.mickeyY = AddWrapped(in.mickeyY, e.dy);
+      break;
+    case ScriptEvent::Down: in.buttons |= (e.button & 7u); break;
+    case ScriptEvent::Up: in.buttons &= ~(e.button & 7u); break;
+    case ScriptEvent::Key: in.keys.push_back(e.key); break;
+  }
+}
+
+[[noreturn]] void RanOut(QueryKind asked) {
+  std::string msg = "script ran out: " + std::to_string(g_idlePolls) + " polls without an event";
+  msg += g_next == 0 ? "; no event handed out yet"
+                     : "; last event handed out: #" + std::to_string(g_next) + " " +
+                           g_script[g_next - 1].Describe();
+  if (g_next < g_script.size()) {
+    const ScriptEvent& head = g_script[g_next];
+    msg += "; pending: #" + std::to_string(g_next + 1) + " " + head.Describe() + " (waits for a " +
+           KindName(KindOf(head)) + ", the program keeps making " + KindName(asked) + "s)";
+  } else {
+    msg += "; pending: none, the script is finished";
+  }
+  g_idlePolls = 0;  // a test that catches this may go on polling
+  throw ScriptRanOut(msg);
+}
+
+void HeadlessPump(QueryKind kind) {
+  if (g_next < g_script.size() && KindOf(g_script[g_next]) == kind) {
+    Apply(g_script[g_next]);
+    ++g_next;
+    g_idlePolls = 0;
+    return;
+  }
+  if (++g_idlePolls >= g_idleLimit) RanOut(kind);
+}
+
+int HeadlessOpen() { return g_openResult; }
+void HeadlessClose() {}
+
+const Backend kHeadless = {"headless", HeadlessOpen, HeadlessClose, HeadlessPump};
+
+}  // namespace
+
+std::string ScriptEvent::Describe() const {
+  auto buttonName = [](unsigned b) -> std::string {
+    switch (b) {
+      case 1: return "left";
+      case 2: return "right";
+      case 4: return "middle";
+      default: return "buttons " + std::to_string(b);
+    }
+  };
+  switch (kind) {
+    case Move: return "Move(" + std::to_string(dx) + ", " + std::to_string(dy) + ")";
+    case Down: return "Down(" + buttonName(button) + ")";
+    case Up: return "Up(" + buttonName(button) + ")";
+    case Key: break;
+  }
+  std::string s = "Key(" + std::to_string(key);
+  if (key >= 32 && key < 127) s += std::string(" '") + static_cast<char>(key) + "'";
+  return s + ")";
+}
+
+void SetScript(const std::vector<ScriptEvent>& events) {
+  g_script = events;
+  g_next = 0;
+  g_idlePolls = 0;
+}
+
+void AppendScript(const std::vector<ScriptEvent>& events) {
+  g_script.insert(g_script.end(), events.begin(), events.end());
+  g_idlePolls = 0;
+}
+
+bool ScriptFinished() { return g_next >= g_script.size(); }
+size_t ScriptPosition() { return g_next; }
+void SetIdlePollLimit(int polls) { g_idleLimit = polls > 0 ? polls : 1; }
+void SetHeadlessOpenResult(int graphResult) { g_openResult = graphResult; }
+
+const Backend* HeadlessBackend() { return &kHeadless; }
+
+// PNG files ------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kMaxPngSide = 8192;  // larger images are not ours; refuse before allocating
+
+struct PngFile {
+  std::FILE* f = nullptr;
+  ~PngFile() {
+    if (f) std::fclose(f);
+  }
+};
+
+// libpng reports errors by longjmp; keep C++ objects with destructors out of these frames.
+bool WritePngFile(std::FILE* f, const uint8_t* indices, int width, int height) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  png_color palette[256];
+  for (int i = 0; i < 256; ++i) {
+    uint32_t argb = PaletteArgb(i);
+    palette[i].red = static_cast<png_byte>(argb >> 16);
+    palette[i].green = static_cast<png_byte>(argb >> 8);
+    palette[i].blue = static_cast<png_byte>(argb);
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, palette, 256);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y)
+    png_write_row(png, indices + static_cast<size_t>(y) * static_cast<size_t>(width));
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+bool ReadPngFile(std::FILE* f, std::vector<uint8_t>& out, int& width, int& height) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  png_uint_32 w = png_get_image_width(png, info);
+  png_uint_32 h = png_get_image_height(png, info);
+  int colorType = png_get_color_type(png, info);
+  int depth = png_get_bit_depth(png, info);
+  if (colorType != PNG_COLOR_TYPE_PALETTE || w == 0 || h == 0 || w > kMaxPngSide ||
+      h > kMaxPngSide || png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  if (depth < 8) png_set_packing(png);  // one index per byte
+  png_read_update_info(png, info);
+  out.resize(static_cast<size_t>(w) * h);  // cannot throw past libpng: sizes are bounded
+  for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, out.data() + static_cast<size_t>(y) * w, nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
+}  // namespace
+
+bool WriteIndexedPng(const std::string& path, const uint8_t* indices, int width, int height) {
+  if (!indices || width <= 0 || height <= 0 || width > kMaxPngSide || height > kMaxPngSide)
+    return false;
+  // Written beside the target and renamed over it, so a failure never leaves half an image.
+  const std::string tmp = path + ".tmp";
+  bool ok;
+  {
+    PngFile file;
+    file.f = std::fopen(tmp.c_str(), "wb");
+    if (!file.f) return false;
+    ok = WritePngFile(file.f, indices, width, height);
+    ok = (std::fclose(file.f) == 0) && ok;
+    file.f = nullptr;
+  }
+  if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
+  std::remove(tmp.c_str());
+  return false;
+}
+
+bool WriteScreenPng(const std::string& path) {
+  return WriteIndexedPng(path, ScreenPixels(), ScreenWidth, ScreenHeight);
+}
+
+bool ReadIndexedPng(const std::string& path, std::vector<uint8_t>& indices, int& width, int& height) {
+  PngFile file;
+  file.f = std::fopen(path.c_str(), "rb");
+  if (!file.f) return false;
+  std::vector<uint8_t> pixels;
+  int w = 0, h = 0;
+  if (!ReadPngFile(file.f, pixels, w, h)) return false;
+  indices.swap(pixels);
+  width = w;
+  height = h;
+  return true;
+}
+
+}  // namespace farnwerk::platform

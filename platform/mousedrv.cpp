@@ -1,0 +1,45 @@
+// The INT 33h stand-in. Every query pumps the current backend first, with the kind of input it
+// asks for, so the headless script hands out only what the program actually looks at.
+#include "platform/mousedrv.h"
+
+#include "platform/backend.h"
+#include "platform/input_state.h"
+
+namespace farnwerk::platform {
+
+namespace {
+bool g_installed = true;
+
+// The driver's counters are 16 bits wide: keep the low 16 bits, read as signed.
+int16_t Wrap16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }
+}  // namespace
+
+bool MouseDriverInstalled() { return g_installed; }
+void SetMouseDriverInstalled(bool on) { g_installed = on; }
+
+uint16_t MouseReset() {
+  if (!g_installed) return 0;
+  Input().mickeyX = 0;
+  Input().mickeyY = 0;
+  return 0xFFFF;
+}
+
+uint16_t MouseButtonState() {
+  if (!g_installed) return 0;
+  CurrentBackend()->pump(QueryKind::Buttons);
+  return static_cast<uint16_t>(Input().buttons & 7u);
+}
+
+void MouseReadMickeys(int16_t& dx, int16_t& dy) {
+  dx = 0;
+  dy = 0;
+  if (!g_installed) return;
+  CurrentBackend()->pump(QueryKind::Motion);
+  InputState& in = Input();
+  dx = Wrap16(in.mickeyX);
+  dy = Wrap16(in.mickeyY);
+  in.mickeyX = 0;
+  in.mickeyY = 0;
+}
+
+}  // namespace farnwerk::platform

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace farnwerk::platform {
@@ -17,6 +18,8 @@ struct XmsState {
   uint32_t capacityKB = XmsDefaultCapacityKB;
   uint32_t usedKB = 0;
   std::map<uint16_t, std::vector<uint8_t>> blocks;  // handle -> bytes (size = KB * 1024)
+  std::set<uint16_t> released;  // handles below nextHandle that are free again
+  uint32_t nextHandle = 1;      // the lowest handle never given out
 };
 
 XmsState& State() {
@@ -25,13 +28,14 @@ XmsState& State() {
 }
 
 // The smallest handle not in use, so released handles come back; 0 when all 65535 are taken.
-uint16_t FreeHandle(const XmsState& s) {
-  uint32_t candidate = 1;
-  for (const auto& [handle, bytes] : s.blocks) {
-    if (handle != candidate) break;
-    ++candidate;
+uint16_t TakeHandle(XmsState& s) {
+  if (!s.released.empty()) {
+    const uint16_t handle = *s.released.begin();
+    s.released.erase(s.released.begin());
+    return handle;
   }
-  return candidate <= 0xFFFF ? static_cast<uint16_t>(candidate) : 0;
+  if (s.nextHandle > 0xFFFF) return 0;
+  return static_cast<uint16_t>(s.nextHandle++);
 }
 
 // Resolves one side of a move to a byte pointer, or nullptr when the range lies outside.
@@ -68,7 +72,7 @@ void XmsQueryFree(uint16_t& largestKB, uint16_t& totalKB) {
 uint16_t XmsAllocate(uint16_t kb) {
   XmsState& s = State();
   if (!s.installed || kb == 0 || kb > s.capacityKB - s.usedKB) return 0;
-  const uint16_t handle = FreeHandle(s);
+  const uint16_t handle = TakeHandle(s);
   if (handle == 0) return 0;
   s.blocks.emplace(handle, std::vector<uint8_t>(static_cast<size_t>(kb) * 1024, 0));
   s.usedKB += kb;
@@ -82,6 +86,7 @@ bool XmsFree(uint16_t handle) {
   if (it == s.blocks.end()) return false;
   s.usedKB -= static_cast<uint32_t>(it->second.size() / 1024);
   s.blocks.erase(it);
+  s.released.insert(handle);
   return true;
 }
 
@@ -100,6 +105,8 @@ bool XmsMove(uint16_t srcHandle, uintptr_t srcOffset, uint16_t dstHandle, uintpt
 void XmsReset(uint32_t capacityKB, bool installed) {
   XmsState& s = State();
   s.blocks.clear();
+  s.released.clear();
+  s.nextHandle = 1;
   s.usedKB = 0;
   s.capacityKB = capacityKB;
   s.installed = installed;

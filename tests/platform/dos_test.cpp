@@ -1,0 +1,306 @@
+#include "platform/dos.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace farnwerk::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory under the test output directory, entered for the test and left afterwards.
+class DosFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::current_path() / "dos_test" / (std::string(info->test_suite_name()) + "_" + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override { fs::current_path(old_); }
+
+  static void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string Get(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  fs::path dir_, old_;
+};
+
+// Program end ---------------------------------------------------------------------------------
+
+std::vector<std::string> trace;
+
+void ExitA() { trace.push_back("A"); }
+void ExitB() { trace.push_back("B"); }
+void ExitHalting() {
+  trace.push_back("H");
+  Halt(7);
+}
+void ExitAddingA() {
+  trace.push_back("+");
+  AddExitProc(ExitA);
+}
+
+void BodyReturns() { trace.push_back("body"); }
+void BodyHalts() {
+  trace.push_back("body");
+  Halt(3);
+  trace.push_back("after halt");
+}
+
+TEST(ProgramEnd, ExitProceduresRunOnceLastAddedFirst) {
+  struct Case {
+    const char* what;
+    void (*body)();
+    std::vector<ExitProc> procs;
+    int code;
+    std::vector<std::string> trace;
+  };
+  const std::vector<Case> cases = {
+      {"normal end", BodyReturns, {ExitA, ExitB}, 0, {"body", "B", "A"}},
+      {"halt in body", BodyHalts, {ExitA, ExitB}, 3, {"body", "B", "A"}},
+      {"halt in an exit procedure keeps the new code and the rest still run", BodyHalts,
+       {ExitA, ExitHalting, ExitB}, 7, {"body", "B", "H", "A"}},
+      {"an exit procedure added by one runs next", BodyReturns, {ExitB, ExitAddingA}, 0,
+       {"body", "+", "A", "B"}},
+  };
+  for (const Case& c : cases) {
+    trace.clear();
+    for (ExitProc p : c.procs) AddExitProc(p);
+    EXPECT_EQ(RunProgram(c.body), c.code) << c.what;
+    EXPECT_EQ(trace, c.trace) << c.what;
+    // The chain is empty afterwards: a second run calls none of them.
+    trace.clear();
+    EXPECT_EQ(RunProgram(BodyReturns), 0) << c.what;
+    EXPECT_EQ(trace, std::vector<std::string>{"body"}) << c.what;
+  }
+}
+
+TEST(ProgramEnd, HaltOutsideRunProgramThrowsTheCode) {
+  try {
+    Halt(42);
+    FAIL() << "Halt returned";
+  } catch (const ProgramHalt& h) {
+    EXPECT_EQ(h.code, 42);
+  }
+}
+
+TEST(ProgramEnd, OtherExceptionsStillRunTheExitProceduresAndPassOn) {
+  trace.clear();
+  AddExitProc(ExitA);
+  EXPECT_THROW(RunProgram([] { throw std::runtime_error("script ran out"); }), std::runtime_error);
+  EXPECT_EQ(trace, std::vector<std::string>{"A"});
+}
+
+TEST(ProgramEnd, RunErrorWritesOneLineAndEndsWithTheCode) {
+  ::testing::internal::CaptureStderr();
+  const int code = RunProgram([] { RunError(100, "Farben.tab"); });
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 100);
+  EXPECT_EQ(err, "Laufzeitfehler 100: Lesefehler in Datei Farben.tab\n");
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunProgram([] { RunError(100, "bad\nname"); }), 100);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Laufzeitfehler 100: Lesefehler in Datei bad?name\n");
+}
+
+// Typed files ---------------------------------------------------------------------------------
+
+void ReadShortDefaults() {
+  TypedFile f;
+  ASSERT_TRUE(ResetTyped(f, "Defaults.def", 89));
+  std::array<uint8_t, 89> rec{};
+  ReadRecordChecked(f, rec.data());
+  trace.push_back("read");
+}
+
+TEST_F(DosFilesTest, ShortRecordIsRunError100NamingTheFile) {
+  Put("Defaults.def", std::string(88, 'x'));
+  trace.clear();
+  ::testing::internal::CaptureStderr();
+  const int code = RunProgram(ReadShortDefaults);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 100);
+  EXPECT_TRUE(trace.empty()) << "the program went on after the error";
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("Defaults.def"), std::string::npos) << err;
+  EXPECT_NE(err.find("100"), std::string::npos) << err;
+}
+
+TEST_F(DosFilesTest, RecordsRoundTripAndAShortTailIsRefused) {
+  TypedFile w;
+  ASSERT_TRUE(RewriteTyped(w, "rec.bin", 4));
+  ASSERT_TRUE(WriteRecord(w, "abcd"));
+  ASSERT_TRUE(WriteRecord(w, "efgh"));
+  ASSERT_TRUE(CloseTyped(w));
+  std::ofstream("rec.bin", std::ios::binary | std::ios::app) << "ij";  // half a record
+
+  TypedFile r;
+  ASSERT_TRUE(ResetTyped(r, "rec.bin", 4));
+  std::array<char, 4> rec{};
+  ASSERT_TRUE(ReadRecord(r, rec.data()));
+  EXPECT_EQ(std::string(rec.data(), 4), "abcd");
+  ASSERT_TRUE(ReadRecord(r, rec.data()));
+  EXPECT_EQ(std::string(rec.data(), 4), "efgh");
+  EXPECT_FALSE(ReadRecord(r, rec.data()));
+  EXPECT_FALSE(ReadRecord(r, rec.data()));
+  EXPECT_TRUE(CloseTyped(r));
+  EXPECT_FALSE(ReadRecord(r, rec.data())) << "closed file";
+}
+
+TEST_F(DosFilesTest, ResetRefusesMissingFilesAndDirectories) {
+  fs::create_directory("sub");
+  TypedFile f;
+  EXPECT_FALSE(ResetTyped(f, "missing.def", 89));
+  EXPECT_FALSE(ResetTyped(f, "sub", 89));
+  EXPECT_EQ(f.f, nullptr);
+  TextFile t;
+  EXPECT_FALSE(ResetText(t, "missing.hlp"));
+  EXPECT_FALSE(ResetText(t, "sub"));
+  EXPECT_TRUE(EofText(t));
+}
+
+TEST_F(DosFilesTest, AtomicWriteReplacesWholeOrNotAtAll) {
+  Put("Farben.tab", "old contents");
+  ASSERT_TRUE(WriteFileAtomically("Farben.tab", "new", 3));
+  EXPECT_EQ(Get("Farben.tab"), "new");
+  // The temporary file's private mode is not kept.
+  struct stat st {};
+  ASSERT_EQ(stat("Farben.tab", &st), 0);
+  EXPECT_NE(st.st_mode & 0044, 0u);
+
+  // Failures: the target is a directory; the directory does not exist.
+  fs::create_directory("adir");
+  EXPECT_FALSE(WriteFileAtomically("adir", "x", 1));
+  EXPECT_TRUE(fs::is_directory("adir"));
+  EXPECT_TRUE(fs::is_empty("adir"));
+  EXPECT_FALSE(WriteFileAtomically("nowhere/Farben.tab", "x", 1));
+  EXPECT_FALSE(fs::exists("nowhere"));
+
+  // Nothing but the two entries is left behind.
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(".")) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"Farben.tab", "adir"}));
+  EXPECT_EQ(Get("Farben.tab"), "new");
+}
+
+TEST_F(DosFilesTest, AtomicWriteKeepsTheOldFileWhenTheDirectoryRefuses) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+  fs::create_directory("ro");
+  Put("ro/Farben.tab", "old");
+  fs::permissions("ro", fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_FALSE(WriteFileAtomically("ro/Farben.tab", "new", 3));
+  fs::permissions("ro", fs::perms::owner_all);
+  EXPECT_EQ(Get("ro/Farben.tab"), "old");
+}
+
+// Directories ---------------------------------------------------------------------------------
+
+TEST_F(DosFilesTest, DirectoryLookupAndListing) {
+  fs::create_directory("bgi");
+  Put("ifs", "a file, not a directory");
+  fs::create_directory("rgb");
+  Put("rgb/b.mfs", "");
+  Put("rgb/a.ifs", "");
+  fs::create_directory("rgb/sub");
+  EXPECT_TRUE(DirectoryExists("bgi"));
+  EXPECT_FALSE(DirectoryExists("ifs"));
+  EXPECT_FALSE(DirectoryExists("missing"));
+  EXPECT_FALSE(DirectoryExists(""));
+
+  std::array<std::string, 5> names;
+  size_t count = 99;
+  ASSERT_TRUE(ListDirectory("rgb", names.data(), names.size(), count));
+  ASSERT_EQ(count, 2u);
+  EXPECT_EQ(names[0], "a.ifs");
+  EXPECT_EQ(names[1], "b.mfs");
+  ASSERT_TRUE(ListDirectory("rgb", names.data(), 1, count));
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(names[0], "a.ifs");
+  EXPECT_FALSE(ListDirectory("missing", names.data(), names.size(), count));
+  EXPECT_EQ(count, 0u);
+}
+
+// Text files ----------------------------------------------------------------------------------
+
+TEST_F(DosFilesTest, TextLinesEndWithCrLfOrLf) {
+  const std::string longLine(300, 'x');
+  Put("help.hlp", "eins\r\nzwei\nmit\rCR\r\n\r\n" + longLine + "\r\nnach lang\r\nletzte");
+  TextFile t;
+  ASSERT_TRUE(ResetText(t, "help.hlp"));
+  std::vector<std::string> lines;
+  std::string line;
+  while (!EofText(t)) {
+    ASSERT_TRUE(ReadLnText(t, line));
+    lines.push_back(line);
+  }
+  EXPECT_FALSE(ReadLnText(t, line));
+  CloseText(t);
+  const std::vector<std::string> expected = {"eins", "zwei", "mit\rCR", "", std::string(255, 'x'),
+                                             "nach lang", "letzte"};
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(DosFilesTest, EmptyTextFileIsAtItsEnd) {
+  Put("leer.hlp", "");
+  TextFile t;
+  ASSERT_TRUE(ResetText(t, "leer.hlp"));
+  EXPECT_TRUE(EofText(t));
+  std::string line = "stale";
+  EXPECT_FALSE(ReadLnText(t, line));
+  EXPECT_EQ(line, "");
+  CloseText(t);
+}
+
+// Random numbers and time ---------------------------------------------------------------------
+
+TEST(RandomGenerator, SeededSequenceIsFixedAndInRange) {
+  RandSeed(12345);
+  std::vector<int> first;
+  for (int i = 0; i < 1000; ++i) {
+    const int r = Random(6);
+    ASSERT_GE(r, 0);
+    ASSERT_LT(r, 6);
+    first.push_back(r);
+  }
+  RandSeed(12345);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(Random(6), first[i]);
+  // Every value turns up: the generator is not stuck on a few.
+  EXPECT_EQ(std::set<int>(first.begin(), first.end()).size(), 6u);
+  // The same on every machine: fixed values for seed 1.
+  RandSeed(1);
+  EXPECT_EQ(Random(1000), 236);
+  EXPECT_EQ(Random(0), 0);
+  EXPECT_EQ(Random(-5), 0);
+  for (int i = 0; i < 1000; ++i) {
+    const double d = RandomReal();
+    ASSERT_GE(d, 0.0);
+    ASSERT_LT(d, 1.0);
+  }
+}
+
+TEST(Clock, DelayAdvancesTheTicks) {
+  const uint32_t before = TicksMs();
+  DelayMs(20);
+  EXPECT_GE(TicksMs() - before, 20u);
+}
+
+}  // namespace
+}  // namespace farnwerk::platform

@@ -1,1 +1,0 @@
-// Keeps the harness library valid while it is being written.

@@ -1,11 +1,13 @@
 #include "platform/dos.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -209,6 +211,39 @@ TEST_F(DosFilesTest, AtomicWriteKeepsTheOldFileWhenTheDirectoryRefuses) {
   EXPECT_FALSE(WriteFileAtomically("ro/Farben.tab", "new", 3));
   fs::permissions("ro", fs::perms::owner_all);
   EXPECT_EQ(Get("ro/Farben.tab"), "old");
+}
+
+// Writes fail with EFBIG beyond a file-size limit, which holds for root too.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lower = old_;
+    lower.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lower);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int);
+};
+
+TEST_F(DosFilesTest, AtomicWriteFailingHalfwayKeepsTheOldFile) {
+  Put("Farben.tab", "old contents");
+  const std::string big(4096, 'n');
+  {
+    FileSizeLimit limit(1000);
+    EXPECT_FALSE(WriteFileAtomically("Farben.tab", big.data(), big.size()));
+  }
+  EXPECT_EQ(Get("Farben.tab"), "old contents");
+  size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(".")) entries += e.exists() ? 1 : 0;
+  EXPECT_EQ(entries, 1u) << "the temporary file was left behind";
 }
 
 // Directories ---------------------------------------------------------------------------------

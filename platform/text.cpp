@@ -1,0 +1,324 @@
+// Text output of the graphics layer: text settings, layout and the stroke rasteriser.
+//
+// Sections:
+//   1. Settings
+//   2. Glyph lookup (CP437: umlauts composed, sharp s built in, unknown codes as '?')
+//   3. Metrics and layout
+//   4. Drawing
+//   5. Public calls
+//
+// Choices:
+//  - Strokes are rasterised here and set through PutPixel in the current colour, so text is
+//    always solid and copied whatever the line style and write mode are, and the viewport
+//    clips it as it clips every drawing call. Nothing of the drawing state needs saving.
+//  - Every glyph owns the cell [pen, pen + advance) and its pixels are kept inside it, so a
+//    string's pixels lie within [x, x + TextWidth) for left justification.
+//  - Stroked fonts: size n scales x by n * 11/160 and y by n/14, so at size 4 capitals are
+//    7 pixels high and the tabular characters (digits, space, '.', '-', which share the
+//    advance of '0') advance 5.5 pixels: six of them make the table's 33-pixel column pitch.
+//    Pen positions are kept in font units and rounded once per glyph, so TextWidth of a prefix
+//    is exactly where the next glyph starts.
+//  - Default font: an 8 * size pixel cell per character, the simplex glyph centred in it,
+//    capitals 6 * size pixels high from the top of the cell. TextHeight is the cell height.
+//  - Vertical justification of stroked text: bottom = baseline at y, top = top of the
+//    capitals at y, centre = halfway. Vertical direction rotates the horizontal layout by 90
+//    degrees counter-clockwise about (x, y), so the text reads upwards.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/fonts.h"
+#include "platform/graph.h"
+
+namespace farnwerk::platform {
+namespace {
+
+// 1. Settings -----------------------------------------------------------------------------
+
+constexpr int kMaxCharSize = 100;
+
+TextSettingsType settings{DefaultFont, HorizDir, 1, LeftText, TopText};
+
+// 2. Glyph lookup ---------------------------------------------------------------------------
+
+HersheyGlyph MakeGlyph(int left, int right, std::vector<std::vector<HersheyPoint>> strokes) {
+  HersheyGlyph g;
+  g.left = left;
+  g.right = right;
+  g.strokes = std::move(strokes);
+  bool first = true;
+  for (const auto& s : g.strokes)
+    for (const HersheyPoint& p : s) {
+      if (first) {
+        g.inkMinX = g.inkMaxX = p.x;
+        g.inkMinY = g.inkMaxY = p.y;
+        first = false;
+      }
+      g.inkMinX = std::min<int>(g.inkMinX, p.x);
+      g.inkMaxX = std::max<int>(g.inkMaxX, p.x);
+      g.inkMinY = std::min<int>(g.inkMinY, p.y);
+      g.inkMaxY = std::max<int>(g.inkMaxY, p.y);
+    }
+  return g;
+}
+
+// The sharp s in the proportions of the simplex face: a stem rising from the baseline, an arc
+// over the top into a small upper bowl, and a larger lower bowl closing towards the stem.
+const HersheyGlyph& SharpS() {
+  static const HersheyGlyph g = MakeGlyph(
+      -9, 10,
+      {{{-6, 9}, {-6, -6}, {-5, -9}, {-4, -11}, {-2, -12}, {1, -12}, {3, -11}, {4, -9},
+        {4, -7}, {3, -5}, {1, -4}, {0, -4}, {3, -3}, {5, -2}, {6, 0}, {7, 2}, {7, 5},
+        {6, 7}, {4, 9}, {1, 9}, {-1, 8}}});
+  return g;
+}
+
+struct Resolved {
+  const HersheyGlyph* glyph = nullptr;
+  bool dots = false;     // two dots above the glyph's ink (the umlauts)
+  bool tabular = false;  // shares the advance of '0'
+};
+
+Resolved Resolve(const HersheyFace& face, unsigned char c) {
+  Resolved r;
+  char base = 0;
+  switch (c) {
+    case 132: base = 'a'; break;
+    case 148: base = 'o'; break;
+    case 129: base = 'u'; break;
+    case 142: base = 'A'; break;
+    case 153: base = 'O'; break;
+    case 154: base = 'U'; break;
+    case 225: r.glyph = &SharpS(); return r;
+    default: break;
+  }
+  if (base != 0) {
+    r.glyph = &face.Glyph(static_cast<unsigned char>(base));
+    r.dots = true;
+    return r;
+  }
+  if (c < 32 || c > 126) c = '?';
+  r.glyph = &face.Glyph(c);
+  r.tabular = (c >= '0' && c <= '9') || c == ' ' || c == '.' || c == '-';
+  return r;
+}
+
+// 3. Metrics and layout ---------------------------------------------------------------------
+
+struct Metrics {
+  const HersheyFace* face = nullptr;
+  bool cell = false;  // default font: fixed cell
+  int cellSize = 8;
+  double xs = 1, ys = 1;
+  int capUnits = 21;
+  int digitAdvance = 20;
+};
+
+Metrics CurrentMetrics() {
+  Metrics m;
+  m.face = FontFace(settings.font);
+  const int size = settings.charsize;
+  if (m.face != nullptr) {
+    m.capUnits = m.face->baseline - m.face->capTop;
+    const HersheyGlyph& zero = m.face->Glyph('0');
+    m.digitAdvance = zero.right - zero.left;
+  }
+  if (settings.font == DefaultFont) {
+    m.cell = true;
+    m.cellSize = 8 * size;
+    m.xs = m.ys = (6.0 * size - 1) / m.capUnits;  // capitals span rows 0 .. 6 * size - 1
+  } else {
+    m.xs = size * 11.0 / 160.0;
+    m.ys = size / 14.0;
+  }
+  return m;
+}
+
+int RoundToInt(double v) {
+  if (!(v > INT_MIN)) return INT_MIN;
+  if (!(v < INT_MAX)) return INT_MAX;
+  return static_cast<int>(std::lround(v));
+}
+
+// Left bound and advance of a glyph in font units (tabular glyphs are centred in the advance
+// of '0').
+void Bounds(const Metrics& m, const Resolved& r, double& left, int& advance) {
+  if (r.tabular) {
+    advance = m.digitAdvance;
+    left = -advance / 2.0;
+  } else {
+    advance = r.glyph->right - r.glyph->left;
+    left = r.glyph->left;
+  }
+}
+
+// Pen positions P[0..n] in pixels from the start of the string.
+std::vector<int> PenPositions(const Metrics& m, const std::string& text) {
+  std::vector<int> pen(text.size() + 1, 0);
+  if (m.cell) {
+    for (size_t i = 0; i <= text.size(); ++i)
+      pen[i] = static_cast<int>(std::min<int64_t>(INT_MAX, static_cast<int64_t>(i) * m.cellSize));
+    return pen;
+  }
+  if (m.face == nullptr) return pen;
+  int64_t units = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const Resolved r = Resolve(*m.face, static_cast<unsigned char>(text[i]));
+    double left;
+    int advance;
+    Bounds(m, r, left, advance);
+    units += advance;
+    pen[i + 1] = RoundToInt(static_cast<double>(units) * m.xs);
+  }
+  return pen;
+}
+
+int CapRows(const Metrics& m) { return RoundToInt(m.capUnits * m.ys); }
+
+// 4. Drawing -------------------------------------------------------------------------------
+
+// Maps layout pixels (lx to the right along the text, ly downward) to the screen and sets
+// them, keeping x inside the glyph's cell [cellLo, cellHi].
+struct Plotter {
+  int64_t ox, oy;  // the text's reference point
+  bool vertical;
+  int color;
+  int64_t cellLo, cellHi;
+
+  void Pixel(int64_t lx, int64_t ly) const {
+    lx = std::clamp(lx, cellLo, cellHi);
+    const int64_t sx = vertical ? ox + ly : ox + lx;
+    const int64_t sy = vertical ? oy - lx : oy + ly;
+    if (sx < INT_MIN || sx > INT_MAX || sy < INT_MIN || sy > INT_MAX) return;
+    PutPixel(static_cast<int>(sx), static_cast<int>(sy), color);
+  }
+
+  // Bresenham between two lattice points, both ends drawn.
+  void Segment(int64_t x0, int64_t y0, int64_t x1, int64_t y1) const {
+    const int64_t dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int64_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int64_t err = dx + dy;
+    for (;;) {
+      Pixel(x0, y0);
+      if (x0 == x1 && y0 == y1) break;
+      const int64_t e2 = 2 * err;
+      if (e2 >= dy) { err += dy; x0 += sx; }
+      if (e2 <= dx) { err += dx; y0 += sy; }
+    }
+  }
+};
+
+void Draw(int x, int y, const std::string& text) {
+  const Metrics m = CurrentMetrics();
+  if (m.face == nullptr || text.empty()) return;
+  const std::vector<int> pen = PenPositions(m, text);
+  const int64_t width = pen.back();
+
+  int64_t startX = 0;
+  if (settings.horiz == CenterText) startX = -(width / 2);
+  else if (settings.horiz == RightText) startX = -width;
+
+  // Layout row of the baseline (stroked) or of the cell's top (default font).
+  int64_t baseRow;
+  if (m.cell) {
+    int64_t top = 0;
+    if (settings.vert == BottomText) top = -(m.cellSize - 1);
+    else if (settings.vert == CenterText) top = -(m.cellSize / 2);
+    baseRow = top + CapRows(m);
+  } else {
+    const int caps = CapRows(m);
+    baseRow = 0;
+    if (settings.vert == TopText) baseRow = caps;
+    else if (settings.vert == CenterText) baseRow = caps / 2;
+  }
+
+  Plotter p{x, y, settings.direction == VertDir, GetColor(), 0, 0};
+  const int baseline = m.face->baseline;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int64_t lo = startX + pen[i], hi = startX + pen[i + 1] - 1;
+    if (hi < lo) continue;
+    const Resolved r = Resolve(*m.face, static_cast<unsigned char>(text[i]));
+    const HersheyGlyph& g = *r.glyph;
+    if (!g.HasInk()) continue;
+    double left;
+    int advance;
+    Bounds(m, r, left, advance);
+    // x of a font unit relative to the cell's left edge, in pixels (not yet rounded)
+    auto colOf = [&](double vx) {
+      if (m.cell) return m.cellSize / 2.0 + (vx - (g.inkMinX + g.inkMaxX) / 2.0) * m.xs;
+      return (vx - left) * m.xs;
+    };
+    auto rowOf = [&](double vy) { return baseRow + RoundToInt((vy - baseline) * m.ys); };
+    p.cellLo = lo;
+    p.cellHi = hi;
+    for (const auto& stroke : g.strokes) {
+      int64_t px = lo + RoundToInt(colOf(stroke[0].x)), py = rowOf(stroke[0].y);
+      if (stroke.size() == 1) p.Pixel(px, py);
+      for (size_t k = 1; k < stroke.size(); ++k) {
+        const int64_t qx = lo + RoundToInt(colOf(stroke[k].x)), qy = rowOf(stroke[k].y);
+        p.Segment(px, py, qx, qy);
+        px = qx;
+        py = qy;
+      }
+    }
+    if (r.dots) {
+      // Two square dots above the ink, their size and the gap growing with the character size.
+      const int s = std::max(1, RoundToInt(1.3 * m.ys));
+      const int gap = std::max(1, RoundToInt(1.5 * m.ys));
+      const int64_t bottom = rowOf(g.inkMinY) - gap - 1;
+      const double cx = colOf((g.inkMinX + g.inkMaxX) / 2.0);
+      const double d = std::max(1.5, 4.0 * m.xs);
+      for (double c : {cx - d, cx + d}) {
+        const int64_t col = lo + RoundToInt(c - s / 2.0);
+        for (int dy = 0; dy < s; ++dy)
+          for (int dx = 0; dx < s; ++dx) p.Pixel(col + dx, bottom - dy);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// 5. Public calls ---------------------------------------------------------------------------
+
+void ResetTextSettings() { settings = TextSettingsType{DefaultFont, HorizDir, 1, LeftText, TopText}; }
+
+void SetTextStyle(int font, int direction, int charsize) {
+  if (font < DefaultFont || font > GothicFont) font = DefaultFont;
+  if (direction != VertDir) direction = HorizDir;
+  if (charsize <= 0) charsize = font == DefaultFont ? 1 : 4;  // 0: the font's own size
+  settings.font = font;
+  settings.direction = direction;
+  settings.charsize = std::min(charsize, kMaxCharSize);
+}
+
+void SetTextJustify(int horiz, int vert) {
+  if (horiz >= LeftText && horiz <= RightText) settings.horiz = horiz;
+  if (vert >= BottomText && vert <= TopText) settings.vert = vert;
+}
+
+void GetTextSettings(TextSettingsType& ts) { ts = settings; }
+
+void OutTextXY(int x, int y, const std::string& text) { Draw(x, y, text); }
+
+void OutText(const std::string& text) {
+  const int x = GetX(), y = GetY();
+  Draw(x, y, text);
+  if (settings.horiz != LeftText) return;
+  const int64_t w = TextWidth(text);
+  if (settings.direction == VertDir)
+    MoveTo(x, static_cast<int>(std::max<int64_t>(INT_MIN, y - w)));
+  else
+    MoveTo(static_cast<int>(std::min<int64_t>(INT_MAX, x + w)), y);
+}
+
+int TextWidth(const std::string& text) { return PenPositions(CurrentMetrics(), text).back(); }
+
+int TextHeight(const std::string&) {
+  const Metrics m = CurrentMetrics();
+  if (m.cell) return m.cellSize;
+  return CapRows(m) + 1;
+}
+
+}  // namespace farnwerk::platform

@@ -142,6 +142,10 @@ namespace {
 
 constexpr int kMaxPngSide = 8192;  // larger images are not ours; refuse before allocating
 
+// libpng's default handlers print to stderr; the callers report failures themselves.
+void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarning(png_structp, png_const_charp) {}
+
 struct PngFile {
   std::FILE* f = nullptr;
   ~PngFile() {
@@ -151,7 +155,7 @@ struct PngFile {
 
 // libpng reports errors by longjmp; keep C++ objects with destructors out of these frames.
 bool WritePngFile(std::FILE* f, const uint8_t* indices, int width, int height) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info) {
@@ -183,7 +187,7 @@ bool WritePngFile(std::FILE* f, const uint8_t* indices, int width, int height) {
 }
 
 bool ReadPngFile(std::FILE* f, std::vector<uint8_t>& out, int& width, int& height) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info) {

@@ -1,1 +1,198 @@
-// Farbtopf, the palette editor.
+// Farbtopf, the palette editor program.
+//
+//   Start        graphics, bars, mouse check, file name, reading the table
+//   Editing      one key at a time changes the current entry; a mouse button ends
+//   End          save question, file name once more, writing the table
+#include "palette/farbtopf.h"
+
+#include "mouse/mymouse.h"
+#include "palette/farben_tab.h"
+#include "palette/zeilen_edit.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/graph.h"
+#include "platform/keyboard.h"
+#include "platform/textscreen.h"
+
+#ifndef FARBTOPF_FONT_DIR
+#define FARBTOPF_FONT_DIR "bgi"
+#endif
+
+namespace farnwerk {
+
+namespace gr = farnwerk::platform;
+
+std::string Datei_Name;
+int16_t Farbnummer = 1;
+
+namespace {
+
+constexpr int Farbe_Beschriftung = 17;
+constexpr int Farbe_Eingabe = 15;
+constexpr int Farbe_Info = 25;
+constexpr uint8_t Namenslaenge = 11;
+constexpr int16_t Name_X = 50, Name_Y = 550;
+
+int SVGA256_Erkennen() { return 3; }  // the driver's 800 x 600 mode
+
+void Eintrag_Setzen(int i) {
+  const Farb_Eintrag& e = Farben_Tab[static_cast<size_t>(i)];
+  gr::SetRGBPalette(i, e.r, e.g, e.b);
+}
+
+void Info_Schreiben() {
+  gr::SetFillStyle(gr::SolidFill, 0);
+  gr::Bar(50, 500, 550, 590);
+  gr::SetColor(Farbe_Info);
+  gr::OutTextXY(60, 540, Farbtopf_Infozeile());
+}
+
+void Name_Bearbeiten() {
+  int16_t code = 0;
+  Zeilen_Edit(Datei_Name, Namenslaenge, Modus_Text, Name_X, Name_Y, code);
+}
+
+void Tabelle_Laden() {
+  const std::string name = Farbtopf_Dateiname(Datei_Name);
+  switch (Farben_Tab_Lesen(name, Farben_Tab)) {
+    case Farben_Tab_Ergebnis::Ok:
+      break;
+    case Farben_Tab_Ergebnis::NichtGefunden:
+      Farben_Tab = Farben_Tab_Eingebaut();
+      break;
+    case Farben_Tab_Ergebnis::ZuKurz:
+      gr::CloseGraph();
+      gr::RunError(100, name);
+  }
+}
+
+// Waits for a key or a button, mouse first. Answers whether a button was down; the answer is
+// kept, since a short click may be over by the next query.
+bool Warten() {
+  for (;;) {
+    if (ButtonPressed()) return true;
+    if (gr::KeyPressed()) return false;
+  }
+}
+
+void Ende() {
+  // Keys typed while the button is held are dropped, not taken as the answer.
+  do {
+    while (gr::KeyPressed()) gr::ReadKey();
+  } while (ButtonPressed());
+  Entprellen();
+
+  gr::OutTextXY(50, 500, "Speichern? (J/N)");
+  uint8_t antwort = 0;
+  do {
+    antwort = gr::ReadKey();
+  } while (antwort != 'J' && antwort != 'j' && antwort != 'N' && antwort != 'n');
+
+  if (antwort == 'J' || antwort == 'j') {
+    Name_Bearbeiten();
+    // Written beside the target and renamed over it: a failure leaves the old table whole.
+    if (Farben_Tab_Schreiben(Farbtopf_Dateiname(Datei_Name), Farben_Tab)) {
+      gr::OutTextXY(250, 500, "Alles Paletti !!!");
+    }
+  }
+  gr::CloseGraph();
+}
+
+}  // namespace
+
+void Farbtopf_Start() {
+  Datei_Name = Farben_Tab_Datei;
+  Farbnummer = 1;
+  Farben_Tab_Start();
+}
+
+std::string Farbtopf_Dateiname(const std::string& Name) {
+  const size_t ende = Name.find_last_not_of(' ');
+  return ende == std::string::npos ? std::string() : Name.substr(0, ende + 1);
+}
+
+void Farbtopf_Balken() {
+  for (int i = 0; i < 256; ++i) {
+    const int c = i % 64, r = i / 64;
+    gr::SetFillStyle(gr::SolidFill, i);
+    gr::Bar(11 * c, 110 * r, 11 * c + 7, 110 * r + 90);
+    if (i % 10 == 0) gr::OutTextXY(11 * c, 110 * r + 96, std::to_string(i));
+  }
+}
+
+std::string Farbtopf_Infozeile() {
+  const Farb_Eintrag& e = Farben_Tab[static_cast<size_t>(Farbnummer)];
+  return std::to_string(Farbnummer) + "   " + std::to_string(e.r) + " " + std::to_string(e.g) +
+         " " + std::to_string(e.b);
+}
+
+void Farbtopf_Taste(uint8_t Taste) {
+  Farb_Eintrag& e = Farben_Tab[static_cast<size_t>(Farbnummer)];
+  // The components wrap as 16-bit integers; nothing limits them to 0..63.
+  auto schritt = [&](int16_t& wert, int d) {
+    wert = static_cast<int16_t>(wert + d);
+    Eintrag_Setzen(Farbnummer);
+  };
+  switch (Taste) {
+    case 'r': schritt(e.r, -1); break;
+    case 'R': schritt(e.r, +1); break;
+    case 'g': schritt(e.g, -1); break;
+    case 'G': schritt(e.g, +1); break;
+    case 'b': schritt(e.b, -1); break;
+    case 'B': schritt(e.b, +1); break;
+    case 'n':
+    case 'N':
+      if (Farbnummer != 255) ++Farbnummer;
+      break;
+    case 'v':
+    case 'V':
+      if (Farbnummer != 0) --Farbnummer;
+      break;
+    default: break;
+  }
+  Info_Schreiben();
+}
+
+void Farbtopf_Programm() {
+  Farbtopf_Start();
+  Mouse_Init();
+
+  gr::InstallUserDriver("SVGA256", SVGA256_Erkennen);
+  int treiber = gr::Detect, modus = 0;
+  gr::InitGraph(treiber, modus, FARBTOPF_FONT_DIR);
+  const int fehler = gr::GraphResult();
+  if (fehler != gr::grOk) {
+    gr::WriteLn("Fehler bei Graphikinitialisierung: " + std::to_string(fehler));
+    gr::WriteLn(gr::Cp437("Return drücken"));
+    gr::ReadLn();
+    gr::Halt(0);
+  }
+
+  gr::SetRGBPalette(0, 255, 255, 255);
+  gr::SetRGBPalette(15, 0, 0, 0);
+  gr::SetColor(Farbe_Beschriftung);
+  Farbtopf_Balken();
+
+  if (!Mouse_installiert) {
+    gr::CloseGraph();
+    gr::WriteLn("Maus nicht gefunden");
+    gr::Halt(1);
+  }
+
+  gr::SetColor(Farbe_Eingabe);
+  Datei_Name = Farben_Tab_Datei;
+  Name_Bearbeiten();
+  Tabelle_Laden();
+  // Entry 0 stays white, the background, until the user changes it.
+  for (int i = 1; i < 256; ++i) Eintrag_Setzen(i);
+  Farbnummer = 1;
+
+  for (;;) {
+    const bool knopf = Warten();
+    if (gr::KeyPressed()) Farbtopf_Taste(gr::ReadKey());
+    if (knopf) break;
+  }
+  Ende();
+}
+
+}  // namespace farnwerk

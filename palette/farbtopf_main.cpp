@@ -1,1 +1,9 @@
-int main() { return 0; }
+// Farbtopf, the palette editor.
+#include "palette/farbtopf.h"
+#include "platform/backend.h"
+#include "platform/dos.h"
+
+int main() {
+  farnwerk::platform::UseBackend(farnwerk::platform::WindowBackend());
+  return farnwerk::platform::RunProgram(farnwerk::Farbtopf_Programm);
+}

@@ -13,6 +13,9 @@ extern bool Mouse_installiert;
 extern int16_t mx, my;
 extern bool Handler_Aktiv;
 
+// Resets every state of the unit as at program start (no driver, no cursor images, the
+// confine rectangle the whole screen); Mouse_Init calls it first.
+void Mouse_Start();
 bool Mouse_Test();
 // Start-up: detects the driver and writes "Maustreiber installiert" or
 // "Achtung:Kein Maustreiber installiert"; chains Mouse_Exit into the exit procedures.

@@ -5,13 +5,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <type_traits>
 
 namespace farnwerk {
 
 constexpr uint32_t Heap_Standardgroesse = 64u * 1024u * 1024u;
 
-// Allocates size bytes (zeroed) or returns nullptr when the budget cannot give them.
+// Allocates size bytes (zeroed) or returns nullptr when the budget cannot give them. For raw
+// buffers; a record goes through Heap_Neu (its native struct is larger than its packed size).
 void* Heap_Belegen(uint32_t size);
+// Charges size bytes against the budget but reserves at least platz bytes of storage.
+void* Heap_Belegen_Platz(uint32_t size, size_t platz);
 // Releases a block of exactly the size it was allocated with (checked in debug builds).
 void Heap_Freigeben(void* p, uint32_t size);
 // Largest block the heap can give now, and all free bytes (the budget is one contiguous pool).
@@ -22,7 +27,13 @@ void Heap_Start(uint32_t budget = Heap_Standardgroesse);
 uint32_t Heap_Belegt();       // bytes in use
 uint32_t Heap_Bloecke();      // blocks in use
 
+// A record charged with its packed size (Groesse_Fkt ...), value-initialised; nullptr when the
+// budget cannot give size bytes. Release with Heap_Freigeben(p, the same size).
 template <class T>
-T* Heap_Neu(uint32_t size) { return static_cast<T*>(Heap_Belegen(size)); }
+T* Heap_Neu(uint32_t size) {
+  static_assert(std::is_trivially_destructible_v<T>, "records are released without a destructor");
+  void* p = Heap_Belegen_Platz(size, sizeof(T));
+  return p == nullptr ? nullptr : new (p) T();
+}
 
 }  // namespace farnwerk

@@ -1,0 +1,109 @@
+// The model state: the loaded regions, their letters, and the records of the working region.
+//
+//   State            the globals of modell.h
+//   Letters          Get_Bereichsnummer, Bereichsindex
+//   Records          Fkt_Neu, Fkt_Frei, Bereich_Neu, Bereich_Frei
+//   Start and end    Modell_Start, Modell_Ende
+#include "model/modell.h"
+
+#include "model/heap.h"
+#include "model/rueck.h"
+#include "model/xms_speicher.h"
+
+namespace farnwerk {
+
+uint8_t Anzahl_Bereiche = 0;
+uint8_t Aktiver_Bereich = 0;
+Bereichs_Rec* Arbeitsbereich = nullptr;
+Bereichs_Rec* Pruefbereich = nullptr;
+uint8_t Aktive_Fkt[16] = {};
+uint16_t Bereich_Handle[16] = {};
+uint16_t Bereich_KB = 6;
+char Freie_Buchstaben[16] = {};
+uint8_t Neu_Linear = 1;
+
+// Letters --------------------------------------------------------------------------------------
+// The used and the free letters together are the first k letters from 'A', so a position maps to
+// its letter by stepping over the free letters at or below it.
+
+char Get_Bereichsnummer(uint8_t i) {
+  char kandidat = static_cast<char>('A' + i - 1);
+  for (int n = 1; n <= 15; ++n) {
+    const char frei = Freie_Buchstaben[n];
+    if (frei == ' ' || frei > kandidat) break;
+    ++kandidat;
+  }
+  return kandidat;
+}
+
+uint8_t Bereichsindex(char letter) {
+  int index = letter - 'A' + 1;
+  for (int n = 1; n <= 15; ++n) {
+    const char frei = Freie_Buchstaben[n];
+    if (frei == ' ' || frei > letter) break;
+    --index;
+  }
+  return static_cast<uint8_t>(index);
+}
+
+// Records --------------------------------------------------------------------------------------
+
+Funktions_Rec* Fkt_Neu() { return Heap_Neu<Funktions_Rec>(Groesse_Fkt); }
+
+void Fkt_Frei(Funktions_Rec* f) {
+  if (f == nullptr) return;
+  // Each coefficient record goes with its own size, whatever Linear claims, so none is lost.
+  Heap_Freigeben(f->Lin, Groesse_Lin);
+  Heap_Freigeben(f->NL, Groesse_NL);
+  Heap_Freigeben(f->Liste, Groesse_Liste);
+  Heap_Freigeben(f, Groesse_Fkt);
+}
+
+Bereichs_Rec* Bereich_Neu() { return Heap_Neu<Bereichs_Rec>(Groesse_Bereich); }
+
+void Bereich_Frei(Bereichs_Rec* b) {
+  if (b == nullptr) return;
+  const int n = b->Anzahl_Fkt > 15 ? 15 : b->Anzahl_Fkt;
+  for (int i = 1; i <= n; ++i) Fkt_Frei(b->Funktion[i]);
+  Heap_Freigeben(b, Groesse_Bereich);
+}
+
+// Start and end --------------------------------------------------------------------------------
+
+namespace {
+
+void Leeres_Modell() {
+  Anzahl_Bereiche = 0;
+  Aktiver_Bereich = 0;
+  Arbeitsbereich = nullptr;
+  Pruefbereich = nullptr;
+  for (int i = 0; i <= 15; ++i) {
+    Freie_Buchstaben[i] = ' ';
+    Aktive_Fkt[i] = 0;
+    Bereich_Handle[i] = 0;
+  }
+}
+
+}  // namespace
+
+bool Modell_Start() {
+  Leeres_Modell();
+  Neu_Linear = 1;
+  Bereich_KB = 6;
+  Rueck_Start();
+  Rueck_Handle = XMS_Belegen(Bereich_KB);
+  return Rueck_Handle != 0;
+}
+
+void Modell_Ende() {
+  if (Arbeitsbereich != nullptr) Bereich_Frei(Arbeitsbereich);
+  Bereich_Frei(Pruefbereich);
+  for (int i = 1; i <= Anzahl_Bereiche && i <= 15; ++i) {
+    if (Bereich_Handle[i] != 0) XMS_Freigeben(Bereich_Handle[i]);
+  }
+  if (Rueck_Handle != 0) XMS_Freigeben(Rueck_Handle);
+  Rueck_Handle = 0;
+  Leeres_Modell();
+}
+
+}  // namespace farnwerk

@@ -1,0 +1,117 @@
+// The extended-memory layer: blocks in KB and word copies over the platform's store, and the
+// start-up report. Failures set XMS_Fehler to the driver's error code, as the driver would.
+#include "model/xms_speicher.h"
+
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/textscreen.h"
+#include "platform/xms.h"
+
+namespace farnwerk {
+
+uint8_t XMS_Fehler = 0;
+
+namespace {
+
+// The driver's error codes (BL).
+constexpr uint8_t Fehler_Nicht_Vorhanden = 0x80;  // function not implemented
+constexpr uint8_t Fehler_Kein_Speicher = 0xA0;    // all extended memory is allocated
+constexpr uint8_t Fehler_Handle = 0xA2;           // invalid handle
+constexpr uint8_t Fehler_Laenge = 0xA7;           // invalid length
+
+// Packed decimal digits: high byte major, low byte two minor digits.
+uint16_t Aus_BCD(uint16_t bcd) {
+  const unsigned hoch = bcd >> 8;
+  const unsigned tief = bcd & 0xFF;
+  return static_cast<uint16_t>(hoch * 100 + (tief >> 4) * 10 + (tief & 0x0F));
+}
+
+std::string Version_Text(uint16_t v) {
+  return std::to_string(v / 100) + "." + std::to_string(v % 100);
+}
+
+// The figures without the HMA; below 64 KB there is nothing left to show but 0.
+uint16_t Ohne_HMA(uint16_t kb) { return kb > 64 ? static_cast<uint16_t>(kb - 64) : 0; }
+
+}  // namespace
+
+bool XMS_Test() {
+  if (!platform::XmsInstalled()) return false;
+  XMS_Fehler = 0;
+  return true;
+}
+
+bool XMS_Version(uint16_t& V, uint16_t& Rev) {
+  if (!platform::XmsInstalled()) {
+    V = Rev = 0;
+    XMS_Fehler = Fehler_Nicht_Vorhanden;
+    return false;
+  }
+  XMS_Fehler = 0;
+  V = Aus_BCD(platform::XmsVersionBcd());
+  Rev = Aus_BCD(platform::XmsRevisionBcd());
+  return platform::XmsHmaExists();
+}
+
+void XMS_Frei(uint16_t& Groesster, uint16_t& Gesamt) {
+  XMS_Fehler = platform::XmsInstalled() ? 0 : Fehler_Nicht_Vorhanden;
+  platform::XmsQueryFree(Groesster, Gesamt);
+}
+
+uint16_t XMS_Belegen(uint16_t KB) {
+  if (!platform::XmsInstalled()) {
+    XMS_Fehler = Fehler_Nicht_Vorhanden;
+    return 0;
+  }
+  const uint16_t handle = platform::XmsAllocate(KB);
+  XMS_Fehler = handle == 0 ? Fehler_Kein_Speicher : 0;
+  return handle;
+}
+
+void XMS_Freigeben(uint16_t handle) {
+  if (!platform::XmsInstalled()) {
+    XMS_Fehler = Fehler_Nicht_Vorhanden;
+    return;
+  }
+  XMS_Fehler = platform::XmsFree(handle) ? 0 : Fehler_Handle;
+}
+
+void XMS_Kopieren(uint16_t Quelle, uintptr_t Quelloffset, uint16_t Ziel, uintptr_t Zieloffset,
+                  uint32_t Worte) {
+  if (!platform::XmsInstalled()) {
+    XMS_Fehler = Fehler_Nicht_Vorhanden;
+    return;
+  }
+  // The driver's length is 32 bits of bytes; more words than that cannot be described.
+  if (Worte > 0x7FFFFFFFu) {
+    XMS_Fehler = Fehler_Laenge;
+    return;
+  }
+  const bool ok = platform::XmsMove(Quelle, Quelloffset, Ziel, Zieloffset, Worte * 2u);
+  XMS_Fehler = ok ? 0 : Fehler_Laenge;
+}
+
+void XMS_Info() {
+  using platform::Cp437;
+  using platform::WriteLn;
+  platform::ClrScr();
+  WriteLn(Cp437("XMS - Installation"));
+  if (!XMS_Test()) {
+    WriteLn(Cp437("Kein XMS-Treiber installiert"));
+    return;
+  }
+  uint16_t v = 0, rev = 0, groesster = 0, gesamt = 0;
+  const bool hma = XMS_Version(v, rev);
+  XMS_Frei(groesster, gesamt);
+  WriteLn(Cp437(hma ? "Zugriff auf HMA möglich" : "Kein Zugriff auf HMA"));
+  WriteLn(Cp437("XMS - Versionsnummer: " + Version_Text(v)));
+  WriteLn(Cp437("Revisionsnummer: " + Version_Text(rev)));
+  WriteLn(Cp437("Gesamt(incl.HMA): " + std::to_string(gesamt) + "   größter Block: " +
+                std::to_string(groesster)));
+  WriteLn(Cp437("Gesamt(ohne HMA): " + std::to_string(Ohne_HMA(gesamt)) + "   größter Block: " +
+                std::to_string(Ohne_HMA(groesster))));
+  WriteLn("");
+}
+
+}  // namespace farnwerk

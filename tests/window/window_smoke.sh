@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Smoke test of the window backend under a real display (tools/test.sh provides one):
+# starts window_probe, clicks, presses F1 and types "ä", takes a screenshot of the window and
+# compares it pixel for pixel with the probe's own dump of the screen.
+# Usage: window_smoke.sh <window_probe> <run dir> <output dir>
+set -u
+probe=$1 rundir=$2 out=$3
+fail() { echo "window_smoke: $*" >&2; [ -f "$out/state" ] && sed 's/^/  state: /' "$out/state" >&2; exit 1; }
+[ -n "${DISPLAY:-}" ] || fail "DISPLAY is not set (run under Xvfb, as tools/test.sh does)"
+for t in xdotool import convert compare; do command -v $t >/dev/null || fail "$t is missing"; done
+rm -rf "$out" && mkdir -p "$out"
+
+(cd "$rundir" && exec "$probe" smoke "$out") >"$out/probe.log" 2>&1 &
+pid=$!
+trap 'touch "$out/stop"; sleep 0.3; kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
+
+# Waits until the probe has written the word to its state file.
+reached() {
+  for _ in $(seq "${2:-100}"); do
+    grep -qx "$1" "$out/state" 2>/dev/null && return 0
+    kill -0 $pid 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+reached ready 100 || fail "the probe did not open its window"
+wid=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | head -1)
+[ -n "$wid" ] || fail "no window of the probe found"
+
+# Relative motion first, then a click. A click that captures the pointer is not passed on,
+# so click again until the probe has seen one.
+xdotool mousemove_relative -- 12 7
+sleep 0.2
+for _ in 1 2 3; do
+  xdotool mousedown 1; sleep 0.15; xdotool mouseup 1
+  reached clicked 10 && break
+done
+grep -qx clicked "$out/state" || fail "the probe saw no click"
+
+xdotool key --window "$wid" F1
+sleep 0.2
+xdotool key --window "$wid" adiaeresis
+reached dumped 50 || fail "keys not as expected: got $(cat "$out/keys" 2>/dev/null), want 0 59 132"
+sleep 0.5
+
+import -window "$wid" "$out/shot.png" || fail "import could not take the screenshot"
+# The client area at 1x is the 800 x 600 logical screen; compare both as plain 8-bit RGB.
+convert "$out/shot.png" -crop 800x600+0+0 +repage -type TrueColor -depth 8 "PNG24:$out/shot_rgb.png" || fail "convert shot"
+convert "$out/dump.png" -type TrueColor -depth 8 "PNG24:$out/dump_rgb.png" || fail "convert dump"
+size=$(identify -format '%wx%h' "$out/shot_rgb.png")
+[ "$size" = 800x600 ] || fail "screenshot is $size, not 800x600"
+diff=$(compare -metric AE "$out/shot_rgb.png" "$out/dump_rgb.png" "$out/diff.png" 2>&1)
+[ "$diff" = 0 ] || fail "screenshot differs from the dump in $diff pixels (see $out/diff.png)"
+echo "window_smoke: screenshot matches the dump; keys $(cat "$out/keys"); motion $(cat "$out/motion")"

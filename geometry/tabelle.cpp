@@ -1,0 +1,298 @@
+// The left panel: title box, coefficient table (two column pages) and formula list.
+//
+// Sections:
+//   1. Number formats
+//   2. Drawing helpers
+//   3. Boxes and title
+//   4. Headers and rows
+//   5. Whole table and formula list
+//
+// All text is small stroked font, left/bottom justified, drawn twice (the second time one
+// pixel right) to make it bold. Positions are in pixels from the layout values.
+#include "geometry/tabelle.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/ansicht.h"
+#include "app/layout.h"
+#include "platform/graph.h"
+
+namespace farnwerk {
+
+int16_t Leer_Breite = 0;
+
+namespace pf = platform;
+
+// 1. Number formats ---------------------------------------------------------------------------
+
+namespace {
+
+// v written with two decimals. The rounding works on the 18-digit decimal expansion of v and
+// rounds half away from zero; a negative value keeps its minus even when it rounds to zero.
+// Non-finite input (a real never holds one) is taken as the real would store it: NaN as 0,
+// infinities as the largest real.
+std::string Zwei_Dezimalen(double v) {
+  if (std::isnan(v)) v = 0.0;
+  if (std::isinf(v)) v = v > 0 ? RealMax() : -RealMax();
+  const bool negativ = v < 0;
+  const double betrag = std::fabs(v);
+
+  // 18 significant digits: d.ddddddddddddddddde+XX. The buffer holds any double's exponent.
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17e", betrag);
+  std::string ziffern;
+  ziffern.push_back(buf[0]);
+  ziffern.append(buf + 2, 17);
+  const int exponent = std::atoi(buf + 20);
+
+  // Digits kept: every one down to the hundredths. The value is 0.D1D2... * 10^(exponent + 1).
+  const int behalten = exponent + 3;
+  std::string hundertstel;  // the value times 100, as decimal digits
+  if (betrag == 0.0 || behalten < 0) {
+    hundertstel = "0";
+  } else if (behalten >= static_cast<int>(ziffern.size())) {
+    hundertstel = ziffern + std::string(behalten - ziffern.size(), '0');
+  } else {
+    hundertstel = ziffern.substr(0, behalten);
+    if (ziffern[behalten] >= '5') {
+      int i = static_cast<int>(hundertstel.size()) - 1;
+      while (i >= 0 && hundertstel[i] == '9') hundertstel[i--] = '0';
+      if (i >= 0)
+        ++hundertstel[i];
+      else
+        hundertstel.insert(hundertstel.begin(), '1');
+    }
+    if (hundertstel.empty()) hundertstel = "0";
+  }
+  while (hundertstel.size() < 3) hundertstel.insert(hundertstel.begin(), '0');
+  const size_t n = hundertstel.size();
+  std::string text = negativ ? "-" : "";
+  text += hundertstel.substr(0, n - 2) + "." + hundertstel.substr(n - 2);
+  return text;
+}
+
+// Right-aligned in a field of the given width, then cut to five characters.
+std::string Feld(const std::string& s, size_t breite) {
+  std::string t = s.size() < breite ? std::string(breite - s.size(), ' ') + s : s;
+  return t.substr(0, 5);
+}
+
+}  // namespace
+
+std::string Koeff_Text(double v) { return Feld(Zwei_Dezimalen(v), 5); }
+std::string pF_Text(double v) { return Feld(Zwei_Dezimalen(v), 4); }
+
+// 2. Drawing helpers --------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kLinie = 63;
+constexpr int kTitel = 69;
+constexpr int kAktivEintrag = 69;
+constexpr int kAktiveZeile = 70;
+constexpr int kTabelleFlaeche = 165;
+constexpr int kTitelFlaeche = 170;
+
+void Fett(int px, int py, const std::string& s) {
+  pf::OutTextXY(px, py, s);
+  pf::OutTextXY(px + 1, py, s);
+}
+
+void Schrift(int groesse) {
+  pf::SetTextStyle(pf::SmallFont, pf::HorizDir, groesse);
+  pf::SetTextJustify(pf::LeftText, pf::BottomText);
+}
+
+void Flaeche(int x1, int y1, int x2, int y2, int farbe) {
+  pf::SetFillStyle(pf::SolidFill, farbe);
+  pf::Bar(x1, y1, x2, y2);
+}
+
+void Kasten(int x1, int y1, int x2, int y2, int fuellung) {
+  pf::SetColor(kLinie);
+  const pf::PointType p[5] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
+  pf::DrawPoly(5, p);
+  Flaeche(x1 + 1, y1 + 1, x2 - 1, y2 - 1, fuellung);
+}
+
+void Vollbild() { pf::SetViewPort(0, 0, x, y, true); }
+
+// The texts of one row: the coefficients (linear only), p(F) and the region letter.
+struct Zeilentexte {
+  bool linear = false;
+  std::string a, b, c, d, e, f, p;
+  char L = ' ';
+};
+
+Zeilentexte Formatieren(const Funktions_Rec& F) {
+  Zeilentexte t;
+  t.linear = F.Linear;
+  if (t.linear) {
+    const Lin_Koeff k = F.Lin != nullptr ? *F.Lin : Lin_Koeff{};
+    t.a = Koeff_Text(k.a);
+    t.b = Koeff_Text(k.b);
+    t.c = Koeff_Text(k.c);
+    t.d = Koeff_Text(k.d);
+    t.e = Koeff_Text(k.e);
+    t.f = Koeff_Text(k.f);
+  }
+  t.p = pF_Text(F.Wahrscheinlichkeit);
+  t.L = F.Bereich;
+  return t;
+}
+
+std::string Zeilentext(const Zeilentexte& t, uint8_t seite) {
+  if (seite == 1) {
+    if (t.linear)
+      return t.c + " " + t.d + "  " + t.e + " " + t.f + "   " + t.p + "    " + t.L;
+    return "  nichtlineare Fkt.        " + t.p + "    " + t.L;
+  }
+  if (t.linear)
+    return t.a + " " + t.b + " " + t.c + " " + t.d + "  " + t.e + " " + t.f + "   " + t.p + "   " +
+           t.L;
+  return "  nichtlineare Fkt";
+}
+
+int Grundlinie(int n) { return n * Zeile_Hoehe + Zeile_Start; }
+
+// A row inside a viewport whose top is y0 and whose right edge is rechts.
+void Zeile_zeichnen(const Funktions_Rec& F, bool active, int y0, int rechts, uint8_t seite) {
+  pf::SetColor(active ? kAktiveZeile : kLinie);
+  const Zeilentexte t = Formatieren(F);
+  pf::SetViewPort(0, y0, rechts, Tab_Unten, true);
+  Schrift(4);
+  Zeile_loeschen(F.Nummer);
+  Fett(Zeile_X, Grundlinie(F.Nummer), Zeilentext(t, seite));
+  Vollbild();
+}
+
+void Kopf(int x0, int y0, bool pF_Seite) {
+  Flaeche(x0 + 1, y0 + 1, x0 + Tafel_Breite - 1, y0 + Zeile_Start - 1, kTabelleFlaeche);
+  pf::SetColor(kLinie);
+  Schrift(4);
+  Leer_Breite = static_cast<int16_t>(pf::TextWidth(" "));
+  Schrift(5);
+  const int c = x0 + Kopf_X, p = Spalte_Breite, w = Leer_Breite, g = y0 + Kopf_Y;
+  if (pF_Seite) {
+    Fett(c, g, "c");
+    Fett(c + p, g, "d");
+    Fett(c + 2 * p + w, g, "e");
+    Fett(c + 3 * p + w, g, "f");
+    Fett(c + 4 * p + 2 * w - 2, g, "p(F)");
+    Fett(c + 5 * p + 3 * w - 2, g, "->B");
+  } else {
+    Fett(c, g, "a");
+    Fett(c + p, g, "b");
+    Fett(c + 2 * p, g, "c");
+    Fett(c + 3 * p, g, "d");
+    Fett(c + 4 * p + w, g, "e");
+    Fett(c + 5 * p + w, g, "f");
+  }
+}
+
+void Seitenkopf(int x0, int y0) {
+  if (Tab_Seite == 1)
+    Kopf_pF(static_cast<int16_t>(x0), static_cast<int16_t>(y0));
+  else
+    Kopf_af(static_cast<int16_t>(x0), static_cast<int16_t>(y0));
+}
+
+// Where entry i (1..15) of the formula list stands.
+void Eintrag_Ort(int i, int& bx, int& by) {
+  const int k = i - 1;
+  bx = (k % 3) * 56;
+  by = Tab_Oben + (k / 3) * 30 + 40;
+}
+
+}  // namespace
+
+// 3. Boxes and title --------------------------------------------------------------------------
+
+void Titelkasten() { Kasten(0, Kopf_Hoehe, Tafel_Breite, Tab_Oben, kTitelFlaeche); }
+
+void Titel_zeigen(char letter, const std::string& name) {
+  pf::SetColor(kTitel);
+  Schrift(7);
+  Fett(Titel_X, Titel_Y, std::string(1, letter) + ") " + name.substr(0, 12));
+}
+
+void Tabellenkasten() { Kasten(0, Tab_Oben, Tafel_Breite, Tab_Unten, kTabelleFlaeche); }
+
+// 4. Headers and rows -------------------------------------------------------------------------
+
+void Kopf_af(int16_t x0, int16_t y0) { Kopf(x0, y0, false); }
+void Kopf_pF(int16_t x0, int16_t y0) { Kopf(x0, y0, true); }
+
+void Zeile_loeschen(uint8_t n) {
+  Flaeche(1, (n - 1) * Zeile_Hoehe + Zeile_Start + 1, Tafel_Breite - 1,
+          n * Zeile_Hoehe + Zeile_Start + 1, kTabelleFlaeche);
+}
+
+void Tabellenzeile(const Funktions_Rec& F, bool active, int16_t y0) {
+  Zeile_zeichnen(F, active, y0, Tafel_Breite, Tab_Seite);
+}
+
+void update_pF(const Funktions_Rec& F, bool active) {
+  Zeile_zeichnen(F, active, Tab_Oben, x / 4 - 1, 1);
+}
+
+// 5. Whole table and formula list -------------------------------------------------------------
+
+void Tabelle_zeigen(const Bereichs_Rec& B, uint8_t active) {
+  Tabellenkasten();
+  Seitenkopf(0, Tab_Oben);
+  if (B.Anzahl_Fkt == 0) return;
+  pf::SetViewPort(0, Tab_Oben, Tafel_Breite, Tab_Unten, true);
+  Schrift(4);
+  for (int s = 1; s <= B.Anzahl_Fkt && s <= 15; ++s) {
+    const Funktions_Rec* F = B.Funktion[s];
+    if (F == nullptr) continue;
+    pf::SetColor(s == active ? kAktiveZeile : kLinie);
+    Fett(Zeile_X, Grundlinie(s), Zeilentext(Formatieren(*F), Tab_Seite));
+  }
+  Vollbild();
+}
+
+void Formel_zeigen(const Bereichs_Rec& B, uint8_t active) {
+  Tabellenkasten();
+  const int n = B.Anzahl_Fkt > 15 ? 15 : B.Anzahl_Fkt;
+  if (n == 0) return;
+  Schrift(5);
+  pf::SetColor(kLinie);
+  Fett(10, Tab_Oben + 40, std::string(1, B.Buchstabe) + " -> ");
+  for (int i = 1; i <= n; ++i) {
+    int bx = 0, by = 0;
+    Eintrag_Ort(i, bx, by);
+    if (i == active) pf::SetColor(kAktivEintrag);
+    Fett(bx + 50, by, "f");
+    Schrift(4);
+    Fett(bx + 55, by + 3, std::to_string(i));
+    Schrift(5);
+    const char bezug = B.Funktion[i] != nullptr ? B.Funktion[i]->Bereich : ' ';
+    Fett(bx + 71, by, std::string("(") + bezug + ")");
+    pf::SetColor(kLinie);
+    if (i < n) pf::OutTextXY(bx + 94, by, "+");
+  }
+  pf::SetColor(kLinie);
+  const int kopf = Tab_Unten - 70;
+  pf::Line(0, kopf, Tafel_Breite, kopf);
+  Seitenkopf(0, kopf);
+  if (active >= 1 && active <= n && B.Funktion[active] != nullptr) {
+    const Funktions_Rec& F = *B.Funktion[active];
+    Tabellenzeile(F, true, static_cast<int16_t>(kopf - (F.Nummer - 1) * Zeile_Hoehe));
+  }
+}
+
+void Bezug_zeigen(uint8_t i, char letter) {
+  if (i < 1 || i > 15) return;
+  int bx = 0, by = 0;
+  Eintrag_Ort(i, bx, by);
+  pf::SetColor(kAktivEintrag);
+  Schrift(5);
+  Flaeche(bx + 71, by - 10, bx + 86, by, kTabelleFlaeche);
+  Fett(bx + 71, by, std::string("(") + letter + ")");
+}
+
+}  // namespace farnwerk

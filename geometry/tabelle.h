@@ -1,0 +1,30 @@
+// The left panel: the title box with the working region's letter and name, and the table box
+// with the coefficient table or the formula list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/ifs_def.h"
+
+namespace farnwerk {
+
+extern int16_t Leer_Breite;
+
+void Titelkasten();
+void Titel_zeigen(char letter, const std::string& name);  // name in CP437
+void Tabellenkasten();
+void Kopf_af(int16_t x0, int16_t y0);
+void Kopf_pF(int16_t x0, int16_t y0);
+void Zeile_loeschen(uint8_t n);
+void Tabellenzeile(const Funktions_Rec& F, bool active, int16_t y0);
+void update_pF(const Funktions_Rec& F, bool active);
+void Tabelle_zeigen(const Bereichs_Rec& B, uint8_t active);
+void Formel_zeigen(const Bereichs_Rec& B, uint8_t active);
+void Bezug_zeigen(uint8_t i, char letter);
+
+// The number formats of the table (CP437 text, exactly five characters for a coefficient).
+std::string Koeff_Text(double v);
+std::string pF_Text(double v);
+
+}  // namespace farnwerk

@@ -76,6 +76,11 @@ bool DecodeGlyph(const std::string& data, int n, HersheyGlyph& g) {
     }
   }
   if (!stroke.empty()) g.strokes.push_back(std::move(stroke));
+  // A few glyphs of the data have no width at all (triplex 'J'); give them their ink's.
+  if (g.right == g.left && g.HasInk()) {
+    g.left = g.inkMinX - 2;
+    g.right = g.inkMaxX + 2;
+  }
   return true;
 }
 

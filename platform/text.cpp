@@ -179,15 +179,17 @@ int CapRows(const Metrics& m) { return RoundToInt(m.capUnits * m.ys); }
 // 4. Drawing -------------------------------------------------------------------------------
 
 // Maps layout pixels (lx to the right along the text, ly downward) to the screen and sets
-// them, keeping x inside the glyph's cell [cellLo, cellHi].
+// them, keeping them inside the glyph's cell [cellLo, cellHi] x [rowLo, rowHi].
 struct Plotter {
   int64_t ox, oy;  // the text's reference point
   bool vertical;
   int color;
   int64_t cellLo, cellHi;
+  int64_t rowLo = INT64_MIN / 4, rowHi = INT64_MAX / 4;
 
   void Pixel(int64_t lx, int64_t ly) const {
     lx = std::clamp(lx, cellLo, cellHi);
+    ly = std::clamp(ly, rowLo, rowHi);
     const int64_t sx = vertical ? ox + ly : ox + lx;
     const int64_t sy = vertical ? oy - lx : oy + ly;
     if (sx < INT_MIN || sx > INT_MAX || sy < INT_MIN || sy > INT_MAX) return;
@@ -219,13 +221,16 @@ void Draw(int x, int y, const std::string& text) {
   if (settings.horiz == CenterText) startX = -(width / 2);
   else if (settings.horiz == RightText) startX = -width;
 
-  // Layout row of the baseline (stroked) or of the cell's top (default font).
+  // Layout row of the baseline; the default font keeps its rows inside the cell.
   int64_t baseRow;
+  int64_t rowLo = INT64_MIN / 4, rowHi = INT64_MAX / 4;
   if (m.cell) {
     int64_t top = 0;
     if (settings.vert == BottomText) top = -(m.cellSize - 1);
     else if (settings.vert == CenterText) top = -(m.cellSize / 2);
     baseRow = top + CapRows(m);
+    rowLo = top;
+    rowHi = top + m.cellSize - 1;
   } else {
     const int caps = CapRows(m);
     baseRow = 0;
@@ -233,10 +238,11 @@ void Draw(int x, int y, const std::string& text) {
     else if (settings.vert == CenterText) baseRow = caps / 2;
   }
 
-  Plotter p{x, y, settings.direction == VertDir, GetColor(), 0, 0};
+  Plotter p{x, y, settings.direction == VertDir, GetColor(), 0, 0, rowLo, rowHi};
   const int baseline = m.face->baseline;
   for (size_t i = 0; i < text.size(); ++i) {
-    const int64_t lo = startX + pen[i], hi = startX + pen[i + 1] - 1;
+    const int64_t lo = startX + pen[i];
+    int64_t hi = startX + pen[i + 1] - 1;
     if (hi < lo) continue;
     const Resolved r = Resolve(*m.face, static_cast<unsigned char>(text[i]));
     const HersheyGlyph& g = *r.glyph;
@@ -244,12 +250,25 @@ void Draw(int x, int y, const std::string& text) {
     double left;
     int advance;
     Bounds(m, r, left, advance);
+    // The rounded pen positions make a cell one pixel wider or narrower depending on where the
+    // glyph stands; keep the ink to the narrower width so a glyph looks the same everywhere.
+    if (!m.cell) hi = std::min<int64_t>(hi, lo + std::max(0.0, std::floor(advance * m.xs) - 1));
     // x of a font unit relative to the cell's left edge, in pixels (not yet rounded)
     auto colOf = [&](double vx) {
       if (m.cell) return m.cellSize / 2.0 + (vx - (g.inkMinX + g.inkMaxX) / 2.0) * m.xs;
       return (vx - left) * m.xs;
     };
-    auto rowOf = [&](double vy) { return baseRow + RoundToInt((vy - baseline) * m.ys); };
+    // Dots of an umlaut: square, their size and the gap below them growing with the size.
+    const int dotSize = std::max(1, RoundToInt(1.3 * m.ys));
+    const int dotGap = std::max(1, RoundToInt(1.5 * m.ys));
+    double yk = 1;  // vertical squeeze, so a capital umlaut's dots stay in the default cell
+    if (r.dots && m.cell) {
+      const int64_t top = baseRow + RoundToInt((g.inkMinY - baseline) * m.ys);
+      const int64_t room = baseRow - (rowLo + dotSize + dotGap);
+      if (top - dotGap - dotSize < rowLo && baseRow > top && room > 0)
+        yk = static_cast<double>(room) / static_cast<double>(baseRow - top);
+    }
+    auto rowOf = [&](double vy) { return baseRow + RoundToInt((vy - baseline) * m.ys * yk); };
     p.cellLo = lo;
     p.cellHi = hi;
     for (const auto& stroke : g.strokes) {
@@ -263,10 +282,8 @@ void Draw(int x, int y, const std::string& text) {
       }
     }
     if (r.dots) {
-      // Two square dots above the ink, their size and the gap growing with the character size.
-      const int s = std::max(1, RoundToInt(1.3 * m.ys));
-      const int gap = std::max(1, RoundToInt(1.5 * m.ys));
-      const int64_t bottom = rowOf(g.inkMinY) - gap - 1;
+      const int s = dotSize;
+      const int64_t bottom = rowOf(g.inkMinY) - dotGap - 1;
       const double cx = colOf((g.inkMinX + g.inkMaxX) / 2.0);
       const double d = std::max(1.5, 4.0 * m.xs);
       for (double c : {cx - d, cx + d}) {

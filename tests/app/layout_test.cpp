@@ -1,0 +1,52 @@
+#include "app/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace farnwerk {
+namespace {
+
+struct LayoutCase {
+  int16_t maxX, maxY;
+  // Kopf_Hoehe .. Kopf_Zweidrittel in declaration order of the table of values.
+  std::vector<int> expected;
+};
+
+std::vector<int> Values() {
+  return {Kopf_Hoehe, Tafel_Breite, Streifen,    Arbeit_Links,  Tab_Oben,     Tab_Unten,
+          Menue_Oben, Knopf_Breite, Knopf_Hoehe, Knopf_Rand,    Titel_X,      Titel_Y,
+          Zeile_X,    Zeile_Start,  Zeile_Hoehe, Kopf_X,        Kopf_Y,       Spalte_Breite,
+          Breite_55_80, Kopf_Zweidrittel};
+}
+
+class LayoutTable : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LayoutTable, AllValuesMatchTheScreenSize) {
+  const LayoutCase& c = GetParam();
+  Layout_Berechnen_Fuer(c.maxX, c.maxY);
+  EXPECT_EQ(x, c.maxX);
+  EXPECT_EQ(y, c.maxY);
+  EXPECT_EQ(Values(), c.expected);
+  EXPECT_EQ(Menue_Oben, Tab_Unten + Streifen);
+  // The work area is square on 4:3 screens.
+  EXPECT_EQ(x - Arbeit_Links, y - Kopf_Hoehe - Streifen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, LayoutTable,
+    ::testing::Values(
+        LayoutCase{799, 599, {30, 230, 20, 250, 70, 329, 349, 105, 40, 7,
+                              25, 56, 10, 30, 15, 23, 18, 33, 549, 20}},
+        LayoutCase{639, 479, {24, 184, 16, 200, 56, 263, 279, 84, 32, 6,
+                              20, 45, 8, 24, 12, 18, 14, 26, 439, 16}}));
+
+TEST(Layout, WorkAreaSizeOf1024x768) {
+  Layout_Berechnen_Fuer(1023, 767);
+  EXPECT_EQ(x - Arbeit_Links, 703);
+  EXPECT_EQ(y - Kopf_Hoehe - Streifen, 703);
+  EXPECT_EQ(Zeile_Hoehe, 19);
+}
+
+}  // namespace
+}  // namespace farnwerk

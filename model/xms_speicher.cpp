@@ -20,21 +20,21 @@ constexpr uint8_t Fehler_Kein_Speicher = 0xA0;    // all extended memory is allo
 constexpr uint8_t Fehler_Handle = 0xA2;           // invalid handle
 constexpr uint8_t Fehler_Laenge = 0xA7;           // invalid length
 
+// The figures without the HMA; below 64 KB there is nothing left to show but 0.
+uint16_t Ohne_HMA(uint16_t kb) { return kb > 64 ? static_cast<uint16_t>(kb - 64) : 0; }
+
+}  // namespace
+
 // Packed decimal digits: high byte major, low byte two minor digits.
-uint16_t Aus_BCD(uint16_t bcd) {
+uint16_t XMS_BCD_Dezimal(uint16_t bcd) {
   const unsigned hoch = bcd >> 8;
   const unsigned tief = bcd & 0xFF;
   return static_cast<uint16_t>(hoch * 100 + (tief >> 4) * 10 + (tief & 0x0F));
 }
 
-std::string Version_Text(uint16_t v) {
-  return std::to_string(v / 100) + "." + std::to_string(v % 100);
+std::string XMS_Versionstext(uint16_t V) {
+  return std::to_string(V / 100) + "." + std::to_string(V % 100);
 }
-
-// The figures without the HMA; below 64 KB there is nothing left to show but 0.
-uint16_t Ohne_HMA(uint16_t kb) { return kb > 64 ? static_cast<uint16_t>(kb - 64) : 0; }
-
-}  // namespace
 
 bool XMS_Test() {
   if (!platform::XmsInstalled()) return false;
@@ -49,8 +49,8 @@ bool XMS_Version(uint16_t& V, uint16_t& Rev) {
     return false;
   }
   XMS_Fehler = 0;
-  V = Aus_BCD(platform::XmsVersionBcd());
-  Rev = Aus_BCD(platform::XmsRevisionBcd());
+  V = XMS_BCD_Dezimal(platform::XmsVersionBcd());
+  Rev = XMS_BCD_Dezimal(platform::XmsRevisionBcd());
   return platform::XmsHmaExists();
 }
 
@@ -105,8 +105,8 @@ void XMS_Info() {
   const bool hma = XMS_Version(v, rev);
   XMS_Frei(groesster, gesamt);
   WriteLn(Cp437(hma ? "Zugriff auf HMA möglich" : "Kein Zugriff auf HMA"));
-  WriteLn(Cp437("XMS - Versionsnummer: " + Version_Text(v)));
-  WriteLn(Cp437("Revisionsnummer: " + Version_Text(rev)));
+  WriteLn(Cp437("XMS - Versionsnummer: " + XMS_Versionstext(v)));
+  WriteLn(Cp437("Revisionsnummer: " + XMS_Versionstext(rev)));
   WriteLn(Cp437("Gesamt(incl.HMA): " + std::to_string(gesamt) + "   größter Block: " +
                 std::to_string(groesster)));
   WriteLn(Cp437("Gesamt(ohne HMA): " + std::to_string(Ohne_HMA(gesamt)) + "   größter Block: " +

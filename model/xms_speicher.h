@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace farnwerk {
 
@@ -18,5 +19,9 @@ void XMS_Kopieren(uint16_t Quelle, uintptr_t Quelloffset, uint16_t Ziel, uintptr
                   uint32_t Worte);
 // Clears the text screen and writes the store's report.
 void XMS_Info();
+// Packed decimal digits of a driver version to the value kept: 0x0302 -> 302.
+uint16_t XMS_BCD_Dezimal(uint16_t bcd);
+// A kept version as the report writes it: 302 -> "3.2" (minor part without leading zero).
+std::string XMS_Versionstext(uint16_t V);
 
 }  // namespace farnwerk

@@ -7,7 +7,8 @@
 // it holds its 2n characters, whatever the line breaks.
 //
 // Font numbers: 0 (default) and 2 (small) are both served by the simplex roman face and are
-// required; 1 (triplex), 3 (sans serif) and 4 (gothic) load when their files are there and
+// required (rowmans.jhf: futural.jhf has the same letters, but its period, comma and colon
+// float above the baseline, and a raised period reads as a minus in the table); 1 (triplex), 3 (sans serif) and 4 (gothic) load when their files are there and
 // otherwise fall back to the simplex face.
 #include "platform/fonts.h"
 
@@ -21,7 +22,7 @@ namespace farnwerk::platform {
 namespace {
 
 constexpr int kFontCount = 5;
-constexpr const char* kFiles[kFontCount] = {"futural.jhf", "rowmant.jhf", "futural.jhf",
+constexpr const char* kFiles[kFontCount] = {"rowmans.jhf", "rowmant.jhf", "rowmans.jhf",
                                             "futuram.jhf", "gothiceng.jhf"};
 constexpr bool kRequired[kFontCount] = {true, false, true, false, false};
 constexpr size_t kMaxFileSize = 1 << 20;  // real faces are a few KB; anything huge is not one

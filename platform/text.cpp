@@ -19,7 +19,8 @@
 //    Pen positions are kept in font units and rounded once per glyph, so TextWidth of a prefix
 //    is exactly where the next glyph starts.
 //  - Default font: an 8 * size pixel cell per character, the simplex glyph centred in it,
-//    capitals 6 * size pixels high from the top of the cell. TextHeight is the cell height.
+//    capitals 7 * size pixels high from the top of the cell, descenders cut at the cell's
+//    bottom (as an 8 x 8 character set draws them). TextHeight is the cell height.
 //  - Vertical justification of stroked text: bottom = baseline at y, top = top of the
 //    capitals at y, centre = halfway. Vertical direction rotates the horizontal layout by 90
 //    degrees counter-clockwise about (x, y), so the text reads upwards.
@@ -127,7 +128,7 @@ Metrics CurrentMetrics() {
   if (settings.font == DefaultFont) {
     m.cell = true;
     m.cellSize = 8 * size;
-    m.xs = m.ys = (6.0 * size - 1) / m.capUnits;  // capitals span rows 0 .. 6 * size - 1
+    m.xs = m.ys = (7.0 * size - 1) / m.capUnits;  // capitals span rows 0 .. 7 * size - 1
   } else {
     m.xs = size * 11.0 / 160.0;
     m.ys = size / 14.0;

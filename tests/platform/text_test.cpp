@@ -20,7 +20,7 @@ namespace {
 
 std::string FontDir() {
 #ifdef FARNWERK_RUN_DIR
-  if (fs::exists(FARNWERK_RUN_DIR "/bgi/futural.jhf")) return FARNWERK_RUN_DIR "/bgi";
+  if (fs::exists(FARNWERK_RUN_DIR "/bgi/rowmans.jhf")) return FARNWERK_RUN_DIR "/bgi";
 #endif
   return "/usr/share/hershey-fonts";
 }
@@ -407,15 +407,15 @@ class FontFilesTest : public ::testing::Test {
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
-    futural = ReadAll(fs::path(FontDir()) / "futural.jhf");
-    ASSERT_FALSE(futural.empty());
+    rowmans = ReadAll(fs::path(FontDir()) / "rowmans.jhf");
+    ASSERT_FALSE(rowmans.empty());
   }
   void TearDown() override {
     ResetGraphics();
     fs::remove_all(dir);
   }
   fs::path dir;
-  std::string futural;
+  std::string rowmans;
 };
 
 TEST_F(FontFilesTest, AMissingNeededFontIsFileNotFound) {
@@ -426,7 +426,7 @@ TEST_F(FontFilesTest, AMissingNeededFontIsFileNotFound) {
   EXPECT_EQ(LoadFonts(dir.string()), grFileNotFound);
   EXPECT_EQ(FontFace(SmallFont), nullptr);
   // The simplex face alone is enough; the other fonts then draw with it.
-  WriteAll(dir / "futural.jhf", futural);
+  WriteAll(dir / "rowmans.jhf", rowmans);
   fs::remove(dir / "gothiceng.jhf");
   EXPECT_EQ(LoadFonts(dir.string()), grOk);
   EXPECT_EQ(FontFace(GothicFont), FontFace(SmallFont));
@@ -434,15 +434,15 @@ TEST_F(FontFilesTest, AMissingNeededFontIsFileNotFound) {
 }
 
 TEST_F(FontFilesTest, AMalformedFontCountsAsMissing) {
-  const std::string firstLine = futural.substr(0, futural.find('\n') + 1);
-  const std::string rest = futural.substr(firstLine.size());
+  const std::string firstLine = rowmans.substr(0, rowmans.find('\n') + 1);
+  const std::string rest = rowmans.substr(firstLine.size());
   const struct {
     const char* what;
     std::string text;
   } cases[] = {
       {"empty", ""},
-      {"cut in the middle", futural.substr(0, futural.size() / 2)},
-      {"last record cut short", futural.substr(0, futural.size() - 10)},
+      {"cut in the middle", rowmans.substr(0, rowmans.size() / 2)},
+      {"last record cut short", rowmans.substr(0, rowmans.size() - 10)},
       {"count larger than the data", "12345 99JZ\n" + rest},
       {"count not a number", "12345 x1JZ\n" + rest},
       {"zero count", "12345  0\n" + rest},
@@ -450,7 +450,7 @@ TEST_F(FontFilesTest, AMalformedFontCountsAsMissing) {
       {"junk after a record", "12345  1JZ junk\n" + rest},
       {"binary", std::string(5000, '\xff')},
       {"no H to measure", [&] {
-         std::string s = futural;
+         std::string s = rowmans;
          // 'H' is record 41 (from ' '): make it an empty glyph
          size_t p = 0;
          for (int i = 0; i < 'H' - 32; ++i) p = s.find('\n', p) + 1;
@@ -459,26 +459,26 @@ TEST_F(FontFilesTest, AMalformedFontCountsAsMissing) {
        }()},
   };
   for (const auto& c : cases) {
-    WriteAll(dir / "futural.jhf", c.text);
+    WriteAll(dir / "rowmans.jhf", c.text);
     EXPECT_EQ(LoadFonts(dir.string()), grFileNotFound) << c.what;
     EXPECT_EQ(FontFace(SmallFont), nullptr) << c.what;
   }
-  WriteAll(dir / "futural.jhf", futural);
+  WriteAll(dir / "rowmans.jhf", rowmans);
   EXPECT_EQ(LoadFonts(dir.string()), grOk);
 }
 
 TEST_F(FontFilesTest, WrappedRecordsReadAsTheirOneLineForm) {
   // Rewrap every record at 72 columns with CR LF line ends, as older copies of the files are.
   std::string wrapped;
-  std::istringstream in(futural);
+  std::istringstream in(rowmans);
   std::string line;
   while (std::getline(in, line)) {
     for (size_t p = 0; p < line.size(); p += 72) wrapped += line.substr(p, 72) + "\r\n";
   }
-  ASSERT_NE(wrapped.size(), futural.size());
-  WriteAll(dir / "futural.jhf", wrapped);
+  ASSERT_NE(wrapped.size(), rowmans.size());
+  WriteAll(dir / "rowmans.jhf", wrapped);
   HersheyFace a, b;
-  ASSERT_TRUE(ParseJhf(futural, a));
+  ASSERT_TRUE(ParseJhf(rowmans, a));
   ASSERT_TRUE(ParseJhf(wrapped, b));
   for (int c = 32; c < 128; ++c) {
     const HersheyGlyph &ga = a.Glyph(c), &gb = b.Glyph(c);

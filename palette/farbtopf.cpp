@@ -67,7 +67,8 @@ void Tabelle_Laden() {
 }
 
 // Waits for a key or a button, mouse first. Answers whether a button was down; the answer is
-// kept, since a short click may be over by the next query.
+// kept, since a short click may be over by the next query, and a key seen waiting is read
+// without asking again.
 bool Warten() {
   for (;;) {
     if (ButtonPressed()) return true;
@@ -189,7 +190,7 @@ void Farbtopf_Programm() {
 
   for (;;) {
     const bool knopf = Warten();
-    if (gr::KeyPressed()) Farbtopf_Taste(gr::ReadKey());
+    if (!knopf || gr::KeyPressed()) Farbtopf_Taste(gr::ReadKey());
     if (knopf) break;
   }
   Ende();

@@ -1,0 +1,296 @@
+// Farbtopf as a whole program: real start-up, editing loop and save question in a temporary run
+// directory, driven by a script; checks exit code, the table file's bytes, text and screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "palette/farben_tab.h"
+#include "palette/farbtopf.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/graph.h"
+#include "platform/headless.h"
+#include "platform/keyboard.h"
+#include "platform/mousedrv.h"
+#include "platform/textscreen.h"
+#include "tests/harness/harness.h"
+
+namespace farnwerk {
+namespace {
+
+namespace fs = std::filesystem;
+namespace pf = farnwerk::platform;
+using test::Skript;
+using Bytes = std::vector<uint8_t>;
+
+Bytes Lesen(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void Schreiben(const fs::path& p, const Bytes& b) {
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// Bytes that are no table Farbtopf would build: many values lie outside 0..63.
+Bytes Muster(size_t n) {
+  Bytes b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>((i * 37 + 11) % 251);
+  return b;
+}
+
+Bytes Eingebaut() {
+  const auto k = Farben_Tab_Kodieren(Farben_Tab_Eingebaut());
+  return Bytes(k.begin(), k.end());
+}
+
+void Setze16(Bytes& b, size_t off, int16_t v) {
+  b[off] = static_cast<uint8_t>(static_cast<uint16_t>(v) & 0xFF);
+  b[off + 1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
+}
+int16_t Lies16(const Bytes& b, size_t off) {
+  return static_cast<int16_t>(b[off] | (b[off + 1] << 8));
+}
+
+// A fresh run directory with the fonts in bgi/, made the current directory for the run.
+class FarbtopfLauf : public test::FrischerLaufTest {
+ protected:
+  void SetUp() override {
+    test::FrischerLaufTest::SetUp();
+    alt_ = fs::current_path();
+    dir_ = fs::path(test::TestOutputDir()) / "farbtopf_e2e" /
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    // Parameterised names hold a '/'.
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "bgi");
+    for (const auto& f : fs::directory_iterator(fs::path(test::RunDir()) / "bgi")) {
+      fs::copy_file(f.path(), dir_ / "bgi" / f.path().filename());
+    }
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(alt_);
+    pf::CloseGraph();
+    test::FrischerLaufTest::TearDown();
+  }
+  int Lauf(Skript& s) {
+    s.Setzen();
+    return pf::RunProgram(Farbtopf_Programm);
+  }
+  // Whether "Alles Paletti !!!" stands at (250, 500): pixels of the drawing colour 15 there.
+  static bool Paletti() { return test::CountIndex({250, 500, 400, 512}, 15) > 0; }
+
+  fs::path alt_, dir_;
+};
+
+// Sessions as a table --------------------------------------------------------------------------------
+
+struct Sitzung {
+  const char* name;
+  std::optional<Bytes> vorher;                 // Farben.tab before the run, none = missing
+  std::function<void(Skript&)> tasten;         // after the start
+  int exit_code;
+  std::function<Bytes(const Bytes&)> nachher;  // Farben.tab after the run, from the old bytes
+  bool paletti;
+};
+
+void Klick(Skript& s) { s.Druecke(1).Loslasse(1); }
+
+const Sitzung kSitzungen[] = {
+    {"BuiltInRedPlusSaved", std::nullopt,
+     [](Skript& s) {
+       s.Taste(pf::kEnter).Taste('R');
+       Klick(s);
+       s.Taste('j').Taste(pf::kEnter);
+     },
+     0,
+     [](const Bytes&) {
+       Bytes b = Eingebaut();
+       Setze16(b, 6, 63);  // red of entry 1: 62 + 1
+       return b;
+     },
+     true},
+    {"Red70TimesStoresMinus7", std::nullopt,
+     [](Skript& s) {
+       s.Taste(pf::kEnter).Taste('v');
+       for (int i = 0; i < 70; ++i) s.Taste('r');
+       Klick(s);
+       s.Taste('j').Taste(pf::kEnter);
+     },
+     0,
+     [](const Bytes&) {
+       Bytes b = Eingebaut();
+       Setze16(b, 0, -7);
+       return b;
+     },
+     true},
+    {"NoLeavesFileUntouched", Muster(1536),
+     [](Skript& s) {
+       s.Taste(pf::kEnter).Taste('R').Taste('G');
+       Klick(s);
+       s.Taste('x').Taste(pf::kEnter).Taste('q').Taste('n');
+     },
+     0, [](const Bytes& alt) { return alt; }, false},
+    {"LongFileWrittenBack1536", Muster(2000),
+     [](Skript& s) {
+       s.Taste(pf::kEnter);
+       Klick(s);
+       s.Taste('J').Taste(pf::kEnter);
+     },
+     0, [](const Bytes& alt) { return Bytes(alt.begin(), alt.begin() + 1536); }, true},
+    {"ShortFileExitCode100", Muster(1535), [](Skript& s) { s.Taste(pf::kEnter); }, 100,
+     [](const Bytes& alt) { return alt; }, false},
+    {"EscKeepsNameAndValuesAsStored", Muster(1536),
+     [](Skript& s) {
+       s.Tippe("xy").Taste(pf::kEsc).Erweitert(pf::kIns).Taste('n').Taste('b');
+       Klick(s);
+       s.Taste('j').Taste(pf::kEnter);
+     },
+     0,
+     [](const Bytes& alt) {
+       Bytes b = alt;
+       Setze16(b, 6, static_cast<int16_t>(Lies16(alt, 6) + 1));    // Ins acts as "R" on entry 1
+       Setze16(b, 16, static_cast<int16_t>(Lies16(alt, 16) - 1));  // blue of entry 2
+       return b;
+     },
+     true},
+};
+
+class FarbtopfSitzung : public FarbtopfLauf, public ::testing::WithParamInterface<Sitzung> {};
+
+TEST_P(FarbtopfSitzung, Datei) {
+  const Sitzung& f = GetParam();
+  if (f.vorher) Schreiben("Farben.tab", *f.vorher);
+  Skript s;
+  f.tasten(s);
+  EXPECT_EQ(Lauf(s), f.exit_code);
+  EXPECT_TRUE(pf::ScriptFinished());
+  const Bytes alt = f.vorher.value_or(Bytes{});
+  EXPECT_EQ(Lesen("Farben.tab"), f.nachher(alt));
+  EXPECT_EQ(Paletti(), f.paletti);
+  EXPECT_EQ(pf::CapturedText(), "Maustreiber installiert\n");
+  // Nothing is left beside the table.
+  int dateien = 0;
+  for (const auto& e : fs::directory_iterator(".")) dateien += e.is_regular_file();
+  EXPECT_EQ(dateien, f.vorher || f.paletti ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faelle, FarbtopfSitzung, ::testing::ValuesIn(kSitzungen),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The file as the window test expects it, byte for byte at both ends.
+TEST_F(FarbtopfLauf, BuiltInTableBytes) {
+  Skript s;
+  s.Taste(pf::kEnter).Taste('R');
+  Klick(s);
+  s.Taste('j').Taste(pf::kEnter);
+  ASSERT_EQ(Lauf(s), 0);
+  const Bytes b = Lesen("Farben.tab");
+  ASSERT_EQ(b.size(), 1536u);
+  EXPECT_EQ(Bytes(b.begin(), b.begin() + 12),
+            (Bytes{0x3F, 0, 0x3F, 0, 0x3F, 0, 0x3F, 0, 0x3E, 0, 0x3E, 0}));
+  EXPECT_EQ(Bytes(b.end() - 6, b.end()), (Bytes{0x3F, 0, 0, 0, 1, 0}));
+}
+
+TEST_F(FarbtopfLauf, Red70TimesShowsOnEntry0) {
+  Skript s;
+  s.Taste(pf::kEnter).Taste('v');
+  for (int i = 0; i < 70; ++i) s.Taste('r');
+  Klick(s);
+  s.Taste('n');
+  ASSERT_EQ(Lauf(s), 0);
+  // -7 reaches the screen as its low six bits; the background changed with it.
+  EXPECT_EQ(pf::GetRGBPalette(0).r, 57);
+  EXPECT_EQ(pf::GetRGBPalette(0).g, 63);
+  EXPECT_FALSE(fs::exists("Farben.tab"));
+}
+
+// A name edited to a missing file gives the built-in table, and saving creates that file.
+TEST_F(FarbtopfLauf, NewNameStartsBuiltInAndIsCreated) {
+  const Bytes alt = Muster(1536);
+  Schreiben("Farben.tab", alt);
+  Skript s;
+  s.Erweitert(pf::kEnd);
+  for (int i = 0; i < 10; ++i) s.Taste(pf::kBackspace);
+  s.Tippe("neu.tab").Taste(pf::kEnter);
+  Klick(s);
+  s.Taste('j').Taste(pf::kEnter);
+  ASSERT_EQ(Lauf(s), 0);
+  EXPECT_EQ(Datei_Name, "neu.tab   ");
+  EXPECT_EQ(Lesen("neu.tab"), Eingebaut());
+  EXPECT_EQ(Lesen("Farben.tab"), alt);
+  EXPECT_TRUE(Paletti());
+}
+
+// A target that cannot be replaced (here a directory) writes nothing and no message.
+TEST_F(FarbtopfLauf, FailedSaveEndsNormallyWithoutMessage) {
+  fs::create_directory("Farben.tab");
+  Skript s;
+  s.Taste(pf::kEnter).Taste('R');
+  Klick(s);
+  s.Taste('j').Taste(pf::kEnter);
+  EXPECT_EQ(Lauf(s), 0);
+  EXPECT_TRUE(fs::is_directory("Farben.tab"));
+  EXPECT_FALSE(Paletti());
+  int eintraege = 0;
+  for (const auto& e : fs::directory_iterator(".")) eintraege += e.path().filename() != "bgi";
+  EXPECT_EQ(eintraege, 1);
+}
+
+TEST_F(FarbtopfLauf, NoMouseDriver) {
+  pf::SetMouseDriverInstalled(false);
+  Skript s;
+  EXPECT_EQ(Lauf(s), 1);
+  EXPECT_EQ(pf::CapturedText(), "Achtung:Kein Maustreiber installiert\nMaus nicht gefunden\n");
+  EXPECT_FALSE(pf::GraphOpen());
+}
+
+TEST_F(FarbtopfLauf, GraphicsFailure) {
+  pf::SetHeadlessOpenResult(pf::grNotDetected);
+  pf::CaptureTextScreen("\n");
+  Skript s;
+  EXPECT_EQ(Lauf(s), 0);
+  EXPECT_EQ(pf::CapturedText(),
+            "Maustreiber installiert\nFehler bei Graphikinitialisierung: -2\nReturn drücken\n");
+}
+
+TEST_F(FarbtopfLauf, MissingFontsReportedAsFileNotFound) {
+  fs::remove_all("bgi");
+  Skript s;
+  EXPECT_EQ(Lauf(s), 0);
+  EXPECT_EQ(pf::CapturedText(),
+            "Maustreiber installiert\nFehler bei Graphikinitialisierung: -3\nReturn drücken\n");
+}
+
+// The start screen: bars in their own colours on white, the built-in palette, labels.
+TEST_F(FarbtopfLauf, StartScreen) {
+  Skript s;
+  s.Taste(pf::kEnter);
+  Klick(s);
+  s.Taste('n');
+  ASSERT_EQ(Lauf(s), 0);
+  pf::WriteScreenPng(test::TestOutputDir() + "/farbtopf_start.png");
+  const Farben_Tab_Rec t = Farben_Tab_Eingebaut();
+  EXPECT_EQ(pf::PaletteArgb(0), 0xFFFFFFFFu);
+  for (int i = 1; i < 256; ++i) {
+    const pf::Rgb6 p = pf::GetRGBPalette(i);
+    EXPECT_EQ((Farb_Eintrag{p.r, p.g, p.b}), t[static_cast<size_t>(i)]) << i;
+  }
+  for (int i = 0; i < 256; i += 10) {
+    const int x = 11 * (i % 64), y = 110 * (i / 64);
+    EXPECT_EQ(test::CountIndex({x, y, x + 7, y + 90}, i), 8 * 91) << i;
+    EXPECT_GT(test::CountIndex({x, y + 92, x + 7, y + 109}, 17), 0) << i;
+  }
+  // The file name stands in the editor's cells, and the question above it.
+  EXPECT_GT(test::CountIndex({60, 530, 240, 552}, 15), 0);
+  EXPECT_GT(test::CountIndex({50, 500, 180, 512}, 15), 0);
+}
+
+}  // namespace
+}  // namespace farnwerk

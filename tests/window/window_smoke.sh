@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Smoke test of the window backend under a real display (tools/test.sh provides one):
-# starts window_probe, clicks, presses F1 and types "ä", takes a screenshot of the window and
+# starts window_probe, releases and recaptures the pointer, moves, clicks, presses F1 and types "ä", takes a screenshot of the window and
 # compares it pixel for pixel with the probe's own dump of the screen.
 # Usage: window_smoke.sh <window_probe> <run dir> <output dir>
 set -u
 probe=$1 rundir=$2 out=$3
 fail() { echo "window_smoke: $*" >&2; [ -f "$out/state" ] && sed 's/^/  state: /' "$out/state" >&2; exit 1; }
 [ -n "${DISPLAY:-}" ] || fail "DISPLAY is not set (run under Xvfb, as tools/test.sh does)"
-for t in xdotool import convert compare; do command -v $t >/dev/null || fail "$t is missing"; done
+for t in xdotool import convert compare identify; do command -v $t >/dev/null || fail "$t is missing"; done
 rm -rf "$out" && mkdir -p "$out"
 
 (cd "$rundir" && exec "$probe" smoke "$out") >"$out/probe.log" 2>&1 &
@@ -28,21 +28,25 @@ reached ready 100 || fail "the probe did not open its window"
 wid=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | head -1)
 [ -n "$wid" ] || fail "no window of the probe found"
 
-# Relative motion first, then a click. A click that captures the pointer is not passed on,
-# so click again until the probe has seen one.
-xdotool mousemove_relative -- 12 7
-sleep 0.2
-for _ in 1 2 3; do
-  xdotool mousedown 1; sleep 0.15; xdotool mouseup 1
-  reached clicked 10 && break
-done
-grep -qx clicked "$out/state" || fail "the probe saw no click"
+# Ctrl+F10 releases the pointer: motion is then ignored, and the next click only captures it
+# again (it is not passed on). After that, relative motion counts and a click reaches the probe.
+xdotool key --window "$wid" ctrl+F10
+sleep 0.3
+xdotool mousemove_relative -- 5 5; sleep 0.2
+xdotool mousedown 1; sleep 0.15; xdotool mouseup 1; sleep 0.4
+grep -qx clicked "$out/state" && fail "the click that captured the pointer was passed on"
+xdotool mousemove_relative -- 12 7; sleep 0.2
+xdotool mousedown 1; sleep 0.15; xdotool mouseup 1
+reached clicked 20 || fail "the probe saw no click after the pointer was captured"
 
 xdotool key --window "$wid" F1
 sleep 0.2
 xdotool key --window "$wid" adiaeresis
 reached dumped 50 || fail "keys not as expected: got $(cat "$out/keys" 2>/dev/null), want 0 59 132"
 sleep 0.5
+
+motion=$(cat "$out/motion")
+[ "$motion" = "12 7" ] || fail "motion read by the probe: $motion, want 12 7 (only what came after the capture)"
 
 import -window "$wid" "$out/shot.png" || fail "import could not take the screenshot"
 # The client area at 1x is the 800 x 600 logical screen; compare both as plain 8-bit RGB.

@@ -1,0 +1,264 @@
+// The main loop and everything it hands a click to.
+//
+// Sections: where control goes (Ziele), area tests, scroll fields, menu handler and dispatcher,
+// context help, the loop.
+#include "app/hauptschleife.h"
+
+#include "app/ansicht.h"
+#include "app/layout.h"
+#include "app/menue.h"
+#include "app/textfenster.h"
+#include "geometry/rahmen_tab.h"
+#include "geometry/rahmen_zeichnen.h"
+#include "geometry/tabelle.h"
+#include "model/modell.h"
+#include "mouse/mymouse.h"
+#include "overlaid/einheiten.h"
+#include "platform/backend.h"
+#include "platform/keyboard.h"
+
+namespace farnwerk {
+
+// Where control goes -----------------------------------------------------------------------------
+
+Schleifen_Ziele Ziele{};
+
+void Hauptschleife_Start() {
+  Ziele = Schleifen_Ziele{};
+  // The command table. The commands join as their units arrive; until then a code calls nothing.
+  //   0 Fkt_Hinzufuegen        10 Bereich_Hinzufuegen
+  //   1 Fkt_Loeschen           11 Bereich_Loeschen
+  //   2 Fkt_Verschieben        12 Bereich_Verschieben
+  //   3 Fkt_Verzerren          13 Bereich_Verzerren
+  //   4 Fkt_Groesser_Kleiner   14 Bereich_Groesser_Kleiner
+  //   5 Fkt_Dehnen_Pressen     15 Bereich_Dehnen_Pressen
+  //   6 Fkt_Drehen             16 Bereich_Drehen
+  //   7 Fkt_Spiegeln           17 Bereich_Spiegeln
+  //   8 Ruecknehmen            18 Ruecknehmen
+  // Picking (Fkt_waehlen, Bereich_waehlen) joins the same way.
+  Ziele.Kopf_Menue_1 = &Kopf_Menue_1;
+  Ziele.Kopf_Menue_2 = &Kopf_Menue_2;
+  Ziele.Kopf_Menue_3 = &Kopf_Menue_3;
+  Ziele.Kopf_Menue_4 = &Kopf_Menue_4;
+  Ziele.Tabelle_Klick = &Tabelle_Klick;
+  Ziele.Leerlauf_Dienst = &Leerlauf_Dienst;
+  Ziele.Hilfe_Zeigen = &Hilfe_Zeigen;
+}
+
+namespace {
+
+void Rufe(Dienst d) {
+  if (d != nullptr) d();
+}
+
+uint8_t Aktive_Funktion() { return Aktiver_Bereich == 0 ? 0 : Aktive_Fkt[Aktiver_Bereich]; }
+
+}  // namespace
+
+// Area tests -------------------------------------------------------------------------------------
+
+bool In_Kopfleiste() { return my < Kopf_Hoehe; }
+
+bool In_Menue() { return mx < Tafel_Breite && my > Menue_Oben; }
+
+bool In_Arbeitsfeld() { return mx > Arbeit_Links && my > Kopf_Hoehe && my < y - Streifen; }
+
+bool In_Tabelle() { return mx < Tafel_Breite && Tab_Oben < my && my < Tab_Unten; }
+
+uint8_t Scroll_Feld() {
+  const bool im_streifen = Tab_Unten < my && my < Menue_Oben;
+  if (mx < Streifen && im_streifen) return 1;
+  if (Tafel_Breite - Streifen < mx && mx < Tafel_Breite && im_streifen) return 2;
+  if (Tafel_Breite < mx && mx < Tafel_Breite + Streifen && my > y - Streifen)
+    return mx - Tafel_Breite < y - my ? 6 : 3;
+  if (mx > x - Streifen && my > y - Streifen) return 4;
+  if (Tafel_Breite < mx && mx < Arbeit_Links && Kopf_Hoehe < my && my < Kopf_Hoehe + Streifen)
+    return 5;
+  return 0;
+}
+
+// Scroll fields ----------------------------------------------------------------------------------
+
+namespace {
+
+// Fields 1 and 2: the table's column page, header and rows (or the formula list).
+void Tabellenseite(uint8_t seite) {
+  Tab_Seite = seite;
+  void (*kopf)(int16_t, int16_t) = seite == 0 ? &Kopf_af : &Kopf_pF;
+  const bool aktiv = Aktiver_Bereich != 0 && Arbeitsbereich != nullptr;
+  MouseWeg();
+  if (Fkt_scroll) {
+    kopf(0, Tab_Oben);
+    if (aktiv) Tabelle_zeigen(*Arbeitsbereich, Aktive_Funktion());
+  } else {
+    kopf(0, static_cast<int16_t>(Tab_Unten - 70));
+    if (aktiv) Formel_zeigen(*Arbeitsbereich, Aktive_Funktion());
+  }
+  MouseHer();
+}
+
+// Fields 3 to 6: pan while a button stays pressed, the field is not tested again.
+void Schwenken(uint8_t feld) {
+  do {
+    const int16_t schritt = RightButton() ? 33 : 11;
+    switch (feld) {
+      case 3: Scroll_X = static_cast<int16_t>(Scroll_X - schritt); break;
+      case 4: Scroll_X = static_cast<int16_t>(Scroll_X + schritt); break;
+      case 5: Scroll_Y = static_cast<int16_t>(Scroll_Y + schritt); break;
+      default: Scroll_Y = static_cast<int16_t>(Scroll_Y - schritt); break;
+    }
+    // Hidden before clearing, so the cursor never puts stale pixels back over the new picture.
+    MouseWeg();
+    Arbeitsbereich_loeschen();
+    Arbeitsrand_zeichnen();
+    const bool horizontal = feld == 3 || feld == 4;
+    Scroll_Vorbereiten(horizontal);
+    if (horizontal)
+      Zeige_Scroll_X();
+    else
+      Zeige_Scroll_Y();
+    Arbeitsbereich_zeichnen(Aktiver_Bereich, Aktive_Funktion(), true, true);
+    MouseHer();
+  } while (ButtonPressed());
+}
+
+void Scroll_Klick() {
+  const uint8_t feld = Scroll_Feld();
+  if (feld == 1 || feld == 2)
+    Tabellenseite(static_cast<uint8_t>(feld - 1));
+  else if (feld >= 3)
+    Schwenken(feld);
+}
+
+}  // namespace
+
+// Menu handler and dispatcher --------------------------------------------------------------------
+
+void Menue_Befehl(bool Hilfe) {
+  const uint8_t basis = Fkt_Modus ? 0 : 10;
+  const uint8_t i = Menue_Index();
+  if (Hilfe) {
+    if (Ziele.Hilfe_Zeigen != nullptr) Ziele.Hilfe_Zeigen(i);
+    return;
+  }
+  if (i != 9 && Rahmen_Neu) {
+    Arbeitsbereich_loeschen();
+    Arbeitsbereich_zeichnen(Aktiver_Bereich, Aktive_Funktion(), true, true);
+    Rahmen_Neu = false;
+  }
+  MouseWeg();
+  int16_t bx, by;
+  Knopf_Ecke(i, bx, by);
+  if (i != 9) {
+    Knopf_Unten(bx, by);
+    Menue_Texte();
+    Befehl(static_cast<uint8_t>(i + basis));
+    Knopf_Oben(bx, by);
+  } else {
+    // The switch shows the mode now in force.
+    if (Fkt_Modus)
+      Schalter_Bereich(bx, by);
+    else
+      Schalter_Funktion(bx, by);
+    Fkt_Modus = !Fkt_Modus;
+  }
+  Menue_Texte();
+  MouseHer();
+}
+
+void Befehl(uint8_t code) {
+  if (Aktiver_Bereich != 0) {
+    const Rahmen_Slot& s = Rahmen_Tab[Aktiver_Bereich];
+    if (code >= 12 && code <= 17 && !s.Zeige_Bereich) return;
+    if (code >= 2 && code <= 7 && (!s.Zeige_Bereich || !s.Zeige_Fkt)) return;
+  }
+  if (code < 20) Rufe(Ziele.Befehle[code]);
+}
+
+// Context help -----------------------------------------------------------------------------------
+
+int Hilfe_Thema() {
+  if (In_Menue()) return Menue_Index();
+  if (In_Kopfleiste()) return 10;
+  if (mx < Tafel_Breite && Kopf_Hoehe < my && my < Tab_Oben) return 11;
+  if (In_Tabelle()) return 12;
+  if (In_Arbeitsfeld()) return 13;
+  const bool linker_streifen =
+      Tafel_Breite < mx && mx < Arbeit_Links && Kopf_Hoehe < my && my < y - Streifen;
+  const bool unterer_streifen = mx > Arbeit_Links && my > y - Streifen;
+  if (linker_streifen || unterer_streifen) return 14;
+  if (Scroll_Feld() > 0) return 15;
+  return -1;
+}
+
+void Kontext_Hilfe() {
+  if (In_Menue()) {
+    Menue_Befehl(true);
+    return;
+  }
+  const int thema = Hilfe_Thema();
+  if (thema >= 0 && Ziele.Hilfe_Zeigen != nullptr) Ziele.Hilfe_Zeigen(static_cast<uint8_t>(thema));
+}
+
+// The loop ---------------------------------------------------------------------------------------
+
+namespace {
+
+void Taste_Behandeln() {
+  if (platform::ReadKey() == 0 && platform::ReadKey() == platform::kF1) Kontext_Hilfe();
+  while (platform::KeyPressed()) platform::ReadKey();
+}
+
+void Kopfleiste_Klick() {
+  if (mx >= (3 * x) / 4) {
+    if (Ziele.Kopf_Menue_4 != nullptr) Ziele.Kopf_Menue_4(Programm_Ende);  // handles the cursor
+    return;
+  }
+  const Dienst d = mx < x / 4   ? Ziele.Kopf_Menue_1
+                   : mx < x / 2 ? Ziele.Kopf_Menue_2
+                                : Ziele.Kopf_Menue_3;
+  MouseWeg();
+  Rufe(d);
+  MouseHer();
+}
+
+void Klick_Verteilen() {
+  if (In_Kopfleiste())
+    Kopfleiste_Klick();
+  else if (In_Menue())
+    Menue_Befehl(false);
+  else if (In_Arbeitsfeld())
+    Rufe(Fkt_Modus ? Ziele.Fkt_waehlen : Ziele.Bereich_waehlen);
+  else if (In_Tabelle())
+    Rufe(Ziele.Tabelle_Klick);
+  else
+    Scroll_Klick();
+}
+
+}  // namespace
+
+void Hauptschleife() {
+  do {
+    Mouse_bewegen();
+    if (Leerlauf_Aktiv) Rufe(Ziele.Leerlauf_Dienst);
+    if (platform::QuitRequested()) {
+      // Closing the window asks to end the way the top bar's end service does; the flag is
+      // cleared after the call so a declined end is not asked again at once.
+      if (Ziele.Kopf_Menue_4 != nullptr) Ziele.Kopf_Menue_4(Programm_Ende);
+      platform::SetQuitRequested(false);
+    } else {
+      const bool knopf = ButtonPressed();
+      const bool taste = platform::KeyPressed();
+      if (knopf || taste) {
+        // A key wins over a button pressed at the same time; the click is consumed.
+        if (taste)
+          Taste_Behandeln();
+        else
+          Klick_Verteilen();
+        Entprellen();
+      }
+    }
+  } while (!Programm_Ende);
+}
+
+}  // namespace farnwerk

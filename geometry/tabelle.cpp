@@ -168,6 +168,14 @@ void Zeile_zeichnen(const Funktions_Rec& F, bool active, int y0, int rechts, uin
   Vollbild();
 }
 
+}  // namespace
+
+std::string Zeilen_Text(const Funktions_Rec& F, uint8_t seite) {
+  return Zeilentext(Formatieren(F), seite);
+}
+
+namespace {
+
 void Kopf(int x0, int y0, bool pF_Seite) {
   Flaeche(x0 + 1, y0 + 1, x0 + Tafel_Breite - 1, y0 + Zeile_Start - 1, kTabelleFlaeche);
   pf::SetColor(kLinie);

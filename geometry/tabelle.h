@@ -26,5 +26,7 @@ void Bezug_zeigen(uint8_t i, char letter);
 // The number formats of the table (CP437 text, exactly five characters for a coefficient).
 std::string Koeff_Text(double v);
 std::string pF_Text(double v);
+// The text of F's row on column page seite (0 or 1), as Tabellenzeile draws it.
+std::string Zeilen_Text(const Funktions_Rec& F, uint8_t seite);
 
 }  // namespace farnwerk

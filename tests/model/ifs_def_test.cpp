@@ -218,7 +218,10 @@ class DefaultsFile : public ::testing::Test {
     Vorgaben = Vorgaben_Rec{};
     Vorgaben.Def_Winkel = 9.0;
   }
-  void TearDown() override { fs::current_path(alt_); }
+  void TearDown() override {
+    fs::current_path(alt_);
+    fs::remove_all(dir_);
+  }
 
   static void Schreibe(const std::vector<uint8_t>& bytes) {
     std::FILE* f = std::fopen("Defaults.def", "wb");

@@ -1,5 +1,7 @@
 #include "app/layout.h"
 
+#include "app/ansicht.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -46,6 +48,35 @@ TEST(Layout, WorkAreaSizeOf1024x768) {
   EXPECT_EQ(x - Arbeit_Links, 703);
   EXPECT_EQ(y - Kopf_Hoehe - Streifen, 703);
   EXPECT_EQ(Zeile_Hoehe, 19);
+}
+
+// Quotients that fall exactly on .5 go to the even neighbour: 100 / 40 = 2.5, 70 / 20 = 3.5.
+TEST(Layout, TiesRoundToEven) {
+  Layout_Berechnen_Fuer(100, 70);
+  EXPECT_EQ(Streifen, 2);
+  EXPECT_EQ(Kopf_Hoehe, 4);
+}
+
+TEST(Ansicht, StartGivesTheInitialViewState) {
+  Fkt_Modus = true;
+  Tab_Seite = 1;
+  Scroll_X = 33;
+  Scroll_Y = -11;
+  Massstab = 2.5;
+  Fkt_scroll = false;
+  Rahmen_Neu = true;
+  Programm_Ende = true;
+  Leerlauf_Aktiv = false;
+  Ansicht_Start();
+  EXPECT_FALSE(Fkt_Modus);
+  EXPECT_EQ(Tab_Seite, 0);
+  EXPECT_EQ(Scroll_X, 0);
+  EXPECT_EQ(Scroll_Y, 0);
+  EXPECT_EQ(double(Massstab), 1.0);
+  EXPECT_TRUE(Fkt_scroll);
+  EXPECT_FALSE(Rahmen_Neu);
+  EXPECT_FALSE(Programm_Ende);
+  EXPECT_TRUE(Leerlauf_Aktiv);
 }
 
 }  // namespace

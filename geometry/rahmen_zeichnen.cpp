@@ -1,0 +1,214 @@
+// Frame drawing of the work area. Every frame operation draws inside the work-area viewport in
+// work-area pixels (scroll included) and leaves the solid style and the full-screen viewport
+// behind. Erasing takes the same path in colour 0, so it removes exactly what was drawn.
+#include "geometry/rahmen_zeichnen.h"
+
+#include <climits>
+#include <cstdint>
+#include <initializer_list>
+
+#include "app/layout.h"
+#include "platform/graph.h"
+
+namespace farnwerk {
+
+namespace pf = platform;
+
+namespace {
+
+constexpr int kLoeschen = 0;
+constexpr int kLinie = 63;
+constexpr int kAktiveFkt = 69;
+constexpr int kAktiverBereich = 185;
+constexpr int kFixpunktRadius = 2;
+
+void Arbeitsviewport() { pf::SetViewPort(Arbeit_Links, Kopf_Hoehe, x, y - Streifen, true); }
+
+void Zuruecksetzen() {
+  pf::SetLineStyle(pf::SolidLn, 0, pf::NormWidth);
+  pf::SetViewPort(0, 0, x, y, true);
+}
+
+// One pixel further, without leaving the 32-bit range of a saturated far-off point.
+int32_t Eins_weiter(int32_t v) { return v == INT32_MAX ? v : v + 1; }
+
+void Pfad(const Rahmen_Punkt* p, std::initializer_list<int> folge) {
+  bool erster = true;
+  for (int k : folge) {
+    const int32_t px = Pixel_X(p[k].x), py = Pixel_Y(p[k].y);
+    if (erster)
+      pf::MoveTo(px, py);
+    else
+      pf::LineTo(px, py);
+    erster = false;
+  }
+}
+
+void Stil_Bereich(bool draw, bool active, bool solid) {
+  if (!draw) {
+    pf::SetColor(kLoeschen);
+  } else if (active && solid) {
+    pf::SetColor(kAktiverBereich);
+  } else {
+    if (!solid) pf::SetLineStyle(pf::DashedLn, 0, pf::NormWidth);
+    pf::SetColor(kLinie);
+  }
+}
+
+void Stil_Fkt(bool draw, bool active, bool solid) {
+  if (!draw) {
+    pf::SetColor(kLoeschen);
+    return;
+  }
+  pf::SetColor(active ? kAktiveFkt : kLinie);
+  pf::SetLineStyle(solid ? pf::SolidLn : pf::DashedLn, 0, pf::NormWidth);
+}
+
+// The two edges from the corner nearest the origin, over its side corner, to the far corner,
+// once more one pixel right and one down.
+void Schatten(const Rahmen_Punkt* p) {
+  const int c = Schattenecke(p);
+  const int s = Schatten_rechts(p) ? (c + 1) % 4 : (c + 3) % 4;
+  const int t = (c + 2) % 4;
+  auto Ecke = [&](int k, int32_t& px, int32_t& py) {
+    px = Eins_weiter(Pixel_X(p[k].x));
+    py = Eins_weiter(Pixel_Y(p[k].y));
+  };
+  int32_t x1, y1, x2, y2, x3, y3;
+  Ecke(c, x1, y1);
+  Ecke(s, x2, y2);
+  Ecke(t, x3, y3);
+  pf::Line(x1, y1, x2, y2);
+  pf::Line(x2, y2, x3, y3);
+}
+
+void Fuenfpunktrahmen(const Rahmen_Punkt* p, bool draw, bool active, bool solid) {
+  Arbeitsviewport();
+  Stil_Bereich(draw, active, solid);
+  Pfad(p, {0, 1, 2, 3, 4});
+  if (solid) Schatten(p);
+  Zuruecksetzen();
+}
+
+void Fixpunkt_Kreis(const Rahmen_Slot& slot, uint8_t j) {
+  const Rahmen_Punkt& q = slot.Fixpunkte[j];
+  pf::Circle(Pixel_X(q.x), Pixel_Y(q.y), kFixpunktRadius);
+}
+
+bool Gueltig(uint8_t n) { return n >= 1 && n <= 15; }
+
+}  // namespace
+
+void Arbeitsrand_zeichnen() {
+  pf::SetLineStyle(pf::SolidLn, 0, pf::NormWidth);
+  pf::SetColor(kLinie);
+  const int unten = y - Streifen;
+  const pf::PointType p[5] = {
+      {Arbeit_Links, unten}, {x, unten}, {x, Kopf_Hoehe}, {Arbeit_Links, Kopf_Hoehe}, {Arbeit_Links, unten}};
+  pf::DrawPoly(5, p);
+}
+
+void Arbeitsbereich_loeschen() {
+  pf::SetFillStyle(pf::SolidFill, kLoeschen);
+  pf::Bar(Arbeit_Links + 1, Kopf_Hoehe + 1, x - 1, y - Streifen - 1);
+}
+
+uint8_t Schattenecke(const Rahmen_Punkt* p) {
+  double best = static_cast<double>(x) * x + static_cast<double>(y) * y;
+  uint8_t c = 0;
+  for (uint8_t k = 0; k < 4; ++k) {
+    const double d = p[k].x * p[k].x + p[k].y * p[k].y;
+    if (d < best) {
+      best = d;
+      c = k;
+    }
+  }
+  return c;
+}
+
+bool Schatten_rechts(const Rahmen_Punkt* p) {
+  const uint8_t c = Schattenecke(p);
+  return p[(c + 1) % 4].x > p[(c + 3) % 4].x;
+}
+
+void Bereichsrahmen_zeichnen(uint8_t r, bool draw, bool active, bool solid) {
+  if (!Gueltig(r)) return;
+  const Rahmen_Slot& slot = Rahmen_Tab[r];
+  if (!slot.Zeige_Bereich || !slot.Bereichsrahmen) return;
+  Fuenfpunktrahmen(slot.Bereichsrahmen.get(), draw, active, solid);
+}
+
+void Fktrahmen_zeichnen(uint8_t r, uint8_t j, bool draw, bool active, bool solid) {
+  if (!Gueltig(r) || !Gueltig(j)) return;
+  const Rahmen_Slot& slot = Rahmen_Tab[r];
+  if (!slot.Zeige_Bereich || !slot.Zeige_Fkt) return;
+  if (!slot.Fktrahmen[j] && !slot.NL_Gitter[j]) return;
+  Arbeitsviewport();
+  Stil_Fkt(draw, active, solid);
+  if (slot.Fktrahmen[j]) {
+    Pfad(slot.Fktrahmen[j].get(), {0, 1, 2, 3, 4});
+    if (slot.Zeige_Fixpunkt && slot.Fixpunkt_da[j]) Fixpunkt_Kreis(slot, j);
+  } else {
+    const Rahmen_Punkt* g = slot.NL_Gitter[j].get();
+    Pfad(g, {0, 1, 2, 3, 7, 11, 15, 15, 14, 13, 12, 12, 8, 4, 0});
+    Pfad(g, {1, 5, 9, 13});
+    Pfad(g, {2, 6, 10, 14});
+    Pfad(g, {4, 5, 6, 7});
+    Pfad(g, {8, 9, 10, 11});
+  }
+  Zuruecksetzen();
+}
+
+void Punktrahmen_zeichnen(const Rahmen_Punkt* punkte, bool draw, bool active, bool solid) {
+  if (punkte == nullptr) return;
+  Fuenfpunktrahmen(punkte, draw, active, solid);
+}
+
+void Punktgitter_zeichnen(const Rahmen_Punkt* punkte, bool draw, bool active, bool solid) {
+  if (punkte == nullptr) return;
+  Arbeitsviewport();
+  Stil_Bereich(draw, active, solid);
+  Pfad(punkte, {0, 1, 2, 3, 7, 11, 15, 14, 13, 12, 8, 4, 0});
+  Pfad(punkte, {4, 5, 6, 7});
+  Pfad(punkte, {8, 9, 10, 11});
+  Pfad(punkte, {1, 5, 9, 13});
+  Pfad(punkte, {2, 6, 10, 14});
+  Zuruecksetzen();
+}
+
+void Arbeitsbereich_zeichnen(uint8_t r, uint8_t f, bool region_solid, bool fkt_solid) {
+  if (r == 0) return;
+  const uint8_t slots = Rahmen_Slots_belegt();
+  for (uint8_t i = 1; i <= slots; ++i) {
+    const bool aktiv = i == r;
+    Bereichsrahmen_zeichnen(i, true, aktiv, !(aktiv && !region_solid));
+    const uint8_t eintraege = Rahmen_Eintraege(i);
+    for (uint8_t j = 1; j <= eintraege; ++j) {
+      const bool fkt_aktiv = aktiv && j == f;
+      Fktrahmen_zeichnen(i, j, true, fkt_aktiv, !(fkt_aktiv && !fkt_solid));
+    }
+  }
+  // The active items once more, on top of whatever crosses them.
+  Bereichsrahmen_zeichnen(r, true, true, region_solid);
+  Fktrahmen_zeichnen(r, f, true, true, fkt_solid);
+  Zuruecksetzen();
+}
+
+void Fktrahmen_loeschen(uint8_t r) {
+  if (!Gueltig(r)) return;
+  const uint8_t eintraege = Rahmen_Eintraege(r);
+  for (uint8_t j = 1; j <= eintraege; ++j) Fktrahmen_zeichnen(r, j, false, false, true);
+}
+
+void Fixpunkte_loeschen(uint8_t r) {
+  if (!Gueltig(r)) return;
+  const Rahmen_Slot& slot = Rahmen_Tab[r];
+  Arbeitsviewport();
+  pf::SetColor(kLoeschen);
+  const uint8_t eintraege = Rahmen_Eintraege(r);
+  for (uint8_t j = 1; j <= eintraege; ++j)
+    if (slot.Fktrahmen[j] && slot.Fixpunkt_da[j]) Fixpunkt_Kreis(slot, j);
+  pf::SetViewPort(0, 0, x, y, true);
+}
+
+}  // namespace farnwerk

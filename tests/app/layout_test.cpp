@@ -50,6 +50,15 @@ TEST(Layout, WorkAreaSizeOf1024x768) {
   EXPECT_EQ(Zeile_Hoehe, 19);
 }
 
+TEST(Layout, FromTheGraphicsScreen) {
+  Layout_Berechnen_Fuer(639, 479);
+  Layout_Berechnen();
+  EXPECT_EQ(x, 799);
+  EXPECT_EQ(y, 599);
+  EXPECT_EQ(Arbeit_Links, 250);
+  EXPECT_EQ(Kopf_Zweidrittel, 20);
+}
+
 // Quotients that fall exactly on .5 go to the even neighbour: 100 / 40 = 2.5, 70 / 20 = 3.5.
 TEST(Layout, TiesRoundToEven) {
   Layout_Berechnen_Fuer(100, 70);

@@ -467,6 +467,40 @@ TEST_F(FontFilesTest, AMalformedFontCountsAsMissing) {
   EXPECT_EQ(LoadFonts(dir.string()), grOk);
 }
 
+TEST_F(FontFilesTest, DamagedFilesNeverCrashTheReaderOrTheDrawing) {
+  // Overwrite, drop or insert bytes at pseudo-random places; whatever parses must also draw.
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  const std::string bytes = std::string("\n\r R\x01\xff") + "09 " + "JZ";
+  int parsed = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::string s = rowmans;
+    for (int k = 0, n = 1 + next() % 4; k < n; ++k) {
+      const size_t at = next() % s.size();
+      const char b = bytes[next() % bytes.size()];
+      switch (next() % 3) {
+        case 0: s[at] = b; break;
+        case 1: s.erase(at, 1 + next() % 3); break;
+        default: s.insert(at, 1, b); break;
+      }
+    }
+    HersheyFace face;
+    if (!ParseJhf(s, face)) continue;
+    ++parsed;
+    WriteAll(dir / "rowmans.jhf", s);
+    ASSERT_EQ(LoadFonts(dir.string()), grOk);
+    std::string all;
+    for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+    for (int size : {1, 4, 40}) {
+      SetTextStyle(SmallFont, HorizDir, size);
+      OutTextXY(0, 300, all);
+      SetTextStyle(DefaultFont, HorizDir, size);
+      OutTextXY(0, 300, all);
+    }
+  }
+  EXPECT_GT(parsed, 0);  // some damage (a changed coordinate) still reads as a face
+}
+
 TEST_F(FontFilesTest, WrappedRecordsReadAsTheirOneLineForm) {
   // Rewrap every record at 72 columns with CR LF line ends, as older copies of the files are.
   std::string wrapped;

@@ -398,28 +398,40 @@ TEST_F(HilfeTest, ShippedHelpFileHasEveryTopicAndFitsTheWindow) {
   EXPECT_EQ(gesehen, erwartet);
 }
 
-TEST_F(HilfeTest, RendersTopic2OfTheShippedFile) {
+// Every topic of the shipped file opens; each is written as a picture to look at
+// (hilfe_thema_<n>.png in the test output).
+TEST_F(HilfeTest, RendersTheTopicsOfTheShippedFile) {
   fs::copy_file(std::string(FARNWERK_SOURCE_DIR) + "/data/help.hlp", "help.hlp");
-  MouseWeg();
-  pf::ClearDevice();
-  pf::SetColor(63);
-  pf::Rectangle(0, 0, 799, 599);
-  pf::Line(0, Kopf_Hoehe, 799, Kopf_Hoehe);
-  pf::Line(Arbeit_Links, Kopf_Hoehe, Arbeit_Links, 599);
-  MouseHer();
-  ASSERT_TRUE(Zeigt(2));
-  // Heading, first text line, and the last line just above the button; line 5 is empty.
-  for (int i : {1, 2, 23}) EXPECT_GT(Tinte(i), 0) << "line " << i;
-  EXPECT_EQ(Tinte(5), 0);
-  EXPECT_GT(CountIndex({442, 532, 595, 555}, 63), 0) << "no caption on the button";
-  // The program's colours from the run directory's table, so the picture can be looked at.
+  // The program's colours from the run directory's table.
   std::ifstream tab(test::RunDir() + "/Farben.tab", std::ios::binary);
   std::vector<char> b(1536);
   if (tab.read(b.data(), 1536)) {
     auto wert = [&](int i) { return static_cast<int16_t>((b[2 * i] & 0xFF) | (b[2 * i + 1] << 8)); };
     for (int i = 0; i < 256; ++i) pf::SetRGBPalette(i, wert(3 * i), wert(3 * i + 1), wert(3 * i + 2));
   }
-  EXPECT_TRUE(pf::WriteScreenPng(test::TestOutputDir() + "/hilfe_thema_2.png"));
+  for (int thema = 0; thema <= 15; ++thema) {
+    SCOPED_TRACE(thema);
+    Fenster_Start();
+    MouseWeg();
+    pf::ClearDevice();
+    pf::SetColor(63);
+    pf::Rectangle(0, 0, 799, 599);
+    pf::Line(0, Kopf_Hoehe, 799, Kopf_Hoehe);
+    pf::Line(Arbeit_Links, Kopf_Hoehe, Arbeit_Links, 599);
+    mx = 400;
+    my = 300;
+    MouseHer();
+    ASSERT_TRUE(Zeigt(static_cast<uint8_t>(thema)));
+    EXPECT_GT(Tinte(1), 0) << "no heading";
+    EXPECT_GT(Tinte(2), 0) << "no text";
+    EXPECT_GT(CountIndex({442, 532, 595, 555}, 63), 0) << "no caption on the button";
+    if (thema == 2) {
+      // The last line stands just above the button; line 5 is empty.
+      EXPECT_GT(Tinte(23), 0);
+      EXPECT_EQ(Tinte(5), 0);
+    }
+    EXPECT_TRUE(pf::WriteScreenPng(test::TestOutputDir() + "/hilfe_thema_" + std::to_string(thema) + ".png"));
+  }
 }
 
 }  // namespace

@@ -361,10 +361,7 @@ TEST_F(TabelleTest, FormulaListEntriesPlusSignsAndActiveRow) {
         EXPECT_GT(CountIndex({bx + 50, by - 12, bx + 90, by + 3}, farbe), 0);
         // "+" after every entry but the last, always in colour 63.
         const Rect plus{bx + 93, by - 12, bx + 104, by};
-        if (i < n)
-          EXPECT_GT(CountIndex(plus, 63), 0);
-        else
-          EXPECT_EQ(CountIndex(plus, 63), 0);
+        EXPECT_EQ(CountIndex(plus, 63) > 0, i < n);
         EXPECT_EQ(CountIndex(plus, 69), 0);
       }
       // Only the active entry uses 69.

@@ -1,0 +1,175 @@
+// Start-up and shutdown.
+//
+// Sections: module start, directory checks, graphics start, title screen, program body.
+// Text mode lasts until the graphics start; a failure after it closes graphics first so its
+// message reaches the text screen.
+#include "app/start.h"
+
+#include <string>
+
+#include "app/ansicht.h"
+#include "app/hauptschleife.h"
+#include "app/layout.h"
+#include "app/menue.h"
+#include "app/textfenster.h"
+#include "geometry/rahmen_tab.h"
+#include "model/ifs_def.h"
+#include "model/modell.h"
+#include "model/xms_speicher.h"
+#include "mouse/mymouse.h"
+#include "overlaid/einheiten.h"
+#include "palette/farben_tab.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/graph.h"
+#include "platform/keyboard.h"
+#include "platform/textscreen.h"
+
+namespace farnwerk {
+
+namespace pf = farnwerk::platform;
+
+namespace {
+
+void Tasten_Verwerfen() {
+  while (pf::KeyPressed()) pf::ReadKey();
+}
+
+// A start-up failure with its message: the line, "Return drücken", a wait for Enter, exit 0.
+[[noreturn]] void Abbruch_Mit_Meldung(const std::string& zeile) {
+  pf::WriteLn(zeile);
+  pf::WriteLn(pf::Cp437("Return drücken"));
+  pf::ReadLn();
+  pf::Halt(0);
+}
+
+// Module start ---------------------------------------------------------------------------------
+
+void Module_Starten() {
+  // The units are linked in; should they be missing, end quietly as the overlay manager would.
+  if (!Einheiten_Verfuegbar()) pf::Halt(1);
+  // Library state of the program's own leaf modules; the platform keeps its own.
+  Farben_Tab_Start();
+  Ansicht_Start();
+  Hauptschleife_Start();
+  Vorgaben_Laden();
+  Rahmen_init();
+  Mouse_Init();
+  XMS_Info();
+  Fenster_Start();
+  if (!Modell_Start()) pf::Halt(1);
+  Init_Einheit_D();
+  Init_Einheit_C();
+  Init_Einheit_B();
+  Init_Einheit_A();
+}
+
+// Directory checks -----------------------------------------------------------------------------
+
+void Verzeichnisse_Pruefen() {
+  struct Pruefung {
+    const char* name;
+    const char* meldung;  // UTF-8
+  };
+  static const Pruefung kPruefungen[] = {
+      {"bgi", "Das Unterverzeichnis für die Fonts ('BGI') fehlt!"},
+      {"ifs", "Unterverzeichnis 'IFS' fehlt!"},
+      {"rgb", "Unterverzeichnis 'RGB' fehlt!"},
+  };
+  for (const Pruefung& p : kPruefungen) {
+    if (!pf::DirectoryExists(p.name)) {
+      pf::WriteLn(pf::Cp437(p.meldung));
+      pf::Halt(0);
+    }
+  }
+}
+
+}  // namespace
+
+// Graphics start -------------------------------------------------------------------------------
+
+int SVGA_Erkennen() { return 3; }
+
+void Graphik_Start() {
+  pf::InstallUserDriver("SVGA256", SVGA_Erkennen);
+  int treiber = pf::Detect, modus = 0;
+  pf::InitGraph(treiber, modus, "bgi");
+  const int fehler = pf::GraphResult();
+  if (fehler != pf::grOk) {
+    Abbruch_Mit_Meldung("Fehler bei Graphikinitialisierung: " + std::to_string(fehler));
+  }
+  x = static_cast<int16_t>(pf::GetMaxX());
+  y = static_cast<int16_t>(pf::GetMaxY());
+}
+
+// Title screen ---------------------------------------------------------------------------------
+
+void Titelbild() {
+  pf::SetRGBPalette(0, 252, 252, 252);
+  pf::SetRGBPalette(31, 220, 220, 220);
+  pf::ClearDevice();
+  pf::SetColor(31);
+  pf::SetTextStyle(pf::SmallFont, pf::HorizDir, 4);
+  pf::SetTextJustify(pf::CenterText, pf::CenterText);
+  for (int i = 0; i <= 3; ++i) {
+    pf::SetTextStyle(pf::SmallFont, pf::HorizDir, 40 - 9 * i);
+    const int tx = x / 2 + 2 * i, ty = y / 3 + 2 * i;
+    pf::OutTextXY(tx, ty, "Farnwerk");
+    pf::OutTextXY(tx + 1, ty, "Farnwerk");
+  }
+
+  // A table that is missing, unreadable or short loses nothing: the built-in one stays unused.
+  if (Farben_Tab_Lesen(Farben_Tab_Datei, Farben_Tab) != Farben_Tab_Ergebnis::Ok) {
+    pf::CloseGraph();
+    Abbruch_Mit_Meldung("Die Datei Farben.tab konnte nicht gefunden werden");
+  }
+  for (int i = 0; i <= 31; ++i) pf::SetRGBPalette(i, Farben_Tab[i].r, Farben_Tab[i].g, Farben_Tab[i].b);
+
+  for (int i = 17; i <= 31; ++i) {
+    pf::SetColor(48 - i);
+    const int rand_x = x / 8 + 3 * i;
+    pf::Rectangle(rand_x, y / 8 + 3 * i, x - rand_x, y - (y / 7 + 3 * i));
+  }
+
+  Layout_Berechnen();
+
+  pf::SetTextStyle(pf::SmallFont, pf::HorizDir, 7);
+  pf::Randomize();
+  for (int i = 32; i <= 255; ++i) {
+    pf::SetRGBPalette(i, Farben_Tab[i].r, Farben_Tab[i].g, Farben_Tab[i].b);
+    pf::SetColor(pf::Random(255));
+    const int sx = pf::Random(x);
+    const int sy = pf::Random(y);
+    pf::OutTextXY(sx, sy, "*");
+  }
+  pf::ClearDevice();
+}
+
+// Program body ---------------------------------------------------------------------------------
+
+void Farnwerk_Programm() {
+  Module_Starten();
+  Verzeichnisse_Pruefen();
+  Graphik_Start();
+  Titelbild();
+  Hauptbild_Zeichnen();
+  if (!Mouse_installiert) {
+    pf::CloseGraph();
+    pf::Write("Maus nicht gefunden");
+    pf::Halt(1);
+  }
+  Cursor_Init();
+  SetMouseBereich(0, 0, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+  Tasten_Verwerfen();
+
+  Hauptschleife();
+
+  Tasten_Verwerfen();
+  Modell_Ende();
+  Rahmen_freigeben();
+  Cursor_Frei();
+  pf::CloseGraph();
+  pf::Halt(0);
+}
+
+}  // namespace farnwerk

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
 #include "app/ansicht.h"
 #include "app/layout.h"
+#include "geometry/rahmen_tab.h"
+#include "geometry/rahmen_zeichnen.h"
 #include "geometry/tabelle.h"
 #include "harness.h"
 #include "platform/graph.h"
@@ -404,6 +407,94 @@ TEST_F(TabelleTest, ReferenceLetterRewrittenInTheActiveColour) {
   Bezug_zeigen(5, 'K');
   EXPECT_EQ(CountIndex(feld, 63), 0);
   EXPECT_GT(CountIndex(feld, 69), 0);
+}
+
+
+// Screenshots to look at -------------------------------------------------------------------------
+// Not a pixel check: writes the panel with both pages and the formula list beside a work area
+// with two regions into the test output directory, with the colour table of the run directory.
+
+bool Palette_laden() {
+  std::FILE* f = std::fopen((test::RunDir() + "/Farben.tab").c_str(), "rb");
+  if (f == nullptr) return false;
+  uint8_t b[1536];
+  const bool ganz = std::fread(b, 1, sizeof b, f) == sizeof b;
+  std::fclose(f);
+  if (!ganz) return false;
+  auto W = [&](int i) { return static_cast<int16_t>(b[2 * i] | (b[2 * i + 1] << 8)); };
+  for (int i = 0; i < 256; ++i) pf::SetRGBPalette(i, W(3 * i), W(3 * i + 1), W(3 * i + 2));
+  return true;
+}
+
+// A part of the screen enlarged, to look at the glyphs and the shadows.
+bool Ausschnitt_schreiben(const std::string& pfad, int x0, int y0, int w, int h, int faktor) {
+  std::vector<uint8_t> v;
+  for (int py = 0; py < h * faktor; ++py)
+    for (int px = 0; px < w * faktor; ++px)
+      v.push_back(static_cast<uint8_t>(std::max(0, PixelIndex(x0 + px / faktor, y0 + py / faktor))));
+  return pf::WriteIndexedPng(pfad, v.data(), w * faktor, h * faktor);
+}
+
+TEST_F(TabelleTest, ScreenshotsOfPanelAndWorkArea) {
+  ASSERT_TRUE(Palette_laden());
+  Region(0);
+  Setze(1, true, 0, 0.25, 'A');
+  lin_[1] = Lin_Koeff{0.5, 0.0, 0.0, 0.5, 0.0, 0.0};
+  Setze(2, true, 0, 0.25, 'A');
+  lin_[2] = Lin_Koeff{0.5, 0.0, 0.0, 0.5, 0.5, 0.0};
+  Setze(3, false, 0, 0.2, 'B');
+  Setze(4, true, 0, 0.3, 'B');
+  lin_[4] = Lin_Koeff{-0.3, 0.25, 0.125, 0.4, 0.25, 0.5};
+  Setze(5, true, 0, 0.0, 'A');
+  lin_[5] = Lin_Koeff{123.456, -12.5, -0.004, 10.5, -100.25, 1.0};
+
+  Rahmen_init();
+  ASSERT_TRUE(Bereich_einfuegen(1));
+  ASSERT_TRUE(Bereich_einfuegen(2));
+  const Rahmen_Punkt a[5] = {{40, 40}, {300, 40}, {300, 300}, {40, 300}, {40, 40}};
+  const Rahmen_Punkt b[5] = {{360, 80}, {520, 40}, {560, 240}, {400, 280}, {360, 80}};
+  for (int k = 0; k < 5; ++k) {
+    Rahmen_Tab[1].Bereichsrahmen[k] = a[k];
+    Rahmen_Tab[2].Bereichsrahmen[k] = b[k];
+  }
+  auto Lin = [](uint8_t r, uint8_t j, const Rahmen_Punkt (&p)[4], Rahmen_Punkt fix) {
+    ASSERT_TRUE(Lin_einfuegen(r, j));
+    for (int k = 0; k < 5; ++k) Rahmen_Tab[r].Fktrahmen[j][k] = p[k % 4];
+    Rahmen_Tab[r].Fixpunkte[j] = fix;
+    Rahmen_Tab[r].Fixpunkt_da[j] = true;
+  };
+  Lin(1, 1, {{40, 40}, {170, 40}, {170, 170}, {40, 170}}, {40, 40});
+  Lin(1, 2, {{170, 40}, {300, 40}, {300, 170}, {170, 170}}, {300, 40});
+  ASSERT_TRUE(NL_einfuegen(1, 3));
+  for (int i = 0; i < 16; ++i)
+    Rahmen_Tab[1].NL_Gitter[3][i] = {60.0 + 30 * (i % 4) + 6 * std::sin(i), 190.0 + 30 * (i / 4) - 40 * (i % 4 == 3)};
+  Lin(1, 4, {{120, 120}, {240, 150}, {220, 260}, {100, 230}}, {170, 190});
+  Lin(2, 1, {{380, 90}, {460, 70}, {480, 170}, {400, 190}}, {430, 130});
+
+  struct Bild {
+    const char* name;
+    uint8_t seite;
+    bool formel;
+  };
+  for (const Bild& bild : {Bild{"panel_seite0", 0, false}, Bild{"panel_seite1", 1, false},
+                           Bild{"panel_formel", 0, true}}) {
+    pf::ClearDevice();
+    Tab_Seite = bild.seite;
+    Titelkasten();
+    Titel_zeigen('A', "noname.ifs");
+    if (bild.formel)
+      Formel_zeigen(B_, 4);
+    else
+      Tabelle_zeigen(B_, 4);
+    Arbeitsrand_zeichnen();
+    Arbeitsbereich_loeschen();
+    Arbeitsbereich_zeichnen(1, 4, true, true);
+    const std::string pfad = test::TestOutputDir() + "/" + bild.name;
+    EXPECT_TRUE(pf::WriteScreenPng(pfad + ".png"));
+    EXPECT_TRUE(Ausschnitt_schreiben(pfad + "_lupe.png", 0, Kopf_Hoehe - 2, 240, 305, 3));
+  }
+  EXPECT_TRUE(Ausschnitt_schreiben(test::TestOutputDir() + "/arbeitsbereich_lupe.png", 520, 250, 280, 300, 3));
+  Rahmen_freigeben();
 }
 
 }  // namespace

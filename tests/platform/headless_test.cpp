@@ -278,7 +278,9 @@ class PngTest : public HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    dir_ = fs::path(TestOutputDir()) / "headless_png";
+    // One folder per test: ctest runs the cases in parallel processes.
+    dir_ = fs::path(TestOutputDir()) / "headless_png" /
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

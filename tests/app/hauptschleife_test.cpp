@@ -25,25 +25,6 @@
 #include "platform/keyboard.h"
 #include "tests/harness/harness.h"
 
-// Stand-ins for units not linked into this test yet; a real definition replaces them.
-namespace farnwerk {
-#define SCHWACH __attribute__((weak))
-SCHWACH void Zeige_Scroll_X() {}
-SCHWACH void Zeige_Scroll_Y() {}
-SCHWACH void Scroll_Vorbereiten(bool) {}
-SCHWACH void Tabelle_Klick() {}
-SCHWACH void Start_Zeichnen() {}
-SCHWACH void Kopf_Menue_1() {}
-SCHWACH void Kopf_Menue_2() {}
-SCHWACH void Kopf_Menue_3() {}
-SCHWACH void Kopf_Menue_4(bool&) {}
-SCHWACH void Leerlauf_Dienst() {}
-SCHWACH void Arbeitsrand_zeichnen() {}
-SCHWACH void Arbeitsbereich_loeschen() {}
-SCHWACH void Arbeitsbereich_zeichnen(uint8_t, uint8_t, bool, bool) {}
-#undef SCHWACH
-}  // namespace farnwerk
-
 namespace farnwerk {
 namespace {
 
@@ -318,6 +299,25 @@ TEST_F(SchleifeTest, RefusedCommandStillPressesAndRaisesItsButton) {
   EXPECT_EQ(g_aufrufe, std::vector<std::string>{"Verschieben"});
   EXPECT_EQ(g_knopf_beim_befehl, 11);
   Aktiver_Bereich = 0;
+}
+
+TEST_F(SchleifeTest, DrawnOverWorkAreaIsClearedByTheNextCommandButNotByTheSwitch) {
+  Rahmen_Neu = true;
+  MouseWeg();
+  pf::PutPixel(500, 300, 99);
+  MouseHer();
+  Skript s;
+  s.Klick(170, 560);
+  s.Setzen();
+  EXPECT_THROW(Hauptschleife(), pf::ScriptRanOut);
+  EXPECT_TRUE(Rahmen_Neu);
+  EXPECT_EQ(PixelIndex(500, 300), 99);
+  Skript t;
+  t.Position(170, 560).Klick(60, 420);
+  Lauf(t);
+  EXPECT_FALSE(Rahmen_Neu);
+  EXPECT_EQ(PixelIndex(500, 300), 0);
+  EXPECT_EQ(g_aufrufe, std::vector<std::string>{"Befehl 2"});
 }
 
 // Scroll fields ----------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "mouse/mymouse.h"
 #include "palette/farben_tab.h"
 #include "palette/zeilen_edit.h"
+#include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
@@ -66,13 +67,16 @@ void Tabelle_Laden() {
   }
 }
 
-// Waits for a key or a button, mouse first. Answers whether a button was down; the answer is
-// kept, since a short click may be over by the next query, and a key seen waiting is read
-// without asking again.
-bool Warten() {
+enum class Ereignis { Taste, Knopf, Fenster_Zu };
+
+// Waits for a key or a button, mouse first. A button seen down is kept, since a short click may
+// be over by the next query, and a key seen waiting is read without asking again. A closed
+// window never sends another key or click, so it is answered at once.
+Ereignis Warten() {
   for (;;) {
-    if (ButtonPressed()) return true;
-    if (gr::KeyPressed()) return false;
+    if (gr::QuitRequested()) return Ereignis::Fenster_Zu;
+    if (ButtonPressed()) return Ereignis::Knopf;
+    if (gr::KeyPressed()) return Ereignis::Taste;
   }
 }
 
@@ -87,6 +91,8 @@ void Ende() {
   uint8_t antwort = 0;
   do {
     antwort = gr::ReadKey();
+    // Nobody can answer once the window is closed: leave the file alone.
+    if (gr::QuitRequested()) antwort = 'n';
   } while (antwort != 'J' && antwort != 'j' && antwort != 'N' && antwort != 'n');
 
   if (antwort == 'J' || antwort == 'j') {
@@ -189,9 +195,14 @@ void Farbtopf_Programm() {
   Farbnummer = 1;
 
   for (;;) {
-    const bool knopf = Warten();
-    if (!knopf || gr::KeyPressed()) Farbtopf_Taste(gr::ReadKey());
-    if (knopf) break;
+    const Ereignis e = Warten();
+    if (e == Ereignis::Fenster_Zu) {
+      // Closing the window ends without the question, and so without writing.
+      gr::CloseGraph();
+      return;
+    }
+    if (e == Ereignis::Taste || gr::KeyPressed()) Farbtopf_Taste(gr::ReadKey());
+    if (e == Ereignis::Knopf) break;
   }
   Ende();
 }

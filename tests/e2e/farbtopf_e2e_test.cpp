@@ -11,6 +11,7 @@
 
 #include "palette/farben_tab.h"
 #include "palette/farbtopf.h"
+#include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
@@ -241,6 +242,15 @@ TEST_F(FarbtopfLauf, FailedSaveEndsNormallyWithoutMessage) {
   int eintraege = 0;
   for (const auto& e : fs::directory_iterator(".")) eintraege += e.path().filename() != "bgi";
   EXPECT_EQ(eintraege, 1);
+}
+
+// A closed window can answer nothing: the program ends at once and writes no table.
+TEST_F(FarbtopfLauf, ClosedWindowEndsWithoutSaving) {
+  pf::SetQuitRequested(true);
+  Skript s;
+  EXPECT_EQ(Lauf(s), 0);
+  EXPECT_FALSE(fs::exists("Farben.tab"));
+  EXPECT_FALSE(pf::GraphOpen());
 }
 
 TEST_F(FarbtopfLauf, NoMouseDriver) {

@@ -1,0 +1,27 @@
+// Adding and deleting functions of the working region ("Hinzufügen" and "Löschen" in function
+// mode), with the functions' lists, numbers and area-based probabilities kept consistent.
+#pragma once
+
+#include <cstdint>
+
+#include "model/ifs_def.h"
+
+namespace farnwerk {
+
+// Adds a function (a copy of the defaults mapping the region into itself) as the new last and
+// active function. Refuses silently without a region, at 15 functions, or when the heap is short.
+void Fkt_Hinzufuegen();
+// Deletes the active function of the working region; nothing without one.
+void Fkt_Loeschen();
+
+// The list maintenance, on one list (exposed for tests).
+// A fresh list 1,2,..,n padded with blanks, then "(letter)".
+Fkt_Liste Liste_neu(uint8_t n, char letter);
+// Appends ",n" after the last number; a list with no room left before the tail stays as it is.
+void Liste_anhaengen(Fkt_Liste& L, uint8_t n);
+// Removes the number s with its comma and pads before the tail; a list without s stays as it is.
+void Liste_streichen(Fkt_Liste& L, uint8_t s);
+// After deleting s from a region of alt functions: every number k > s becomes k - 1.
+void Liste_umnummerieren(Fkt_Liste& L, uint8_t s, uint8_t alt);
+
+}  // namespace farnwerk

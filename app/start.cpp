@@ -29,6 +29,8 @@ namespace farnwerk {
 
 namespace pf = farnwerk::platform;
 
+void (*Vor_Hauptschleife)() = nullptr;
+
 namespace {
 
 void Tasten_Verwerfen() {
@@ -162,6 +164,7 @@ void Farnwerk_Programm() {
   SetMouseBereich(0, 0, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
   Tasten_Verwerfen();
 
+  if (Vor_Hauptschleife != nullptr) Vor_Hauptschleife();
   Hauptschleife();
 
   Tasten_Verwerfen();

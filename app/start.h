@@ -9,6 +9,11 @@ namespace farnwerk {
 // unit's start procedure runs on the way in, so a test can run it again in the same process.
 void Farnwerk_Programm();
 
+// Tests: when set, called once the main screen stands and the cursor is shown, right before the
+// main loop runs, so a whole-program test can look at the screen or wrap single loop targets
+// (Ziele) as the loop's own tests do. The program never sets it.
+extern void (*Vor_Hauptschleife)();
+
 // The detect routine of the "SVGA256" driver: mode 3, 800 x 600 with 256 colours.
 int SVGA_Erkennen();
 // Registers the driver and opens graphics; on failure the message, a wait for Enter, exit 0.

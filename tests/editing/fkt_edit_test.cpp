@@ -1,0 +1,273 @@
+// Adding and deleting functions: lists, numbers, active function, probabilities, refusals that
+// leave heap, store and screen alone, the table redraw, and the undo entries.
+#include "editing/fkt_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "geometry/rahmen_zeichnen.h"
+#include "struktur_fixture.h"
+
+namespace farnwerk {
+namespace {
+
+using test::Listentext;
+
+std::string Liste_als_Text(const Fkt_Liste& L) { return std::string(L.Zeichen, 40); }
+
+Fkt_Liste Aus_Text(const std::string& zahlen, char letter) {
+  Fkt_Liste L;
+  const std::string t = Listentext(zahlen, letter);
+  for (int i = 0; i < 40; ++i) L.Zeichen[i] = t[i];
+  return L;
+}
+
+const char* const Zwoelf = "1,2,3,4,5,6,7,8,9,10,11,12";
+const char* const Fuenfzehn = "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15";
+
+// The list operations ----------------------------------------------------------------------------
+
+TEST(FktListe, FreshListsAndAppends) {
+  EXPECT_EQ(Liste_als_Text(Liste_neu(1, 'A')), Listentext("1", 'A'));
+  EXPECT_EQ(Liste_als_Text(Liste_neu(12, 'C')), Listentext(Zwoelf, 'C'));
+  EXPECT_EQ(Liste_als_Text(Liste_neu(15, 'O')), Listentext(Fuenfzehn, 'O'));
+
+  struct Fall {
+    const char* vorher;
+    uint8_t n;
+    const char* nachher;
+  };
+  const Fall faelle[] = {
+      {"1,2", 3, "1,2,3"},
+      {"1,2,3,4,5,6,7,8,9", 10, "1,2,3,4,5,6,7,8,9,10"},
+      {"1,2,3,4,5,6,7,8,9,10,11,12,13,14", 15, Fuenfzehn},
+      // Kept through undone additions the list may be full: the tail must survive.
+      {Fuenfzehn, 15, Fuenfzehn},
+      {"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,1", 15, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,1"},
+  };
+  for (const Fall& f : faelle) {
+    Fkt_Liste L = Aus_Text(f.vorher, 'B');
+    Liste_anhaengen(L, f.n);
+    EXPECT_EQ(Liste_als_Text(L), Listentext(f.nachher, 'B')) << f.vorher << " + " << int(f.n);
+  }
+}
+
+TEST(FktListe, DeletingANumberAndRenumbering) {
+  struct Fall {
+    const char* vorher;
+    uint8_t s, alt;
+    const char* gestrichen;  // after removing s
+    const char* nachher;     // after renumbering too
+  };
+  const Fall faelle[] = {
+      {"1,2,3", 2, 3, "1,3", "1,2"},
+      {"1,2,3", 1, 3, "2,3", "1,2"},
+      {"1,2,3", 3, 3, "1,2", "1,2"},
+      {Zwoelf, 5, 12, "1,2,3,4,6,7,8,9,10,11,12", "1,2,3,4,5,6,7,8,9,10,11"},
+      {Zwoelf, 10, 12, "1,2,3,4,5,6,7,8,9,11,12", "1,2,3,4,5,6,7,8,9,10,11"},
+      {Zwoelf, 12, 12, "1,2,3,4,5,6,7,8,9,10,11", "1,2,3,4,5,6,7,8,9,10,11"},
+      {Fuenfzehn, 1, 15, "2,3,4,5,6,7,8,9,10,11,12,13,14,15", "1,2,3,4,5,6,7,8,9,10,11,12,13,14"},
+      // A list that lacks the number: no digit of another number is taken for it.
+      {"1,3,4,5,6,7,8,9,10,11,12", 2, 12, "1,3,4,5,6,7,8,9,10,11,12", "1,2,3,4,5,6,7,8,9,10,11"},
+      {"1,2,3,4,5,6,7,8,9,10,12", 11, 12, "1,2,3,4,5,6,7,8,9,10,12", "1,2,3,4,5,6,7,8,9,10,11"},
+      {"2,3", 1, 3, "2,3", "1,2"},
+  };
+  for (const Fall& f : faelle) {
+    Fkt_Liste L = Aus_Text(f.vorher, 'D');
+    Liste_streichen(L, f.s);
+    EXPECT_EQ(Liste_als_Text(L), Listentext(f.gestrichen, 'D')) << f.vorher << " - " << int(f.s);
+    Liste_umnummerieren(L, f.s, f.alt);
+    EXPECT_EQ(Liste_als_Text(L), Listentext(f.nachher, 'D')) << f.vorher << " - " << int(f.s);
+  }
+}
+
+// The commands -----------------------------------------------------------------------------------
+
+class FktEditTest : public test::StrukturTest {
+ protected:
+  void Mit_Funktionen(int n) {
+    Ein_Bereich();
+    for (int i = 0; i < n; ++i) Fkt_Hinzufuegen();
+    ASSERT_EQ(Arbeitsbereich->Anzahl_Fkt, n);
+  }
+  static uint32_t Eintraege() { return Rahmen_Eintraege(1); }
+};
+
+TEST_F(FktEditTest, ThreeAdditionsGiveConsecutiveListsAndEqualShares) {
+  Mit_Funktionen(0);
+  const uint32_t heap0 = Heap_Belegt();
+  for (int i = 0; i < 3; ++i) Fkt_Hinzufuegen();
+  const Bereichs_Rec& B = *Arbeitsbereich;
+  ASSERT_EQ(B.Anzahl_Fkt, 3);
+  EXPECT_EQ(Aktive_Fkt[1], 3);
+  EXPECT_EQ(Rahmen_Eintraege(1), 3);
+  EXPECT_EQ(Heap_Belegt() - heap0, 3u * 106u);
+  for (int i = 1; i <= 3; ++i) {
+    const Funktions_Rec& F = *B.Funktion[i];
+    EXPECT_EQ(F.Nummer, i);
+    EXPECT_TRUE(F.Linear);
+    EXPECT_EQ(F.Bereich, 'A');
+    EXPECT_EQ(F.Farbe, 128);
+    EXPECT_EQ(F.NL, nullptr);
+    EXPECT_NEAR(Lin_Flaeche(*F.Lin), 0.09, 1e-9);
+    EXPECT_EQ(double(F.Wahrscheinlichkeit), double(real(1.0 / 3.0)));
+    EXPECT_EQ(Liste(i), Listentext("1,2,3", 'A'));
+  }
+  EXPECT_EQ(Rueck_Art, 1);
+  EXPECT_EQ(Rueck_Bereich, 1);
+  EXPECT_EQ(Rueck_Fkt, 3);
+}
+
+TEST_F(FktEditTest, TenthFunctionAppendsTenToEveryList) {
+  Mit_Funktionen(10);
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(Liste(i), Listentext("1,2,3,4,5,6,7,8,9,10", 'A')) << i;
+}
+
+TEST_F(FktEditTest, DeletionRenumbersAndPicksTheNextActive) {
+  struct Fall {
+    int anzahl, aktiv;
+    int aktiv_danach;
+    const char* liste;
+  };
+  const Fall faelle[] = {
+      {3, 2, 2, "1,2"},
+      {3, 3, 2, "1,2"},
+      {3, 1, 1, "1,2"},
+      {1, 1, 0, ""},
+      {12, 5, 5, "1,2,3,4,5,6,7,8,9,10,11"},
+      {15, 15, 14, "1,2,3,4,5,6,7,8,9,10,11,12,13,14"},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(std::to_string(f.aktiv) + " of " + std::to_string(f.anzahl));
+    Modell_Ende();
+    Rahmen_init();
+    ASSERT_TRUE(Modell_Start());
+    Mit_Funktionen(f.anzahl);
+    Funktions_Rec* naechste = f.aktiv < f.anzahl ? Arbeitsbereich->Funktion[f.aktiv + 1] : nullptr;
+    const Lin_Koeff geloescht = *Arbeitsbereich->Funktion[f.aktiv]->Lin;
+    const uint32_t heap0 = Heap_Belegt();
+    Aktive_Fkt[1] = static_cast<uint8_t>(f.aktiv);
+    Fkt_Loeschen();
+    const Bereichs_Rec& B = *Arbeitsbereich;
+    ASSERT_EQ(B.Anzahl_Fkt, f.anzahl - 1);
+    EXPECT_EQ(Aktive_Fkt[1], f.aktiv_danach);
+    EXPECT_EQ(heap0 - Heap_Belegt(), 106u);
+    EXPECT_EQ(Rahmen_Eintraege(1), f.anzahl - 1);
+    EXPECT_EQ(B.Funktion[f.anzahl], nullptr);
+    if (naechste != nullptr) {
+      EXPECT_EQ(B.Funktion[f.aktiv], naechste);
+    }
+    for (int i = 1; i < f.anzahl; ++i) {
+      EXPECT_EQ(B.Funktion[i]->Nummer, i);
+      EXPECT_EQ(Liste(static_cast<uint8_t>(i)), Listentext(f.liste, 'A'));
+      EXPECT_EQ(double(B.Funktion[i]->Wahrscheinlichkeit), double(real(1.0 / (f.anzahl - 1))));
+    }
+    EXPECT_EQ(Rueck_Art, 2);
+    EXPECT_EQ(Rueck_Bereich, 1);
+    EXPECT_EQ(Rueck_Fkt, f.aktiv);
+    EXPECT_EQ(Rueck_Fkt_Rec.Nummer, f.aktiv);
+    // The saved copy owns nothing, so undo can never release or reuse a freed record.
+    EXPECT_EQ(Rueck_Fkt_Rec.Lin, nullptr);
+    EXPECT_EQ(Rueck_Fkt_Rec.Liste, nullptr);
+    EXPECT_EQ(double(Rueck_Lin.a), double(geloescht.a));
+    EXPECT_EQ(std::string(Rueck_Liste.Zeichen, 40).substr(37), "(A)");
+  }
+}
+
+TEST_F(FktEditTest, RefusalsChangeNothing) {
+  enum class Lage { KeinBereich, HeapKnapp, Fuenfzehn, LoeschenOhneAktive, LoeschenOhneBereich };
+  const Lage lagen[] = {Lage::KeinBereich, Lage::HeapKnapp, Lage::Fuenfzehn,
+                        Lage::LoeschenOhneAktive, Lage::LoeschenOhneBereich};
+  for (Lage lage : lagen) {
+    SCOPED_TRACE(static_cast<int>(lage));
+    Modell_Ende();
+    Rahmen_init();
+    ASSERT_TRUE(Modell_Start());
+    platform::ClearDevice();
+    void* fuell = nullptr;
+    if (lage != Lage::KeinBereich && lage != Lage::LoeschenOhneBereich)
+      Mit_Funktionen(lage == Lage::Fuenfzehn ? 15 : 2);
+    if (Arbeitsbereich) Arbeitsbereich_zeichnen(1, Aktive_Fkt[1], true, true);
+    if (lage == Lage::HeapKnapp) fuell = Heap_lassen(105);
+    if (lage == Lage::LoeschenOhneAktive) Aktive_Fkt[1] = 0;
+    Rueck_Art = 13;
+    const uint32_t heap0 = Heap_Belegt(), bloecke0 = Heap_Bloecke();
+    const uint32_t xms0 = platform::XmsBlocksInUse();
+    const int n0 = Arbeitsbereich ? Arbeitsbereich->Anzahl_Fkt : -1;
+    const uint8_t aktiv0 = Aktive_Fkt[1];
+    const auto bild0 = Bildschirm();
+    if (lage == Lage::LoeschenOhneAktive || lage == Lage::LoeschenOhneBereich)
+      Fkt_Loeschen();
+    else
+      Fkt_Hinzufuegen();
+    EXPECT_EQ(Heap_Belegt(), heap0);
+    EXPECT_EQ(Heap_Bloecke(), bloecke0);
+    EXPECT_EQ(platform::XmsBlocksInUse(), xms0);
+    EXPECT_EQ(Arbeitsbereich ? Arbeitsbereich->Anzahl_Fkt : -1, n0);
+    EXPECT_EQ(Aktive_Fkt[1], aktiv0);
+    if (n0 >= 0) {
+      EXPECT_EQ(Rahmen_Eintraege(1), n0);
+    }
+    EXPECT_EQ(Rueck_Art, 13);
+    EXPECT_TRUE(Bildschirm() == bild0);
+    if (fuell != nullptr) {
+      Modell_Ende();
+      Heap_Start();  // drops the filler with everything else
+      Rahmen_init();
+      ASSERT_TRUE(Modell_Start());
+    }
+  }
+}
+
+TEST_F(FktEditTest, ExactlyEnoughHeapIsEnough) {
+  Mit_Funktionen(1);
+  Heap_lassen(106);
+  Fkt_Hinzufuegen();
+  EXPECT_EQ(Arbeitsbereich->Anzahl_Fkt, 2);
+  EXPECT_EQ(MaxAvail(), 0u);
+  Modell_Ende();
+  Heap_Start();
+  Rahmen_init();
+  ASSERT_TRUE(Modell_Start());
+}
+
+TEST_F(FktEditTest, NewFunctionIsDrawnActiveAndTheOldOneUnmarked) {
+  Mit_Funktionen(1);
+  platform::ClearDevice();
+  Arbeitsbereich_zeichnen(1, 1, true, true);
+  const test::Rect arbeit{Arbeit_Links + 1, Kopf_Hoehe + 1, x - 1, y - Streifen - 1};
+  EXPECT_GT(test::CountIndex(arbeit, 69), 0);
+  // Move function 1 aside so the two frames do not overlap.
+  Arbeitsbereich->Funktion[1]->Lin->e = real(0.5);
+  Fktrahmen_berechnen(1, 1, Arbeitsbereich->Rahmen.Koeff, *Arbeitsbereich->Funktion[1]->Lin);
+  platform::ClearDevice();
+  Arbeitsbereich_zeichnen(1, 1, true, true);
+  const int aktiv_vorher = test::CountIndex(arbeit, 69);
+  Fkt_Hinzufuegen();
+  // The new function takes the active colour, the old one gives it up: about the same count.
+  const int aktiv_nachher = test::CountIndex(arbeit, 69);
+  EXPECT_NEAR(aktiv_nachher, aktiv_vorher, aktiv_vorher / 10);
+  platform::ClearDevice();
+  Arbeitsbereich_zeichnen(1, 2, true, true);
+  EXPECT_EQ(test::CountIndex(arbeit, 69), aktiv_nachher);
+}
+
+TEST_F(FktEditTest, AdditionRedrawsTheWholeTableOnlyOnThePageWithProbabilities) {
+  for (uint8_t seite : {uint8_t{0}, uint8_t{1}}) {
+    SCOPED_TRACE(int(seite));
+    Modell_Ende();
+    Rahmen_init();
+    ASSERT_TRUE(Modell_Start());
+    Mit_Funktionen(2);
+    Tab_Seite = seite;
+    // A marker inside the table box below the rows: only a full table redraw clears it.
+    const int mx0 = Tafel_Breite / 2, my0 = Tab_Unten - 5;
+    platform::PutPixel(mx0, my0, 7);
+    Fkt_Hinzufuegen();
+    EXPECT_EQ(test::PixelIndex(mx0, my0) == 7, seite == 0);
+  }
+}
+
+}  // namespace
+}  // namespace farnwerk

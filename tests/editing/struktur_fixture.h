@@ -1,0 +1,92 @@
+// A fresh editor for the structure tests: fonts, layout and view, defaults, frame-point store,
+// model with its undo block, and helpers to read the model and the screen.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/ansicht.h"
+#include "app/layout.h"
+#include "geometry/rahmen_tab.h"
+#include "harness.h"
+#include "model/heap.h"
+#include "model/ifs_def.h"
+#include "model/modell.h"
+#include "model/rueck.h"
+#include "platform/graph.h"
+#include "platform/xms.h"
+
+namespace farnwerk::test {
+
+inline int Modus3() { return 3; }
+
+class StrukturTest : public FrischerLaufTest {
+ protected:
+  void SetUp() override {
+    FrischerLaufTest::SetUp();
+    ASSERT_GE(platform::InstallUserDriver("SVGA256", Modus3), 0);
+    int driver = platform::Detect, mode = 0;
+    platform::InitGraph(driver, mode, RunDir() + "/bgi");
+    ASSERT_EQ(platform::GraphResult(), platform::grOk);
+    Layout_Berechnen_Fuer(799, 599);
+    Ansicht_Start();
+    Heap_Start();
+    Vorgaben = Vorgaben_Eingebaut();
+    Rahmen_init();
+    ASSERT_TRUE(Modell_Start());
+  }
+  void TearDown() override {
+    Modell_Ende();
+    Rahmen_freigeben();
+    Heap_Start();
+    FrischerLaufTest::TearDown();
+  }
+
+  // One region 'A' with the default frame as the only and working region, built by hand so the
+  // function tests need nothing of the region commands.
+  static void Ein_Bereich() {
+    Arbeitsbereich = Bereich_Neu();
+    ASSERT_NE(Arbeitsbereich, nullptr);
+    Arbeitsbereich->Buchstabe = 'A';
+    Arbeitsbereich->Name.set("noname.ifs");
+    Arbeitsbereich->Rahmen = Vorgaben.Def_Rahmen;
+    Anzahl_Bereiche = 1;
+    Aktiver_Bereich = 1;
+    Aktive_Fkt[1] = 0;
+    Bereich_Handle[1] = platform::XmsAllocate(Bereich_KB);
+    ASSERT_TRUE(Bereich_einfuegen(1));
+    Bereichsrahmen_berechnen(*Arbeitsbereich, 1);
+  }
+
+  static std::vector<uint8_t> Bildschirm() {
+    const uint8_t* s = platform::ScreenPixels();
+    return std::vector<uint8_t>(s, s + platform::ScreenWidth * platform::ScreenHeight);
+  }
+  // The free letters as a text.
+  static std::string Freie() {
+    std::string s;
+    for (int i = 1; i <= 15 && Freie_Buchstaben[i] != ' '; ++i) s += Freie_Buchstaben[i];
+    return s;
+  }
+  static std::string Liste(uint8_t i) {
+    const Fkt_Liste* L = Arbeitsbereich->Funktion[i]->Liste;
+    return std::string(L->Zeichen, 40);
+  }
+  // Leaves exactly `frei` bytes of heap; returns the filler to release.
+  static void* Heap_lassen(uint32_t frei) {
+    const uint32_t n = MaxAvail() - frei;
+    return n == 0 ? nullptr : Heap_Belegen(n);
+  }
+};
+
+// The text of a list: numbers padded with blanks to 37 characters, then "(L)".
+inline std::string Listentext(const std::string& zahlen, char letter) {
+  std::string s = zahlen;
+  s.resize(37, ' ');
+  return s + "(" + letter + ")";
+}
+
+}  // namespace farnwerk::test

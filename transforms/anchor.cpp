@@ -1,1 +1,0 @@
-// Keeps this library valid while its units are being written.

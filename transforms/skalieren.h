@@ -1,0 +1,21 @@
+// Scaling the working region's frame about P0, or the active function about Q0 or N0, by one
+// factor taken from the mouse axis that moved more. The factors are shared with stretching.
+#pragma once
+
+#include "transforms/ziehen.h"
+
+namespace farnwerk {
+
+// The width and height factors of a drag of the far corner G = Ecke[2] with its neighbours
+// Gx = Ecke[3] and Gy = Ecke[1], measured in the target's own orientation (turned back by theta,
+// then by phi; phi 0 for the region). A width or height of 0 before the step gives the factor 1;
+// so does a factor that is not a finite number.
+void Faktoren(const Zugschritt& s, double theta, double phi, double& kx, double& ky);
+
+void Bereich_Groesser_Kleiner_Schritt(Rahmen_Rec& R, const Zugschritt& s);
+void Fkt_Groesser_Kleiner_Schritt(Funktions_Rec& F, const Zugschritt& s);
+
+void Bereich_Groesser_Kleiner();  // command 14
+void Fkt_Groesser_Kleiner();      // command 4
+
+}  // namespace farnwerk

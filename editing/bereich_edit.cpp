@@ -1,0 +1,266 @@
+// Adding and deleting regions.
+//
+//   Helpers       tree sizes, reading a parked image, the free list, shifting the tables
+//   Commands      Bereich_Hinzufuegen, Bereich_Loeschen
+//   Letters       Buchstaben_neu
+//
+// Every check that can refuse a command runs before the first change, so a refusal leaves the
+// model, the frame-point store, the heap and the store as they were. Whether a parked region
+// fits into the heap is read from its image (the heap is one pool, so what parking the working
+// region releases adds to what is free).
+#include "editing/bereich_edit.h"
+
+#include <vector>
+
+#include "app/ansicht.h"
+#include "app/layout.h"
+#include "geometry/rahmen_tab.h"
+#include "geometry/rahmen_zeichnen.h"
+#include "geometry/tabelle.h"
+#include "model/bereich_speicher.h"
+#include "model/heap.h"
+#include "model/ifs_def.h"
+#include "model/modell.h"
+#include "model/rueck.h"
+#include "model/xms_speicher.h"
+
+namespace farnwerk {
+
+// Helpers ----------------------------------------------------------------------------------------
+
+uint32_t Baum_Groesse() {
+  if (Arbeitsbereich == nullptr) return 0;
+  uint32_t n = Groesse_Bereich;
+  for (int i = 1; i <= Arbeitsbereich->Anzahl_Fkt && i <= 15; ++i) {
+    const Funktions_Rec* F = Arbeitsbereich->Funktion[i];
+    if (F == nullptr) continue;
+    n += Groesse_Fkt;
+    if (F->Lin) n += Groesse_Lin;
+    if (F->NL) n += Groesse_NL;
+    if (F->Liste) n += Groesse_Liste;
+  }
+  return n;
+}
+
+namespace {
+
+// The image parked at position pos (read straight from its block).
+std::vector<uint8_t> Bild_lesen(uint8_t pos) {
+  std::vector<uint8_t> bild(Bild_Puffer, 0);
+  XMS_Kopieren(Bereich_Handle[pos], 0, 0, reinterpret_cast<uintptr_t>(bild.data()),
+               Bild_Puffer / 2);
+  return bild;
+}
+
+// Whether the region parked at pos can be unpacked once the working region is parked.
+bool Passt_nach_Auslagern(uint8_t pos) {
+  if (Bereich_Handle[pos] == 0) return false;
+  const std::vector<uint8_t> bild = Bild_lesen(pos);
+  const uint32_t bedarf = Bereich_Bild_Heapbedarf(bild.data(), Bild_Puffer);
+  return bedarf != 0 && bedarf <= MaxAvail() + Baum_Groesse();
+}
+
+void Frei_einfuegen(char L) {
+  int k = 1;
+  while (k <= 15 && Freie_Buchstaben[k] != ' ' && Freie_Buchstaben[k] <= L) ++k;
+  if (k > 15) return;
+  for (int i = 15; i > k; --i) Freie_Buchstaben[i] = Freie_Buchstaben[i - 1];
+  Freie_Buchstaben[k] = L;
+}
+
+void Frei_erstes_entfernen() {
+  for (int i = 1; i < 15; ++i) Freie_Buchstaben[i] = Freie_Buchstaben[i + 1];
+  Freie_Buchstaben[15] = ' ';
+}
+
+// Opens position p in the per-position tables (entries p..n move up).
+void Tabellen_auf(uint8_t p, uint8_t n) {
+  for (int i = n; i >= p; --i) {
+    Aktive_Fkt[i + 1] = Aktive_Fkt[i];
+    Bereich_Handle[i + 1] = Bereich_Handle[i];
+  }
+}
+
+// Closes position p (entries p+1..n move down, the old last one becomes 0).
+void Tabellen_zu(uint8_t p, uint8_t n) {
+  for (int i = p; i < n; ++i) {
+    Aktive_Fkt[i] = Aktive_Fkt[i + 1];
+    Bereich_Handle[i] = Bereich_Handle[i + 1];
+  }
+  Aktive_Fkt[n] = 0;
+  Bereich_Handle[n] = 0;
+}
+
+void Aktive_Rahmen(bool aktiv) {
+  if (Aktiver_Bereich == 0) return;
+  Bereichsrahmen_zeichnen(Aktiver_Bereich, true, aktiv, true);
+  const uint8_t f = Aktive_Fkt[Aktiver_Bereich];
+  if (f != 0) Fktrahmen_zeichnen(Aktiver_Bereich, f, true, aktiv, true);
+}
+
+void Tabelle_oder_Liste() {
+  const uint8_t f = Aktive_Fkt[Aktiver_Bereich];
+  if (Fkt_scroll)
+    Tabelle_zeigen(*Arbeitsbereich, f);
+  else
+    Formel_zeigen(*Arbeitsbereich, f);
+}
+
+}  // namespace
+
+// Commands ---------------------------------------------------------------------------------------
+
+void Bereich_Hinzufuegen() {
+  const uint8_t n = Anzahl_Bereiche;
+  if (n >= 15) return;
+  // Room first: a store block, and the record once the working region is parked.
+  if (static_cast<uint32_t>(Groesse_Bereich) > MaxAvail() + Baum_Groesse()) return;
+  const uint16_t h = XMS_Belegen(Bereich_KB);
+  if (h == 0) return;
+
+  const uint8_t alt = Aktiver_Bereich;
+  Aktive_Rahmen(false);
+  char L;
+  uint8_t p;
+  const bool aus_liste = Freie_Buchstaben[1] != ' ';
+  if (aus_liste) {
+    L = Freie_Buchstaben[1];
+    p = static_cast<uint8_t>(L - 'A' + 1);
+  } else {
+    p = static_cast<uint8_t>(n + 1);
+    L = static_cast<char>('A' + p - 1);
+  }
+
+  // Undoes what was done so far and marks the working region again.
+  auto abbrechen = [&](bool geparkt) {
+    if (geparkt) {
+      Tabellen_zu(p, static_cast<uint8_t>(n + 1));
+      Bereich_Einlagern(alt, 0);
+    }
+    XMS_Freigeben(h);
+    Aktive_Rahmen(true);
+  };
+
+  if (alt != 0 && !Bereich_Auslagern(alt, 0)) return abbrechen(false);
+  Tabellen_auf(p, n);
+  Bereich_Handle[p] = h;
+  Aktive_Fkt[p] = 0;
+  Bereichs_Rec* B = Bereich_Neu();
+  if (B == nullptr) return abbrechen(alt != 0);
+  if (!Bereich_einfuegen(p)) {
+    Heap_Freigeben(B, Groesse_Bereich);
+    return abbrechen(alt != 0);
+  }
+
+  Anzahl_Bereiche = static_cast<uint8_t>(n + 1);
+  if (aus_liste) Frei_erstes_entfernen();
+  B->Buchstabe = L;
+  B->Name.set("noname.ifs");
+  B->Kennzeichen = 1;
+  B->Rahmen = Vorgaben.Def_Rahmen;
+  B->Anzahl_Fkt = 0;
+  Arbeitsbereich = B;
+  Aktiver_Bereich = p;
+  Aktive_Fkt[p] = 0;
+  Rahmen_Slot& s = Rahmen_Tab[p];
+  s.Zeige_Bereich = s.Zeige_Fkt = s.Zeige_Fixpunkt = true;
+  Bereichsrahmen_berechnen(*B, p);
+
+  Bereichsrahmen_zeichnen(p, true, true, true);
+  Titelkasten();
+  Titel_zeigen(L, "noname.ifs");
+  Tabellenkasten();
+  if (Fkt_scroll) {
+    if (Tab_Seite == 1)
+      Kopf_pF(0, Tab_Oben);
+    else
+      Kopf_af(0, Tab_Oben);
+  }
+  Rueck_Bereich = p;
+  Rueck_Art = 11;
+}
+
+void Bereich_Loeschen() {
+  const uint8_t n = Anzahl_Bereiche;
+  const uint8_t a = Aktiver_Bereich;
+  if (n == 0 || a == 0 || Arbeitsbereich == nullptr || Rueck_Handle == 0) return;
+  const char X = Arbeitsbereich->Buchstabe;
+  // The region that becomes the working one must fit once this one is released.
+  const uint8_t folgt = a == n ? static_cast<uint8_t>(a - 1) : static_cast<uint8_t>(a + 1);
+  if (folgt != 0 && !Passt_nach_Auslagern(folgt)) return;
+
+  if (!Buchstabe_frei(a, X)) {
+    // Every region is unpacked in turn: each must fit, or nothing is redirected.
+    for (uint8_t i = 1; i <= n; ++i)
+      if (i != a && !Passt_nach_Auslagern(i)) return;
+    if (!Bereich_Auslagern(a, 0)) return;
+    for (uint8_t i = 1; i <= n; ++i) {
+      if (!Bereich_Einlagern(i, 0)) continue;  // checked above; cannot happen
+      Bereichs_Rec& B = *Arbeitsbereich;
+      for (int j = 1; j <= B.Anzahl_Fkt && j <= 15; ++j)
+        if (B.Funktion[j] && B.Funktion[j]->Bereich == X) B.Funktion[j]->Bereich = B.Buchstabe;
+      Bereich_Auslagern(i, 0);
+    }
+    Bereich_Einlagern(a, 0);
+  }
+
+  const uint16_t h = Bereich_Handle[a];
+  Rueck_Kopf = *Arbeitsbereich;
+  for (auto& f : Rueck_Kopf.Funktion) f = nullptr;  // the copy owns nothing
+  const uint8_t fkt = Rueck_Kopf.Anzahl_Fkt;
+  Rueck_Bereich = a;
+  Rueck_Fkt = Aktive_Fkt[a];
+  bool rueck_moeglich = Bereich_Auslagern(a, 1);
+  if (!rueck_moeglich) {
+    // No undo image: the region goes without one.
+    Bereich_Baum_Freigeben(Arbeitsbereich);
+  }
+  XMS_Freigeben(h);
+  Tabellen_zu(a, n);
+
+  for (uint8_t j = 1; j <= fkt; ++j) Fktrahmen_zeichnen(a, j, false, false, true);
+  Bereichsrahmen_zeichnen(a, false, false, true);
+  Bereich_entfernen(a);
+
+  if (a == n) Aktiver_Bereich = static_cast<uint8_t>(a - 1);
+  Anzahl_Bereiche = static_cast<uint8_t>(n - 1);
+  if (Aktiver_Bereich != 0) Bereich_Einlagern(Aktiver_Bereich, 0);
+  Frei_einfuegen(X);
+
+  Titelkasten();
+  if (Aktiver_Bereich != 0 && Arbeitsbereich != nullptr) {
+    Arbeitsbereich_zeichnen(Aktiver_Bereich, Aktive_Fkt[Aktiver_Bereich], true, true);
+    Titel_zeigen(Arbeitsbereich->Buchstabe, Arbeitsbereich->Name.str());
+    Tabelle_oder_Liste();
+  } else {
+    Titel_zeigen('*', "Kein IFS    ");
+    Tabellenkasten();
+  }
+  Arbeitsrand_zeichnen();
+  Rueck_Art = rueck_moeglich ? 12 : 0;
+}
+
+// Letters ----------------------------------------------------------------------------------------
+
+void Buchstaben_neu() {
+  for (int i = 1; i <= 15; ++i) Freie_Buchstaben[i] = ' ';
+  int k = 0;
+  for (uint8_t i = 1; i <= Anzahl_Bereiche && i <= 15; ++i) {
+    // The letter is the image's first byte; the working region's is on the heap.
+    char letter;
+    if (i == Aktiver_Bereich && Arbeitsbereich != nullptr) {
+      letter = Arbeitsbereich->Buchstabe;
+    } else {
+      uint8_t wort[2] = {0, 0};
+      XMS_Kopieren(Bereich_Handle[i], 0, 0, reinterpret_cast<uintptr_t>(wort), 1);
+      letter = static_cast<char>(wort[0]);
+    }
+    while (k < 15) {
+      const char c = static_cast<char>('A' + i - 1 + k);
+      if (c == letter || c > 'O') break;
+      Freie_Buchstaben[++k] = c;
+    }
+  }
+}
+
+}  // namespace farnwerk

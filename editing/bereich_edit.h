@@ -1,0 +1,23 @@
+// Adding and deleting regions ("Hinzufügen" and "Löschen" in region mode), the letters they take
+// and give back, the references to a deleted region, and rebuilding the free letters.
+#pragma once
+
+#include <cstdint>
+
+namespace farnwerk {
+
+// Adds a region with the smallest free letter as the working region. Refuses silently at 15
+// regions or when the store or the heap cannot give room; then nothing has changed.
+void Bereich_Hinzufuegen();
+// Deletes the working region; references of other regions' functions to it become references
+// to their own region. Refuses silently when no region is loaded or a region that must be
+// unpacked for it does not fit into the heap.
+void Bereich_Loeschen();
+// Rebuilds Freie_Buchstaben from the letters of the loaded regions (for services that load
+// regions themselves).
+void Buchstaben_neu();
+
+// The heap bytes the working region's tree holds (0 when there is none).
+uint32_t Baum_Groesse();
+
+}  // namespace farnwerk

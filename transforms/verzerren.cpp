@@ -200,6 +200,7 @@ void Punkte_editieren(uint8_t r, uint8_t j, Funktions_Rec& F) {
   }
   Fktrahmen_zeichnen(r, j, true, true, true);
   Arbeitsbereich_zeichnen(r, j, true, true);
+  Arbeitsrand_zeichnen();
   Fkt_Tabelle_zeigen(F);
   if (Nach_Zugschritt) Nach_Zugschritt(true);
   Entprellen();

@@ -13,6 +13,7 @@
 #include "geometry/rahmen_tab.h"
 #include "harness.h"
 #include "model/heap.h"
+#include "model/bereich_speicher.h"
 #include "model/ifs_def.h"
 #include "model/modell.h"
 #include "model/rueck.h"
@@ -64,6 +65,21 @@ class StrukturTest : public FrischerLaufTest {
   static std::vector<uint8_t> Bildschirm() {
     const uint8_t* s = platform::ScreenPixels();
     return std::vector<uint8_t>(s, s + platform::ScreenWidth * platform::ScreenHeight);
+  }
+  // The letters of the loaded regions in position order, read from their records.
+  static std::string Buchstaben() {
+    std::string s;
+    for (uint8_t i = 1; i <= Anzahl_Bereiche; ++i) {
+      if (i == Aktiver_Bereich) {
+        s += Arbeitsbereich ? Arbeitsbereich->Buchstabe : '?';
+      } else if (Bereich_Kopieren(i)) {
+        s += Pruefbereich->Buchstabe;
+        Bereich_Baum_Freigeben(Pruefbereich);
+      } else {
+        s += '!';
+      }
+    }
+    return s;
   }
   // The free letters as a text.
   static std::string Freie() {

@@ -27,6 +27,7 @@
 #include "model/heap.h"
 #include "model/ifs_def.h"
 #include "model/modell.h"
+#include "mouse/mymouse.h"
 #include "palette/farben_tab.h"
 #include "platform/backend.h"
 #include "platform/dos.h"
@@ -91,6 +92,10 @@ bool Einmal_Starten(const pf::Backend* backend) {
     pf::RunProgram(fw::Farnwerk_Programm);
   } catch (const AmZiel&) {
     erreicht = true;
+    // Stopped at the loop's door: release what the shutdown would have.
+    fw::Modell_Ende();
+    fw::Rahmen_freigeben();
+    fw::Cursor_Frei();
   }
   fw::Vor_Hauptschleife = nullptr;
   pf::CloseGraph();

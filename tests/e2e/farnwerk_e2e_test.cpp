@@ -18,6 +18,7 @@
 #include "app/layout.h"
 #include "app/start.h"
 #include "app/textfenster.h"
+#include "geometry/rahmen_tab.h"
 #include "model/heap.h"
 #include "model/modell.h"
 #include "mouse/mymouse.h"
@@ -438,6 +439,10 @@ TEST_F(FarnwerkLauf, HelpWindowTopic2) {
   EXPECT_THROW(pf::RunProgram(Farnwerk_Programm), pf::ScriptRanOut);
   EXPECT_EQ(g_letztes_thema, 2);
   test::ExpectScreenMatchesGolden("farnwerk_hilfe_2");
+  // The run stopped inside the loop: release what its shutdown would have.
+  Modell_Ende();
+  Rahmen_freigeben();
+  Cursor_Frei();
 }
 
 // Pan fields: one click steps by 11, with the right button by 33.

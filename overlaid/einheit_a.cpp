@@ -27,7 +27,6 @@ void Init_Einheit_A() {
 void Zeige_Scroll_X() {}
 void Zeige_Scroll_Y() {}
 void Scroll_Vorbereiten(bool /*horizontal*/) {}
-void Tabelle_Klick() {}
 void Start_Zeichnen() {}
 void Kopf_Menue_1() {}
 void Kopf_Menue_2() {}

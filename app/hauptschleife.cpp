@@ -8,14 +8,24 @@
 #include "app/layout.h"
 #include "app/menue.h"
 #include "app/textfenster.h"
+#include "editing/bereich_edit.h"
+#include "editing/fkt_edit.h"
+#include "editing/ruecknehmen.h"
 #include "geometry/rahmen_tab.h"
 #include "geometry/rahmen_zeichnen.h"
 #include "geometry/tabelle.h"
+#include "geometry/waehlen.h"
 #include "model/modell.h"
 #include "mouse/mymouse.h"
 #include "overlaid/einheiten.h"
 #include "platform/backend.h"
 #include "platform/keyboard.h"
+#include "transforms/dehnen.h"
+#include "transforms/drehen.h"
+#include "transforms/skalieren.h"
+#include "transforms/spiegeln.h"
+#include "transforms/verschieben.h"
+#include "transforms/verzerren.h"
 
 namespace farnwerk {
 
@@ -25,17 +35,27 @@ Schleifen_Ziele Ziele{};
 
 void Hauptschleife_Start() {
   Ziele = Schleifen_Ziele{};
-  // The command table. The commands join as their units arrive; until then a code calls nothing.
-  //   0 Fkt_Hinzufuegen        10 Bereich_Hinzufuegen
-  //   1 Fkt_Loeschen           11 Bereich_Loeschen
-  //   2 Fkt_Verschieben        12 Bereich_Verschieben
-  //   3 Fkt_Verzerren          13 Bereich_Verzerren
-  //   4 Fkt_Groesser_Kleiner   14 Bereich_Groesser_Kleiner
-  //   5 Fkt_Dehnen_Pressen     15 Bereich_Dehnen_Pressen
-  //   6 Fkt_Drehen             16 Bereich_Drehen
-  //   7 Fkt_Spiegeln           17 Bereich_Spiegeln
-  //   8 Ruecknehmen            18 Ruecknehmen
-  // Picking (Fkt_waehlen, Bereich_waehlen) joins the same way.
+  // The command table: function mode 0..8, region mode 10..18.
+  Ziele.Befehle[0] = &Fkt_Hinzufuegen;
+  Ziele.Befehle[1] = &Fkt_Loeschen;
+  Ziele.Befehle[2] = &Fkt_Verschieben;
+  Ziele.Befehle[3] = &Fkt_Verzerren;
+  Ziele.Befehle[4] = &Fkt_Groesser_Kleiner;
+  Ziele.Befehle[5] = &Fkt_Dehnen_Pressen;
+  Ziele.Befehle[6] = &Fkt_Drehen;
+  Ziele.Befehle[7] = &Fkt_Spiegeln;
+  Ziele.Befehle[8] = &Ruecknehmen;
+  Ziele.Befehle[10] = &Bereich_Hinzufuegen;
+  Ziele.Befehle[11] = &Bereich_Loeschen;
+  Ziele.Befehle[12] = &Bereich_Verschieben;
+  Ziele.Befehle[13] = &Bereich_Verzerren;
+  Ziele.Befehle[14] = &Bereich_Groesser_Kleiner;
+  Ziele.Befehle[15] = &Bereich_Dehnen_Pressen;
+  Ziele.Befehle[16] = &Bereich_Drehen;
+  Ziele.Befehle[17] = &Bereich_Spiegeln;
+  Ziele.Befehle[18] = &Ruecknehmen;
+  Ziele.Fkt_waehlen = &Fkt_waehlen;
+  Ziele.Bereich_waehlen = &Bereich_waehlen;
   Ziele.Kopf_Menue_1 = &Kopf_Menue_1;
   Ziele.Kopf_Menue_2 = &Kopf_Menue_2;
   Ziele.Kopf_Menue_3 = &Kopf_Menue_3;

@@ -1,0 +1,539 @@
+#include "geometry/attraktor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "app/ansicht.h"
+#include "app/layout.h"
+#include "platform/png_rgb.h"
+
+namespace farnwerk {
+namespace {
+
+// A region built on the stack: records as the model holds them, without the heap accounting.
+struct Testbereich {
+  Bereichs_Rec rec;
+  Funktions_Rec fkt[16];
+  Lin_Koeff lin[16];
+  NL_Koeff nl[16];
+
+  Testbereich(char letter, Affin rahmen = {}) {
+    rec.Buchstabe = letter;
+    rec.Rahmen.Koeff = {rahmen.a, rahmen.b, rahmen.c, rahmen.d, rahmen.e, rahmen.f};
+  }
+  Funktions_Rec& Linear(Affin A, double p, char von = 0, uint8_t farbe = 128) {
+    const int j = ++rec.Anzahl_Fkt;
+    lin[j] = {A.a, A.b, A.c, A.d, A.e, A.f};
+    fkt[j].Nummer = static_cast<uint8_t>(j);
+    fkt[j].Linear = true;
+    fkt[j].Lin = &lin[j];
+    fkt[j].Bereich = von ? von : rec.Buchstabe;
+    fkt[j].Wahrscheinlichkeit = p;
+    fkt[j].Farbe = farbe;
+    rec.Funktion[j] = &fkt[j];
+    return fkt[j];
+  }
+  Funktions_Rec& Gitter(const NL_Koeff& N, double p, char von = 0, uint8_t farbe = 128) {
+    const int j = ++rec.Anzahl_Fkt;
+    nl[j] = N;
+    fkt[j].Nummer = static_cast<uint8_t>(j);
+    fkt[j].Linear = false;
+    fkt[j].NL = &nl[j];
+    fkt[j].Bereich = von ? von : rec.Buchstabe;
+    fkt[j].Wahrscheinlichkeit = p;
+    fkt[j].Farbe = farbe;
+    rec.Funktion[j] = &fkt[j];
+    return fkt[j];
+  }
+};
+
+Attraktor_Modell Modell(std::initializer_list<const Testbereich*> bereiche, int arbeit = 0) {
+  std::vector<const Bereichs_Rec*> liste;
+  for (const Testbereich* b : bereiche) liste.push_back(b ? &b->rec : nullptr);
+  return Attraktor_aus_Bereichen(liste.data(), static_cast<int>(liste.size()), arbeit);
+}
+
+NL_Koeff Gitter_aus(Affin G) {
+  NL_Koeff N;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      const Rahmen_Punkt p = Abbilden(G, j / 3.0, i / 3.0);
+      N.Punkt[4 * i + j] = {p.x, p.y};
+    }
+  return N;
+}
+
+Palette_RGB Testpalette() {
+  Palette_RGB p{};
+  p[0] = {255, 255, 255};
+  for (int i = 1; i < 256; ++i) p[i] = {uint8_t(i), uint8_t(255 - i), uint8_t((i * 7) & 255)};
+  p[128] = {0, 160, 0};
+  p[200] = {200, 0, 40};
+  p[64] = {20, 20, 220};
+  return p;
+}
+
+// The image's lit pixels (not the background) as a bitmap.
+std::vector<uint8_t> Belegt(const std::vector<uint8_t>& rgb, const Palette_RGB& pal) {
+  std::vector<uint8_t> b(rgb.size() / 3);
+  for (size_t i = 0; i < b.size(); ++i)
+    b[i] = rgb[3 * i] != pal[0].r || rgb[3 * i + 1] != pal[0].g || rgb[3 * i + 2] != pal[0].b;
+  return b;
+}
+
+Render_Optionen Optionen(double q, int threads = 2) {
+  Render_Optionen o;
+  o.qualitaet = q;
+  o.threads = threads;
+  return o;
+}
+
+std::string Ausgabe(const std::string& name) {
+  std::filesystem::create_directories("attraktor");
+  return "attraktor/" + name;
+}
+
+class AttraktorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Layout_Berechnen_Fuer(799, 599);  // W = H = 549
+    Ansicht_Start();
+  }
+  void TearDown() override { Ansicht_Start(); }
+  Palette_RGB pal = Testpalette();
+};
+
+const Affin kSierpinski[3] = {{0.5, 0, 0, 0.5, 0, 0}, {0.5, 0, 0, 0.5, 0.5, 0}, {0.5, 0, 0, 0.5, 0.25, 0.5}};
+
+// The classic fern: stem, successive leaflets, left and right leaflet.
+struct Farnteil {
+  Affin A;
+  double p;
+  uint8_t farbe;
+};
+const Farnteil kFarn[4] = {{{0, 0, 0, 0.16, 0, 0}, 0.01, 64},
+                           {{0.85, 0.04, -0.04, 0.85, 0, 1.6}, 0.85, 128},
+                           {{0.2, -0.26, 0.23, 0.22, 0, 1.6}, 0.07, 200},
+                           {{-0.15, 0.28, 0.26, 0.24, 0, 0.44}, 0.07, 200}};
+
+// ---- mathematics no one here wrote ----
+
+TEST_F(AttraktorTest, SierpinskiTriangleHasBoxCountingDimensionLog3OverLog2) {
+  Testbereich A('A');
+  for (const Affin& f : kSierpinski) A.Linear(f, 1.0 / 3);
+  const Attraktor_Modell m = Modell({&A});
+  const int n = 2048;
+  const Bild_Abbildung abb = Abbildung_Fenster(m, 0, 0, 0, 1, 1, n, n);
+  std::vector<uint8_t> rgb;
+  ASSERT_EQ(Attraktor_Rendern(m, abb, pal, Optionen(3, 4), rgb), Render_Ergebnis::Fertig);
+  const std::vector<uint8_t> b = Belegt(rgb, pal);
+  platform::WritePngRgb(Ausgabe("sierpinski.png"), n, n, rgb.data());
+
+  // Least-squares slope of log N(box) over log(1 / box) for boxes of 1 .. 128 pixels.
+  double sx = 0, sy = 0, sxx = 0, sxy = 0;
+  int k = 0;
+  for (int box = 1; box <= 128; box *= 2, ++k) {
+    long zahl = 0;
+    for (int by = 0; by < n; by += box)
+      for (int bx = 0; bx < n; bx += box) {
+        bool hit = false;
+        for (int y = by; y < by + box && !hit; ++y)
+          for (int x = bx; x < bx + box && !hit; ++x) hit = b[size_t(y) * n + x];
+        zahl += hit;
+      }
+    const double lx = std::log(1.0 / box), ly = std::log(double(zahl));
+    sx += lx;
+    sy += ly;
+    sxx += lx * lx;
+    sxy += lx * ly;
+  }
+  const double dim = (k * sxy - sx * sy) / (k * sxx - sx * sx);
+  EXPECT_NEAR(dim, std::log(3.0) / std::log(2.0), 0.03);
+}
+
+TEST_F(AttraktorTest, FernLiesInsideItsKnownBoundingBoxAndReachesIt) {
+  Testbereich A('A');
+  for (const Farnteil& t : kFarn) A.Linear(t.A, t.p, 0, t.farbe);
+  const Attraktor_Modell m = Modell({&A});
+  // A window well beyond the box: 0.01 units a pixel.
+  const double u0 = -3, v0 = -1, u1 = 3.5, v1 = 11;
+  const int w = 650, h = 1200;
+  const Bild_Abbildung abb = Abbildung_Fenster(m, 0, u0, v0, u1, v1, w, h);
+  std::vector<uint8_t> rgb;
+  ASSERT_EQ(Attraktor_Rendern(m, abb, pal, Optionen(20, 4), rgb), Render_Ergebnis::Fertig);
+  platform::WritePngRgb(Ausgabe("farn.png"), w, h, rgb.data());
+  const std::vector<uint8_t> b = Belegt(rgb, pal);
+  double xmin = 1e9, xmax = -1e9, ymin = 1e9, ymax = -1e9;
+  for (int py = 0; py < h; ++py)
+    for (int px = 0; px < w; ++px) {
+      if (!b[size_t(py) * w + px]) continue;
+      // The pixel's edges in fern coordinates: it must touch the box.
+      const double xl = u0 + px * 0.01, xr = xl + 0.01, yo = v1 - py * 0.01, yu = yo - 0.01;
+      xmin = std::min(xmin, xr);
+      xmax = std::max(xmax, xl);
+      ymin = std::min(ymin, yo);
+      ymax = std::max(ymax, yu);
+    }
+  EXPECT_GE(xmin, -2.2);
+  EXPECT_LE(xmax, 2.7);
+  EXPECT_GE(ymin, 0.0);
+  EXPECT_LE(ymax, 10.0);
+  // And the fern fills the box: its tips lie at about -2.18, 2.66 and 9.998.
+  EXPECT_LT(xmin, -2.1);
+  EXPECT_GT(xmax, 2.55);
+  EXPECT_GT(ymax, 9.9);
+}
+
+TEST_F(AttraktorTest, OneFunctionRegionDrawsItsFixedPointOnly) {
+  Testbereich A('A');
+  A.Linear({0.5, 0, 0, 0.5, 0.2525, 0.2525}, 1.0);  // fixed point (0.505, 0.505)
+  const Attraktor_Modell m = Modell({&A});
+  const Bild_Abbildung abb = Abbildung_Fenster(m, 0, 0, 0, 1, 1, 100, 100);
+  std::vector<uint8_t> rgb;
+  ASSERT_EQ(Attraktor_Rendern(m, abb, pal, Optionen(5), rgb), Render_Ergebnis::Fertig);
+  const std::vector<uint8_t> b = Belegt(rgb, pal);
+  std::vector<size_t> lit;
+  for (size_t i = 0; i < b.size(); ++i)
+    if (b[i]) lit.push_back(i);
+  ASSERT_EQ(lit.size(), 1u);
+  EXPECT_EQ(lit[0], size_t(49) * 100 + 50);  // y runs downward
+  // A lone fixed point is the densest spot there is: one of the pixel's four subpixels at full
+  // colour, the three others background.
+  EXPECT_EQ(rgb[3 * lit[0]], (3 * 255 + 0 + 2) / 4);
+  EXPECT_EQ(rgb[3 * lit[0] + 1], (3 * 255 + 160 + 2) / 4);
+}
+
+// ---- regions, references and meshes ----
+
+TEST_F(AttraktorTest, TwoRegionsMappingIntoEachOtherDrawInBothFrames) {
+  Testbereich A('A', {0.4, 0, 0, 0.4, 0.05, 0.3});  // left frame
+  Testbereich B('B', {0.4, 0, 0, 0.4, 0.55, 0.3});  // right frame
+  // A: a triangle of three halves, one of them a copy of B; B: two turned copies of A.
+  A.Linear({0.5, 0, 0, 0.5, 0, 0}, 1.0 / 3, 'B', 64);
+  A.Linear({0.5, 0, 0, 0.5, 0.5, 0}, 1.0 / 3, 'A', 128);
+  A.Linear({0.5, 0, 0, 0.5, 0.25, 0.5}, 1.0 / 3, 'A', 128);
+  B.Linear({0, 0.5, -0.5, 0, 0, 1}, 0.5, 'A', 200);
+  B.Linear({0, -0.5, 0.5, 0, 1, 0}, 0.5, 'A', 200);
+  const Attraktor_Modell m = Modell({&A, &B});
+  const Bild_Abbildung abb = Abbildung_Arbeitsbild(m, 800, 600);
+  std::vector<uint8_t> rgb;
+  ASSERT_EQ(Attraktor_Rendern(m, abb, pal, Optionen(10), rgb), Render_Ergebnis::Fertig);
+  platform::WritePngRgb(Ausgabe("zwei_bereiche.png"), 800, 600, rgb.data());
+  const std::vector<uint8_t> b = Belegt(rgb, pal);
+  // The frames in image pixels: the work area's 550 pixels scaled by 600 / 550, centred.
+  const double s = 600.0 / 550, ox = (800 - 600) / 2.0;
+  auto in_rahmen = [&](const Affin& R, int px, int py) {
+    const double X = ((px + 0.5 - ox) / s - 0.5) / 549, Y = (549.5 - (py + 0.5) / s) / 549;
+    const double u = (X - R.e) / R.a, v = (Y - R.f) / R.d;
+    const double rand = 2.0 / (549 * s * R.a);  // two pixels of rounding
+    return u > -rand && u < 1 + rand && v > -rand && v < 1 + rand;
+  };
+  long in_a = 0, in_b = 0, aussen = 0;
+  for (int py = 0; py < 600; ++py)
+    for (int px = 0; px < 800; ++px) {
+      if (!b[size_t(py) * 800 + px]) continue;
+      if (in_rahmen(m.bereiche[0].rahmen, px, py)) ++in_a;
+      else if (in_rahmen(m.bereiche[1].rahmen, px, py)) ++in_b;
+      else ++aussen;
+    }
+  EXPECT_GT(in_a, 1000);
+  EXPECT_GT(in_b, 1000);
+  EXPECT_EQ(aussen, 0);
+}
+
+TEST_F(AttraktorTest, FunctionsFromRegionsWithoutPointsDrawNothing) {
+  Testbereich A('A'), B('B'), C('C'), D('D');
+  A.Linear({0.5, 0, 0, 0.5, 0, 0}, 0.25);
+  A.Linear({0.5, 0, 0, 0.5, 0.5, 0}, 0.75, 'C');  // C has no functions
+  B.Linear({0.5, 0, 0, 0.5, 0, 0}, 1.0, 'C');     // so B has no points
+  D.Linear({0.5, 0, 0, 0.5, 0, 0}, 1.0, 'B');     // nor D, through B
+  const Attraktor_Modell m = Modell({&A, &B, &C, &D});
+  ASSERT_EQ(m.bereiche.size(), 4u);
+  EXPECT_TRUE(m.bereiche[0].hat_punkte);
+  ASSERT_EQ(m.bereiche[0].fkt.size(), 1u);
+  EXPECT_DOUBLE_EQ(m.bereiche[0].fkt[0].p, 1.0);  // the rest of the probability moves to it
+  for (int r : {1, 2, 3}) EXPECT_FALSE(m.bereiche[r].hat_punkte) << r;
+  EXPECT_FALSE(Attraktor_leer(m));
+
+  const Attraktor_Modell nur_c = Modell({&B, &C});
+  EXPECT_TRUE(Attraktor_leer(nur_c));
+  std::vector<uint8_t> rgb;
+  EXPECT_EQ(Attraktor_Rendern(nur_c, Abbildung_Arbeitsbild(nur_c, 40, 30), pal, Optionen(1), rgb),
+            Render_Ergebnis::Leer);
+  EXPECT_EQ(rgb.size(), 40u * 30 * 3);
+  EXPECT_EQ(Belegt(rgb, pal), std::vector<uint8_t>(40 * 30, 0));
+}
+
+TEST_F(AttraktorTest, ProbabilitiesAreNormalisedAndZeroSumsChooseEqually) {
+  Testbereich A('A'), B('B');
+  A.Linear({0.5, 0, 0, 0.5, 0, 0}, 0.2);
+  A.Linear({0.5, 0, 0, 0.5, 0.5, 0}, 0.6);
+  B.Linear({0.5, 0, 0, 0.5, 0, 0}, 0);
+  B.Linear({0.5, 0, 0, 0.5, 0.5, 0}, -3);  // a negative probability counts as 0
+  const Attraktor_Modell m = Modell({&A, &B});
+  EXPECT_NEAR(m.bereiche[0].fkt[0].p, 0.25, 1e-9);  // the records' reals hold 0.2 inexactly
+  EXPECT_NEAR(m.bereiche[0].fkt[1].p, 0.75, 1e-9);
+  EXPECT_DOUBLE_EQ(m.bereiche[1].fkt[0].p, 0.5);
+  EXPECT_DOUBLE_EQ(m.bereiche[1].fkt[1].p, 0.5);
+}
+
+TEST_F(AttraktorTest, NonlinearMeshOfAnAffineGridIsThatAffineMap) {
+  // The identity mesh first, then a sheared, turned and shifted grid.
+  for (const Affin& G : {Affin{1, 0, 0, 1, 0, 0}, Affin{0.3, -0.4, 0.5, 0.2, 0.1, 0.7}}) {
+    Testbereich A('A');
+    A.Gitter(Gitter_aus(G), 1.0);
+    const Attraktor_Modell m = Modell({&A});
+    ASSERT_EQ(m.bereiche[0].fkt.size(), 1u);
+    const Attraktor_Fkt& f = m.bereiche[0].fkt[0];
+    EXPECT_FALSE(f.linear);
+    // Inside, on cell edges and diagonals, and outside the unit square (border cells extended).
+    for (double x : {0.0, 0.1, 1 / 3.0, 0.5, 0.66, 0.99, 1.0, -0.5, 1.7})
+      for (double y : {0.0, 0.2, 0.5, 2 / 3.0, 0.9, 1.0, -0.2, 1.4}) {
+        const Rahmen_Punkt p = Attraktor_Anwenden(f, x, y), e = Abbilden(G, x, y);
+        EXPECT_NEAR(p.x, e.x, 1e-12) << x << " " << y;
+        EXPECT_NEAR(p.y, e.y, 1e-12) << x << " " << y;
+      }
+  }
+}
+
+TEST_F(AttraktorTest, BentMeshMapsGridPointsToItsPointsAndIsContinuousAcrossDiagonals) {
+  NL_Koeff N;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      N.Punkt[4 * i + j] = {j / 3.0 + 0.05 * std::sin(3.0 * i), i / 3.0 + 0.04 * std::cos(2.0 * j + i)};
+  Affin dreieck[18];
+  NL_Dreiecke(N, dreieck);
+  Attraktor_Fkt f;
+  f.linear = false;
+  std::copy(dreieck, dreieck + 18, f.dreieck);
+  for (int k = 0; k < 16; ++k) {
+    const Rahmen_Punkt p = Attraktor_Anwenden(f, (k % 4) / 3.0, (k / 4) / 3.0);
+    EXPECT_NEAR(p.x, N.Punkt[k].x, 1e-12) << k;
+    EXPECT_NEAR(p.y, N.Punkt[k].y, 1e-12) << k;
+  }
+  // Each cell's two triangles agree on the diagonal P(k+1) P(k+4): the point half-way along it
+  // is the mean of the two mesh points, from either side.
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int k = 4 * i + j;
+      const double x = (j + 0.5) / 3, y = (i + 0.5) / 3;
+      for (double eps : {-1e-9, 1e-9}) {
+        const Rahmen_Punkt p = Attraktor_Anwenden(f, x + eps, y + eps);
+        EXPECT_NEAR(p.x, (N.Punkt[k + 1].x + N.Punkt[k + 4].x) / 2, 1e-8) << k;
+        EXPECT_NEAR(p.y, (N.Punkt[k + 1].y + N.Punkt[k + 4].y) / 2, 1e-8) << k;
+      }
+    }
+}
+
+TEST_F(AttraktorTest, NonFiniteMeshDrawsNothing) {
+  Testbereich A('A');
+  NL_Koeff N = Gitter_aus({0.5, 0, 0, 0.5, 0, 0});
+  N.Punkt[6].x = std::nan("");
+  A.Gitter(N, 0.5);
+  A.Linear({0.5, 0, 0, 0.5, 0.5, 0.5}, 0.5);
+  const Attraktor_Modell m = Modell({&A});
+  ASSERT_EQ(m.bereiche[0].fkt.size(), 1u);
+  EXPECT_TRUE(m.bereiche[0].fkt[0].linear);
+}
+
+TEST_F(AttraktorTest, RunawayPointsDoNotStopTheRender) {
+  Testbereich A('A');
+  A.Linear({3, 0, 0, 3, 1, 1}, 0.5);  // expands without bound
+  A.Linear({0.5, 0, 0, 0.5, 0, 0}, 0.5);
+  const Attraktor_Modell m = Modell({&A});
+  std::vector<uint8_t> rgb;
+  EXPECT_EQ(Attraktor_Rendern(m, Abbildung_Fenster(m, 0, 0, 0, 1, 1, 50, 50), pal, Optionen(50), rgb),
+            Render_Ergebnis::Fertig);
+  const auto b = Belegt(rgb, pal);
+  EXPECT_GT(std::count(b.begin(), b.end(), 1), 0);
+}
+
+// ---- the live picture's slices ----
+
+struct Ecke {
+  double massstab;
+  int16_t scroll_x, scroll_y;
+  int x, y;  // work-area pixel of the region frame's corner 0
+};
+
+class Ecken : public AttraktorTest, public ::testing::WithParamInterface<Ecke> {};
+
+// A function whose fixed point is its region's corner 0 draws exactly on the drawn corner.
+TEST_P(Ecken, PointsLandOnThePixelsOfTheFrames) {
+  const Ecke& c = GetParam();
+  Massstab = c.massstab;
+  Scroll_X = c.scroll_x;
+  Scroll_Y = c.scroll_y;
+  Testbereich A('A', {0.5, 0, 0, 0.5, 0.1, 0.1});
+  A.Linear({0.5, 0, 0, 0.5, 0, 0}, 1.0);
+  Attraktor_Lauf lauf;
+  Attraktor_Modell m = Modell({&A});
+  Bild_Abbildung abb = Abbildung_Arbeitsbereich(m);
+  EXPECT_EQ(abb.breite, 550);
+  EXPECT_EQ(abb.hoehe, 550);
+  Lauf_Start(lauf, std::move(m), std::move(abb));
+  std::vector<Bildpunkt> neu;
+  EXPECT_EQ(Lauf_Schritte(lauf, 1000, neu), 1u);
+  ASSERT_EQ(neu.size(), 1u);
+  EXPECT_EQ(neu[0].x, c.x);
+  EXPECT_EQ(neu[0].y, c.y);
+  EXPECT_EQ(neu[0].farbe, 128);
+  EXPECT_EQ(Lauf_Schritte(lauf, 1000, neu), 0u);  // a pixel is reported once
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Ecken,
+                         ::testing::Values(Ecke{1.0, 0, 0, 55, 494}, Ecke{1.0, 11, -33, 44, 461},
+                                           Ecke{2.0, 0, 0, 110, 439}));
+
+TEST_F(AttraktorTest, FirstTwentyStepsOfEveryRegionAreNotDrawn) {
+  Testbereich A('A', {0.4, 0, 0, 0.4, 0.1, 0.1}), B('B', {0.4, 0, 0, 0.4, 0.5, 0.5});
+  A.Linear({0.5, 0, 0, 0.5, 0, 0}, 1.0);
+  B.Linear({0.5, 0, 0, 0.5, 0, 0}, 1.0, 'A');
+  Attraktor_Lauf lauf;
+  Attraktor_Modell m = Modell({&A, &B});
+  Bild_Abbildung abb = Abbildung_Arbeitsbereich(m);
+  Lauf_Start(lauf, std::move(m), std::move(abb));
+  std::vector<Bildpunkt> neu;
+  EXPECT_EQ(Lauf_Schritte(lauf, 2 * Attraktor_Vorlauf, neu), 0u);
+  EXPECT_EQ(Lauf_Schritte(lauf, 2, neu), 2u);  // then one step of each region, each drawn
+}
+
+TEST_F(AttraktorTest, SlicesStayInsideTheWorkAreaBorder) {
+  Testbereich A('A', {1.4, 0, 0, 1.4, -0.2, -0.2});  // frame larger than the work area
+  for (const Affin& f : kSierpinski) A.Linear(f, 1.0 / 3);
+  Attraktor_Lauf lauf;
+  Attraktor_Modell m = Modell({&A});
+  Bild_Abbildung abb = Abbildung_Arbeitsbereich(m);
+  Lauf_Start(lauf, std::move(m), std::move(abb));
+  std::vector<Bildpunkt> neu;
+  Lauf_Schritte(lauf, 200000, neu);
+  ASSERT_GT(neu.size(), 1000u);
+  for (const Bildpunkt& p : neu) {
+    ASSERT_GE(p.x, 1);
+    ASSERT_LE(p.x, 548);
+    ASSERT_GE(p.y, 1);
+    ASSERT_LE(p.y, 548);
+  }
+}
+
+// ---- the renderer: threads, progress, cancel ----
+
+TEST_F(AttraktorTest, PictureDoesNotDependOnTheNumberOfThreads) {
+  Testbereich A('A');
+  for (const Farnteil& t : kFarn) A.Linear(t.A, t.p, 0, t.farbe);
+  const Attraktor_Modell m = Modell({&A});
+  Bild_Abbildung abb;
+  ASSERT_TRUE(Abbildung_Einpassen(m, 0, 160, 200, abb));
+  std::vector<uint8_t> eins, drei, geteilt;
+  ASSERT_EQ(Attraktor_Rendern(m, abb, pal, Optionen(40, 1), eins), Render_Ergebnis::Fertig);
+  ASSERT_EQ(Attraktor_Rendern(m, abb, pal, Optionen(40, 3), drei), Render_Ergebnis::Fertig);
+  Render_Optionen o = Optionen(40, 3);
+  o.speicher_grenze = 1;  // forces the one shared histogram
+  ASSERT_EQ(Attraktor_Rendern(m, abb, pal, o, geteilt), Render_Ergebnis::Fertig);
+  EXPECT_EQ(eins, drei);
+  EXPECT_EQ(eins, geteilt);
+  // The fit leaves a margin but uses the image: lit pixels near both ends of its height.
+  const auto b = Belegt(eins, pal);
+  int oben = 200, unten = -1;
+  for (int i = 0; i < 160 * 200; ++i)
+    if (b[i]) oben = std::min(oben, i / 160), unten = std::max(unten, i / 160);
+  EXPECT_LE(oben, 8);
+  EXPECT_GE(unten, 191);
+}
+
+TEST_F(AttraktorTest, ManyColoursAreMixedFromTheirPaletteEntries) {
+  // Six functions of six colours: the cells then hold sums of red, green and blue.
+  Testbereich A('A');
+  const uint8_t farben[6] = {64, 90, 128, 150, 200, 230};
+  for (int i = 0; i < 6; ++i) A.Linear({0.4, 0, 0, 0.4, 0.12 * i, 0.1 * (i % 2)}, 1.0 / 6, 0, farben[i]);
+  const Attraktor_Modell m = Modell({&A});
+  Bild_Abbildung abb;
+  ASSERT_TRUE(Abbildung_Einpassen(m, 0, 120, 90, abb));
+  std::vector<uint8_t> eins, vier;
+  ASSERT_EQ(Attraktor_Rendern(m, abb, pal, Optionen(30, 1), eins), Render_Ergebnis::Fertig);
+  ASSERT_EQ(Attraktor_Rendern(m, abb, pal, Optionen(30, 4), vier), Render_Ergebnis::Fertig);
+  EXPECT_EQ(eins, vier);
+  // Every lit pixel lies between the background and some mix of the six colours: its channels
+  // stay within the range the palette entries and white span.
+  const auto b = Belegt(eins, pal);
+  int lo[3] = {255, 255, 255};
+  for (uint8_t f : farben) {
+    lo[0] = std::min<int>(lo[0], pal[f].r);
+    lo[1] = std::min<int>(lo[1], pal[f].g);
+    lo[2] = std::min<int>(lo[2], pal[f].b);
+  }
+  long lit = 0;
+  for (size_t i = 0; i < b.size(); ++i) {
+    if (!b[i]) continue;
+    ++lit;
+    for (int c = 0; c < 3; ++c) ASSERT_GE(eins[3 * i + c], lo[c]);
+  }
+  EXPECT_GT(lit, 500);
+}
+
+TEST_F(AttraktorTest, ProgressRisesToOneAndCancelStopsTheRender) {
+  Testbereich A('A');
+  for (const Affin& f : kSierpinski) A.Linear(f, 1.0 / 3);
+  const Attraktor_Modell m = Modell({&A});
+  const Bild_Abbildung abb = Abbildung_Fenster(m, 0, 0, 0, 1, 1, 200, 200);
+  std::vector<double> stand;
+  Render_Optionen o = Optionen(400, 2);  // 16 million steps: several progress reports
+  o.fortschritt = [&](double v) { stand.push_back(v); };
+  std::vector<uint8_t> rgb;
+  uint64_t schritte = 0;
+  ASSERT_EQ(Attraktor_Rendern(m, abb, pal, o, rgb, &schritte), Render_Ergebnis::Fertig);
+  EXPECT_GE(schritte, 400u * 200 * 200);
+  ASSERT_GE(stand.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(stand.begin(), stand.end()));
+  EXPECT_EQ(stand.back(), 1.0);
+
+  // Cancelled from the progress callback, as a dialog's button would.
+  std::atomic<bool> abbrechen{false};
+  Render_Optionen c = Optionen(1e6, 2);  // far too long to finish
+  c.abbrechen = &abbrechen;
+  int aufrufe = 0;
+  c.fortschritt = [&](double) {
+    if (++aufrufe == 3) abbrechen = true;
+  };
+  EXPECT_EQ(Attraktor_Rendern(m, abb, pal, c, rgb), Render_Ergebnis::Abgebrochen);
+  EXPECT_LE(aufrufe, 4);
+}
+
+// ---- the PNG file ----
+
+TEST_F(AttraktorTest, PngIsWrittenWholeOrNotAtAll) {
+  namespace fs = std::filesystem;
+  const std::string dir = Ausgabe("png");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::vector<uint8_t> bild(7 * 5 * 3);
+  for (size_t i = 0; i < bild.size(); ++i) bild[i] = static_cast<uint8_t>(i * 37);  // distinct channels
+  const std::string ziel = dir + "/bild.png";
+  std::string fehler;
+  ASSERT_TRUE(platform::WritePngRgb(ziel, 7, 5, bild.data(), &fehler)) << fehler;
+  ASSERT_TRUE(platform::WritePngRgb(ziel, 7, 5, bild.data(), &fehler)) << fehler;  // over the old one
+  int w = 0, h = 0;
+  std::vector<uint8_t> gelesen;
+  ASSERT_TRUE(platform::ReadPngRgb(ziel, w, h, gelesen));
+  EXPECT_EQ(w, 7);
+  EXPECT_EQ(h, 5);
+  EXPECT_EQ(gelesen, bild);
+
+  // A missing directory: a reason, no file, no temporary left behind.
+  EXPECT_FALSE(platform::WritePngRgb(dir + "/fehlt/bild.png", 7, 5, bild.data(), &fehler));
+  EXPECT_NE(fehler.find("fehlt"), std::string::npos) << fehler;
+  EXPECT_FALSE(platform::WritePngRgb(ziel, 0, 5, bild.data(), &fehler));
+  size_t dateien = 0;
+  for (const auto& e : fs::directory_iterator(dir)) dateien += e.is_regular_file();
+  EXPECT_EQ(dateien, 1u);
+  EXPECT_FALSE(platform::ReadPngRgb(dir + "/fehlt.png", w, h, gelesen));
+}
+
+}  // namespace
+}  // namespace farnwerk

@@ -189,6 +189,9 @@ void MouseHer() {
 
 void MouseWeg() {
   if (!OnScreen()) return;
+  // Hiding a hidden cursor would put the saved background back at wherever mx, my now point,
+  // painting stale pixels over the picture; callers move the cursor while it is hidden.
+  if (!s.visible) return;
   s.visible = false;
   if (!HaveImages()) return;
   const int blockX = mx > MaxX() - 15 ? MaxX() - 15 : mx;

@@ -4,7 +4,8 @@
 // 4 region drag - 5 function drag.
 //
 // All drawing of a step happens with the cursor hidden (the row and the border included), so the
-// cursor never saves pixels that are drawn over afterwards.
+// cursor never saves pixels that are drawn over afterwards. The border is repaired before the
+// picture is drawn, as a full redraw does, so a frame lying on the border stays visible.
 #include "transforms/ziehen.h"
 
 #include <cmath>
@@ -239,8 +240,8 @@ void Bereich_Ziehen(const Bereichszug& zug) {
     Bereichsrahmen_zeichnen(r, false, true, false);
     zug.Schritt(Arbeitsbereich->Rahmen, s);
     Bereichsrahmen_berechnen(*Arbeitsbereich, r);
-    Arbeitsbereich_zeichnen(r, f, false, true);
     Arbeitsrand_zeichnen();
+    Arbeitsbereich_zeichnen(r, f, false, true);
     if (zug.Cursor_auf_Griff)
       Cursor_auf(Bereichsecke(r, 2));
     else
@@ -260,8 +261,8 @@ void Bereich_Ziehen(const Bereichszug& zug) {
     Rueck_Bereich_Eintragen(kopie);
   }
   if (fkt_gezeigt) slot.Zeige_Fkt = true;
-  Arbeitsbereich_zeichnen(r, f, true, true);
   Arbeitsrand_zeichnen();
+  Arbeitsbereich_zeichnen(r, f, true, true);
   Melden(true);
 
   Entprellen();
@@ -280,10 +281,11 @@ void Fkt_Ziehen(const Fktzug& zug) {
   const int16_t mx0 = mx, my0 = my;
   const Fkt_Kopie kopie = Fkt_Kopie_nehmen(*F);
 
+  // Hidden before mx, my change, so the cursor is taken off where it was drawn.
+  MouseWeg();
   const Rahmen_Punkt O = Fktecke(r, j, 0);
   Cursor_auf(Fktecke(r, j, 2));
 
-  MouseWeg();
   Fktrahmen_zeichnen(r, j, false, true, true);
   Fktrahmen_zeichnen(r, j, true, true, false);
 
@@ -302,9 +304,9 @@ void Fkt_Ziehen(const Fktzug& zug) {
     zug.Schritt(*F, s);
     Fkt_Punkte_berechnen(r, j);
     Cursor_auf(Fktecke(r, j, 2));
+    Arbeitsrand_zeichnen();
     Arbeitsbereich_zeichnen(r, j, true, false);
     Fkt_Zeile_zeigen(*F);
-    Arbeitsrand_zeichnen();
     MouseHer();
     Melden(false);
   }
@@ -319,8 +321,8 @@ void Fkt_Ziehen(const Fktzug& zug) {
     Rueck_Fkt_Eintragen(kopie);
   }
   Fktrahmen_zeichnen(r, j, true, true, true);
-  Arbeitsbereich_zeichnen(r, j, true, true);
   Arbeitsrand_zeichnen();
+  Arbeitsbereich_zeichnen(r, j, true, true);
   if (zug.Ende == Tabelle_Ende::Tabelle)
     Fkt_Tabelle_zeigen(*F);
   else

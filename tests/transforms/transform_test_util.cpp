@@ -193,6 +193,7 @@ void TransformTest::Nachbar_anlegen(uint8_t pos, const Rahmen_Rec& R, const std:
 
 void TransformTest::Bild_zeichnen() {
   Wahrscheinlichkeiten_berechnen();
+  MouseWeg();
   pf::ClearDevice();
   Arbeitsrand_zeichnen();
   const uint8_t r = Aktiver_Bereich;

@@ -499,6 +499,32 @@ TEST_F(Geloescht, HeapShortChangesNothingAndKeepsTheRecord) {
   Stimmig();
 }
 
+TEST_F(UndoTest, DeletedOnlyRegionComesBackIntoAnEmptyModel) {
+  Aufbauen({"NL"}, 1);
+  const std::vector<uint8_t> bild = Bild(Arbeitsbereich);
+  Rueck_Kopf = *Arbeitsbereich;
+  for (auto& f : Rueck_Kopf.Funktion) f = nullptr;
+  Rueck_Bereich = 1;
+  Rueck_Fkt = 1;
+  ASSERT_TRUE(Bereich_Auslagern(1, 1));
+  XMS_Freigeben(Bereich_Handle[1]);
+  Bereich_Handle[1] = 0;
+  Aktive_Fkt[1] = 0;
+  Bereich_entfernen(1);
+  Anzahl_Bereiche = 0;
+  Aktiver_Bereich = 0;
+  Freie_Buchstaben[1] = 'A';
+  Rueck_Art = 12;
+  Ruecknehmen();
+  EXPECT_EQ(Rueck_Art, 112);
+  EXPECT_EQ(Anzahl_Bereiche, 1);
+  EXPECT_EQ(Aktiver_Bereich, 1);
+  EXPECT_EQ(Aktive_Fkt[1], 1);
+  EXPECT_EQ(Bild(Arbeitsbereich), bild);
+  EXPECT_EQ(Frei(), "");
+  Stimmig();
+}
+
 TEST_F(UndoTest, RegionTransformAlternates) {
   Aufbauen({"LN", "L"}, 1);
   Rueck_Kopf = *Arbeitsbereich;

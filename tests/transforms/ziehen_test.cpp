@@ -9,6 +9,7 @@
 
 #include "app/ansicht.h"
 #include "app/layout.h"
+#include "editing/ruecknehmen.h"
 #include "geometry/affin.h"
 #include "geometry/rahmen_tab.h"
 #include "model/modell.h"
@@ -146,6 +147,31 @@ TEST_F(ZiehenTest, RightButtonPutsModelUndoRecordAndScreenBack) {
       EXPECT_TRUE(test::Schirm_ohne_Cursor() == schirm) << "the screen differs from before the command";
       EXPECT_EQ(mx, 500);
       EXPECT_EQ(my, 290);
+    }
+  }
+}
+
+// "Rücknehmen" after a commit gives back the model and the screen from before the command; for a
+// region command a second one gives back the transformed state again.
+TEST_F(ZiehenTest, UndoAfterCommitRestoresModelAndScreen) {
+  for (const Befehl& b : kBefehle) {
+    SCOPED_TRACE(b.name);
+    TearDown();
+    SetUp();
+    Modell(b.linear);
+    const std::vector<uint8_t> modell = test::Modellbytes();
+    const std::vector<uint8_t> schirm = test::Schirm_ohne_Cursor();
+    Ziehen(b, kWeg, 1);
+    const std::vector<uint8_t> nachher = test::Modellbytes();
+    const std::vector<uint8_t> schirm_nachher = test::Schirm_ohne_Cursor();
+    Ruecknehmen();
+    EXPECT_EQ(test::Modellbytes(), modell);
+    EXPECT_TRUE(test::Schirm_ohne_Cursor() == schirm) << "the screen differs from before the command";
+    EXPECT_TRUE(test::GleichFrischemBild(test::kFertig));
+    if (b.bereich) {
+      Ruecknehmen();
+      EXPECT_EQ(test::Modellbytes(), nachher);
+      EXPECT_TRUE(test::Schirm_ohne_Cursor() == schirm_nachher);
     }
   }
 }

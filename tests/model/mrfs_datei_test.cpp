@@ -1,0 +1,545 @@
+// The MRFS file: round trips of whole models, refused files that leave the model untouched (every
+// cut length and every flipped byte), semantic checks behind a valid checksum, store and heap
+// shortage while replacing the model, and failed saves.
+#include "model/mrfs_datei.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "model/bereich_speicher.h"
+#include "model/heap.h"
+#include "model/ifs_def.h"
+#include "model/modell.h"
+#include "model/rueck.h"
+#include "model/xms_speicher.h"
+#include "platform/cp437.h"
+#include "platform/xms.h"
+
+namespace farnwerk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A tree whose every field depends on the seed and the function number, so a lost, swapped or
+// shifted field shows. arten: one 'L' (linear) or 'N' (nonlinear) per function; every function
+// refers to one of the letters in bezug.
+Bereichs_Rec* Baum(const std::string& arten, char letter, int seed, const std::string& bezug) {
+  Bereichs_Rec* B = Bereich_Neu();
+  B->Buchstabe = letter;
+  B->Name.set("r" + std::to_string(seed) + ".ifs");
+  B->Kennzeichen = static_cast<uint8_t>(3 + seed);
+  B->Rahmen.Koeff = {0.5 + seed, -0.25, 0.125 * seed, 0.75, 0.1 * seed, -0.3};
+  B->Rahmen.Winkel = 1.25 + seed;
+  for (size_t k = 0; k < arten.size(); ++k) {
+    const int i = static_cast<int>(k) + 1;
+    Funktions_Rec* F = Fkt_Neu();
+    F->Nummer = static_cast<uint8_t>(i);
+    F->Linear = arten[k] == 'L';
+    F->Bereich = bezug[(i + seed) % bezug.size()];
+    F->Winkel = -0.5 * i - seed;
+    F->Wahrscheinlichkeit = 1.0 / (i + seed);
+    F->Farbe = static_cast<uint8_t>(64 + i * 11 + seed);
+    if (F->Linear) {
+      F->Lin = Heap_Neu<Lin_Koeff>(Groesse_Lin);
+      *F->Lin = {0.01 * i, 0.02 * seed, -0.03 * i, 0.04 * i, 0.05 * seed, -0.06 * i};
+    } else {
+      F->NL = Heap_Neu<NL_Koeff>(Groesse_NL);
+      F->NL->NL_Kopf[0] = static_cast<uint8_t>(i);
+      F->NL->NL_Kopf[1] = static_cast<uint8_t>(0xF0 + seed);
+      for (int p = 0; p < 16; ++p) F->NL->Punkt[p] = {p * 0.1 + i, -p * 0.01 - seed};
+      for (int a = 0; a < 18; ++a) F->NL->NL_Anhang[a] = static_cast<uint8_t>(a * i + seed);
+    }
+    F->Liste = Heap_Neu<Fkt_Liste>(Groesse_Liste);
+    for (int c = 0; c < 40; ++c) F->Liste->Zeichen[c] = static_cast<char>('!' + (c + i + seed) % 90);
+    B->Funktion[i] = F;
+    B->Anzahl_Fkt = static_cast<uint8_t>(i);
+  }
+  return B;
+}
+
+::testing::AssertionResult Gleich(const Bereichs_Rec& x, const Bereichs_Rec& y) {
+  auto fehler = [](const std::string& was) { return ::testing::AssertionFailure() << was; };
+  if (x.Buchstabe != y.Buchstabe) return fehler("Buchstabe");
+  if (x.Name.str() != y.Name.str()) return fehler("Name");
+  if (x.Kennzeichen != y.Kennzeichen) return fehler("Kennzeichen");
+  const Lin_Koeff &r = x.Rahmen.Koeff, &s = y.Rahmen.Koeff;
+  if (!(r.a == s.a && r.b == s.b && r.c == s.c && r.d == s.d && r.e == s.e && r.f == s.f))
+    return fehler("Rahmen.Koeff");
+  if (x.Rahmen.Winkel != y.Rahmen.Winkel) return fehler("Rahmen.Winkel");
+  if (x.Anzahl_Fkt != y.Anzahl_Fkt) return fehler("Anzahl_Fkt");
+  for (int i = 1; i <= x.Anzahl_Fkt; ++i) {
+    const Funktions_Rec &F = *x.Funktion[i], &G = *y.Funktion[i];
+    const std::string n = " of function " + std::to_string(i);
+    if (F.Nummer != G.Nummer) return fehler("Nummer" + n);
+    if (F.Linear != G.Linear) return fehler("Linear" + n);
+    if (F.Bereich != G.Bereich) return fehler("Bereich" + n);
+    if (F.Winkel != G.Winkel) return fehler("Winkel" + n);
+    if (!(F.Wahrscheinlichkeit == G.Wahrscheinlichkeit)) return fehler("Wahrscheinlichkeit" + n);
+    if (F.Farbe != G.Farbe) return fehler("Farbe" + n);
+    if (std::memcmp(F.Liste->Zeichen, G.Liste->Zeichen, 40) != 0) return fehler("Liste" + n);
+    if (F.Linear) {
+      const Lin_Koeff &a = *F.Lin, &b = *G.Lin;
+      if (!(a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.e == b.e && a.f == b.f))
+        return fehler("Lin" + n);
+    } else {
+      const NL_Koeff &a = *F.NL, &b = *G.NL;
+      if (std::memcmp(a.NL_Kopf, b.NL_Kopf, 2) != 0) return fehler("NL_Kopf" + n);
+      if (std::memcmp(a.NL_Anhang, b.NL_Anhang, 18) != 0) return fehler("NL_Anhang" + n);
+      for (int p = 0; p < 16; ++p)
+        if (a.Punkt[p].x != b.Punkt[p].x || a.Punkt[p].y != b.Punkt[p].y)
+          return fehler("Punkt " + std::to_string(p) + n);
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Every part of the model state a refused load must leave alone.
+struct Zustand {
+  uint8_t anzahl, aktiv, rueck;
+  Bereichs_Rec* arbeit;
+  std::vector<uint16_t> handles;
+  std::vector<uint8_t> aktive_fkt;
+  std::string frei, name;
+  uint32_t heap, bloecke;
+  std::vector<std::vector<uint8_t>> bloecke_inhalt;
+
+  static Zustand Jetzt() {
+    Zustand z{Anzahl_Bereiche, Aktiver_Bereich, Rueck_Art, Arbeitsbereich, {}, {}, {}, MRFS_Name.str(),
+              Heap_Belegt(), platform::XmsBlocksInUse(), {}};
+    for (int i = 1; i <= 15; ++i) {
+      z.handles.push_back(Bereich_Handle[i]);
+      z.aktive_fkt.push_back(Aktive_Fkt[i]);
+      z.frei += Freie_Buchstaben[i];
+      std::vector<uint8_t> b(Bild_Puffer);
+      if (Bereich_Handle[i] != 0)
+        XMS_Kopieren(Bereich_Handle[i], 0, 0, reinterpret_cast<uintptr_t>(b.data()), Bild_Puffer / 2);
+      z.bloecke_inhalt.push_back(b);
+    }
+    return z;
+  }
+  bool operator==(const Zustand&) const = default;
+};
+
+uint32_t Crc(const std::vector<uint8_t>& d, size_t n) {
+  return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), d.data(), static_cast<uInt>(n)));
+}
+
+// Rewrites the checksum after an edit, so the checks behind it are reached.
+void Neu_Pruefen(std::vector<uint8_t>& d) {
+  const uint32_t c = Crc(d, d.size() - 4);
+  for (int k = 0; k < 4; ++k) d[d.size() - 4 + k] = static_cast<uint8_t>(c >> (8 * k));
+}
+
+class MrfsTest : public test::FrischerLaufTest {
+ protected:
+  void SetUp() override {
+    FrischerLaufTest::SetUp();
+    Heap_Start();
+    ASSERT_TRUE(Modell_Start());
+    MRFS_Name.set("Test.mfs");
+    dir_ = fs::current_path() / ("mrfs_" + std::string(
+        ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    for (Bereichs_Rec*& b : vorbild_) Bereich_Baum_Freigeben(b);
+    Modell_Ende();
+    EXPECT_EQ(Heap_Belegt(), 0u) << "records left on the heap";
+    EXPECT_EQ(platform::XmsBlocksInUse(), 0u) << "store blocks left";
+    Heap_Start();
+    fs::remove_all(dir_);
+    FrischerLaufTest::TearDown();
+  }
+
+  // Loads regions with the given letters (ascending), kinds and references; the region at
+  // position aktiv is the working one, the others are parked. vorbild_ keeps an equal copy.
+  void Modell(const std::string& letters, const std::vector<std::string>& arten, uint8_t aktiv) {
+    Anzahl_Bereiche = static_cast<uint8_t>(letters.size());
+    int k = 1;
+    for (char c = 'A'; c < letters.back(); ++c)
+      if (letters.find(c) == std::string::npos) Freie_Buchstaben[k++] = c;
+    for (size_t i = 0; i < letters.size(); ++i) {
+      const uint8_t pos = static_cast<uint8_t>(i + 1);
+      ASSERT_EQ(Get_Bereichsnummer(pos), letters[i]);
+      Bereich_Handle[pos] = XMS_Belegen(Bereich_KB);
+      vorbild_.push_back(Baum(arten[i], letters[i], pos, letters));
+      Arbeitsbereich = Baum(arten[i], letters[i], pos, letters);
+      Aktive_Fkt[pos] = static_cast<uint8_t>(arten[i].size() > 1 ? 2 : arten[i].size());
+      ASSERT_TRUE(Bereich_Auslagern(pos, 0));
+    }
+    Aktiver_Bereich = aktiv;
+    if (aktiv != 0) {
+      ASSERT_TRUE(Bereich_Einlagern(aktiv, 0));
+    }
+  }
+
+  // The region at position i as a tree (the working one, or a copy of a parked one).
+  const Bereichs_Rec* Region(uint8_t i) {
+    if (i == Aktiver_Bereich) return Arbeitsbereich;
+    if (!Bereich_Kopieren(i)) return nullptr;
+    return Pruefbereich;
+  }
+
+  void Vergleichen() {
+    ASSERT_EQ(Anzahl_Bereiche, vorbild_.size());
+    for (uint8_t i = 1; i <= Anzahl_Bereiche; ++i) {
+      const Bereichs_Rec* B = Region(i);
+      ASSERT_NE(B, nullptr) << "position " << int(i);
+      EXPECT_TRUE(Gleich(*vorbild_[i - 1], *B)) << "position " << int(i);
+    }
+    Bereich_Baum_Freigeben(Pruefbereich);
+  }
+
+  std::vector<uint8_t> Kodiert(const MRFS_Ansicht& a = {}) {
+    std::vector<uint8_t> d;
+    std::string m;
+    EXPECT_TRUE(MRFS_Kodieren(a, d, m)) << m;
+    return d;
+  }
+
+  std::string Pfad(const std::string& n) const { return (dir_ / n).string(); }
+  void Schreiben(const std::string& n, const std::vector<uint8_t>& d) const {
+    std::ofstream(Pfad(n), std::ios::binary).write(reinterpret_cast<const char*>(d.data()),
+                                                   static_cast<std::streamsize>(d.size()));
+  }
+
+  fs::path dir_;
+  std::vector<Bereichs_Rec*> vorbild_;
+};
+
+std::vector<std::string> Arten_15x15() {
+  std::vector<std::string> arten;
+  for (int i = 0; i < 15; ++i) {
+    std::string s;
+    for (int j = 0; j < 15; ++j) s += (i + j) % 3 == 0 ? 'N' : 'L';
+    arten.push_back(s);
+  }
+  arten[4] = std::string(15, 'N');  // the largest image
+  return arten;
+}
+
+// Round trips -----------------------------------------------------------------------------------
+
+TEST_F(MrfsTest, FifteenByFifteenSavedAndLoadedIsIdenticalFieldByField) {
+  Modell("ABCDEFGHIJKLMNO", Arten_15x15(), 7);  // the working region in the middle
+  const MRFS_Ansicht ansicht{real(2.5), -33, 121};
+  std::string m;
+  ASSERT_TRUE(MRFS_Speichern(Pfad("gross.mfs"), ansicht, m)) << m;
+  EXPECT_LT(fs::file_size(Pfad("gross.mfs")), 80u * 1024u);
+
+  // Replace the model with something else before loading.
+  Modell_Ende();
+  ASSERT_TRUE(Modell_Start());
+  MRFS_Name.set("Anders.mfs");
+  for (Bereichs_Rec*& b : vorbild_) Bereich_Baum_Freigeben(b);
+  vorbild_.clear();
+  Modell("AB", {"L", "NN"}, 2);
+  Rueck_Art = 3;
+  for (Bereichs_Rec*& b : vorbild_) Bereich_Baum_Freigeben(b);
+  vorbild_.clear();
+  for (int i = 0; i < 15; ++i)
+    vorbild_.push_back(Baum(Arten_15x15()[i], static_cast<char>('A' + i), i + 1, "ABCDEFGHIJKLMNO"));
+
+  MRFS_Ansicht geladen;
+  ASSERT_TRUE(MRFS_Laden(Pfad("gross.mfs"), geladen, m)) << m;
+  EXPECT_EQ(Aktiver_Bereich, 1);
+  EXPECT_EQ(Rueck_Art, 0);
+  EXPECT_EQ(MRFS_Name.str(), "Test.mfs");
+  EXPECT_TRUE(geladen.Massstab == real(2.5));
+  EXPECT_EQ(geladen.Scroll_X, -33);
+  EXPECT_EQ(geladen.Scroll_Y, 121);
+  for (int i = 1; i <= 15; ++i) {
+    EXPECT_NE(Bereich_Handle[i], 0);
+    EXPECT_EQ(Freie_Buchstaben[i], ' ');
+    EXPECT_EQ(Aktive_Fkt[i], 1);
+  }
+  Vergleichen();
+  EXPECT_EQ(platform::XmsBlocksInUse(), 16u);  // fifteen regions and the undo block
+}
+
+TEST_F(MrfsTest, GappedLettersAndEmptyRegionsComeBackWithTheirFreeLetters) {
+  Modell("ACF", {"", "LN", "N"}, 3);
+  const std::vector<uint8_t> d = Kodiert();
+  Modell_Ende();
+  ASSERT_TRUE(Modell_Start());
+  MRFS_Inhalt inhalt;
+  std::string m;
+  ASSERT_TRUE(MRFS_Pruefen(d.data(), d.size(), &inhalt, m)) << m;
+  ASSERT_TRUE(Modell_Ersetzen(inhalt.Bilder, m)) << m;
+  EXPECT_EQ(std::string(Freie_Buchstaben + 1, 15), "BDE" + std::string(12, ' '));
+  EXPECT_EQ(Get_Bereichsnummer(3), 'F');
+  EXPECT_EQ(Aktive_Fkt[1], 0);  // no function to be active
+  Vergleichen();
+}
+
+TEST_F(MrfsTest, EmptyModelRoundTrips) {
+  const std::vector<uint8_t> d = Kodiert();
+  EXPECT_EQ(d.size(), MRFS_Kopf + MRFS_Pruefsumme);
+  Modell("AB", {"L", "L"}, 1);
+  MRFS_Inhalt inhalt;
+  std::string m;
+  ASSERT_TRUE(MRFS_Pruefen(d.data(), d.size(), &inhalt, m)) << m;
+  ASSERT_TRUE(Modell_Ersetzen(inhalt.Bilder, m)) << m;
+  EXPECT_EQ(Anzahl_Bereiche, 0);
+  EXPECT_EQ(Aktiver_Bereich, 0);
+  EXPECT_EQ(Arbeitsbereich, nullptr);
+  EXPECT_EQ(platform::XmsBlocksInUse(), 1u);  // the undo block alone
+  for (Bereichs_Rec*& b : vorbild_) Bereich_Baum_Freigeben(b);
+  vorbild_.clear();
+}
+
+// A non-finite angle in memory would make a file the loader refuses: it is written as 0.
+TEST_F(MrfsTest, NonFiniteAnglesAreSavedAsZero) {
+  Modell("A", {"LN"}, 1);
+  Arbeitsbereich->Rahmen.Winkel = std::numeric_limits<double>::quiet_NaN();
+  Arbeitsbereich->Funktion[1]->Winkel = std::numeric_limits<double>::infinity();
+  Arbeitsbereich->Funktion[2]->NL->Punkt[5].y = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<uint8_t> d = Kodiert();
+  MRFS_Inhalt inhalt;
+  std::string m;
+  ASSERT_TRUE(MRFS_Pruefen(d.data(), d.size(), &inhalt, m)) << m;
+  const Bereichs_Rec k = Bereichs_Rec_Lesen(inhalt.Bilder[0].data());
+  EXPECT_EQ(k.Rahmen.Winkel, 0.0);
+  EXPECT_EQ(Funktions_Rec_Lesen(inhalt.Bilder[0].data() + Bild_Kopf).Winkel, 0.0);
+}
+
+// Refused files ---------------------------------------------------------------------------------
+
+// Every cut and every flipped byte of the largest file fails the check. The check alone runs per
+// variant; the full loads below show that a refusal leaves the model alone.
+TEST_F(MrfsTest, EveryCutAndEveryFlippedByteIsRefused) {
+  std::vector<std::string> arten(15, std::string(15, 'N'));
+  arten[3] = Arten_15x15()[3];
+  Modell("ABCDEFGHIJKLMNO", arten, 1);
+  std::vector<uint8_t> d = Kodiert();
+  ASSERT_GT(d.size(), 77000u);
+  std::string m;
+  ASSERT_TRUE(MRFS_Pruefen(d.data(), d.size(), nullptr, m));
+  for (size_t n = 0; n < d.size(); ++n)
+    ASSERT_FALSE(MRFS_Pruefen(d.data(), n, nullptr, m)) << "cut at " << n;
+  for (size_t i = 0; i < d.size(); ++i) {
+    d[i] ^= 0xFF;
+    ASSERT_FALSE(MRFS_Pruefen(d.data(), d.size(), nullptr, m)) << "flipped byte " << i;
+    d[i] ^= 0xFF;
+  }
+  // One byte more is refused as well.
+  d.push_back(0);
+  EXPECT_FALSE(MRFS_Pruefen(d.data(), d.size(), nullptr, m));
+}
+
+TEST_F(MrfsTest, RefusedLoadsLeaveTheModelUntouched) {
+  Modell("ABCDEFGHIJKLMNO", Arten_15x15(), 1);
+  const std::vector<uint8_t> gut = Kodiert();
+  Modell_Ende();
+  ASSERT_TRUE(Modell_Start());
+  for (Bereichs_Rec*& b : vorbild_) Bereich_Baum_Freigeben(b);
+  vorbild_.clear();
+  Modell("BD", {"LLN", "N"}, 2);
+  Rueck_Art = 13;
+  const Zustand vorher = Zustand::Jetzt();
+
+  struct Fall {
+    const char* was;
+    std::vector<uint8_t> d;
+  };
+  std::vector<Fall> faelle;
+  for (size_t n : {size_t(0), size_t(3), size_t(29), size_t(33), gut.size() / 2, gut.size() - 1})
+    faelle.push_back({"cut", std::vector<uint8_t>(gut.begin(), gut.begin() + static_cast<long>(n))});
+  for (size_t i : {size_t(0), size_t(5), size_t(29), size_t(31), size_t(200), gut.size() / 2,
+                   gut.size() - 1}) {
+    std::vector<uint8_t> v = gut;
+    v[i] ^= 0x5A;
+    faelle.push_back({"flip", v});
+  }
+  for (const Fall& f : faelle) {
+    Schreiben("kaputt.mfs", f.d);
+    MRFS_Ansicht ansicht{real(3.0), 7, 8};
+    std::string m;
+    EXPECT_FALSE(MRFS_Laden(Pfad("kaputt.mfs"), ansicht, m)) << f.was;
+    EXPECT_FALSE(m.empty());
+    EXPECT_EQ(m.find('\n'), std::string::npos);
+    EXPECT_TRUE(ansicht.Massstab == real(3.0));
+    ASSERT_TRUE(Zustand::Jetzt() == vorher) << f.was << " of " << f.d.size() << " bytes: " << m;
+  }
+  std::string m;
+  MRFS_Ansicht ansicht;
+  EXPECT_FALSE(MRFS_Laden(Pfad("fehlt.mfs"), ansicht, m));
+  EXPECT_EQ(m, platform::Cp437("Datei kann nicht gelesen werden"));
+  EXPECT_FALSE(MRFS_Laden(dir_.string(), ansicht, m));  // a directory
+  EXPECT_EQ(m, platform::Cp437("Datei kann nicht gelesen werden"));
+  Schreiben("riesig.mfs", std::vector<uint8_t>(200000, 0));
+  EXPECT_FALSE(MRFS_Laden(Pfad("riesig.mfs"), ansicht, m));
+  EXPECT_EQ(m, platform::Cp437("MRFS-Datei ist zu groß"));
+  EXPECT_TRUE(Zustand::Jetzt() == vorher);
+  Vergleichen();
+}
+
+// Damage behind a valid checksum: each is caught by its own check and named.
+TEST_F(MrfsTest, ChecksBehindTheChecksumNameTheFault) {
+  Modell("ABC", {"LN", "L", "N"}, 1);
+  const std::vector<uint8_t> gut = Kodiert();
+  const size_t b1 = MRFS_Kopf + 2;                       // first image
+  const size_t b2 = b1 + 120 + (30 + 36 + 40) + (30 + 276 + 40) + 2;  // second image
+  const size_t b3 = b2 + 120 + (30 + 36 + 40) + 2;       // third image
+  auto doppel = [](std::vector<uint8_t>& d, size_t off, double v) {
+    std::memcpy(&d[off], &v, 8);
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Fall {
+    const char* was;
+    std::function<void(std::vector<uint8_t>&)> aendern;
+    const char* meldung;  // a part of the expected line
+  };
+  const std::vector<Fall> faelle = {
+      {"magic", [](auto& d) { d[0] = 'X'; }, "Keine MRFS-Datei"},
+      {"version", [](auto& d) { d[4] = 2; }, "MRFS-Version 2 wird nicht unterstützt"},
+      {"count 16", [](auto& d) { d[29] = 16; }, "zu viele Bereiche"},
+      {"count 2", [](auto& d) { d[29] = 2; }, "falsche Länge"},
+      {"image length", [=](auto& d) { d[b1 - 2] += 2; }, ""},
+      {"tiny image", [=](auto& d) { d[b1 - 2] = 10; d[b1 - 1] = 0; }, "falsche Größe"},
+      {"name length", [](auto& d) { d[6] = 13; }, "Name ist zu lang"},
+      {"scale zero", [](auto& d) { std::memset(&d[19], 0, 6); }, "Maßstab"},
+      {"scale negative", [](auto& d) { d[24] |= 0x80; }, "Maßstab"},
+      {"letter twice", [=](auto& d) { d[b2] = 'A'; }, "Buchstabe A doppelt"},
+      {"letters unordered", [=](auto& d) { d[b1] = 'D'; }, "Buchstabe"},
+      {"letter beyond O", [=](auto& d) { d[b3] = 'P'; }, "Bereich 3 ist fehlerhaft"},
+      {"reference", [=](auto& d) { d[b2 + 120 + 2] = 'K'; }, "verweist auf fehlenden Bereich K"},
+      {"function count", [=](auto& d) { d[b2 + 59] = 2; }, "Bereich 2 ist fehlerhaft"},
+      {"linear flag", [=](auto& d) { d[b2 + 120 + 1] = 2; }, "Bereich 2 ist fehlerhaft"},
+      {"region name", [=](auto& d) { d[b3 + 1] = 13; }, "Name von Bereich C"},
+      {"frame angle", [=](auto& d) { doppel(d, b1 + 51, nan); }, "ungültige Zahl in Bereich A"},
+      {"function angle", [=](auto& d) { doppel(d, b2 + 120 + 11, -std::numeric_limits<double>::infinity()); },
+       "ungültige Zahl in Bereich B"},
+      {"mesh point", [=](auto& d) { doppel(d, b3 + 120 + 30 + 2 + 16 * 7 + 8, nan); },
+       "ungültige Zahl in Bereich C"},
+  };
+  for (const Fall& f : faelle) {
+    std::vector<uint8_t> d = gut;
+    f.aendern(d);
+    Neu_Pruefen(d);
+    std::string m;
+    EXPECT_FALSE(MRFS_Pruefen(d.data(), d.size(), nullptr, m)) << f.was;
+    EXPECT_NE(m.find(platform::Cp437(f.meldung)), std::string::npos) << f.was << ": " << m;
+  }
+  // Without the new checksum the damage is found there first.
+  std::vector<uint8_t> d = gut;
+  d[b2] = 'A';
+  std::string m;
+  EXPECT_FALSE(MRFS_Pruefen(d.data(), d.size(), nullptr, m));
+  EXPECT_EQ(m, platform::Cp437("MRFS-Datei ist beschädigt (Prüfsumme falsch)"));
+}
+
+// Replacing the model under shortage ------------------------------------------------------------
+
+TEST_F(MrfsTest, StoreShortageKeepsTheOldModel) {
+  // Room for the undo block, three regions and two more blocks: three new ones cannot be had.
+  Modell_Ende();
+  platform::XmsReset(6 * 6);
+  ASSERT_TRUE(Modell_Start());
+  Modell("ABC", {"L", "N", "LL"}, 2);
+  const std::vector<uint8_t> d = Kodiert();
+  const Zustand vorher = Zustand::Jetzt();
+  Schreiben("a.mfs", d);
+  MRFS_Ansicht ansicht;
+  std::string m;
+  EXPECT_FALSE(MRFS_Laden(Pfad("a.mfs"), ansicht, m));
+  EXPECT_EQ(m, platform::Cp437("Nicht genug Erweiterungsspeicher"));
+  EXPECT_TRUE(Zustand::Jetzt() == vorher);
+  Vergleichen();
+}
+
+TEST_F(MrfsTest, HeapShortageKeepsTheOldModelOrMakesRoomFromIt) {
+  // The file's first region is the largest tree (5,310 bytes).
+  Modell("AB", {std::string(15, 'N'), "L"}, 1);
+  const std::vector<uint8_t> gross = Kodiert();
+  Modell_Ende();
+  for (Bereichs_Rec*& b : vorbild_) Bereich_Baum_Freigeben(b);
+  vorbild_.clear();
+
+  struct Fall {
+    uint32_t budget;
+    bool geladen;
+  };
+  // The old working tree and its reference copy hold 226 bytes each: with 5,600 the new tree
+  // fits only once the old one is gone.
+  for (const Fall f : {Fall{5000, false}, Fall{5600, true}}) {
+    Heap_Start(f.budget);
+    ASSERT_TRUE(Modell_Start());
+    Modell("C", {"L"}, 1);
+    const Zustand vorher = Zustand::Jetzt();
+    MRFS_Inhalt inhalt;
+    std::string m;
+    ASSERT_TRUE(MRFS_Pruefen(gross.data(), gross.size(), &inhalt, m));
+    EXPECT_EQ(Modell_Ersetzen(inhalt.Bilder, m), f.geladen) << f.budget;
+    if (f.geladen) {
+      EXPECT_EQ(Anzahl_Bereiche, 2);
+      EXPECT_EQ(Heap_Belegt(), 5310u + 226u);
+      for (Bereichs_Rec*& b : vorbild_) Bereich_Baum_Freigeben(b);
+      vorbild_.clear();
+    } else {
+      EXPECT_EQ(m, platform::Cp437("Nicht genug Speicher für die Bereiche"));
+      EXPECT_TRUE(Zustand::Jetzt() == vorher);
+      ASSERT_NE(Arbeitsbereich, nullptr);
+      EXPECT_TRUE(Gleich(*vorbild_[0], *Arbeitsbereich));
+      for (Bereichs_Rec*& b : vorbild_) Bereich_Baum_Freigeben(b);
+      vorbild_.clear();
+    }
+    Modell_Ende();
+    EXPECT_EQ(platform::XmsBlocksInUse(), 0u);
+  }
+  Heap_Start();
+  ASSERT_TRUE(Modell_Start());
+}
+
+// Saving ----------------------------------------------------------------------------------------
+
+TEST_F(MrfsTest, FailedSaveLeavesTheOldFileAndSaysSo) {
+  Modell("A", {"L"}, 1);
+  std::string m;
+  MRFS_Ansicht ansicht;
+  EXPECT_FALSE(MRFS_Speichern(Pfad("fehlt/x.mfs"), ansicht, m));
+  EXPECT_EQ(m, platform::Cp437("Speichern fehlgeschlagen, die alte Datei ist unverändert"));
+  EXPECT_FALSE(fs::exists(Pfad("fehlt")));
+
+  // A target that cannot be replaced keeps what it holds, and no temporary file stays behind.
+  fs::create_directories(Pfad("ziel.mfs"));
+  Schreiben("ziel.mfs/inhalt", {1, 2, 3});
+  EXPECT_FALSE(MRFS_Speichern(Pfad("ziel.mfs"), ansicht, m));
+  EXPECT_EQ(fs::file_size(Pfad("ziel.mfs/inhalt")), 3u);
+  int dateien = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) dateien += e.is_regular_file();
+  EXPECT_EQ(dateien, 0);
+
+  // A save over an older file replaces it whole.
+  Schreiben("alt.mfs", std::vector<uint8_t>(100000, 0xEE));
+  ASSERT_TRUE(MRFS_Speichern(Pfad("alt.mfs"), ansicht, m)) << m;
+  EXPECT_EQ(fs::file_size(Pfad("alt.mfs")), Kodiert().size());
+}
+
+TEST_F(MrfsTest, ParkedRegionThatCannotBeReadIsNotSaved) {
+  Modell("AB", {"L", "L"}, 1);
+  std::vector<uint8_t> muell(Bild_Puffer, 0xFF);  // no letter, count 255
+  XMS_Kopieren(0, reinterpret_cast<uintptr_t>(muell.data()), Bereich_Handle[2], 0, Bild_Puffer / 2);
+  std::string m;
+  EXPECT_FALSE(MRFS_Speichern(Pfad("b.mfs"), MRFS_Ansicht{}, m));
+  EXPECT_EQ(m, platform::Cp437("Bereich B kann nicht gelesen werden"));
+  EXPECT_FALSE(fs::exists(Pfad("b.mfs")));
+  Bereich_Baum_Freigeben(vorbild_[1]);
+  vorbild_.pop_back();
+  Anzahl_Bereiche = 1;  // the damaged block is released at the end all the same
+  XMS_Freigeben(Bereich_Handle[2]);
+  Bereich_Handle[2] = 0;
+}
+
+}  // namespace
+}  // namespace farnwerk

@@ -138,7 +138,7 @@ void Bereich_Hinzufuegen() {
       Bereich_Einlagern(alt, 0);
     }
     XMS_Freigeben(h);
-    Aktive_Rahmen(true);
+    Arbeitsbereich_zeichnen(Aktiver_Bereich, Aktive_Fkt[Aktiver_Bereich], true, true);
   };
 
   if (alt != 0 && !Bereich_Auslagern(alt, 0)) return abbrechen(false);
@@ -166,7 +166,8 @@ void Bereich_Hinzufuegen() {
   s.Zeige_Bereich = s.Zeige_Fkt = s.Zeige_Fixpunkt = true;
   Bereichsrahmen_berechnen(*B, p);
 
-  Bereichsrahmen_zeichnen(p, true, true, true);
+  // The whole picture once more, so the frames lie as after a full redraw.
+  Arbeitsbereich_zeichnen(p, 0, true, true);
   Titelkasten();
   Titel_zeigen(L, "noname.ifs");
   Tabellenkasten();

@@ -104,6 +104,7 @@ void Liste_umnummerieren(Fkt_Liste& L, uint8_t s, uint8_t alt) {
 namespace {
 
 void Aktive_markieren(uint8_t s, bool aktiv) {
+  if (Arbeitsbereich == nullptr) return;
   if (s == 0 || Arbeitsbereich->Funktion[s] == nullptr) return;
   if (Fkt_scroll) Tabellenzeile(*Arbeitsbereich->Funktion[s], aktiv, Tab_Oben);
   Fktrahmen_zeichnen(Aktiver_Bereich, s, true, aktiv, true);
@@ -124,11 +125,9 @@ void Fkt_Hinzufuegen() {
   Bereichs_Rec& B = *Arbeitsbereich;
   const uint8_t r = Aktiver_Bereich;
   const uint8_t alt_aktiv = Aktive_Fkt[r];
-  Aktive_markieren(alt_aktiv, false);
-  if (B.Anzahl_Fkt >= 15) {
-    Aktive_markieren(alt_aktiv, true);
-    return;
-  }
+  // At the limit nothing is drawn: unmarking and marking again would only leave the old active
+  // frame over whatever crosses it.
+  if (B.Anzahl_Fkt >= 15) return;
   const uint8_t n = static_cast<uint8_t>(B.Anzahl_Fkt + 1);
 
   // Everything the function needs is had before the model changes, so a refusal leaves no trace.
@@ -136,11 +135,14 @@ void Fkt_Hinzufuegen() {
   Lin_Koeff* K = F ? Heap_Neu<Lin_Koeff>(Groesse_Lin) : nullptr;
   Fkt_Liste* L = K ? Heap_Neu<Fkt_Liste>(Groesse_Liste) : nullptr;
   if (L == nullptr || !Lin_einfuegen(r, n)) {
-    if (F) F->Lin = K, F->Liste = L;
+    if (F != nullptr) {
+      F->Lin = K;
+      F->Liste = L;
+    }
     Fkt_Frei(F);
-    Aktive_markieren(alt_aktiv, true);
     return;
   }
+  Aktive_markieren(alt_aktiv, false);
   *K = Vorgaben.Def_Lin;
   *L = Liste_neu(n, B.Buchstabe);
   F->Nummer = n;
@@ -159,12 +161,17 @@ void Fkt_Hinzufuegen() {
   Wahrscheinlichkeiten_berechnen();
   for (int i = 1; i < n; ++i) Liste_anhaengen(*B.Funktion[i]->Liste, n);
 
-  Fktrahmen_zeichnen(r, n, true, true, true);
+  // The whole picture once more, so the frames lie in the same order as after a full redraw
+  // (the unmarked frame must not stay on top of the active region's frame).
+  Arbeitsbereich_zeichnen(r, n, true, true);
   if (Fkt_scroll) {
-    if (Tab_Seite == 1)
+    if (Tab_Seite == 1) {
       Tabelle_zeigen(B, n);  // p(F) changed on every row
-    else
-      Tabellenzeile(*F, true, Tab_Oben);
+    } else {
+      // Page 0 shows the start of p(F) where the panel cuts the rows off, so every row is
+      // redrawn, not only the new one; the box itself stays.
+      for (int i = 1; i <= n; ++i) Tabellenzeile(*B.Funktion[i], i == n, Tab_Oben);
+    }
   } else {
     Formel_zeigen(B, n);
   }

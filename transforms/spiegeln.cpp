@@ -189,6 +189,7 @@ void Bereich_Spiegeln() {
   Rahmen_Punkt alte_Ecken[Rahmen_Punkte];
   for (int k = 0; k < Rahmen_Punkte; ++k) alte_Ecken[k] = Rahmen_Tab[r].Bereichsrahmen[k];
 
+  MouseWeg();  // before mx, my change, so the cursor is taken off where it was drawn
   Bereichsrahmen_zeichnen(r, false, true, true);
   Bereichsrahmen_zeichnen(r, true, true, false);
   Entprellen();
@@ -250,6 +251,7 @@ void Fkt_Spiegeln() {
   if (!alt_block || (F.Linear ? !F.Lin : !F.NL)) return;
 
   const int16_t alt_mx = mx, alt_my = my;
+  MouseWeg();
   Arbeitsbereich_einsperren();
   const Fkt_Kopie kopie = Fkt_Kopie_nehmen(F);
   const int n = F.Linear ? Rahmen_Punkte : Gitter_Punkte;

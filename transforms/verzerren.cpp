@@ -157,6 +157,8 @@ void Punkt_ziehen(uint8_t r, uint8_t j, Funktions_Rec& F, int k) {
 void Punkte_editieren(uint8_t r, uint8_t j, Funktions_Rec& F) {
   const int16_t alt_mx = mx, alt_my = my;
   const Fkt_Kopie kopie = Fkt_Kopie_nehmen(F);
+  // Hidden before mx, my change, so the cursor is taken off where it was drawn.
+  MouseWeg();
   Cursor_auf(Gitterpunkt(r, j, 15));
   Fktrahmen_zeichnen(r, j, false, true, true);
   Fktrahmen_zeichnen(r, j, true, true, false);

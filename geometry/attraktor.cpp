@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/ansicht.h"
+#include "model/bereich_speicher.h"
 #include "model/modell.h"
 
 namespace farnwerk {
@@ -105,43 +106,68 @@ Rahmen_Punkt Attraktor_Anwenden(const Attraktor_Fkt& f, double x, double y) {
   return NL_Anwenden(f.dreieck, x, y);
 }
 
-Attraktor_Modell Attraktor_aus_Bereichen(const Bereichs_Rec* const* bereiche, int anzahl, int arbeit) {
+namespace {
+
+// A region's functions as read, references still by letter.
+struct Roh_Fkt {
+  Attraktor_Fkt f;
+  char von;
+};
+struct Roh_Bereich {
+  bool da = false;
+  char buchstabe = 'A';
+  Affin rahmen;
+  std::vector<Roh_Fkt> fkt;
+};
+
+Roh_Bereich Roh_aus(const Bereichs_Rec* rec) {
+  Roh_Bereich B;
+  if (!rec) return B;
+  B.da = true;
+  B.buchstabe = rec->Buchstabe;
+  B.rahmen = Affin_aus(rec->Rahmen.Koeff);
+  for (int j = 1; j <= rec->Anzahl_Fkt && j <= 15; ++j) {
+    const Funktions_Rec* fn = rec->Funktion[j];
+    if (!fn) continue;
+    Attraktor_Fkt f;
+    f.farbe = fn->Farbe;
+    const double p = double(fn->Wahrscheinlichkeit);
+    f.p = std::isfinite(p) && p > 0 ? p : 0;
+    f.linear = fn->Linear;
+    bool brauchbar = true;
+    if (fn->Linear) {
+      if (!fn->Lin) continue;
+      f.lin = Affin_aus(*fn->Lin);
+      brauchbar = Endlich(f.lin);
+    } else {
+      if (!fn->NL) continue;
+      NL_Dreiecke(*fn->NL, f.dreieck);
+      for (const Affin& A : f.dreieck) brauchbar = brauchbar && Endlich(A);
+    }
+    // A map with a non-finite coefficient would turn every point into NaN; it draws nothing.
+    if (brauchbar) B.fkt.push_back({f, fn->Bereich});
+  }
+  return B;
+}
+
+Attraktor_Modell Aufloesen(const std::vector<Roh_Bereich>& roh, int arbeit) {
+  const int anzahl = static_cast<int>(roh.size());
   Attraktor_Modell m;
   m.arbeit = arbeit >= 0 && arbeit < anzahl ? arbeit : -1;
-  m.bereiche.resize(anzahl > 0 ? anzahl : 0);
+  m.bereiche.resize(roh.size());
   auto index_von = [&](char letter) {
     for (int r = 0; r < anzahl; ++r)
-      if (bereiche[r] && bereiche[r]->Buchstabe == letter) return r;
+      if (roh[r].da && roh[r].buchstabe == letter) return r;
     return -1;
   };
   for (int r = 0; r < anzahl; ++r) {
     Attraktor_Bereich& B = m.bereiche[r];
-    const Bereichs_Rec* rec = bereiche[r];
-    if (!rec) continue;
-    B.buchstabe = rec->Buchstabe;
-    B.rahmen = Affin_aus(rec->Rahmen.Koeff);
-    for (int j = 1; j <= rec->Anzahl_Fkt && j <= 15; ++j) {
-      const Funktions_Rec* fn = rec->Funktion[j];
-      if (!fn) continue;
-      Attraktor_Fkt f;
-      f.quelle = index_von(fn->Bereich);
-      f.farbe = fn->Farbe;
-      const double p = double(fn->Wahrscheinlichkeit);
-      f.p = std::isfinite(p) && p > 0 ? p : 0;
-      f.linear = fn->Linear;
-      bool brauchbar = true;
-      if (fn->Linear) {
-        if (!fn->Lin) continue;
-        f.lin = Affin_aus(*fn->Lin);
-        brauchbar = Endlich(f.lin);
-      } else {
-        if (!fn->NL) continue;
-        NL_Dreiecke(*fn->NL, f.dreieck);
-        for (const Affin& A : f.dreieck) brauchbar = brauchbar && Endlich(A);
-      }
-      // A map with a non-finite coefficient would turn every point into NaN; it draws nothing.
-      if (!brauchbar || f.quelle < 0) continue;
-      B.fkt.push_back(f);
+    B.buchstabe = roh[r].buchstabe;
+    B.rahmen = roh[r].rahmen;
+    for (const Roh_Fkt& rf : roh[r].fkt) {
+      Attraktor_Fkt f = rf.f;
+      f.quelle = index_von(rf.von);
+      if (f.quelle >= 0) B.fkt.push_back(f);
     }
   }
   // A region has points when one of its functions maps from a region that has points: start
@@ -170,12 +196,32 @@ Attraktor_Modell Attraktor_aus_Bereichen(const Bereichs_Rec* const* bereiche, in
   return m;
 }
 
+}  // namespace
+
+Attraktor_Modell Attraktor_aus_Bereichen(const Bereichs_Rec* const* bereiche, int anzahl, int arbeit) {
+  std::vector<Roh_Bereich> roh;
+  for (int r = 0; r < anzahl; ++r) roh.push_back(Roh_aus(bereiche[r]));
+  return Aufloesen(roh, arbeit);
+}
+
 Attraktor_Modell Attraktor_aus_Modell() {
-  // The parked regions are not readable here yet; they count as regions without functions.
-  const Bereichs_Rec* liste[15] = {};
+  std::vector<Roh_Bereich> roh;
   const int n = std::min<int>(Anzahl_Bereiche, 15);
-  if (Arbeitsbereich && Aktiver_Bereich >= 1 && Aktiver_Bereich <= n) liste[Aktiver_Bereich - 1] = Arbeitsbereich;
-  return Attraktor_aus_Bereichen(liste, n, Arbeitsbereich ? Aktiver_Bereich - 1 : -1);
+  for (int pos = 1; pos <= n; ++pos) {
+    if (pos == Aktiver_Bereich && Arbeitsbereich) {
+      roh.push_back(Roh_aus(Arbeitsbereich));
+    } else if (Bereich_Kopieren(static_cast<uint8_t>(pos))) {
+      // The scratch copy serves only this read; the model itself is left as it was.
+      roh.push_back(Roh_aus(Pruefbereich));
+      Bereich_Baum_Freigeben(Pruefbereich);
+    } else {
+      Roh_Bereich leer;  // unreadable: a region without points
+      leer.da = true;
+      leer.buchstabe = Get_Bereichsnummer(static_cast<uint8_t>(pos));
+      roh.push_back(leer);
+    }
+  }
+  return Aufloesen(roh, Arbeitsbereich ? Aktiver_Bereich - 1 : -1);
 }
 
 bool Attraktor_leer(const Attraktor_Modell& m) {

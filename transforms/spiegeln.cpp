@@ -176,6 +176,21 @@ void Ohne_Aenderung_beenden(uint8_t r, uint8_t f, int16_t alt_mx, int16_t alt_my
   my = alt_my;
 }
 
+// Erases F's old picture exactly as it was drawn: the kept points go back into the store for
+// the erasing, so the old fixed-point mark goes too, then the new points are computed again.
+void Altes_Bild_loeschen(uint8_t r, uint8_t j, bool linear, const Rahmen_Punkt* alte_Punkte,
+                         const Rahmen_Punkt& fix, bool fix_da) {
+  Rahmen_Slot& slot = Rahmen_Tab[r];
+  Punktblock& block = linear ? slot.Fktrahmen[j] : slot.NL_Gitter[j];
+  if (!block) return;
+  const int n = linear ? Rahmen_Punkte : Gitter_Punkte;
+  for (int k = 0; k < n; ++k) block[k] = alte_Punkte[k];
+  slot.Fixpunkte[j] = fix;
+  slot.Fixpunkt_da[j] = fix_da;
+  Fktrahmen_zeichnen(r, j, false, true, true);
+  Fkt_Punkte_berechnen(r, j);
+}
+
 }  // namespace
 
 // ---- region mirror ----
@@ -257,6 +272,8 @@ void Fkt_Spiegeln() {
   const int n = F.Linear ? Rahmen_Punkte : Gitter_Punkte;
   Rahmen_Punkt alte_Punkte[Gitter_Punkte];
   for (int k = 0; k < n; ++k) alte_Punkte[k] = alt_block[k];
+  const Rahmen_Punkt alter_Fixpunkt = Rahmen_Tab[r].Fixpunkte[j];
+  const bool alter_Fixpunkt_da = Rahmen_Tab[r].Fixpunkt_da[j];
 
   const Rahmen_Rec Rahmen = Arbeitsbereich->Rahmen;
   const Rahmen_Punkt P0 = Bereichsecke(r, 0);
@@ -299,10 +316,7 @@ void Fkt_Spiegeln() {
     const double neu = 2 * as - F.Winkel;
     if (std::isfinite(neu)) F.Winkel = neu;
     Rueck_Fkt_Eintragen(kopie);
-    if (F.Linear)
-      Punktrahmen_zeichnen(alte_Punkte, false, true, false);
-    else
-      Punktgitter_zeichnen(alte_Punkte, false, true, false);
+    Altes_Bild_loeschen(r, j, F.Linear, alte_Punkte, alter_Fixpunkt, alter_Fixpunkt_da);
   }
 
   Band_loeschen(s0, s1);

@@ -5,10 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <cstring>
 #include <numbers>
 
+#include "editing/ruecknehmen.h"
 #include "model/ifs_def.h"
+#include "model/modell.h"
+#include "model/rueck.h"
+#include "mouse/mymouse.h"
+#include "platform/headless.h"
+#include "transform_test_util.h"
 
 namespace farnwerk {
 namespace {
@@ -146,6 +154,94 @@ TEST(DrehenSchritt, NonFiniteMotionChangesNothing) {
   EXPECT_EQ(F.Winkel, 0.5);
   ExpectNear(Von(lin), {0.4, 0, 0, 0.2, 0.3, 0.1}, "inf");
   EXPECT_EQ(Drehwinkel({0, 0}, {1, 0}, NAN, 0), 0.0);
+}
+
+
+// ---- commands ----
+
+class DrehenTest : public test::TransformTest {
+ protected:
+  void SetUp() override {
+    TransformTest::SetUp();
+    Arbeitsbereich_anlegen(1, 'A', test::Rahmen(0.5, 0, 0, 0.5, 0.1, 0.1));
+    Nachbar_anlegen(2, test::Rahmen(0.3, 0, 0, 0.3, 0.45, 0.2), {test::Lin(0.5, 0, 0, 0.5, 0.2, 0.2)});
+    MouseWeg();
+    mx = 120;
+    my = 560;
+  }
+
+  // Runs one drag; after every step and at the end the screen equals a fresh redraw.
+  void Lauf(const std::function<void()>& befehl, const std::vector<std::pair<int, int>>& motions,
+            unsigned taste, const test::Bildart& waehrend) {
+    test::Zug_Skript(motions, taste).Setzen();
+    int schritte = 0;
+    Nach_Zugschritt = [&](bool ende) {
+      ++schritte;
+      EXPECT_TRUE(test::GleichFrischemBild(ende ? test::kFertig : waehrend)) << "step " << schritte;
+    };
+    MouseHer();
+    befehl();
+    Nach_Zugschritt = nullptr;
+    EXPECT_EQ(schritte, int(motions.size()) + 1);
+    EXPECT_TRUE(platform::ScriptFinished());
+    EXPECT_FALSE(Cursor_Sichtbar());
+    EXPECT_EQ(mx, 120);
+    EXPECT_EQ(my, 560);
+  }
+
+  // Dropped with the right button, then kept and undone.
+  void Abbruch_Commit_Undo(const std::function<void()>& befehl, const test::Bildart& waehrend,
+                           uint8_t art) {
+    const std::vector<std::pair<int, int>> motions = {{9, -14}, {-20, -6}, {3, 3}};
+    Bild_zeichnen();
+    const auto bild = test::Schirm_ohne_Cursor();
+    const auto modell = test::Modellbytes();
+    const auto rueck = test::Rueckbytes();
+    Lauf(befehl, motions, 2, waehrend);
+    EXPECT_EQ(test::Modellbytes(), modell);
+    EXPECT_EQ(test::Rueckbytes(), rueck);
+    EXPECT_TRUE(test::Schirm_ohne_Cursor() == bild);
+
+    Lauf(befehl, motions, 1, waehrend);
+    EXPECT_EQ(Rueck_Art, art);
+    EXPECT_EQ(Rueck_Bereich, 1);
+    EXPECT_NE(test::Modellbytes(), modell);
+    MouseHer();
+    Ruecknehmen();
+    EXPECT_EQ(test::Modellbytes(), modell);
+    EXPECT_TRUE(test::Schirm_ohne_Cursor() == bild);
+  }
+};
+
+TEST_F(DrehenTest, RegionDropKeepUndo) {
+  Lin_hinzu(test::Lin(0.4, 0.1, 0, 0.4, 0.05, 0.05));
+  Abbruch_Commit_Undo(Bereich_Drehen, test::kBereichszug, 13);
+}
+
+TEST_F(DrehenTest, LinearFunctionDropKeepUndo) {
+  Lin_hinzu(test::Lin(0.4, 0.1, 0, 0.4, 0.05, 0.05), 0.2);
+  Abbruch_Commit_Undo(Fkt_Drehen, test::kFktzug, 3);
+}
+
+TEST_F(DrehenTest, NonlinearFunctionDropKeepUndo) {
+  NL_hinzu(test::Gitter(0.8, 0, 0, 0.8, 0.1, 0.1, 0.004), -0.4);
+  Abbruch_Commit_Undo(Fkt_Drehen, test::kFktzug, 3);
+}
+
+TEST_F(DrehenTest, KeptTurnIsStoredInTheAngleAndTheFrameFollows) {
+  Funktions_Rec* F = Lin_hinzu(test::Lin(0.4, 0, 0, 0.4, 0.05, 0.05), 0.2);
+  Bild_zeichnen();
+  // Q0 at (68.6, 68.6), Q1 at (178.4, 68.6) frame units: moving the arm's end up by its length
+  // turns it by 45 degrees.
+  const double arm = Fktecke(1, 1, 1).x - Fktecke(1, 1, 0).x;
+  const int hoch = int(std::nearbyint(arm));
+  Lauf(Fkt_Drehen, {{0, -hoch}}, 1, test::kFktzug);
+  const double delta = std::atan2(double(hoch), arm);
+  EXPECT_NEAR(F->Winkel, 0.2 + delta, 1e-12);
+  EXPECT_NEAR(double(F->Lin->a), 0.4 * std::cos(delta), kEps);
+  EXPECT_NEAR(double(F->Lin->c), 0.4 * std::sin(delta), kEps);
+  EXPECT_EQ(F->Lin->e, real(0.05));
+  EXPECT_EQ(Rueck_Fkt_Rec.Winkel, 0.2);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -236,6 +237,14 @@ int Hauptprogramm(int argc, char** argv) {
   if (a.hilfe) {
     std::fputs(kHilfe, stdout);
     return kOk;
+  }
+  // A picture that could not be written is not worth computing: check the folder first.
+  {
+    const std::filesystem::path ziel(a.ausgabe);
+    const std::filesystem::path ordner = ziel.has_parent_path() ? ziel.parent_path() : ".";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(ordner, ec))
+      return Fehler(kDateifehler, "kann \"" + a.ausgabe + "\" nicht schreiben: Verzeichnis fehlt");
   }
   Layout_Berechnen_Fuer(799, 599);  // the editor's screen: a work area of 549 x 549
   Ansicht_Start();

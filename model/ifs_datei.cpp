@@ -1,0 +1,474 @@
+// The classic text IFS format: the parser, the frame fitted around an attractor, import as
+// region A and export of the plain-IFS regions.
+//
+//   Affine helpers   Affin, Verkettet, Invers
+//   Parsing          Token, IFS_Text_Lesen, IFS_Datei_Lesen
+//   Frame            IFS_Rahmen_Einpassen
+//   Import           Fkt_Liste_Neu, IFS_Importieren
+//   Export           IFS_System_Text, IFS_Export_Bauen, IFS_Exportieren
+#include "model/ifs_datei.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "model/bereich_speicher.h"
+#include "model/modell.h"
+#include "model/mrfs_datei.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+
+namespace farnwerk {
+
+namespace {
+
+std::string T(const char* utf8) { return platform::Cp437(utf8); }
+
+// Affine helpers -------------------------------------------------------------------------------
+// (a, b, c, d, e, f): (x, y) -> (a x + b y + e, c x + d y + f), in double.
+
+struct Affin {
+  double a, b, c, d, e, f;
+};
+
+Affin Aus(const Lin_Koeff& k) { return {k.a, k.b, k.c, k.d, k.e, k.f}; }
+Affin Aus(const IFS_Abbildung& w) { return {w.a, w.b, w.c, w.d, w.e, w.f}; }
+
+// p o q: q first, then p.
+Affin Verkettet(const Affin& p, const Affin& q) {
+  return {p.a * q.a + p.b * q.c, p.a * q.b + p.b * q.d, p.c * q.a + p.d * q.c,
+          p.c * q.b + p.d * q.d, p.a * q.e + p.b * q.f + p.e, p.c * q.e + p.d * q.f + p.f};
+}
+
+bool Invers(const Affin& m, Affin& out) {
+  const double det = m.a * m.d - m.b * m.c;
+  if (!std::isfinite(det) || det == 0.0) return false;
+  const double a = m.d / det, b = -m.b / det, c = -m.c / det, d = m.a / det;
+  out = {a, b, c, d, -(a * m.e + b * m.f), -(c * m.e + d * m.f)};
+  return std::isfinite(out.a) && std::isfinite(out.b) && std::isfinite(out.c) &&
+         std::isfinite(out.d) && std::isfinite(out.e) && std::isfinite(out.f);
+}
+
+// Parsing --------------------------------------------------------------------------------------
+
+struct Token {
+  enum Art { Wort, Auf, Zu, Ende } art;
+  std::string_view text;
+  int zeile;
+};
+
+class Leser {
+ public:
+  explicit Leser(std::string_view t) : t_(t) {
+    if (t_.size() >= 3 && std::memcmp(t_.data(), "\xEF\xBB\xBF", 3) == 0) pos_ = 3;
+  }
+  Token Naechstes() {
+    for (;;) {
+      while (pos_ < t_.size() && static_cast<uint8_t>(t_[pos_]) <= ' ') {
+        if (t_[pos_] == '\n') ++zeile_;
+        ++pos_;
+      }
+      if (pos_ < t_.size() && t_[pos_] == ';') {
+        while (pos_ < t_.size() && t_[pos_] != '\n') ++pos_;
+        continue;
+      }
+      break;
+    }
+    if (pos_ >= t_.size()) return {Token::Ende, {}, zeile_};
+    const char c = t_[pos_];
+    if (c == '{' || c == '}') {
+      ++pos_;
+      return {c == '{' ? Token::Auf : Token::Zu, t_.substr(pos_ - 1, 1), zeile_};
+    }
+    const size_t start = pos_;
+    while (pos_ < t_.size() && static_cast<uint8_t>(t_[pos_]) > ' ' && t_[pos_] != '{' &&
+           t_[pos_] != '}' && t_[pos_] != ';')
+      ++pos_;
+    return {Token::Wort, t_.substr(start, pos_ - start), zeile_};
+  }
+
+ private:
+  std::string_view t_;
+  size_t pos_ = 0;
+  int zeile_ = 1;
+};
+
+bool Ist_3D_Marke(std::string_view w) {
+  if (w.size() != 4 || w[0] != '(' || w[3] != ')') return false;
+  return w[1] == '3' && (w[2] == 'd' || w[2] == 'D');
+}
+
+bool Zahl(std::string_view w, double& v) {
+  if (w.size() > 64) return false;
+  if (w.size() > 1 && w[0] == '+' && w[1] != '-') w.remove_prefix(1);
+  const auto [ende, fehler] = std::from_chars(w.data(), w.data() + w.size(), v);
+  return fehler == std::errc() && ende == w.data() + w.size() && std::isfinite(v);
+}
+
+std::string Zeile(int z) { return "Zeile " + std::to_string(z) + ": "; }
+
+// Turns the numbers of one block into maps, or the reason the system cannot be used.
+void Block_Auswerten(IFS_System& sys, bool marke_3d, const std::vector<std::string_view>& worte,
+                     const std::vector<int>& zeilen) {
+  std::vector<double> zahlen;
+  for (size_t i = 0; i < worte.size(); ++i) {
+    double v = 0;
+    if (!Zahl(worte[i], v)) {
+      const std::string w(worte[i].substr(0, 20));
+      sys.Fehler = Zeile(zeilen[i]) + T("ungültige Zahl \"") + w + "\"";
+      return;
+    }
+    zahlen.push_back(v);
+  }
+  const size_t n = zahlen.size();
+  if (marke_3d || (n % 7 != 0 && n % 13 == 0)) {
+    sys.Fehler = T("3-D-System wird nicht unterstützt");
+  } else if (n == 0) {
+    sys.Fehler = T("System enthält keine Abbildung");
+  } else if (n % 7 != 0) {
+    sys.Fehler = T("Zahl der Werte ist kein Vielfaches von 7 (a b c d e f p)");
+  } else if (n / 7 > 15) {
+    sys.Fehler = T("Mehr als 15 Abbildungen");
+  }
+  if (!sys.Fehler.empty()) return;
+  for (size_t k = 0; k < n; k += 7) {
+    const IFS_Abbildung w{zahlen[k], zahlen[k + 1], zahlen[k + 2], zahlen[k + 3],
+                          zahlen[k + 4], zahlen[k + 5], zahlen[k + 6]};
+    if (w.p < 0) {
+      sys.Fehler = T("Negative Wahrscheinlichkeit");
+      sys.Abb.clear();
+      return;
+    }
+    sys.Abb.push_back(w);
+  }
+}
+
+}  // namespace
+
+bool IFS_Text_Lesen(std::string_view text, IFS_Datei& datei, std::string& meldung) {
+  if (text.size() > IFS_Max_Dateigroesse) {
+    meldung = T("IFS-Datei ist zu groß");
+    return false;
+  }
+  IFS_Datei neu;
+  Leser leser(text);
+  for (;;) {
+    Token t = leser.Naechstes();
+    if (t.art == Token::Ende) break;
+    if (t.art == Token::Zu) {
+      meldung = Zeile(t.zeile) + T("\"}\" ohne \"{\"");
+      return false;
+    }
+    if (t.art == Token::Auf) {
+      meldung = Zeile(t.zeile) + T("Name vor \"{\" fehlt");
+      return false;
+    }
+    IFS_System sys;
+    sys.Zeile = t.zeile;
+    std::string_view name = t.text;
+    bool marke_3d = false;
+    // A marker may stand apart or stick to the name: "fern (3D) {" or "fern(3D) {".
+    if (name.size() > 4 && Ist_3D_Marke(name.substr(name.size() - 4))) {
+      marke_3d = true;
+      name.remove_suffix(4);
+    }
+    sys.Name = std::string(name);
+    t = leser.Naechstes();
+    if (t.art == Token::Wort && Ist_3D_Marke(t.text)) {
+      marke_3d = true;
+      t = leser.Naechstes();
+    }
+    if (t.art != Token::Auf) {
+      meldung = Zeile(t.zeile) + T("\"{\" nach \"") + sys.Name.substr(0, 20) + T("\" erwartet");
+      return false;
+    }
+    std::vector<std::string_view> worte;
+    std::vector<int> zeilen;
+    for (;;) {
+      t = leser.Naechstes();
+      if (t.art == Token::Zu) break;
+      if (t.art == Token::Ende || t.art == Token::Auf) {
+        meldung = Zeile(t.zeile) + T("\"}\" fehlt in \"") + sys.Name.substr(0, 20) + "\"";
+        return false;
+      }
+      // A block longer than any usable system is not kept whole.
+      if (worte.size() <= 15 * 13) {
+        worte.push_back(t.text);
+        zeilen.push_back(t.zeile);
+      }
+    }
+    Block_Auswerten(sys, marke_3d, worte, zeilen);
+    neu.Systeme.push_back(std::move(sys));
+  }
+  if (neu.Systeme.empty()) {
+    meldung = T("IFS-Datei enthält kein System");
+    return false;
+  }
+  datei = std::move(neu);
+  return true;
+}
+
+bool IFS_Datei_Lesen(const std::string& pfad, IFS_Datei& datei, std::string& meldung) {
+  std::vector<uint8_t> d;
+  const Einlesen e = Datei_Einlesen(pfad, IFS_Max_Dateigroesse, d);
+  if (e != Einlesen::Ok) {
+    meldung = T(e == Einlesen::Zu_Gross ? "IFS-Datei ist zu groß" : "Datei kann nicht gelesen werden");
+    return false;
+  }
+  return IFS_Text_Lesen(std::string_view(reinterpret_cast<const char*>(d.data()), d.size()), datei,
+                        meldung);
+}
+
+// Frame ----------------------------------------------------------------------------------------
+
+bool IFS_Rahmen_Einpassen(const IFS_System& sys, Lin_Koeff& rahmen, std::string& meldung) {
+  const size_t n = sys.Abb.size();
+  if (n == 0) {
+    meldung = T("System enthält keine Abbildung");
+    return false;
+  }
+  // Every map gets a little weight besides its probability, so that the parts of the set that a
+  // map of probability 0 reaches are inside the frame too.
+  double summe = 0;
+  for (const IFS_Abbildung& w : sys.Abb) summe += w.p;
+  std::vector<double> kumuliert;
+  double k = 0;
+  for (const IFS_Abbildung& w : sys.Abb) {
+    k += (summe > 0 ? w.p / summe : 1.0 / n) + 0.01 / n;
+    kumuliert.push_back(k);
+  }
+  // The fixed point of a contraction lies on the attractor, so the box starts with those: they
+  // are often its corners, which the chaos game only approaches.
+  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+  auto Aufnehmen = [&](double x, double y) {
+    x0 = std::min(x0, x);
+    x1 = std::max(x1, x);
+    y0 = std::min(y0, y);
+    y1 = std::max(y1, y);
+  };
+  double x = 0, y = 0;
+  bool start = false;
+  for (const IFS_Abbildung& w : sys.Abb) {
+    const double det = (w.a - 1) * (w.d - 1) - w.b * w.c;
+    const bool kontraktion = w.a * w.a + w.b * w.b + w.c * w.c + w.d * w.d < 1;  // Frobenius
+    if (!kontraktion || det == 0) continue;
+    const double fx = (w.b * w.f - w.e * (w.d - 1)) / det;
+    const double fy = (w.c * w.e - w.f * (w.a - 1)) / det;
+    if (!std::isfinite(fx) || !std::isfinite(fy)) continue;
+    Aufnehmen(fx, fy);
+    if (!start) {
+      x = fx;
+      y = fy;
+      start = true;
+    }
+  }
+  // Off the fixed point by a little, so that a repelling one shows as running away.
+  x += 1e-6 * (1 + std::fabs(x));
+  y += 1e-6 * (1 + std::fabs(y));
+  std::mt19937_64 gen(1);
+  constexpr int Vorlauf = 50;
+  constexpr double Grenze = 1e12;
+  for (int s = 0; s < Vorlauf + IFS_Huellschritte; ++s) {
+    const double u = static_cast<double>(gen() >> 11) * 0x1.0p-53 * k;
+    const size_t i = std::min<size_t>(
+        std::upper_bound(kumuliert.begin(), kumuliert.end(), u) - kumuliert.begin(), n - 1);
+    const IFS_Abbildung& w = sys.Abb[i];
+    const double nx = w.a * x + w.b * y + w.e;
+    y = w.c * x + w.d * y + w.f;
+    x = nx;
+    if (!(std::fabs(x) < Grenze && std::fabs(y) < Grenze)) {
+      meldung = T("System hat keinen beschränkten Attraktor");
+      return false;
+    }
+    if (s >= Vorlauf) Aufnehmen(x, y);
+  }
+  // A square around the box keeps the picture undistorted.
+  double seite = std::max(x1 - x0, y1 - y0);
+  if (!(seite > 1e-9)) seite = 0.1;  // a single point
+  seite *= 1 + 2 * IFS_Rand;
+  const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+  rahmen = {seite, 0.0, 0.0, seite, cx - seite / 2, cy - seite / 2};
+  return true;
+}
+
+// Import ---------------------------------------------------------------------------------------
+
+namespace {
+
+// A fresh list: the numbers 1..n separated by commas, blanks, then "(letter)".
+Fkt_Liste Fkt_Liste_Neu(int n, char letter) {
+  Fkt_Liste l;
+  std::string s;
+  for (int i = 1; i <= n; ++i) s += (i > 1 ? "," : "") + std::to_string(i);
+  for (int i = 0; i < 37; ++i) l.Zeichen[i] = i < static_cast<int>(s.size()) ? s[i] : ' ';
+  l.Zeichen[37] = '(';
+  l.Zeichen[38] = letter;
+  l.Zeichen[39] = ')';
+  return l;
+}
+
+}  // namespace
+
+bool IFS_Importieren(const IFS_System& sys, std::string& meldung) {
+  if (!sys.Fehler.empty()) {
+    meldung = sys.Fehler;
+    return false;
+  }
+  const int n = static_cast<int>(sys.Abb.size());
+  if (n == 0 || n > 15) {
+    meldung = T(n == 0 ? "System enthält keine Abbildung" : "Mehr als 15 Abbildungen");
+    return false;
+  }
+  Lin_Koeff r;
+  if (!IFS_Rahmen_Einpassen(sys, r, meldung)) return false;
+  // Convert with the frame as it is stored, so that an export maps back to the file's values.
+  const Affin R = Aus(r);
+  Affin R_inv;
+  if (!Invers(R, R_inv)) {
+    meldung = T("Rahmen ist entartet");
+    return false;
+  }
+
+  // The region is built as a tree outside the heap and handed over as its image.
+  Bereichs_Rec B;
+  B.Buchstabe = 'A';
+  B.Name.set(sys.Name);
+  B.Kennzeichen = 1;
+  B.Rahmen.Koeff = r;
+  B.Rahmen.Winkel = 0;
+  B.Anzahl_Fkt = static_cast<uint8_t>(n);
+  Funktions_Rec fkt[16];
+  Lin_Koeff lin[16];
+  Fkt_Liste liste[16];
+  for (int i = 1; i <= n; ++i) {
+    const IFS_Abbildung& w = sys.Abb[i - 1];
+    const Affin F = Verkettet(R_inv, Verkettet(Aus(w), R));
+    lin[i] = {F.a, F.b, F.c, F.d, F.e, F.f};
+    liste[i] = Fkt_Liste_Neu(n, 'A');
+    fkt[i].Nummer = static_cast<uint8_t>(i);
+    fkt[i].Linear = true;
+    fkt[i].Bereich = 'A';
+    fkt[i].Lin = &lin[i];
+    fkt[i].Winkel = 0;
+    fkt[i].Wahrscheinlichkeit = w.p;
+    fkt[i].Farbe = 128;
+    fkt[i].Liste = &liste[i];
+    B.Funktion[i] = &fkt[i];
+  }
+  std::vector<uint8_t> bild(Bild_Puffer);
+  bild.resize(Bereich_Bild_Schreiben(B, bild.data()));
+  return Modell_Ersetzen({bild}, meldung);
+}
+
+// Export ---------------------------------------------------------------------------------------
+
+namespace {
+
+std::string Zahl_Text(double v) {
+  if (v == 0) return "0";  // no "-0"
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.12g", v);
+  return buf;
+}
+
+// A name the parser reads back as one word that is no 3-D marker.
+std::string Systemname(const std::string& name, char letter) {
+  std::string s;
+  for (char c : name) {
+    const bool frei = static_cast<uint8_t>(c) <= ' ' || c == '{' || c == '}' || c == ';' ||
+                      c == '(' || c == ')';
+    s += frei ? '_' : c;
+  }
+  return s.empty() ? std::string("Bereich_") + letter : s;
+}
+
+}  // namespace
+
+std::string IFS_System_Text(const std::string& name, const std::vector<IFS_Abbildung>& abb) {
+  std::string s = name + " {\r\n";
+  for (const IFS_Abbildung& w : abb) {
+    s += " ";
+    for (double v : {w.a, w.b, w.c, w.d, w.e, w.f, w.p}) s += " " + Zahl_Text(v);
+    s += "\r\n";
+  }
+  return s + "}\r\n";
+}
+
+bool IFS_Export_Bauen(IFS_Export& out) {
+  out = IFS_Export{};
+  // The images of all regions, read as a save reads them.
+  std::vector<uint8_t> d;
+  MRFS_Inhalt inhalt;
+  if (!MRFS_Kodieren(MRFS_Ansicht{}, d, out.Meldung) ||
+      !MRFS_Pruefen(d.data(), d.size(), &inhalt, out.Meldung))
+    return false;
+  out.Text = T("; Exportiert von Farnwerk\r\n");
+  for (const std::vector<uint8_t>& bild : inhalt.Bilder) {
+    const Bereichs_Rec kopf = Bereichs_Rec_Lesen(bild.data());
+    const char letter = kopf.Buchstabe;
+    std::string grund;
+    std::vector<IFS_Abbildung> abb;
+    const Affin R = Aus(kopf.Rahmen.Koeff);
+    Affin R_inv;
+    if (kopf.Anzahl_Fkt == 0) grund = T("keine Funktion");
+    uint32_t off = Bild_Kopf;
+    for (int i = 1; i <= kopf.Anzahl_Fkt && grund.empty(); ++i) {
+      const Funktions_Rec f = Funktions_Rec_Lesen(bild.data() + off);
+      if (!f.Linear) {
+        grund = T("nichtlinear");
+      } else if (f.Bereich != letter) {
+        grund = T("Bezug auf ") + f.Bereich;
+      } else {
+        const Affin F = Aus(Lin_Koeff_Lesen(bild.data() + off + Groesse_Fkt));
+        if (!Invers(R, R_inv)) {
+          grund = T("Rahmen entartet");
+        } else {
+          const Affin w = Verkettet(R, Verkettet(F, R_inv));
+          abb.push_back({w.a, w.b, w.c, w.d, w.e, w.f, f.Wahrscheinlichkeit});
+        }
+      }
+      off += Groesse_Fkt + (f.Linear ? Groesse_Lin : Groesse_NL) + Groesse_Liste;
+    }
+    if (!grund.empty()) {
+      out.Ausgelassen.push_back({letter, grund});
+      continue;
+    }
+    out.Text += "\r\n" + IFS_System_Text(Systemname(kopf.Name.str(), letter), abb);
+    ++out.Systeme;
+  }
+  if (!out.Ausgelassen.empty()) {
+    out.Meldung = T("Nicht exportiert: ");
+    for (size_t i = 0; i < out.Ausgelassen.size(); ++i) {
+      out.Meldung += (i > 0 ? ", " : "") + std::string(1, out.Ausgelassen[i].Buchstabe) + " (" +
+                     out.Ausgelassen[i].Grund + ")";
+    }
+  }
+  return true;
+}
+
+bool IFS_Exportieren(const std::string& pfad, std::string& meldung) {
+  if (Anzahl_Bereiche == 0) {
+    meldung = T("Kein IFS geladen");
+    return false;
+  }
+  IFS_Export ex;
+  if (!IFS_Export_Bauen(ex)) {
+    meldung = ex.Meldung;
+    return false;
+  }
+  if (ex.Systeme == 0) {
+    meldung = T("Kein Bereich ist exportierbar. ") + ex.Meldung;
+    return false;
+  }
+  if (!platform::WriteFileAtomically(pfad, ex.Text.data(), ex.Text.size())) {
+    meldung = T("Exportieren fehlgeschlagen, die alte Datei ist unverändert");
+    return false;
+  }
+  meldung = ex.Meldung;
+  return true;
+}
+
+}  // namespace farnwerk

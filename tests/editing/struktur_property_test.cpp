@@ -89,8 +89,15 @@ class StrukturProperty : public test::StrukturTest {
   double Wert(double a, double b) { return std::uniform_real_distribution<double>(a, b)(zufall); }
 
   // The work area and the panel drawn from scratch over the current screen.
-  static std::vector<uint8_t> Neu_gezeichnet() {
-    const auto vorher = Bildschirm();
+  // Screen buffers kept across steps (fresh ones each step cost more than the checks).
+  std::vector<uint8_t> vorher, nachher, ist;
+  void Bild_nach(std::vector<uint8_t>& v) {
+    const uint8_t* p = platform::ScreenPixels();
+    v.assign(p, p + platform::ScreenWidth * platform::ScreenHeight);
+  }
+
+  const std::vector<uint8_t>& Neu_gezeichnet() {
+    Bild_nach(vorher);
     Arbeitsbereich_loeschen();
     Arbeitsrand_zeichnen();
     Titelkasten();
@@ -106,12 +113,13 @@ class StrukturProperty : public test::StrukturTest {
       Titel_zeigen('*', "Kein IFS    ");
       Tabellenkasten();
     }
-    auto nachher = Bildschirm();
+    Bild_nach(nachher);
     std::copy(vorher.begin(), vorher.end(), platform::ScreenPixelsMutable());
     return nachher;
   }
 
   static std::string Erster_Unterschied(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a == b) return "";
     const int unten = y - Streifen;
     for (size_t i = 0; i < a.size(); ++i) {
       const int px = static_cast<int>(i % platform::ScreenWidth);
@@ -215,7 +223,7 @@ class StrukturProperty : public test::StrukturTest {
       if (Rahmen_Tab[i].Bereichsrahmen || Rahmen_Eintraege(static_cast<uint8_t>(i)) != 0)
         return "frame slot " + std::to_string(i) + " still in use";
 
-    const auto ist = Bildschirm();
+    Bild_nach(ist);
     const std::string d = Erster_Unterschied(ist, Neu_gezeichnet());
     if (!d.empty()) return "screen: " + d;
     return "";
@@ -242,8 +250,7 @@ class StrukturProperty : public test::StrukturTest {
       Fktrahmen_berechnen(r, f, Arbeitsbereich->Rahmen.Koeff, K);
       Wahrscheinlichkeiten_berechnen();
     }
-    Neu_gezeichnet();
-    const auto bild = Neu_gezeichnet();
+    const auto& bild = Neu_gezeichnet();
     std::copy(bild.begin(), bild.end(), platform::ScreenPixelsMutable());
   }
 
@@ -290,8 +297,11 @@ class StrukturProperty : public test::StrukturTest {
     xms_fuell.clear();
   }
 
+  // Every other sequence adds regions more often, the others functions, so both reach 15.
+  bool viele_bereiche = false;
+
   void Schritt() {
-    const int w = Zahl(100);
+    const int w = Zahl(4) == 0 ? (viele_bereiche ? 0 : 30) : Zahl(100);
     if (w < 14) {
       protokoll += "R+ ";
       Bereich_Hinzufuegen();
@@ -321,7 +331,7 @@ class StrukturProperty : public test::StrukturTest {
         Fkt_scroll = !Fkt_scroll;
       else
         Tab_Seite = static_cast<uint8_t>(1 - Tab_Seite);
-      const auto bild = Neu_gezeichnet();
+      const auto& bild = Neu_gezeichnet();
       std::copy(bild.begin(), bild.end(), platform::ScreenPixelsMutable());
     } else if (w < 96) {
       protokoll += heap_fuell ? "h+ " : "h- ";
@@ -334,15 +344,20 @@ class StrukturProperty : public test::StrukturTest {
 };
 
 TEST_F(StrukturProperty, RandomCommandSequencesKeepEverythingConsistent) {
+  // A small store (20 blocks), so that filling it up is quick and 15 regions come near its end.
+  Modell_Ende();
+  platform::XmsReset(20 * Bereich_KB);
+  ASSERT_TRUE(Modell_Start());
   const uint32_t xms_start = platform::XmsBlocksInUse();
   platform::ClearDevice();
   {
-    const auto bild = Neu_gezeichnet();
+    const auto& bild = Neu_gezeichnet();
     std::copy(bild.begin(), bild.end(), platform::ScreenPixelsMutable());
   }
   int befehle = 0;
   for (int folge = 0; folge < 12; ++folge) {
     protokoll.clear();
+    viele_bereiche = folge % 2 == 1;
     const int laenge = 100 + Zahl(250);
     for (int i = 0; i < laenge; ++i, ++befehle) {
       Schritt();

@@ -50,7 +50,12 @@ void Titel() {
   Titel_zeigen(Arbeitsbereich->Buchstabe, Arbeitsbereich->Name.str());
 }
 
-void Alles_zeichnen() { Arbeitsbereich_zeichnen(Aktiver_Bereich, Aktive(), true, true); }
+// Erasing a frame that lies on the work area's border cuts the border line; the full redraw
+// repairs it with the frames.
+void Alles_zeichnen() {
+  Arbeitsbereich_zeichnen(Aktiver_Bereich, Aktive(), true, true);
+  Arbeitsrand_zeichnen();
+}
 
 // F's row under the formula list.
 int16_t Listenzeile(const Funktions_Rec& F) {
@@ -179,6 +184,7 @@ bool Fkt_zurueck() {
   Wahrscheinlichkeiten_berechnen();
   Tabelle_oder_Liste();
   Arbeitsbereich_zeichnen(r, j, true, true);
+  Arbeitsrand_zeichnen();
   Rueck_Art = 102;
   return true;
 }

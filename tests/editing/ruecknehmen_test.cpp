@@ -13,6 +13,7 @@
 #include "app/layout.h"
 #include "geometry/affin.h"
 #include "geometry/rahmen_tab.h"
+#include "geometry/rahmen_zeichnen.h"
 #include "geometry/tabelle.h"
 #include "harness.h"
 #include "model/bereich_speicher.h"
@@ -555,6 +556,26 @@ TEST_F(UndoTest, RegionTransformAlternates) {
     EXPECT_EQ(Rueck_Kopf.Funktion[1], nullptr);
     Stimmig();
   }
+}
+
+// A frame lying on the work area's border is erased with colour 0 when undo moves it; the border
+// line must come back with the redraw.
+TEST_F(UndoTest, UndoOfARegionOnTheBorderRepairsTheBorder) {
+  Aufbauen({"L"}, 1);
+  Arbeitsbereich->Rahmen.Koeff.f = 0.5;  // top edge at v = 1: the border's own row
+  Bereich_Punkte_berechnen(*Arbeitsbereich, 1);
+  Rueck_Kopf = *Arbeitsbereich;
+  for (auto& f : Rueck_Kopf.Funktion) f = nullptr;
+  Rueck_Kopf.Rahmen.Koeff.f = 0.1;
+  Rueck_Art = 13;
+  Rueck_Bereich = 1;
+  Arbeitsrand_zeichnen();
+  Arbeitsbereich_zeichnen(1, Aktive_Fkt[1], true, true);
+  ASSERT_EQ(pf::GetPixel(400, Kopf_Hoehe), 185);  // the frame covers the border there
+
+  Ruecknehmen();
+  for (int xx = Arbeit_Links; xx <= x; ++xx) ASSERT_EQ(pf::GetPixel(xx, Kopf_Hoehe), 63) << "x " << xx;
+  Stimmig();
 }
 
 // Refused undos ----------------------------------------------------------------------------------

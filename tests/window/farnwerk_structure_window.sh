@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Farnwerk in a real window: "Hinzufügen" in region mode draws region A's frame in colour 185;
+# after the mode switch "Hinzufügen" draws function 1's frame in colour 69 (over the region edge it
+# shares); "Rücknehmen" removes the function and the region edge under it is drawn again in 185.
+# Colours are read from the run directory's "Farben.tab", the pixels from screenshots.
+# Usage: farnwerk_structure_window.sh <run dir> <output dir>
+set -u
+rundir=$(cd "$1" && pwd) out=$2
+fail() { echo "farnwerk_structure_window: $*" >&2; [ -f "$out/farnwerk.log" ] && sed 's/^/  log: /' "$out/farnwerk.log" >&2; exit 1; }
+[ -n "${DISPLAY:-}" ] || fail "DISPLAY is not set (run under Xvfb, as tools/test.sh does)"
+for t in xdotool import convert od; do command -v $t >/dev/null || fail "$t is missing"; done
+rm -rf "$out" && mkdir -p "$out/run"
+cp -r "$rundir/bgi" "$rundir/Farben.tab" "$rundir/help.hlp" "$out/run/" && mkdir -p "$out/run/ifs" "$out/run/rgb" \
+  || fail "cannot assemble the run directory"
+
+# The screen colour of a palette index: three 16-bit words of 6-bit intensities per entry.
+farbe() {
+  local r g b
+  read -r r g b < <(od -An -tu2 -j $(($1 * 6)) -N6 "$out/run/Farben.tab")
+  printf '#%02X%02X%02X' $(((r << 2) | (r >> 4))) $(((g << 2) | (g >> 4))) $(((b << 2) | (b >> 4)))
+}
+bereich=$(farbe 185) funktion=$(farbe 69) leer=$(farbe 0)
+[ "$bereich" != "$funktion" ] && [ "$bereich" != "$leer" ] && [ "$funktion" != "$leer" ] \
+  || fail "colours 185, 69 and 0 are not told apart ($bereich $funktion $leer)"
+
+(cd "$out/run" && exec "$rundir/farnwerk") >"$out/farnwerk.log" 2>&1 </dev/null &
+pid=$!
+trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
+
+wid=
+for _ in $(seq 100); do
+  wid=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | head -1)
+  [ -n "$wid" ] && break
+  kill -0 $pid 2>/dev/null || fail "farnwerk ended before its window showed"
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no window of farnwerk found"
+sleep 0.5
+
+shot() {  # shot <name>: the window's 800 x 600 client area as 8-bit RGB
+  import -window "$wid" "$out/$1_raw.png" || fail "import could not take the screenshot $1"
+  convert "$out/$1_raw.png" -crop 800x600+0+0 +repage -type TrueColor -depth 8 "PNG24:$out/$1.png" || fail "convert $1"
+}
+pixel() { convert "$out/$1.png" -format "%[hex:p{$2,$3}]" info: | sed 's/^/#/' | cut -c1-7; }
+move() {  # move <dx> <dy> <n>: relative motion in n equal steps
+  local dx=$1 dy=$2 n=$3 i
+  for i in $(seq "$n"); do xdotool mousemove_relative -- $((dx / n)) $((dy / n)); sleep 0.05; done
+  local rx=$((dx - dx / n * n)) ry=$((dy - dy / n * n))
+  [ $rx -ne 0 ] || [ $ry -ne 0 ] && xdotool mousemove_relative -- $rx $ry
+  sleep 0.2
+}
+click() { xdotool mousedown 1; sleep 0.15; xdotool mouseup 1; sleep 0.5; }
+check() {  # check <shot> <x> <y> <want> <what>
+  local got; got=$(pixel "$1" "$2" "$3")
+  [ "$got" = "$4" ] || fail "$1: $5 at ($2, $3) is $got, want $4"
+}
+
+# Region A's default frame (0.5, 0, 0, 0.5, 0.1, 0.1) has its left edge at x 305 and its right
+# edge at x 579 (y 250 to 524). Function 1 (0.3, 0, 0, 0.3, 0, 0) shares its left and bottom
+# edges; its right edge is at x 387 (y 442 to 524).
+# Menu cells (centres): "Hinzufügen" (60, 376), "Rücknehmen" (60, 564), the mode switch
+# (169, 564). The cursor starts at (500, 290); a command gives it back where it was.
+xdotool mousemove_relative -- 1 0; sleep 0.1   # gives the window the pointer
+move -441 86 11
+click
+shot region
+check region 579 400 "$bereich" "region A's right edge"
+check region 305 480 "$bereich" "region A's left edge"
+check region 387 480 "$leer" "the place of function 1's right edge"
+
+move 109 188 8
+click             # function mode
+move -109 -188 8
+click             # "Hinzufügen": function 1
+shot function
+check function 387 480 "$funktion" "function 1's right edge"
+check function 305 480 "$funktion" "the edge function 1 shares with the region"
+check function 579 400 "$bereich" "region A's right edge"
+
+move 0 188 8
+click             # "Rücknehmen"
+shot undone
+check undone 387 480 "$leer" "the place of the removed function's right edge"
+check undone 305 480 "$bereich" "region A's left edge under the removed function"
+check undone 579 400 "$bereich" "region A's right edge"
+
+# The end service in the top bar's last quarter ends the program.
+move 640 -549 11
+click
+for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "farnwerk still runs after the click on the end quarter"
+wait $pid
+rc=$?
+trap - EXIT
+[ $rc -eq 0 ] || fail "exit code $rc, want 0"
+echo "farnwerk_structure_window: region A in $bereich, function 1 in $funktion, undone back to the region edge; exit code 0"

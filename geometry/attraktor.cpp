@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "app/ansicht.h"
@@ -501,12 +503,70 @@ void Laufen(const Kern& k, Kern_Zustand& z, uint64_t n, uint32_t* hist) {
   }
 }
 
+// One region that maps only from itself, the common case of a plain IFS: the point, the random
+// state and the pixel map stay in registers, and nothing the histogram writes can alias them.
+// Counts per colour slot: Einfach when there is one slot and no count can reach the limit
+// (fewer steps in all than the limit), so the increment is the bare one.
+enum class Zaehlung { Einfach, Slots, RGB };
+
+template <Zaehlung Art, bool Atomar>
+void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, uint32_t* hist) {
+  constexpr bool RGB = Art == Zaehlung::RGB;
+  const int r = k.zyklus[0];
+  const Kern_Bereich& B = k.b[r];
+  const Kern_Fkt* const f0 = &k.fkt[B.erste];
+  const double ta = B.T.a, tb = B.T.b, tc = B.T.c, td = B.T.d, te = B.T.e, tf = B.T.f;
+  const double x0 = k.x0, x1 = k.x1, y0 = k.y0, y1 = k.y1;
+  const size_t breite = size_t(k.breite), C = k.slots;
+  uint64_t st[4] = {z.rng[0], z.rng[1], z.rng[2], z.rng[3]};
+  double x = z.p[r].x, y = z.p[r].y;
+  for (uint64_t i = 0; i < n; ++i) {
+    const uint32_t u = Rng32(st);
+    const Kern_Fkt* f = f0;
+    while (u >= f->schwelle) ++f;
+    if (f->dreieck == nullptr) {
+      const double nx = f->A.a * x + f->A.b * y + f->A.e;
+      y = f->A.c * x + f->A.d * y + f->A.f;
+      x = nx;
+    } else {
+      const Rahmen_Punkt q = NL_Anwenden(f->dreieck, x, y);
+      x = q.x;
+      y = q.y;
+    }
+    const double px = ta * x + tb * y + te, py = tc * x + td * y + tf;
+    if (px >= x0 && px < x1 && py >= y0 && py < y1) {
+      const size_t idx = size_t(static_cast<int>(py)) * breite + size_t(static_cast<int>(px));
+      if constexpr (RGB) {
+        uint32_t* c = hist + idx * 4;
+        if (c[0] < kGrenze_RGB) {
+          Addieren<Atomar>(c[0], 1);
+          Addieren<Atomar>(c[1], f->r);
+          Addieren<Atomar>(c[2], f->g);
+          Addieren<Atomar>(c[3], f->b);
+        }
+      } else if constexpr (Art == Zaehlung::Einfach) {
+        Addieren<Atomar>(hist[idx], 1);
+      } else {
+        uint32_t& c = hist[idx * C + f->slot];
+        if (c < kGrenze_Zahl) Addieren<Atomar>(c, 1);
+      }
+    } else if (!(std::fabs(x) < 1e100 && std::fabs(y) < 1e100)) {
+      x = B.start.x;
+      y = B.start.y;
+    }
+  }
+  z.p[r] = {x, y};
+  for (int j = 0; j < 4; ++j) z.rng[j] = st[j];
+}
+
 using Lauf_Fn = void (*)(const Kern&, Kern_Zustand&, uint64_t, uint32_t*);
 
-Lauf_Fn Lauf_waehlen(const Kern& k, bool atomar) {
+Lauf_Fn Lauf_waehlen(const Kern& k, bool atomar, uint64_t gesamt) {
   if (k.einzel) {
-    if (k.rgb) return atomar ? Laufen<true, true, true> : Laufen<true, true, false>;
-    return atomar ? Laufen<true, false, true> : Laufen<true, false, false>;
+    if (k.rgb) return atomar ? Laufen_Einzel<Zaehlung::RGB, true> : Laufen_Einzel<Zaehlung::RGB, false>;
+    if (k.slots == 1 && gesamt < kGrenze_Zahl)
+      return atomar ? Laufen_Einzel<Zaehlung::Einfach, true> : Laufen_Einzel<Zaehlung::Einfach, false>;
+    return atomar ? Laufen_Einzel<Zaehlung::Slots, true> : Laufen_Einzel<Zaehlung::Slots, false>;
   }
   if (k.rgb) return atomar ? Laufen<false, true, true> : Laufen<false, true, false>;
   return atomar ? Laufen<false, false, true> : Laufen<false, false, false>;
@@ -628,6 +688,24 @@ Histogramm Histogramm_Neu(size_t zellen) {
   return Histogramm(static_cast<uint32_t*>(std::calloc(zellen, sizeof(uint32_t))));
 }
 
+constexpr uint32_t kTafel = 1u << 14;  // counts below this use tables in the shading
+
+// Runs fn(begin, end) over [0, n) in one slice per thread.
+template <class Fn>
+void Parallel(int threads, size_t n, Fn fn) {
+  if (threads <= 1 || n < 4096) {
+    fn(size_t(0), n);
+    return;
+  }
+  std::vector<std::thread> pool;
+  const size_t teil = (n + threads - 1) / threads;
+  for (int t = 0; t < threads; ++t) {
+    const size_t a = std::min(n, t * teil), e = std::min(n, a + teil);
+    if (a < e) pool.emplace_back(fn, a, e);
+  }
+  for (auto& th : pool) th.join();
+}
+
 // The count of a subpixel and its mean colour.
 struct Unterpixel {
   uint32_t n;
@@ -665,16 +743,29 @@ Unterpixel Lesen(const Kern& k, const uint32_t* c, const std::vector<Farbe_RGB>&
 // The very densest spots (a contracting map's fixed point gathers many hits) would otherwise
 // push everything else towards the background.
 double Bezugsdichte(const Kern& k, const uint32_t* hist, size_t zellen_pixel,
-                    const std::vector<Farbe_RGB>& slot_farbe) {
+                    const std::vector<Farbe_RGB>& slot_farbe, int threads) {
   constexpr int kFaecher = 8 * 33;  // eighth octaves of 1 .. 2^33
+  // Most counts are small: their bins come from a table instead of a logarithm each.
+  std::vector<int> fach_tafel(kTafel);
+  for (uint32_t n = 1; n < kTafel; ++n) fach_tafel[n] = static_cast<int>(8 * std::log2(double(n)));
+  std::vector<std::vector<uint64_t>> teil_faecher(std::max(1, threads), std::vector<uint64_t>(kFaecher, 0));
+  std::atomic<int> naechstes{0};
+  Parallel(threads, zellen_pixel, [&](size_t a, size_t e) {
+    std::vector<uint64_t>& faecher = teil_faecher[naechstes.fetch_add(1)];
+    for (size_t i = a; i < e; ++i) {
+      const Unterpixel u = Lesen(k, hist + i * k.slots, slot_farbe);
+      if (!u.n) continue;
+      const int f = u.n < kTafel ? fach_tafel[u.n] : static_cast<int>(8 * std::log2(double(u.n)));
+      ++faecher[std::min(kFaecher - 1, f)];
+    }
+  });
   std::vector<uint64_t> faecher(kFaecher, 0);
   uint64_t belegt = 0;
-  for (size_t i = 0; i < zellen_pixel; ++i) {
-    const Unterpixel u = Lesen(k, hist + i * k.slots, slot_farbe);
-    if (!u.n) continue;
-    ++belegt;
-    ++faecher[std::min(kFaecher - 1, static_cast<int>(8 * std::log2(double(u.n))))];
-  }
+  for (const auto& t : teil_faecher)
+    for (int f = 0; f < kFaecher; ++f) {
+      faecher[f] += t[f];
+      belegt += t[f];
+    }
   if (!belegt) return 1;
   const uint64_t ziel = belegt - belegt / 500;  // the 99.8th percentile
   uint64_t summe = 0;
@@ -686,21 +777,25 @@ double Bezugsdichte(const Kern& k, const uint32_t* hist, size_t zellen_pixel,
 }
 
 void Schattieren(const Kern& k, const uint32_t* hist, int breite, int hoehe, const Palette_RGB& palette,
-                 const std::vector<Farbe_RGB>& slot_farbe, std::vector<uint8_t>& rgb) {
+                 const std::vector<Farbe_RGB>& slot_farbe, std::vector<uint8_t>& rgb, int threads) {
   const int B2 = 2 * breite;
-  const double ref = Bezugsdichte(k, hist, size_t(B2) * size_t(2 * hoehe), slot_farbe);
+  const double ref = Bezugsdichte(k, hist, size_t(B2) * size_t(2 * hoehe), slot_farbe, threads);
   const double log_ref = std::log1p(ref);
   const Farbe_RGB hg = palette[0];
-  for (int y = 0; y < hoehe; ++y) {
+  // Log-density: a single hit is already visible, the reference density is full colour; the
+  // square root lifts the thin parts a little more.
+  auto deckung = [&](uint32_t n) { return std::sqrt(std::min(1.0, std::log1p(double(n)) / log_ref)); };
+  std::vector<double> tafel(kTafel);
+  for (uint32_t n = 1; n < kTafel; ++n) tafel[n] = deckung(n);
+  Parallel(threads, size_t(hoehe), [&](size_t ya, size_t ye) {
+  for (int y = static_cast<int>(ya); y < static_cast<int>(ye); ++y) {
     for (int x = 0; x < breite; ++x) {
       double r = 0, g = 0, b = 0;
       for (int sy = 0; sy < 2; ++sy) {
         for (int sx = 0; sx < 2; ++sx) {
           const size_t idx = size_t(2 * y + sy) * size_t(B2) + size_t(2 * x + sx);
           const Unterpixel u = Lesen(k, hist + idx * k.slots, slot_farbe);
-          // Log-density: a single hit is already visible, the reference density is full colour.
-          const double alpha = u.n ? std::min(1.0, std::log1p(double(u.n)) / log_ref) : 0.0;
-          const double a = std::sqrt(alpha);
+          const double a = u.n == 0 ? 0.0 : u.n < kTafel ? tafel[u.n] : deckung(u.n);
           r += hg.r + (u.r - hg.r) * a;
           g += hg.g + (u.g - hg.g) * a;
           b += hg.b + (u.b - hg.b) * a;
@@ -712,6 +807,7 @@ void Schattieren(const Kern& k, const uint32_t* hist, int breite, int hoehe, con
       o[2] = static_cast<uint8_t>(std::lround(b / 4));
     }
   }
+  });
 }
 
 constexpr uint64_t kStueck = uint64_t(1) << 20;  // steps per work piece: a few milliseconds
@@ -751,9 +847,11 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
     hist.push_back(Histogramm_Neu(zellen));
     if (!hist.back()) return Render_Ergebnis::KeinSpeicher;
   }
-  const Lauf_Fn lauf = Lauf_waehlen(k, geteilt);
+  const Lauf_Fn lauf = Lauf_waehlen(k, geteilt, gesamt);
 
   std::atomic<uint64_t> naechstes{0}, fertig{0};
+  std::mutex mx;
+  std::condition_variable cv;
   std::atomic<bool> stop{false};
   auto abgebrochen = [&] { return stop.load() || (opt.abbrechen && opt.abbrechen->load()); };
   auto arbeiter = [&](int t) {
@@ -769,20 +867,29 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
       Vorlauf(k, z);
       const uint64_t n = std::min(kStueck, gesamt - s * kStueck);
       lauf(k, z, n, h);
-      fertig.fetch_add(1);
+      if (fertig.fetch_add(1) + 1 == stuecke) {
+        std::lock_guard<std::mutex> l(mx);
+        cv.notify_all();
+      }
     }
   };
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t) pool.emplace_back(arbeiter, t);
-  while (fertig.load() < stuecke) {
-    if (abgebrochen()) {
-      stop = true;
-      break;
+  {
+    std::unique_lock<std::mutex> l(mx);
+    while (fertig.load() < stuecke) {
+      if (abgebrochen()) {
+        stop = true;
+        break;
+      }
+      if (opt.fortschritt) {
+        l.unlock();
+        opt.fortschritt(double(fertig.load()) / double(stuecke));
+        l.lock();
+      }
+      // Wake often enough for a responsive cancel, seldom enough to cost nothing.
+      cv.wait_for(l, std::chrono::milliseconds(10), [&] { return fertig.load() >= stuecke; });
     }
-    if (opt.fortschritt) opt.fortschritt(double(fertig.load()) / double(stuecke));
-    // Wake often enough for a responsive cancel, seldom enough to cost nothing.
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (pool.size() == 0) break;
   }
   for (auto& th : pool) th.join();
   if (stop || fertig.load() < stuecke) return Render_Ergebnis::Abgebrochen;
@@ -816,7 +923,7 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
     }
     for (auto& th : merge) th.join();
   }
-  Schattieren(k, hist[0].get(), breite, hoehe, palette, slot_farbe, rgb);
+  Schattieren(k, hist[0].get(), breite, hoehe, palette, slot_farbe, rgb, threads);
   if (opt.fortschritt) opt.fortschritt(1.0);
   return Render_Ergebnis::Fertig;
 }

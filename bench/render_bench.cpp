@@ -1,0 +1,141 @@
+// Chaos-game steps per second for the fern at 800 x 600 (a 1600 x 1200 histogram with the
+// supersampling): the renderer with one thread and with all cores, against a minimal loop of
+// the same steps written out by hand (random choice, affine step, histogram increment).
+// Prints the ratios measured in this run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "geometry/attraktor.h"
+
+namespace {
+
+using namespace farnwerk;
+
+constexpr int kBreite = 800, kHoehe = 600;
+constexpr double kQualitaet = 100;  // 48 million steps a render
+
+struct Teil {
+  double a, b, c, d, e, f, p;
+};
+constexpr Teil kFarn[4] = {{0, 0, 0, 0.16, 0, 0, 0.01},
+                           {0.85, 0.04, -0.04, 0.85, 0, 1.6, 0.85},
+                           {0.2, -0.26, 0.23, 0.22, 0, 1.6, 0.07},
+                           {-0.15, 0.28, 0.26, 0.24, 0, 0.44, 0.07}};
+
+double g_minimal = 0, g_eins = 0, g_alle = 0;  // steps per second
+
+struct Farn {
+  Bereichs_Rec rec;
+  Funktions_Rec fkt[4];
+  Lin_Koeff lin[4];
+  Attraktor_Modell m;
+  Bild_Abbildung abb;
+  Palette_RGB pal{};
+  Farn() {
+    for (int j = 0; j < 4; ++j) {
+      const Teil& t = kFarn[j];
+      lin[j] = {t.a, t.b, t.c, t.d, t.e, t.f};
+      fkt[j].Nummer = static_cast<uint8_t>(j + 1);
+      fkt[j].Lin = &lin[j];
+      fkt[j].Wahrscheinlichkeit = t.p;
+      rec.Funktion[j + 1] = &fkt[j];
+    }
+    rec.Anzahl_Fkt = 4;
+    rec.Rahmen.Koeff = {1.0, 0.0, 0.0, 1.0, 0.0, 0.0};
+    const Bereichs_Rec* l[1] = {&rec};
+    m = Attraktor_aus_Bereichen(l, 1, 0);
+    Abbildung_Einpassen(m, 0, kBreite, kHoehe, abb);
+    pal[0] = {255, 255, 255};
+    pal[128] = {0, 255, 0};
+  }
+};
+
+// The baseline: nothing but the steps themselves.
+void BM_Minimal(benchmark::State& state) {
+  const Farn farn;
+  const Affin& T = farn.abb.bereich[0];
+  const double sx = 2 * T.a, ox = 2 * T.e, sy = 2 * T.d, oy = 2 * T.f;  // the fit has no turn
+  const int W = 2 * kBreite, H = 2 * kHoehe;
+  std::vector<uint32_t> hist(size_t(W) * H);
+  uint32_t schwelle[4];
+  double kum = 0;
+  for (int j = 0; j < 4; ++j) {
+    kum += kFarn[j].p;
+    schwelle[j] = j == 3 ? UINT32_MAX : static_cast<uint32_t>(kum * 4294967296.0);
+  }
+  uint64_t s0 = 0x9E3779B97F4A7C15ull, s1 = 0xBF58476D1CE4E5B9ull, s2 = 0x94D049BB133111EBull, s3 = 12345;
+  const uint64_t n = static_cast<uint64_t>(kQualitaet * kBreite * kHoehe);
+  double x = 0, y = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (uint64_t i = 0; i < n; ++i) {
+      const uint64_t r = s0 + s3;
+      const uint64_t t = s1 << 17;
+      s2 ^= s0;
+      s3 ^= s1;
+      s1 ^= s2;
+      s0 ^= s3;
+      s2 ^= t;
+      s3 = (s3 << 45) | (s3 >> 19);
+      const uint32_t u = static_cast<uint32_t>(r >> 32);
+      int j = 0;
+      while (j < 3 && u >= schwelle[j]) ++j;
+      const Teil& f = kFarn[j];
+      const double nx = f.a * x + f.b * y + f.e;
+      y = f.c * x + f.d * y + f.f;
+      x = nx;
+      const double px = sx * x + ox, py = sy * y + oy;
+      if (px >= 0 && px < W && py >= 0 && py < H) ++hist[size_t(int(py)) * W + size_t(int(px))];
+    }
+    benchmark::DoNotOptimize(hist.data());
+    const double sek = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    g_minimal = n / sek;
+  }
+  state.counters["steps/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void Rendern(benchmark::State& state, int threads, double& rate) {
+  const Farn farn;
+  Render_Optionen opt;
+  opt.qualitaet = kQualitaet;
+  opt.threads = threads;
+  std::vector<uint8_t> rgb;
+  uint64_t schritte = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Attraktor_Rendern(farn.m, farn.abb, farn.pal, opt, rgb, &schritte);
+    const double sek = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    rate = schritte / sek;
+  }
+  state.counters["steps/s"] = benchmark::Counter(double(schritte), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Renderer_EinThread(benchmark::State& state) { Rendern(state, 1, g_eins); }
+void BM_Renderer_AlleKerne(benchmark::State& state) { Rendern(state, 0, g_alle); }
+
+BENCHMARK(BM_Minimal)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_Renderer_EinThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_Renderer_AlleKerne)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  const unsigned kerne = std::max(1u, std::thread::hardware_concurrency());
+  if (g_minimal > 0 && g_eins > 0) {
+    std::printf("one thread / minimal loop: %.2f (needs 0.8)\n", g_eins / g_minimal);
+  }
+  if (g_eins > 0 && g_alle > 0) {
+    std::printf("all %u cores / one thread: %.2f (needs %.2f = 0.7 x cores)\n", kerne, g_alle / g_eins,
+                0.7 * kerne);
+  }
+  return 0;
+}

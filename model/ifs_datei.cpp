@@ -312,7 +312,7 @@ Fkt_Liste Fkt_Liste_Neu(int n, char letter) {
 
 }  // namespace
 
-bool IFS_Importieren(const IFS_System& sys, std::string& meldung) {
+bool IFS_Bereich_Bild(const IFS_System& sys, std::vector<uint8_t>& bild, std::string& meldung) {
   if (!sys.Fehler.empty()) {
     meldung = sys.Fehler;
     return false;
@@ -358,9 +358,14 @@ bool IFS_Importieren(const IFS_System& sys, std::string& meldung) {
     fkt[i].Liste = &liste[i];
     B.Funktion[i] = &fkt[i];
   }
-  std::vector<uint8_t> bild(Bild_Puffer);
+  bild.assign(Bild_Puffer, 0);
   bild.resize(Bereich_Bild_Schreiben(B, bild.data()));
-  return Modell_Ersetzen({bild}, meldung);
+  return true;
+}
+
+bool IFS_Importieren(const IFS_System& sys, std::string& meldung) {
+  std::vector<uint8_t> bild;
+  return IFS_Bereich_Bild(sys, bild, meldung) && Modell_Ersetzen({bild}, meldung);
 }
 
 // Export ---------------------------------------------------------------------------------------
@@ -400,13 +405,10 @@ std::string IFS_System_Text(const std::string& name, const std::vector<IFS_Abbil
 bool IFS_Export_Bauen(IFS_Export& out) {
   out = IFS_Export{};
   // The images of all regions, read as a save reads them.
-  std::vector<uint8_t> d;
-  MRFS_Inhalt inhalt;
-  if (!MRFS_Kodieren(MRFS_Ansicht{}, d, out.Meldung) ||
-      !MRFS_Pruefen(d.data(), d.size(), &inhalt, out.Meldung))
-    return false;
+  std::vector<std::vector<uint8_t>> bilder;
+  if (!Modell_Bilder(bilder, out.Meldung)) return false;
   out.Text = T("; Exportiert von Farnwerk\r\n");
-  for (const std::vector<uint8_t>& bild : inhalt.Bilder) {
+  for (const std::vector<uint8_t>& bild : bilder) {
     const Bereichs_Rec kopf = Bereichs_Rec_Lesen(bild.data());
     const char letter = kopf.Buchstabe;
     std::string grund;

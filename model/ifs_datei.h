@@ -57,6 +57,11 @@ bool IFS_Datei_Lesen(const std::string& pfad, IFS_Datei& datei, std::string& mel
 // has no bounded attractor.
 bool IFS_Rahmen_Einpassen(const IFS_System& sys, Lin_Koeff& rahmen, std::string& meldung);
 
+// The packed image (model/bereich_speicher.h) of the system as region A, as the import builds
+// it, without touching the model (for the command-line renderer). False with a message when the
+// system is refused or has no bounded attractor.
+bool IFS_Bereich_Bild(const IFS_System& sys, std::vector<uint8_t>& bild, std::string& meldung);
+
 // Replaces the model by the system as region A: named after it (its first 12 characters), its
 // frame fitted, each map w converted into the frame's coordinates (Rahmen^-1 o w o Rahmen), its
 // probabilities kept. On failure nothing changes. Afterwards the caller does what it does after

@@ -107,10 +107,36 @@ std::vector<uint8_t> Block_Bild(uint8_t i) {
 
 }  // namespace
 
+bool MRFS_Name_Gueltig(const std::string& name) {
+  if (name.empty() || name.size() > 12 || name == "." || name == "..") return false;
+  for (char c : name) {
+    if (static_cast<uint8_t>(c) <= ' ' || std::strchr("/\\:*?\"<>|", c) != nullptr) return false;
+  }
+  return true;
+}
+
+bool Modell_Bilder(std::vector<std::vector<uint8_t>>& bilder, std::string& meldung) {
+  bilder.clear();
+  const uint8_t anzahl = Anzahl_Bereiche > 15 ? 15 : Anzahl_Bereiche;
+  for (uint8_t i = 1; i <= anzahl; ++i) {
+    bilder.push_back(Block_Bild(i));
+    if (bilder.back().empty()) {
+      meldung = T("Bereich ") + Get_Bereichsnummer(i) + T(" kann nicht gelesen werden");
+      bilder.clear();
+      return false;
+    }
+  }
+  return true;
+}
+
 bool MRFS_Kodieren(const MRFS_Ansicht& ansicht, std::vector<uint8_t>& out, std::string& meldung) {
   std::vector<uint8_t> d(MRFS_Magie, MRFS_Magie + 4);
   U16_Schreiben(MRFS_Version, d);
   const std::string name = MRFS_Name.str();
+  if (!MRFS_Name_Gueltig(name)) {
+    meldung = T("Ungültiger Dateiname: ") + name;
+    return false;
+  }
   d.push_back(static_cast<uint8_t>(name.size()));
   for (int k = 0; k < 12; ++k) d.push_back(k < static_cast<int>(name.size()) ? name[k] : 0);
   uint8_t r[6];
@@ -118,14 +144,10 @@ bool MRFS_Kodieren(const MRFS_Ansicht& ansicht, std::vector<uint8_t>& out, std::
   d.insert(d.end(), r, r + 6);
   U16_Schreiben(static_cast<uint16_t>(ansicht.Scroll_X), d);
   U16_Schreiben(static_cast<uint16_t>(ansicht.Scroll_Y), d);
-  const uint8_t anzahl = Anzahl_Bereiche > 15 ? 15 : Anzahl_Bereiche;
-  d.push_back(anzahl);
-  for (uint8_t i = 1; i <= anzahl; ++i) {
-    std::vector<uint8_t> bild = Block_Bild(i);
-    if (bild.empty()) {
-      meldung = T("Bereich ") + Get_Bereichsnummer(i) + T(" kann nicht gelesen werden");
-      return false;
-    }
+  std::vector<std::vector<uint8_t>> bilder;
+  if (!Modell_Bilder(bilder, meldung)) return false;
+  d.push_back(static_cast<uint8_t>(bilder.size()));
+  for (std::vector<uint8_t>& bild : bilder) {
     Bild_Saeubern(bild.data());
     U16_Schreiben(static_cast<uint16_t>(bild.size()), d);
     d.insert(d.end(), bild.begin(), bild.end());
@@ -194,8 +216,8 @@ bool MRFS_Pruefen(const uint8_t* daten, size_t laenge, MRFS_Inhalt* inhalt, std:
     meldung = T("MRFS-Datei ist beschädigt (Prüfsumme falsch)");
     return false;
   }
-  if (daten[6] > 12) {
-    meldung = T("MRFS-Datei: Name ist zu lang");
+  if (!MRFS_Name_Gueltig(std::string(reinterpret_cast<const char*>(daten + 7), std::min<uint8_t>(daten[6], 13)))) {
+    meldung = T("MRFS-Datei: Name ist ungültig");
     return false;
   }
   const real massstab = real::FromBytes(daten + 19);

@@ -52,11 +52,22 @@ struct MRFS_Inhalt {
   std::vector<std::vector<uint8_t>> Bilder;  // one packed region image per position
 };
 
+// A name that names a file in a directory and nothing else: 1 to 12 characters, none of them a
+// blank, a control character or one of / \ : * ? " < > |, and not "." or "..". The stored name
+// becomes MRFS_Name, which the save services join to their directory, so a file may not carry
+// a path in it.
+bool MRFS_Name_Gueltig(const std::string& name);
+
 // Encodes the loaded model (the working region from the heap, the parked ones from their
-// blocks) under the name MRFS_Name. False, with a message, when a region cannot be read; the
+// blocks) under the name MRFS_Name. False, with a message, when a region cannot be read or the
+// name is not valid (MRFS_Name_Gueltig); the
 // encoded bytes are checked with MRFS_Pruefen before they are returned, so a file written from
 // them always loads again. Non-finite angles and mesh points are written as 0.
 bool MRFS_Kodieren(const MRFS_Ansicht& ansicht, std::vector<uint8_t>& out, std::string& meldung);
+
+// The packed images of all loaded regions in position order: the working region's from the
+// heap, the parked ones read from their blocks. False, with a message, when one cannot be read.
+bool Modell_Bilder(std::vector<std::vector<uint8_t>>& bilder, std::string& meldung);
 
 // Checks a file image completely. On success fills inhalt (when not null); otherwise meldung
 // holds one line. Touches no model state.
@@ -72,7 +83,8 @@ bool Modell_Ersetzen(const std::vector<std::vector<uint8_t>>& bilder, std::strin
 bool MRFS_Speichern(const std::string& pfad, const MRFS_Ansicht& ansicht, std::string& meldung);
 
 // Loads pfad: checks it, replaces the model, sets MRFS_Name to the stored name and returns the
-// stored view in ansicht. On any failure the model, MRFS_Name and ansicht are unchanged.
+// stored view in ansicht. On any failure the model, MRFS_Name and ansicht are unchanged. (A
+// caller that wants the chosen file's own name may set MRFS_Name afterwards.)
 bool MRFS_Laden(const std::string& pfad, MRFS_Ansicht& ansicht, std::string& meldung);
 
 // Reads a whole file of at most max_laenge bytes into out (unchanged on failure).

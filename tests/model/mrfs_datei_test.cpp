@@ -410,7 +410,10 @@ TEST_F(MrfsTest, ChecksBehindTheChecksumNameTheFault) {
       {"count 2", [](auto& d) { d[29] = 2; }, "falsche Länge"},
       {"image length", [=](auto& d) { d[b1 - 2] += 2; }, ""},
       {"tiny image", [=](auto& d) { d[b1 - 2] = 10; d[b1 - 1] = 0; }, "falsche Größe"},
-      {"name length", [](auto& d) { d[6] = 13; }, "Name ist zu lang"},
+      {"name length", [](auto& d) { d[6] = 13; }, "Name ist ungültig"},
+      {"empty name", [](auto& d) { d[6] = 0; }, "Name ist ungültig"},
+      {"name with a path", [](auto& d) { d[7] = '/'; }, "Name ist ungültig"},
+      {"name of dots", [](auto& d) { d[6] = 2; d[7] = d[8] = '.'; }, "Name ist ungültig"},
       {"scale zero", [](auto& d) { std::memset(&d[19], 0, 6); }, "Maßstab"},
       {"scale negative", [](auto& d) { d[24] |= 0x80; }, "Maßstab"},
       {"letter twice", [=](auto& d) { d[b2] = 'A'; }, "Buchstabe A doppelt"},
@@ -527,6 +530,20 @@ TEST_F(MrfsTest, FailedSaveLeavesTheOldFileAndSaysSo) {
   Schreiben("alt.mfs", std::vector<uint8_t>(100000, 0xEE));
   ASSERT_TRUE(MRFS_Speichern(Pfad("alt.mfs"), ansicht, m)) << m;
   EXPECT_EQ(fs::file_size(Pfad("alt.mfs")), Kodiert().size());
+}
+
+// The stored name becomes MRFS_Name, which the save joins to its directory: it names a file only.
+TEST_F(MrfsTest, NamesWithAPathAreNeitherSavedNorLoaded) {
+  for (const char* name : {"../x.mfs", "ifs/a.mfs", "a\\b.mfs", "..", "", "a b.mfs", "c:x.mfs"}) {
+    EXPECT_FALSE(MRFS_Name_Gueltig(name)) << name;
+    MRFS_Name.set(name);
+    std::vector<uint8_t> d;
+    std::string m;
+    EXPECT_FALSE(MRFS_Kodieren(MRFS_Ansicht{}, d, m)) << name;
+    EXPECT_EQ(m, platform::Cp437("Ungültiger Dateiname: ") + name);
+  }
+  for (const char* name : {"Noname.mfs", "Farn-2.MFS", "ABCDEFGH.mfs", platform::Cp437("Bäume").c_str()})
+    EXPECT_TRUE(MRFS_Name_Gueltig(name)) << name;
 }
 
 TEST_F(MrfsTest, ParkedRegionThatCannotBeReadIsNotSaved) {

@@ -1,0 +1,556 @@
+// The property dialogs: reference region, probability (with the lock dialog), colour, one
+// coefficient, and the working region's name.
+//
+// Sections:
+//   1. Colours, locks, switch elements
+//   2. The common frame (window, title, buttons, cursor, close)
+//   3. Reference region
+//   4. Probability and locks
+//   5. Colour
+//   6. Name and coefficient (the dialogs with an edit line and OK)
+#include "overlaid/dialoge.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/layout.h"
+#include "app/textfenster.h"
+#include "geometry/rahmen_zeichnen.h"
+#include "geometry/tabelle.h"
+#include "model/modell.h"
+#include "mouse/mymouse.h"
+#include "overlaid/ifs_gedit.h"
+#include "platform/cp437.h"
+#include "platform/graph.h"
+#include "transforms/ziehen.h"
+#include "app/ansicht.h"
+
+namespace farnwerk {
+
+namespace pf = platform;
+
+// 1. Colours, locks, switch elements ----------------------------------------------------------
+
+// Light grey window, black text and outlines, a near-black edit frame (built-in colour table:
+// 0 white .. 63 black).
+constexpr uint8_t kFenster = 6;
+constexpr uint8_t kText = 63;
+constexpr uint8_t kLinie = 55;
+
+uint8_t F_Fenster = kFenster;
+uint8_t F_Text = kText;
+uint8_t F_Linie = kLinie;
+bool Sperre[16] = {};
+
+namespace {
+
+constexpr uint8_t kKnopf = 70;        // face of the action buttons
+constexpr uint8_t kKnopf_S = 25;      // face of the lock button
+constexpr uint8_t kSchalter_aus = 3;  // face of a released switch
+constexpr uint8_t kHebel_zu = 70;     // lever of a locked function
+constexpr uint8_t kHebel_auf = 2;     // lever of an unlocked one
+constexpr uint8_t kSchlitz = 45;      // slot of a switch of an existing function
+constexpr uint8_t kSchlitz_leer = 18; // slot and lever of a switch without function
+
+void Flaeche(int x1, int y1, int x2, int y2, int farbe) {
+  pf::SetFillStyle(pf::SolidFill, farbe);
+  pf::Bar(x1, y1, x2, y2);
+}
+
+void Fett_Mitte(int px, int py, const std::string& text, int groesse) {
+  pf::SetTextStyle(pf::SmallFont, pf::HorizDir, groesse);
+  pf::SetTextJustify(pf::CenterText, pf::CenterText);
+  pf::OutTextXY(px, py, text);
+  pf::OutTextXY(px + 1, py, text);
+}
+
+Funktions_Rec* Aktive_Funktion() {
+  if (Anzahl_Bereiche == 0 || Arbeitsbereich == nullptr) return nullptr;
+  if (Aktiver_Bereich < 1 || Aktiver_Bereich > 15) return nullptr;
+  const uint8_t j = Aktive_Fkt[Aktiver_Bereich];
+  if (j < 1 || j > Arbeitsbereich->Anzahl_Fkt || j > 15) return nullptr;
+  return Arbeitsbereich->Funktion[j];
+}
+
+}  // namespace
+
+void Schalter(int16_t x0, int16_t y0, bool an, char letter) {
+  Flaeche(x0, y0, x0 + 50, y0 + 30, F_Text);
+  // Released: the face stands up-left with the outline as its shadow; pressed: sunk down-right.
+  if (an)
+    Flaeche(x0 + 4, y0 + 4, x0 + 47, y0 + 27, kKnopf);
+  else
+    Flaeche(x0 + 2, y0 + 2, x0 + 45, y0 + 25, kSchalter_aus);
+  pf::SetColor(F_Text);
+  const int d = an ? 2 : 0;
+  Fett_Mitte(x0 + 24 + d, y0 + 13 + d, std::string(1, letter), 6);
+}
+
+void DipSchalter(int16_t x0, int16_t y0, bool aktiv, bool gesperrt) {
+  Flaeche(x0, y0, x0 + 20, y0 + 40, F_Text);
+  Flaeche(x0 + 3, y0 + 3, x0 + 17, y0 + 37, aktiv ? kSchlitz : kSchlitz_leer);
+  const int farbe = !aktiv ? kSchlitz_leer + 8 : gesperrt ? kHebel_zu : kHebel_auf;
+  if (gesperrt)
+    Flaeche(x0 + 5, y0 + 5, x0 + 15, y0 + 18, farbe);
+  else
+    Flaeche(x0 + 5, y0 + 22, x0 + 15, y0 + 35, farbe);
+}
+
+void Dialoge_Start() {
+  F_Fenster = kFenster;
+  F_Text = kText;
+  F_Linie = kLinie;
+  for (bool& s : Sperre) s = false;
+}
+
+// 2. The common frame -------------------------------------------------------------------------
+
+namespace {
+
+struct Knopf {
+  int x1, y1, x2, y2;  // outline, relative to the window corner
+};
+
+struct Dialog {
+  uint8_t Nummer = 2;
+  int winx = 0, winy = 0, B = 0, H = 0;
+  int16_t alt_mx = 0, alt_my = 0;
+  pf::TextSettingsType schrift{};
+  pf::FillSettingsType fuellung{};
+  int farbe = 0;
+
+  // Remembers the cursor, hides it and opens the window with its title. False when the window
+  // could not be opened (no store block or heap for its background): then nothing was drawn,
+  // and the dialog must not draw either, since nothing could put the screen back.
+  bool Oeffnen(const std::string& titel_utf8) {
+    alt_mx = mx;
+    alt_my = my;
+    pf::GetTextSettings(schrift);
+    pf::GetFillSettings(fuellung);
+    farbe = pf::GetColor();
+    MouseWeg();
+    Open_Text_Win(Nummer, static_cast<uint16_t>(winx), static_cast<uint16_t>(winy),
+                  static_cast<uint16_t>(B), static_cast<uint16_t>(H), F_Fenster, extended);
+    if (Fenster[Nummer].Handle == 0) return false;
+    pf::SetColor(F_Text);
+    Fett_Mitte(winx + B / 2, winy + 20, pf::Cp437(titel_utf8), 6);
+    return true;
+  }
+
+  void Knopf_zeichnen(const Knopf& k, int gesicht, const std::string& text, int tx, int ty) const {
+    Flaeche(winx + k.x1, winy + k.y1, winx + k.x2, winy + k.y2, F_Text);
+    Flaeche(winx + k.x1 + 2, winy + k.y1 + 2, winx + k.x2 - 5, winy + k.y2 - 5, gesicht);
+    pf::SetColor(F_Text);
+    Fett_Mitte(winx + tx, winy + ty, text, 5);
+  }
+
+  bool Auf(const Knopf& k) const {
+    return winx + k.x1 < mx && mx < winx + k.x2 && winy + k.y1 < my && my < winy + k.y2;
+  }
+
+  void Cursor_setzen(int px, int py) const {
+    mx = static_cast<int16_t>(px);
+    my = static_cast<int16_t>(py);
+    Fenster_Bereich();
+  }
+
+  void Fenster_Bereich() const {
+    SetMouseBereich(static_cast<uint16_t>(winx), static_cast<uint16_t>(winy),
+                    static_cast<uint16_t>(winx + B), static_cast<uint16_t>(winy + H));
+  }
+
+  // Closes the window and hands back the cursor where it was, confined to the screen again.
+  void Schliessen(bool zeigen) const {
+    Entprellen();
+    MouseWeg();
+    Close_Text_Win(Nummer, static_cast<uint16_t>(winx), static_cast<uint16_t>(winy));
+    mx = alt_mx;
+    my = alt_my;
+    SetMouseBereich(0, 0, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+    pf::SetTextStyle(schrift.font, schrift.direction, schrift.charsize);
+    pf::SetTextJustify(schrift.horiz, schrift.vert);
+    pf::SetFillStyle(fuellung.pattern, fuellung.color);
+    pf::SetColor(farbe);
+    if (zeigen) MouseHer();
+  }
+};
+
+void Warte_auf_Taste() {
+  while (!ButtonPressed()) Mouse_bewegen();
+}
+
+// The buttons of the dialogs with a bottom row of two.
+Knopf Links(const Dialog& d) { return {20, d.H - 50, d.B / 2 - 10, d.H - 20}; }
+Knopf Rechts(const Dialog& d) { return {d.B / 2 + 10, d.H - 50, d.B - 20, d.H - 20}; }
+Knopf Breit(const Dialog& d) { return {50, d.H - 50, d.B - 50, d.H - 20}; }
+
+}  // namespace
+
+// 3. Reference region -------------------------------------------------------------------------
+
+void Bezugsbereich_aendern() {
+  Funktions_Rec* F = Aktive_Funktion();
+  if (F == nullptr) return;
+  Dialog d;
+  d.Nummer = 2;
+  d.winx = 150;
+  d.winy = 160;
+  d.B = 400;
+  d.H = 180 + 50 * ((Anzahl_Bereiche - 1) / 5);
+  if (!d.Oeffnen("Funktion bezieht sich auf Bereich:")) {
+    MouseHer();
+    return;
+  }
+  const Knopf beenden = Breit(d);
+  d.Knopf_zeichnen(beenden, kKnopf, "Beenden", d.B / 2, d.H - 37);
+
+  auto ecke_x = [&](int i) { return d.winx + 37 + 68 * ((i - 1) % 5); };
+  auto ecke_y = [&](int i) { return d.winy + 60 + 50 * ((i - 1) / 5); };
+  const char R = F->Bereich;
+  int N = 0;
+  for (int i = 1; i <= Anzahl_Bereiche; ++i) {
+    const char L = Get_Bereichsnummer(static_cast<uint8_t>(i));
+    Schalter(static_cast<int16_t>(ecke_x(i)), static_cast<int16_t>(ecke_y(i)), L == R, L);
+    if (L == R) N = i;
+  }
+
+  d.Cursor_setzen(d.winx + (3 * d.B) / 4, d.winy + d.H - 40);
+  MouseHer();
+  // The click that opened the dialog must not count inside it.
+  Entprellen();
+  for (;;) {
+    Warte_auf_Taste();
+    if (d.Auf(beenden)) break;
+    for (int i = 1; i <= Anzahl_Bereiche; ++i) {
+      if (!(ecke_x(i) < mx && mx < ecke_x(i) + 50 && ecke_y(i) < my && my < ecke_y(i) + 30))
+        continue;
+      const char L = Get_Bereichsnummer(static_cast<uint8_t>(i));
+      F->Bereich = L;
+      MouseWeg();
+      if (N != 0)
+        Schalter(static_cast<int16_t>(ecke_x(N)), static_cast<int16_t>(ecke_y(N)), false,
+                 Get_Bereichsnummer(static_cast<uint8_t>(N)));
+      Schalter(static_cast<int16_t>(ecke_x(i)), static_cast<int16_t>(ecke_y(i)), true, L);
+      N = i;
+      MouseHer();
+    }
+    Entprellen();
+  }
+  d.Schliessen(true);
+}
+
+// 4. Probability and locks --------------------------------------------------------------------
+
+namespace {
+
+// Below this the rest left to the unlocked functions counts as nothing.
+constexpr double kKein_Rest = 1e-9;
+
+// The edit box of the dialogs with an edit line; the line stands at (winx + 50, winy + 70).
+void Editkasten(const Dialog& d) {
+  pf::SetColor(F_Linie);
+  pf::Rectangle(d.winx + 45, d.winy + 55, d.winx + 195, d.winy + 75);
+}
+
+void Editfeld_loeschen(const Dialog& d) {
+  MouseWeg();
+  Flaeche(d.winx + 50, d.winy + 56, d.winx + 190, d.winy + 74, F_Fenster);
+}
+
+// Edits T until a mouse button goes down; waits for its release.
+void Editieren(const Dialog& d, std::string& T, uint8_t Modus) {
+  Editfeld_loeschen(d);
+  int16_t Code = 0;
+  do {
+    Edit(T, Modus, 12, static_cast<int16_t>(d.winx + 50), static_cast<int16_t>(d.winy + 70), F_Text,
+         F_Fenster, Code);
+  } while (Code != E_Maus);
+  Entprellen();
+}
+
+std::string Zahl_Text(double v) {
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%12.10f", v);
+  return buf;
+}
+
+// Sets the active function a to the value of T and scales the unlocked functions so that the
+// sum stays 1.
+void Anwenden(Bereichs_Rec& B, uint8_t a, const std::string& T) {
+  const int n = B.Anzahl_Fkt > 15 ? 15 : B.Anzahl_Fkt;
+  Sperre[a] = true;
+  auto gesperrt_summe = [&]() {
+    double s = 0;
+    for (int i = 1; i <= n; ++i)
+      if (Sperre[i] && B.Funktion[i] != nullptr) s += double(B.Funktion[i]->Wahrscheinlichkeit);
+    return s;
+  };
+  const double P_alt = 1.0 - gesperrt_summe();
+  double neu = 0;
+  Edit_Zahl(T, E_Real, neu);  // not a number: 0
+  B.Funktion[a]->Wahrscheinlichkeit = real(neu);
+  const double P_neu = 1.0 - gesperrt_summe();
+
+  int frei = 0;
+  for (int i = 1; i <= n; ++i) frei += !Sperre[i] && B.Funktion[i] != nullptr;
+  // With nothing left to scale (every unlocked function at 0, or all of them locked) the
+  // unlocked functions share the rest equally; a rest that is not positive leaves them at 0.
+  const bool teilen = P_alt < kKein_Rest && P_alt > -kKein_Rest;
+  const double anteil = frei > 0 && P_neu > 0 ? P_neu / frei : 0.0;
+  for (int i = 1; i <= n; ++i) {
+    Funktions_Rec* G = B.Funktion[i];
+    if (Sperre[i] || G == nullptr) continue;
+    G->Wahrscheinlichkeit =
+        real(teilen ? anteil : double(G->Wahrscheinlichkeit) * P_neu / P_alt);
+  }
+}
+
+}  // namespace
+
+void Sperren() {
+  if (Arbeitsbereich == nullptr) return;
+  Dialog d;
+  d.Nummer = 3;
+  d.winx = x / 4 + 100;
+  d.winy = 250;
+  d.B = 400;
+  d.H = 160;
+  if (!d.Oeffnen("Funktion gegen Udate sperren:")) return;
+  const Knopf ok{20, d.H - 50, d.B - 20, d.H - 20};
+  d.Knopf_zeichnen(ok, kKnopf, "OK", d.B / 2, d.H - 37);
+  d.Cursor_setzen(d.winx + d.B / 2, d.winy + d.H - 35);
+  MouseHer();
+  Entprellen();
+
+  const int n = Arbeitsbereich->Anzahl_Fkt > 15 ? 15 : Arbeitsbereich->Anzahl_Fkt;
+  auto sx = [&](int i) { return d.winx + 12 + 24 * (i - 1); };
+  MouseWeg();
+  for (int i = 1; i <= 15; ++i)
+    DipSchalter(static_cast<int16_t>(sx(i)), static_cast<int16_t>(d.winy + 50), i <= n, Sperre[i]);
+  MouseHer();
+
+  for (;;) {
+    Warte_auf_Taste();
+    Entprellen();
+    if (d.winy + 50 < my && my < d.winy + 90) {
+      for (int i = 1; i <= n; ++i) {
+        if (!(sx(i) < mx && mx < sx(i) + 20)) continue;
+        Sperre[i] = my < d.winy + 70;
+        MouseWeg();
+        DipSchalter(static_cast<int16_t>(sx(i)), static_cast<int16_t>(d.winy + 50), true, Sperre[i]);
+        MouseHer();
+      }
+    }
+    if (d.Auf(ok)) break;
+  }
+  // The probability dialog's edit line shows the cursor again.
+  d.Schliessen(false);
+}
+
+void Wahrscheinlichkeit_aendern() {
+  Funktions_Rec* F = Aktive_Funktion();
+  if (F == nullptr) return;
+  for (bool& s : Sperre) s = false;
+  Dialog d;
+  d.Nummer = 2;
+  d.winx = x / 4 + 50;
+  d.winy = 160;
+  d.B = 300;
+  d.H = 160;
+  if (!d.Oeffnen("Wahrscheinlichkeit ändern:")) {
+    MouseHer();
+    return;
+  }
+  const Knopf abbrechen = Links(d), ok = Rechts(d);
+  const Knopf s{d.B - 70, d.H - 115, d.B - 20, d.H - 65};
+  d.Knopf_zeichnen(abbrechen, kKnopf, "Abbrechen", d.B / 4, d.H - 37);
+  d.Knopf_zeichnen(ok, kKnopf, "OK", 3 * (d.B / 4), d.H - 37);
+  d.Knopf_zeichnen(s, kKnopf_S, "S", d.B - 45, d.H - 90);
+  Entprellen();
+
+  std::string T = Zahl_Text(double(F->Wahrscheinlichkeit));
+  Editkasten(d);
+  d.Cursor_setzen(d.winx + 4 * (d.B / 5), d.winy + d.H - 40);
+
+  const uint8_t a = Aktive_Fkt[Aktiver_Bereich];
+  for (;;) {
+    Editieren(d, T, E_Real);
+    if (d.Auf(s)) {
+      Sperren();
+      d.Fenster_Bereich();
+      continue;
+    }
+    if (d.Auf(abbrechen)) break;
+    if (d.Auf(ok)) {
+      Anwenden(*Arbeitsbereich, a, T);
+      if (Fkt_scroll) {
+        MouseWeg();
+        for (int i = 1; i <= Arbeitsbereich->Anzahl_Fkt && i <= 15; ++i)
+          if (Arbeitsbereich->Funktion[i] != nullptr)
+            update_pF(*Arbeitsbereich->Funktion[i], i == a);
+      }
+      break;
+    }
+  }
+  d.Schliessen(true);
+}
+
+// 5. Colour -----------------------------------------------------------------------------------
+
+namespace {
+
+// The 3-pixel frame around the square of colour c + 64 (lines are one pixel wide here, so
+// three nested rectangles).
+void Farbrahmen(const Dialog& d, int c, int farbe) {
+  const int x1 = d.winx + 18 + 25 * (c % 16), y1 = d.winy + 38 + 25 * (c / 16);
+  pf::SetColor(farbe);
+  for (int k = -1; k <= 1; ++k) pf::Rectangle(x1 - k, y1 - k, x1 + 24 + k, y1 + 24 + k);
+}
+
+}  // namespace
+
+void Funktionsfarbe() {
+  Funktions_Rec* F = Aktive_Funktion();
+  if (F == nullptr) return;
+  Dialog d;
+  d.Nummer = 2;
+  d.winx = 150;
+  d.winy = 160;
+  d.B = 440;
+  d.H = 400;
+  if (!d.Oeffnen("Farbe der Funktion:")) {
+    MouseHer();
+    return;
+  }
+  const Knopf beenden = Breit(d);
+  d.Knopf_zeichnen(beenden, kKnopf, "Beenden", d.B / 2, d.H - 37);
+  for (int i = 0; i <= 191; ++i) {
+    const int qx = d.winx + 20 + 25 * (i % 16), qy = d.winy + 40 + 25 * (i / 16);
+    Flaeche(qx, qy, qx + 20, qy + 20, i + 64);
+  }
+  // A colour below 64 has no square: no frame then (it would land outside the window), and the
+  // colour stays unless one is chosen.
+  int c = F->Farbe >= 64 ? F->Farbe - 64 : -1;
+  if (c >= 0) Farbrahmen(d, c, F_Text);
+
+  d.Cursor_setzen(d.winx + 2 * (d.B / 3), d.winy + d.H - 40);
+  MouseHer();
+  Entprellen();
+  for (;;) {
+    Warte_auf_Taste();
+    if (d.Auf(beenden)) break;
+    if (d.winx + 20 < mx && mx < d.winx + 415 && d.winy + 40 < my && my < d.winy + 335) {
+      MouseWeg();
+      if (c >= 0) Farbrahmen(d, c, F_Fenster);
+      c = ((my - d.winy - 40) / 25) * 16 + (mx - d.winx - 20) / 25;
+      Farbrahmen(d, c, F_Linie);
+      MouseHer();
+    }
+    Entprellen();
+  }
+  if (c >= 0) F->Farbe = static_cast<uint8_t>(c + 64);
+  pf::SetLineStyle(pf::SolidLn, 0, pf::NormWidth);
+  d.Schliessen(true);
+}
+
+// 6. Name and coefficient ---------------------------------------------------------------------
+
+namespace {
+
+// A dialog of one edit line with "Abbrechen" and "OK" at (x div 4 + 50, 160) or (150, 160).
+// True and the edited text in T after "OK".
+bool Zeile_bearbeiten(int winx, const std::string& titel_utf8, std::string& T, uint8_t Modus) {
+  Dialog d;
+  d.Nummer = 2;
+  d.winx = winx;
+  d.winy = 160;
+  d.B = 300;
+  d.H = 160;
+  if (!d.Oeffnen(titel_utf8)) {
+    MouseHer();
+    return false;
+  }
+  const Knopf abbrechen = Links(d), ok = Rechts(d);
+  d.Knopf_zeichnen(abbrechen, kKnopf, "Abbrechen", d.B / 4, d.H - 37);
+  d.Knopf_zeichnen(ok, kKnopf, "OK", 3 * (d.B / 4), d.H - 37);
+  Entprellen();
+  Editkasten(d);
+  d.Cursor_setzen(d.winx + 4 * (d.B / 5), d.winy + d.H - 40);
+  std::string text = T;
+  bool angenommen = false;
+  for (;;) {
+    Editieren(d, text, Modus);
+    if (d.Auf(abbrechen)) break;
+    if (d.Auf(ok)) {
+      angenommen = true;
+      break;
+    }
+  }
+  d.Schliessen(true);
+  if (angenommen) T = text;
+  return angenommen;
+}
+
+// A coefficient as text: as many decimals (up to 10) as fit the 12 characters of the line.
+std::string Koeff_Zahl_Text(double v) {
+  for (int stellen = 10; stellen > 0; --stellen) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*f", stellen, v);
+    if (std::string(buf).size() <= 12) return buf;
+  }
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.0f", v);
+  return buf;
+}
+
+real& Koeffizient(Lin_Koeff& K, uint8_t k) {
+  switch (k) {
+    case 0: return K.a;
+    case 1: return K.b;
+    case 2: return K.c;
+    case 3: return K.d;
+    case 4: return K.e;
+    default: return K.f;
+  }
+}
+
+}  // namespace
+
+void MRFS_Name_aendern() {
+  if (Anzahl_Bereiche == 0 || Arbeitsbereich == nullptr) return;
+  std::string T = Arbeitsbereich->Name.str();
+  if (!Zeile_bearbeiten(150, "Name des IFS-Bereiches:", T, E_String)) return;
+  Arbeitsbereich->Name.set(T);
+  // The name stands in the title box.
+  MouseWeg();
+  Titelkasten();
+  Titel_zeigen(Arbeitsbereich->Buchstabe, Arbeitsbereich->Name.str());
+  MouseHer();
+}
+
+bool Koeffizient_aendern(uint8_t k) {
+  Funktions_Rec* F = Aktive_Funktion();
+  if (F == nullptr || !F->Linear || F->Lin == nullptr || k > 5) return false;
+  const std::string vorher = Koeff_Zahl_Text(double(Koeffizient(*F->Lin, k)));
+  std::string T = vorher;
+  const std::string titel = std::string("Koeffizient ") + char('a' + k) + " ändern:";
+  if (!Zeile_bearbeiten(x / 4 + 50, titel, T, E_Real)) return false;
+  double v = 0;
+  // An unchanged text keeps the exact value (the text may be rounded); a text that is no
+  // number changes nothing.
+  if (T == vorher || !Edit_Zahl(T, E_Real, v)) return false;
+
+  const uint8_t r = Aktiver_Bereich, j = Aktive_Fkt[r];
+  const Fkt_Kopie kopie = Fkt_Kopie_nehmen(*F);
+  MouseWeg();
+  Fktrahmen_zeichnen(r, j, false, false, true);
+  Koeffizient(*F->Lin, k) = real(v);
+  Fkt_Punkte_berechnen(r, j);
+  Wahrscheinlichkeiten_berechnen();
+  Rueck_Fkt_Eintragen(kopie);
+  Arbeitsbereich_zeichnen(r, j, true, true);
+  MouseHer();
+  return true;
+}
+
+}  // namespace farnwerk

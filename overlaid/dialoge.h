@@ -1,0 +1,43 @@
+// The property dialogs of the active function of the working region (reference region,
+// probability with its lock dialog, colour, one coefficient) and the name of the working region.
+//
+// Each dialog is modal: it opens a saved window over the main screen, runs its own mouse loop
+// and closes the window again, leaving the cursor where it was and shown (Sperren: hidden).
+// The dialogs change the model directly, draw nothing outside their windows except the p(F)
+// cells after a probability change, and record nothing for undo, except the coefficient dialog,
+// which records undo kind 3 like any change of a function's coefficients.
+#pragma once
+
+#include <cstdint>
+
+namespace farnwerk {
+
+// Window colours.
+extern uint8_t F_Fenster;  // background
+extern uint8_t F_Text;     // texts and button outlines
+extern uint8_t F_Linie;    // the edit box frame and the colour selection frame
+
+// Lock flags of the probability dialog, one per function number ([1..15]; [0] unused).
+extern bool Sperre[16];
+
+// The switch elements: a 50 x 30 toggle with a letter, shown pressed when an; a 20 x 40 lever,
+// up when gesperrt, drawn dim when the function does not exist (aktiv false).
+void Schalter(int16_t x, int16_t y, bool an, char letter);
+void DipSchalter(int16_t x, int16_t y, bool aktiv, bool gesperrt);
+
+// The dialogs. Each leaves at once, drawing nothing, when no region is loaded (the function
+// dialogs also when there is no active function). They return with the cursor shown.
+void Bezugsbereich_aendern();
+void Wahrscheinlichkeit_aendern();
+void Sperren();  // inside the probability dialog; returns with the cursor hidden
+void Funktionsfarbe();
+void MRFS_Name_aendern();
+// Edits coefficient k (0..5 for a..f) of the active function, which must be linear. True when
+// the coefficient changed (the caller redraws the frames and the table); then undo kind 3 holds
+// the function as it was.
+bool Koeffizient_aendern(uint8_t k);
+
+// Start procedure: colours as built in, all locks off.
+void Dialoge_Start();
+
+}  // namespace farnwerk

@@ -16,7 +16,8 @@
 // fails any check leaves the model as it was and yields one German line (CP437) for a window.
 //
 // After a successful MRFS_Laden (or Modell_Ersetzen) the model holds the loaded regions with
-// position 1 as the working region, its free letters rebuilt and nothing to undo. The caller
+// position 1 as the working region, the first function of every region active, the free
+// letters rebuilt and nothing to undo. The caller
 // then, as after any service that replaces the model:
 //   - calls Rueck_Setzen(0) and Buchstaben_neu() (both already hold; calling them is harmless),
 //   - applies the returned view (Massstab, Scroll_X, Scroll_Y) to the view state,

@@ -214,6 +214,32 @@ TEST_F(IfsTest, FaultsInsideABlockRefuseOnlyThatSystem) {
   }
 }
 
+// Every cut of a file and random bytes get an answer: a list whose refused systems say why, or
+// one line for the file.
+TEST_F(IfsTest, CutsAndNoiseAreAnsweredCleanly) {
+  const std::string text = Klassisch;
+  std::mt19937 gen(7);
+  std::vector<std::string> eingaben;
+  for (size_t n = 0; n <= text.size(); ++n) eingaben.push_back(text.substr(0, n));
+  for (int i = 0; i < 200; ++i) {
+    std::string s(1 + gen() % 300, ' ');
+    for (char& c : s) c = static_cast<char>("{}; \n0.5-e+x(3D)"[gen() % 17] + (gen() % 8 == 0 ? gen() % 256 : 0));
+    eingaben.push_back(s);
+  }
+  for (const std::string& e : eingaben) {
+    IFS_Datei d;
+    std::string m;
+    if (IFS_Text_Lesen(e, d, m)) {
+      ASSERT_FALSE(d.Systeme.empty());
+      for (const IFS_System& sys : d.Systeme)
+        ASSERT_TRUE(sys.Fehler.empty() == !sys.Abb.empty()) << sys.Name;
+    } else {
+      ASSERT_FALSE(m.empty());
+      ASSERT_EQ(m.find('\n'), std::string::npos);
+    }
+  }
+}
+
 // Large inputs end quickly with an answer.
 TEST_F(IfsTest, LargeInputsAreAnsweredQuickly) {
   std::string viele;

@@ -1,10 +1,18 @@
-// Unit A: the top bar's four services, the table click and the pan rulers.
+// Unit A: the top bar's four services, the pan rulers (the table click has a file of its own).
 //
-// For now the services keep only the contract the resident program relies on: the start-up part
-// touches nothing on the screen, the end service sets the flag, the others draw nothing and leave
-// the cursor and the pan offsets as they found them.
+// Kopf_Menue_1 to _3 are called with the cursor hidden and return with it hidden; the menus
+// show it only while they wait. Kopf_Menue_4 is called with the cursor shown and hides it for
+// its questions.
 #include "app/ansicht.h"
+#include "mouse/mymouse.h"
+#include "overlaid/anzeige.h"
+#include "overlaid/bild_dienste.h"
+#include "overlaid/datei_dienste.h"
 #include "overlaid/einheiten.h"
+#include "overlaid/kopfleiste.h"
+#include "overlaid/lineale.h"
+#include "overlaid/optionen.h"
+#include "platform/cp437.h"
 
 namespace farnwerk {
 
@@ -16,23 +24,35 @@ bool g_verfuegbar = true;
 bool Einheiten_Verfuegbar() { return g_verfuegbar; }
 void Einheiten_Verfuegbar_Setzen(bool verfuegbar) { g_verfuegbar = verfuegbar; }
 
-// Runs in text mode: resets the state this unit owns, draws nothing.
+// Runs in text mode after the model's start: resets the state this unit owns, draws nothing.
+// The empty model counts as saved.
 void Init_Einheit_A() {
   Programm_Ende = false;
   Rahmen_Neu = false;
   Fkt_scroll = true;
   Massstab = real(1.0);
+  Datei_Dienste_Start();
 }
 
-void Zeige_Scroll_X() {}
-void Zeige_Scroll_Y() {}
-void Scroll_Vorbereiten(bool /*horizontal*/) {}
-void Start_Zeichnen() {}
-void Kopf_Menue_1() {}
-void Kopf_Menue_2() {}
-void Kopf_Menue_3() {}
+void Zeige_Scroll_X() { Lineal_X_Zeichnen(); }
+void Zeige_Scroll_Y() { Lineal_Y_Zeichnen(); }
 
-// The end service: choosing it ends the program. It draws nothing, so the cursor stays shown.
-void Kopf_Menue_4(bool& Programm_Ende) { Programm_Ende = true; }
+// The work area has just been cleared for the pan step; the rulers draw themselves in full
+// right after, and the live picture sees the new pan through its signature.
+void Scroll_Vorbereiten(bool /*horizontal*/) {}
+
+void Start_Zeichnen() { Kopfleiste_Zeichnen(); }
+
+void Kopf_Menue_1() { Datei_Menue(); }
+void Kopf_Menue_2() { Bild_Menue(); }
+void Kopf_Menue_3() { Optionen_Menue(); }
+
+// The end service; also the way out when the window is closed.
+void Kopf_Menue_4(bool& Programm_Ende) {
+  MouseWeg();
+  if (Frage(platform::Cp437("Farnwerk beenden?"), {"Ja", "Nein"}) == 0 && Vor_Verwerfen_Fragen())
+    Programm_Ende = true;
+  MouseHer();
+}
 
 }  // namespace farnwerk

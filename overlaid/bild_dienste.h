@@ -1,0 +1,36 @@
+// The "Bild" menu: the live picture of the attractor in the work area and its PNG export.
+//
+// The live picture runs in the idle service in slices of a few milliseconds, plotting each new
+// point in its function's colour on background pixels only, so frames stay on top. A change of
+// the model or the view (found by a cheap signature of the frame points, the view and the
+// working region's function records, checked every 50 ms) clears it and starts it again; once
+// no new pixel has come for a while the service idles.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace farnwerk {
+
+constexpr uint32_t Bild_Scheibe_ms = 3;       // work per call of the idle service
+constexpr uint32_t Bild_Pruefabstand_ms = 50;  // how often the signature is compared
+constexpr int Bild_Leere_Scheiben = 200;       // slices without a new pixel before it rests
+
+void Bild_Dienste_Start();
+void Bild_Menue();  // cursor hidden on entry and exit
+
+bool Attraktor_An();
+void Attraktor_Schalten(bool an);  // cursor hidden; clears the picture when switched off
+// One slice of the live picture (cursor shown; hidden only while pixels are plotted).
+void Bild_Leerlauf();
+// Whether the picture rests (complete enough), and the pixels drawn since its start.
+bool Bild_Ruht();
+uint64_t Bild_Pixel();
+// The signature the picture compares; exposed for tests.
+uint64_t Bild_Signatur();
+
+// Renders the work area's picture to rgb/<name> at breite x hoehe with the quality (samples per
+// pixel), with a progress window and "Abbrechen". False with a message shown on failure.
+bool Bild_Exportieren(const std::string& name, int breite, int hoehe, double qualitaet);
+
+}  // namespace farnwerk

@@ -1,0 +1,305 @@
+// The "Datei" menu and the saved-state tracking.
+//
+// Sections: saved state, names, the menu, new/load, save, export and defaults.
+#include "overlaid/datei_dienste.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "app/ansicht.h"
+#include "editing/bereich_edit.h"
+#include "editing/ruecknehmen.h"
+#include "geometry/rahmen_tab.h"
+#include "model/ifs_datei.h"
+#include "model/ifs_def.h"
+#include "model/modell.h"
+#include "model/mrfs_datei.h"
+#include "mouse/mymouse.h"
+#include "overlaid/anzeige.h"
+#include "overlaid/kopfleiste.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+
+namespace farnwerk {
+
+namespace g = platform;
+
+// Saved state ------------------------------------------------------------------------------------
+
+namespace {
+uint32_t g_gespeichert = 0;
+}  // namespace
+
+uint32_t Modell_Pruefsumme() {
+  std::vector<uint8_t> bild;
+  std::string meldung;
+  // A fixed view, so panning and zooming count as no change of the model.
+  if (!MRFS_Kodieren(MRFS_Ansicht{}, bild, meldung)) return 0;
+  return static_cast<uint32_t>(
+      crc32(crc32(0L, Z_NULL, 0), bild.data(), static_cast<uInt>(bild.size())));
+}
+
+void Gespeichert_Merken() { g_gespeichert = Modell_Pruefsumme(); }
+bool Ungespeichert() { return Modell_Pruefsumme() != g_gespeichert; }
+void Datei_Dienste_Start() { Gespeichert_Merken(); }
+
+bool Vor_Verwerfen_Fragen() {
+  if (!Ungespeichert()) return true;
+  switch (Frage(g::Cp437("Änderungen speichern?"), {"Ja", "Nein", "Abbrechen"})) {
+    case 0: return Datei_Speichern();
+    case 1: return true;
+    default: return false;
+  }
+}
+
+// Names ------------------------------------------------------------------------------------------
+
+bool Dateiname_Pruefen(std::string& name, const std::string& endung) {
+  std::string s;
+  for (char c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (std::isalnum(u) || c == '.' || c == '_' || c == '-') s += c;
+    else if (c != ' ') return false;  // a separator or anything else: not a plain name
+  }
+  // No hidden files and no ".." that would leave the folder.
+  if (s.empty() || s[0] == '.' || s.find("..") != std::string::npos) return false;
+  if (s.find('.') == std::string::npos) s += endung;
+  if (s.size() > 12) return false;
+  name = s;
+  return true;
+}
+
+namespace {
+
+std::string Pfad(const std::string& name) { return std::string(Datei_Verzeichnis) + "/" + name; }
+
+std::string Kleinbuchstaben(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool Endet_Mit(const std::string& s, const std::string& e) {
+  const std::string k = Kleinbuchstaben(s);
+  return k.size() >= e.size() && k.compare(k.size() - e.size(), e.size(), e) == 0;
+}
+
+std::string Stamm(const std::string& name) {
+  const size_t p = name.find('.');
+  return name.substr(0, std::min<size_t>(p, 8));
+}
+
+MRFS_Ansicht Ansicht_Jetzt() {
+  MRFS_Ansicht a;
+  a.Massstab = Massstab;
+  a.Scroll_X = Scroll_X;
+  a.Scroll_Y = Scroll_Y;
+  return a;
+}
+
+// After anything that replaced the model: nothing to undo, letters rebuilt, every frame point
+// from the records, the whole screen afresh.
+void Nach_Ersetzen() {
+  Rueck_Setzen(0);
+  Buchstaben_neu();
+  Punkte_Neu_Aufbauen();
+  Alles_Neu_Zeichnen();
+}
+
+}  // namespace
+
+// A name typed by the user, checked; asks before an existing file is replaced.
+bool Dateiname_Holen(const std::string& titel, const std::string& verzeichnis, std::string& name,
+                     const std::string& endung) {
+  for (;;) {
+    std::string s = name;
+    if (!Namen_Eingeben(g::Cp437(titel), s, 12)) return false;
+    if (!Dateiname_Pruefen(s, endung)) {
+      Meldung(g::Cp437("Ungültiger Dateiname: nur Buchstaben, Ziffern, . _ -"));
+      continue;
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(verzeichnis + "/" + s, ec) &&
+        Frage(g::Cp437("Datei " + s + " überschreiben?"), {"Ja", "Nein"}) != 0)
+      continue;
+    name = s;
+    return true;
+  }
+}
+
+// The menu ---------------------------------------------------------------------------------------
+
+void Datei_Menue() {
+  const bool bereich = Aktiver_Bereich != 0 && Arbeitsbereich != nullptr;
+  const std::vector<Menue_Eintrag> e = {
+      {"Neu", true},
+      {"Laden…", true},
+      {"Speichern", true},
+      {"Speichern unter…", true},
+      {"Exportieren…", Anzahl_Bereiche > 0},
+      {"Vorgaben speichern", bereich},
+  };
+  switch (Menue_Waehlen(0, e)) {
+    case 0: Datei_Neu(); break;
+    case 1: Datei_Laden(); break;
+    case 2: Datei_Speichern(); break;
+    case 3: Datei_Speichern_Unter(); break;
+    case 4: Datei_Exportieren(); break;
+    case 5: Vorgaben_Speichern(); break;
+    default: break;
+  }
+}
+
+// New and load -----------------------------------------------------------------------------------
+
+void Datei_Neu() {
+  if (!Vor_Verwerfen_Fragen()) return;
+  std::string meldung;
+  if (!Modell_Ersetzen({}, meldung)) {
+    Meldung(meldung);
+    return;
+  }
+  MRFS_Name.set("Noname.mfs");
+  Nach_Ersetzen();
+  Gespeichert_Merken();
+}
+
+std::vector<std::string> Ladbare_Dateien() {
+  constexpr size_t kMax = 512;
+  std::vector<std::string> namen(kMax);
+  size_t n = 0;
+  if (!g::ListDirectory(Datei_Verzeichnis, namen.data(), kMax, n)) return {};
+  namen.resize(n);
+  std::vector<std::string> aus;
+  for (const std::string& s : namen)
+    if (Endet_Mit(s, ".mfs") || Endet_Mit(s, ".ifs")) aus.push_back(s);
+  return aus;
+}
+
+namespace {
+
+bool IFS_Laden(const std::string& name) {
+  IFS_Datei datei;
+  std::string meldung;
+  if (!IFS_Datei_Lesen(Pfad(name), datei, meldung)) {
+    Meldung(meldung);
+    return false;
+  }
+  if (datei.Systeme.empty()) {
+    Meldung(g::Cp437("Die Datei enthält kein System"));
+    return false;
+  }
+  size_t wahl = 0;
+  if (datei.Systeme.size() > 1) {
+    std::vector<std::string> zeilen;
+    for (const IFS_System& s : datei.Systeme)
+      zeilen.push_back(s.Fehler.empty() ? s.Name : s.Name + " (" + s.Fehler + ")");
+    const int k = Liste_Waehlen(g::Cp437("System laden"), zeilen);
+    if (k < 0) return false;
+    wahl = static_cast<size_t>(k);
+  }
+  const IFS_System& sys = datei.Systeme[wahl];
+  if (!sys.Fehler.empty()) {
+    Meldung(sys.Fehler);
+    return false;
+  }
+  if (!IFS_Importieren(sys, meldung)) {
+    Meldung(meldung);
+    return false;
+  }
+  MRFS_Name.set(Stamm(name) + ".mfs");
+  Nach_Ersetzen();
+  Gespeichert_Merken();
+  return true;
+}
+
+}  // namespace
+
+bool Datei_Laden_Name(const std::string& name) {
+  if (Endet_Mit(name, ".ifs")) return IFS_Laden(name);
+  MRFS_Ansicht ansicht;
+  std::string meldung;
+  if (!MRFS_Laden(Pfad(name), ansicht, meldung)) {
+    Meldung(meldung);
+    return false;
+  }
+  // The stored scale is used only when it can be shown; the points are built for it.
+  const double s = double(ansicht.Massstab);
+  Massstab = (s > 0 && s < 1e6) ? ansicht.Massstab : real(1.0);
+  Scroll_X = ansicht.Scroll_X;
+  Scroll_Y = ansicht.Scroll_Y;
+  Nach_Ersetzen();
+  Gespeichert_Merken();
+  return true;
+}
+
+void Datei_Laden() {
+  if (!Vor_Verwerfen_Fragen()) return;
+  const std::vector<std::string> namen = Ladbare_Dateien();
+  if (namen.empty()) {
+    Meldung(g::Cp437("Keine Dateien im Verzeichnis IFS"));
+    return;
+  }
+  const int k = Liste_Waehlen(g::Cp437("Laden"), namen);
+  if (k >= 0) Datei_Laden_Name(namen[static_cast<size_t>(k)]);
+}
+
+// Save -------------------------------------------------------------------------------------------
+
+bool Datei_Speichern() {
+  std::string meldung;
+  if (!MRFS_Speichern(Pfad(MRFS_Name.str()), Ansicht_Jetzt(), meldung)) {
+    Meldung(meldung.empty() ? g::Cp437("Speichern fehlgeschlagen") : meldung);
+    return false;
+  }
+  Gespeichert_Merken();
+  return true;
+}
+
+bool Datei_Speichern_Unter() {
+  std::string name = MRFS_Name.str();
+  if (!Dateiname_Holen("Speichern unter", Datei_Verzeichnis, name, ".mfs")) return false;
+  const PString<12> alt = MRFS_Name;
+  MRFS_Name.set(name);
+  if (!Datei_Speichern()) {
+    MRFS_Name = alt;
+    return false;
+  }
+  return true;
+}
+
+// Export and defaults ----------------------------------------------------------------------------
+
+void Datei_Exportieren() {
+  std::string name = Stamm(MRFS_Name.str()) + ".ifs";
+  if (!Dateiname_Holen("Exportieren", Datei_Verzeichnis, name, ".ifs")) return;
+  std::string meldung;
+  const bool ok = IFS_Exportieren(Pfad(name), meldung);
+  if (!ok || !meldung.empty()) Meldung(meldung.empty() ? g::Cp437("Export fehlgeschlagen") : meldung);
+}
+
+void Vorgaben_Speichern() {
+  if (Aktiver_Bereich == 0 || Arbeitsbereich == nullptr) return;
+  Vorgaben_Rec v = Vorgaben;
+  v.Def_Rahmen = Arbeitsbereich->Rahmen;
+  const uint8_t j = Aktive_Nummer();
+  if (j != 0 && Arbeitsbereich->Funktion[j] != nullptr) {
+    const Funktions_Rec& F = *Arbeitsbereich->Funktion[j];
+    if (F.Linear && F.Lin != nullptr) {
+      v.Def_Lin = *F.Lin;
+      v.Def_Winkel = F.Winkel;
+    }
+  }
+  v.Def_Merker = true;
+  uint8_t bytes[Groesse_Vorgaben];
+  Vorgaben_Schreiben(v, bytes);
+  if (!g::WriteFileAtomically("Defaults.def", bytes, sizeof bytes)) {
+    Meldung(g::Cp437("Defaults.def konnte nicht geschrieben werden"));
+    return;
+  }
+  Vorgaben = v;  // new regions and functions take them at once
+}
+
+}  // namespace farnwerk

@@ -1,0 +1,50 @@
+// The "Datei" menu: new, load (.mfs and classic .ifs from "ifs"), save, save as, export as
+// classic IFS, save the defaults; and the question before unsaved changes are thrown away.
+//
+// Unsaved changes are found by a checksum of the model's encoded file image (name and regions,
+// not the view), taken when the model was last saved, loaded or made new.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace farnwerk {
+
+constexpr const char* Datei_Verzeichnis = "ifs";
+
+// Resets the saved-state checksum to the model as it is now (the start's empty model).
+void Datei_Dienste_Start();
+uint32_t Modell_Pruefsumme();
+bool Ungespeichert();
+void Gespeichert_Merken();
+
+// Asks "Änderungen speichern?" when there are unsaved changes: true when the caller may go on
+// (saved, or "Nein"), false on "Abbrechen" or a failed save. Cursor hidden.
+bool Vor_Verwerfen_Fragen();
+
+// The menu behind the first quarter; cursor hidden on entry and exit.
+void Datei_Menue();
+
+// The single services (cursor hidden).
+void Datei_Neu();
+void Datei_Laden();
+bool Datei_Speichern();
+bool Datei_Speichern_Unter();
+void Datei_Exportieren();
+void Vorgaben_Speichern();
+
+// Loads ifs/<name> (.mfs, or .ifs with a list of its systems); false with a message shown when
+// it fails. The model is unchanged then.
+bool Datei_Laden_Name(const std::string& name);
+// Files of "ifs" the load list shows (.mfs and .ifs), sorted.
+std::vector<std::string> Ladbare_Dateien();
+// A typed file name made safe: only a plain name inside "ifs", the extension added when none
+// was typed. False when nothing usable is left.
+bool Dateiname_Pruefen(std::string& name, const std::string& endung);
+// Asks for a file name (default in name) until it is usable; asks before an existing file in
+// verzeichnis is replaced. False on "Abbrechen".
+bool Dateiname_Holen(const std::string& titel, const std::string& verzeichnis, std::string& name,
+                     const std::string& endung);
+
+}  // namespace farnwerk

@@ -1,0 +1,410 @@
+// The top bar's captions and the modal windows of the services.
+//
+// Sections: drawing helpers, captions, drop-down menu, message and question, name entry, list.
+#include "overlaid/kopfleiste.h"
+
+#include <algorithm>
+
+#include "app/layout.h"
+#include "app/textfenster.h"
+#include "mouse/mymouse.h"
+#include "platform/cp437.h"
+#include "platform/graph.h"
+#include "platform/keyboard.h"
+
+namespace farnwerk {
+
+namespace g = platform;
+
+const char* const Kopf_Titel[4] = {"Datei", "Bild", "Optionen", "Ende"};
+
+namespace {
+
+// Colours: window inside, highlight, text, disabled text.
+constexpr int kGrund = 10;
+constexpr int kMarke = 20;
+constexpr int kText = 63;
+constexpr int kGrau = 36;
+
+void Textstil(int groesse, int h, int v) {
+  g::SetTextStyle(g::SmallFont, g::HorizDir, groesse);
+  g::SetTextJustify(h, v);
+}
+
+void Fett(int px, int py, const std::string& s) {
+  g::OutTextXY(px, py, s);
+  g::OutTextXY(px + 1, py, s);
+}
+
+void Knopf_Zeichnen(const Knopf_Lage& k, const std::string& text_utf8) {
+  g::SetFillStyle(g::SolidFill, kText);
+  g::Bar(k.x0, k.y0, k.x1, k.y1);
+  g::SetFillStyle(g::SolidFill, kMarke);
+  g::Bar(k.x0 + 1, k.y0 + 1, k.x1 - 2, k.y1 - 2);
+  g::SetColor(kText);
+  Textstil(5, g::CenterText, g::CenterText);
+  Fett((k.x0 + k.x1) / 2, (k.y0 + k.y1) / 2, g::Cp437(text_utf8));
+}
+
+bool Innen(const Knopf_Lage& k) { return k.x0 <= mx && mx <= k.x1 && k.y0 <= my && my <= k.y1; }
+
+void Hilfe(uint8_t thema) { Hilfe_Zeigen(thema); }
+
+// One event of a modal wait, with the cursor shown: a press (its position in mx, my), a key,
+// or nothing yet.
+enum class Ereignis { Nichts, Klick, Taste };
+
+Ereignis Warten(int& taste) {
+  Mouse_bewegen();
+  taste = Taste_Lesen();
+  if (taste != 0) return Ereignis::Taste;
+  if (ButtonPressed()) return Ereignis::Klick;
+  return Ereignis::Nichts;
+}
+
+constexpr int kF1_Code = 256 + g::kF1;
+
+}  // namespace
+
+int Taste_Lesen() {
+  if (!g::KeyPressed()) return 0;
+  const uint8_t c = g::ReadKey();
+  if (c != 0) return c;
+  return 256 + g::ReadKey();
+}
+
+// Captions ---------------------------------------------------------------------------------------
+
+void Kopfleiste_Zeichnen() {
+  g::SetColor(kText);
+  Textstil(5, g::CenterText, g::CenterText);
+  for (int q = 0; q < 4; ++q) {
+    const int mitte = q * (x / 4) + x / 8;
+    Fett(mitte, Kopf_Hoehe / 2, g::Cp437(Kopf_Titel[q]));
+  }
+  for (int q = 1; q < 4; ++q) g::Line(q * (x / 4) - 1, 4, q * (x / 4) - 1, Kopf_Hoehe - 4);
+}
+
+// Drop-down menu ---------------------------------------------------------------------------------
+
+Menue_Lage Menue_Lage_Von(int viertel, int n) {
+  Menue_Lage l;
+  l.x0 = static_cast<int16_t>(viertel * (x / 4));
+  l.y0 = static_cast<int16_t>(Kopf_Hoehe + 1);
+  l.breite = static_cast<int16_t>(x / 4);
+  l.hoehe = static_cast<int16_t>(n * Menue_Zeilenhoehe + 8);
+  return l;
+}
+
+int16_t Menue_Zeile_Y(const Menue_Lage& l, int i) {
+  return static_cast<int16_t>(l.y0 + 4 + i * Menue_Zeilenhoehe);
+}
+
+namespace {
+
+void Menue_Zeile(const Menue_Lage& l, const Menue_Eintrag& e, int i, bool markiert) {
+  const int y0 = Menue_Zeile_Y(l, i);
+  g::SetFillStyle(g::SolidFill, markiert ? kMarke : kGrund);
+  g::Bar(l.x0 + 3, y0, l.x0 + l.breite - 4, y0 + Menue_Zeilenhoehe - 1);
+  g::SetColor(e.Aktiv ? kText : kGrau);
+  Textstil(5, g::LeftText, g::CenterText);
+  const std::string t = g::Cp437(e.Text);
+  if (e.Aktiv)
+    Fett(l.x0 + 12, y0 + Menue_Zeilenhoehe / 2, t);
+  else
+    g::OutTextXY(l.x0 + 12, y0 + Menue_Zeilenhoehe / 2, t);
+}
+
+int Menue_Index_Bei(const Menue_Lage& l, int n) {
+  if (mx <= l.x0 || mx >= l.x0 + l.breite - 1) return -1;
+  const int d = my - Menue_Zeile_Y(l, 0);
+  if (d < 0) return -1;
+  const int i = d / Menue_Zeilenhoehe;
+  return i < n ? i : -1;
+}
+
+}  // namespace
+
+int Menue_Waehlen(int viertel, const std::vector<Menue_Eintrag>& eintraege) {
+  const int n = static_cast<int>(eintraege.size());
+  const Menue_Lage l = Menue_Lage_Von(viertel, n);
+  Open_Text_Win(Fenster_Menue, l.x0, l.y0, l.breite, l.hoehe, kGrund, Stil_Doppelt);
+  for (int i = 0; i < n; ++i) Menue_Zeile(l, eintraege[i], i, false);
+  MouseHer();
+  Entprellen();  // the press that opened the menu
+
+  int markiert = -1, wahl = -1;
+  for (;;) {
+    int taste = 0;
+    const Ereignis e = Warten(taste);
+    const int unter = Menue_Index_Bei(l, n);
+    const int neu = unter >= 0 && eintraege[unter].Aktiv ? unter : -1;
+    if (neu != markiert) {
+      MouseWeg();
+      if (markiert >= 0) Menue_Zeile(l, eintraege[markiert], markiert, false);
+      if (neu >= 0) Menue_Zeile(l, eintraege[neu], neu, true);
+      markiert = neu;
+      MouseHer();
+    }
+    if (e == Ereignis::Taste) {
+      if (taste == g::kEsc) break;
+      if (taste == kF1_Code) Hilfe(10);
+      continue;
+    }
+    if (e != Ereignis::Klick) continue;
+    if (unter >= 0) {
+      if (!eintraege[unter].Aktiv) continue;  // a greyed entry does nothing
+      wahl = unter;
+    }
+    break;
+  }
+  Entprellen();
+  MouseWeg();
+  Close_Text_Win(Fenster_Menue, l.x0, l.y0);
+  return wahl;
+}
+
+// Message and question ---------------------------------------------------------------------------
+
+namespace {
+
+struct Fenster_Lage {
+  int16_t x0, y0, breite, hoehe;
+};
+
+Fenster_Lage Frage_Fenster(const std::string& zeile, int n) {
+  Textstil(5, g::LeftText, g::TopText);
+  const int text = g::TextWidth(zeile) + 40;
+  const int knoepfe = n * 100 + 20;
+  const int breite = std::min<int>(x - Arbeit_Links - 10, std::max({text, knoepfe, 240}));
+  const int hoehe = 90;
+  const int x0 = Arbeit_Links + (x - Arbeit_Links - breite) / 2;
+  const int y0 = Kopf_Hoehe + (y - Kopf_Hoehe - Streifen - hoehe) / 2;
+  return {static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(breite),
+          static_cast<int16_t>(hoehe)};
+}
+
+}  // namespace
+
+Knopf_Lage Frage_Knopf(const std::string& zeile, int n, int k) {
+  const Fenster_Lage f = Frage_Fenster(zeile, n);
+  const int gesamt = n * 90 + (n - 1) * 10;
+  const int x0 = f.x0 + (f.breite - gesamt) / 2 + k * 100;
+  const int y0 = f.y0 + f.hoehe - 36;
+  return {static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(x0 + 89),
+          static_cast<int16_t>(y0 + 24)};
+}
+
+int Frage(const std::string& zeile, const std::vector<std::string>& knoepfe) {
+  const int n = static_cast<int>(knoepfe.size());
+  const Fenster_Lage f = Frage_Fenster(zeile, n);
+  Open_Text_Win(Fenster_Meldung, f.x0, f.y0, f.breite, f.hoehe, kGrund, extended);
+  g::SetColor(kText);
+  Textstil(5, g::CenterText, g::CenterText);
+  Fett(f.x0 + f.breite / 2, f.y0 + 24, zeile);
+  for (int k = 0; k < n; ++k) Knopf_Zeichnen(Frage_Knopf(zeile, n, k), knoepfe[k]);
+
+  MouseHer();
+  Entprellen();
+  int wahl = -1;
+  while (wahl < 0) {
+    int taste = 0;
+    const Ereignis e = Warten(taste);
+    if (e == Ereignis::Taste) {
+      if (taste == g::kEnter) wahl = 0;
+      if (taste == g::kEsc) wahl = n - 1;
+    } else if (e == Ereignis::Klick) {
+      for (int k = 0; k < n; ++k)
+        if (Innen(Frage_Knopf(zeile, n, k))) wahl = k;
+    }
+  }
+  Entprellen();
+  MouseWeg();
+  Close_Text_Win(Fenster_Meldung, f.x0, f.y0);
+  return wahl;
+}
+
+void Meldung(const std::string& zeile) { Frage(zeile, {"OK"}); }
+
+// Name entry -------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int16_t kEingabe_B = 300, kEingabe_H = 110;
+
+Fenster_Lage Eingabe_Fenster() {
+  return {static_cast<int16_t>(Arbeit_Links + (x - Arbeit_Links - kEingabe_B) / 2),
+          static_cast<int16_t>(Kopf_Hoehe + 60), kEingabe_B, kEingabe_H};
+}
+
+Knopf_Lage Eingabe_Knopf(int k) {
+  const Fenster_Lage f = Eingabe_Fenster();
+  const int x0 = f.x0 + 50 + k * 110;
+  const int y0 = f.y0 + f.hoehe - 36;
+  return {static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(x0 + 89),
+          static_cast<int16_t>(y0 + 24)};
+}
+
+void Eingabe_Feld(const Fenster_Lage& f, const std::string& name) {
+  g::SetFillStyle(g::SolidFill, kText);
+  g::Bar(f.x0 + 20, f.y0 + 36, f.x0 + f.breite - 24, f.y0 + 60);
+  g::SetFillStyle(g::SolidFill, 0);
+  g::Bar(f.x0 + 21, f.y0 + 37, f.x0 + f.breite - 25, f.y0 + 59);
+  g::SetColor(kText);
+  Textstil(5, g::LeftText, g::CenterText);
+  const std::string s = name + "_";
+  Fett(f.x0 + 26, f.y0 + 48, s);
+}
+
+bool Namenszeichen(int c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '_' || c == '-';
+}
+
+}  // namespace
+
+bool Namen_Eingeben(const std::string& titel, std::string& name, size_t max_laenge) {
+  const Fenster_Lage f = Eingabe_Fenster();
+  std::string text;
+  for (char c : name)
+    if (Namenszeichen(static_cast<unsigned char>(c)) && text.size() < max_laenge) text += c;
+  Open_Text_Win(Fenster_Liste, f.x0, f.y0, f.breite, f.hoehe, kGrund, extended);
+  g::SetColor(kText);
+  Textstil(5, g::CenterText, g::CenterText);
+  Fett(f.x0 + f.breite / 2, f.y0 + 18, titel);
+  Eingabe_Feld(f, text);
+  Knopf_Zeichnen(Eingabe_Knopf(0), "OK");
+  Knopf_Zeichnen(Eingabe_Knopf(1), "Abbrechen");
+  MouseHer();
+  Entprellen();
+  int ergebnis = -1;
+  while (ergebnis < 0) {
+    int taste = 0;
+    const Ereignis e = Warten(taste);
+    if (e == Ereignis::Taste) {
+      bool neu = false;
+      if (taste == g::kEnter) {
+        ergebnis = 1;
+      } else if (taste == g::kEsc) {
+        ergebnis = 0;
+      } else if (taste == g::kBackspace) {
+        if (!text.empty()) text.pop_back(), neu = true;
+      } else if (taste < 256 && Namenszeichen(taste) && text.size() < max_laenge) {
+        text += static_cast<char>(taste);
+        neu = true;
+      }
+      if (neu) {
+        MouseWeg();
+        Eingabe_Feld(f, text);
+        MouseHer();
+      }
+    } else if (e == Ereignis::Klick) {
+      if (Innen(Eingabe_Knopf(0))) ergebnis = 1;
+      if (Innen(Eingabe_Knopf(1))) ergebnis = 0;
+    }
+  }
+  Entprellen();
+  MouseWeg();
+  Close_Text_Win(Fenster_Liste, f.x0, f.y0);
+  if (ergebnis == 1 && !text.empty()) {
+    name = text;
+    return true;
+  }
+  return false;
+}
+
+// List -------------------------------------------------------------------------------------------
+
+Liste_Lage Liste_Lage_Holen() {
+  Liste_Lage l;
+  l.breite = 300;
+  l.hoehe = static_cast<int16_t>(40 + Liste_Zeilen * Menue_Zeilenhoehe + 44);
+  l.x0 = static_cast<int16_t>(Arbeit_Links + (x - Arbeit_Links - l.breite) / 2);
+  l.y0 = static_cast<int16_t>(Kopf_Hoehe + 20);
+  l.zeile_y0 = static_cast<int16_t>(l.y0 + 36);
+  const int16_t rx = static_cast<int16_t>(l.x0 + l.breite - 34);
+  l.hoch = {rx, l.zeile_y0, static_cast<int16_t>(rx + 24), static_cast<int16_t>(l.zeile_y0 + 24)};
+  const int16_t unten = static_cast<int16_t>(l.zeile_y0 + Liste_Zeilen * Menue_Zeilenhoehe);
+  l.runter = {rx, static_cast<int16_t>(unten - 25), static_cast<int16_t>(rx + 24),
+              static_cast<int16_t>(unten - 1)};
+  const int16_t ax = static_cast<int16_t>(l.x0 + (l.breite - 100) / 2);
+  l.abbrechen = {ax, static_cast<int16_t>(l.y0 + l.hoehe - 36), static_cast<int16_t>(ax + 99),
+                 static_cast<int16_t>(l.y0 + l.hoehe - 12)};
+  return l;
+}
+
+namespace {
+
+void Liste_Zeilen_Zeichnen(const Liste_Lage& l, const std::vector<std::string>& e, int erste) {
+  g::SetFillStyle(g::SolidFill, 0);
+  g::Bar(l.x0 + 10, l.zeile_y0, l.hoch.x0 - 6, l.zeile_y0 + Liste_Zeilen * Menue_Zeilenhoehe - 1);
+  g::SetColor(kText);
+  Textstil(5, g::LeftText, g::CenterText);
+  for (int k = 0; k < Liste_Zeilen && erste + k < static_cast<int>(e.size()); ++k)
+    Fett(l.x0 + 16, l.zeile_y0 + k * Menue_Zeilenhoehe + Menue_Zeilenhoehe / 2, e[erste + k]);
+}
+
+}  // namespace
+
+int Liste_Waehlen(const std::string& titel, const std::vector<std::string>& eintraege) {
+  const Liste_Lage l = Liste_Lage_Holen();
+  const int n = static_cast<int>(eintraege.size());
+  const int letzte_erste = std::max(0, n - Liste_Zeilen);
+  int erste = 0;
+  Open_Text_Win(Fenster_Liste, l.x0, l.y0, l.breite, l.hoehe, kGrund, extended);
+  g::SetColor(kText);
+  Textstil(5, g::CenterText, g::CenterText);
+  Fett(l.x0 + l.breite / 2, l.y0 + 18, titel);
+  Knopf_Zeichnen(l.hoch, "");
+  Knopf_Zeichnen(l.runter, "");
+  g::SetColor(kText);
+  // Arrow heads on the scroll buttons.
+  const int hx = (l.hoch.x0 + l.hoch.x1) / 2;
+  for (int d = 0; d < 6; ++d) {
+    g::Line(hx - d, l.hoch.y0 + 7 + d, hx + d, l.hoch.y0 + 7 + d);
+    g::Line(hx - d, l.runter.y1 - 8 - d, hx + d, l.runter.y1 - 8 - d);
+  }
+  Knopf_Zeichnen(l.abbrechen, "Abbrechen");
+  Liste_Zeilen_Zeichnen(l, eintraege, erste);
+  MouseHer();
+  Entprellen();
+  int wahl = -2;
+  while (wahl == -2) {
+    int taste = 0;
+    const Ereignis e = Warten(taste);
+    int neu_erste = erste;
+    if (e == Ereignis::Taste) {
+      if (taste == g::kEsc) wahl = -1;
+      if (taste == 256 + g::kUp) neu_erste = erste - 1;
+      if (taste == 256 + g::kDown) neu_erste = erste + 1;
+      if (taste == 256 + g::kPgUp) neu_erste = erste - Liste_Zeilen;
+      if (taste == 256 + g::kPgDn) neu_erste = erste + Liste_Zeilen;
+    } else if (e == Ereignis::Klick) {
+      if (Innen(l.abbrechen)) {
+        wahl = -1;
+      } else if (Innen(l.hoch)) {
+        neu_erste = erste - 1;
+      } else if (Innen(l.runter)) {
+        neu_erste = erste + 1;
+      } else if (mx > l.x0 + 10 && mx < l.hoch.x0 - 6 && my >= l.zeile_y0 &&
+                 my < l.zeile_y0 + Liste_Zeilen * Menue_Zeilenhoehe) {
+        const int k = erste + (my - l.zeile_y0) / Menue_Zeilenhoehe;
+        if (k < n) wahl = k;
+      }
+      if (wahl == -2) Entprellen();
+    }
+    neu_erste = std::clamp(neu_erste, 0, letzte_erste);
+    if (neu_erste != erste) {
+      erste = neu_erste;
+      MouseWeg();
+      Liste_Zeilen_Zeichnen(l, eintraege, erste);
+      MouseHer();
+    }
+  }
+  Entprellen();
+  MouseWeg();
+  Close_Text_Win(Fenster_Liste, l.x0, l.y0);
+  return wahl;
+}
+
+}  // namespace farnwerk

@@ -1,0 +1,173 @@
+// The "Optionen" menu.
+#include "overlaid/optionen.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "app/ansicht.h"
+#include "app/layout.h"
+#include "editing/ruecknehmen.h"
+#include "geometry/affin.h"
+#include "geometry/rahmen_tab.h"
+#include "geometry/rahmen_zeichnen.h"
+#include "geometry/tabelle.h"
+#include "model/heap.h"
+#include "model/modell.h"
+#include "model/rueck.h"
+#include "overlaid/anzeige.h"
+#include "overlaid/kopfleiste.h"
+#include "platform/cp437.h"
+
+namespace farnwerk {
+
+namespace g = platform;
+
+namespace {
+
+Funktions_Rec* Aktive_Funktion_Rec() {
+  const uint8_t j = Aktive_Nummer();
+  return j == 0 ? nullptr : Arbeitsbereich->Funktion[j];
+}
+
+// The mesh of a linear map: point 4 * row + column is the image of (column / 3, row / 3).
+void Gitter_Aus(const Lin_Koeff& K, NL_Koeff& N) {
+  const Affin A = Affin_aus(K);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      const Rahmen_Punkt p = Abbilden(A, j / 3.0, i / 3.0);
+      N.Punkt[4 * i + j] = {p.x, p.y};
+    }
+}
+
+// F (function j of the working region) gets the mesh of K in place of any linear record;
+// its frame-point entry becomes a mesh entry. False, with nothing changed, when memory is short.
+bool Zum_Gitter(uint8_t j, Funktions_Rec& F, const Lin_Koeff& K) {
+  const uint8_t r = Aktiver_Bereich;
+  NL_Koeff* N = Heap_Neu<NL_Koeff>(Groesse_NL);
+  if (N == nullptr) return false;
+  Gitter_Aus(K, *N);
+  Lin_entfernen(r, j);
+  if (!NL_einfuegen(r, j)) {
+    Lin_einfuegen(r, j);
+    Fktrahmen_berechnen(r, j, Arbeitsbereich->Rahmen.Koeff, K);
+    Heap_Freigeben(N, Groesse_NL);
+    return false;
+  }
+  if (F.Lin != nullptr) Heap_Freigeben(F.Lin, Groesse_Lin);
+  F.Lin = nullptr;
+  F.NL = N;
+  F.Linear = false;
+  NL_Gitter_berechnen(r, j, Arbeitsbereich->Rahmen.Koeff, *N);
+  return true;
+}
+
+}  // namespace
+
+// Zoom -------------------------------------------------------------------------------------------
+
+bool Zoomen(double faktor) {
+  const double alt = double(Massstab), neu = alt * faktor;
+  if (neu < Massstab_Min * (1 - 1e-9) || neu > Massstab_Max * (1 + 1e-9)) return false;
+  // The centre of the work area in frame units stays where it is on the screen.
+  const double W = Arbeit_Breite(), H = Arbeit_Hoehe();
+  const double sx = std::round((W / 2 + Scroll_X) * faktor - W / 2);
+  const double sy = std::round((H / 2 + Scroll_Y) * faktor - H / 2);
+  constexpr double kMax = std::numeric_limits<int16_t>::max(), kMin = std::numeric_limits<int16_t>::min();
+  if (sx > kMax || sx < kMin || sy > kMax || sy < kMin) return false;
+  Massstab = real(neu);
+  Rahmen_skalieren(double(Massstab) / alt);
+  Scroll_X = static_cast<int16_t>(sx);
+  Scroll_Y = static_cast<int16_t>(sy);
+  Alles_Neu_Zeichnen();
+  return true;
+}
+
+// Switches ---------------------------------------------------------------------------------------
+
+void Zeige_Bereich_Umschalten() {
+  if (Aktiver_Bereich == 0) return;
+  Rahmen_Slot& s = Rahmen_Tab[Aktiver_Bereich];
+  s.Zeige_Bereich = !s.Zeige_Bereich;
+  Arbeitsfeld_Neu_Zeichnen();
+}
+
+void Zeige_Fixpunkt_Umschalten() {
+  if (Aktiver_Bereich == 0) return;
+  Rahmen_Slot& s = Rahmen_Tab[Aktiver_Bereich];
+  s.Zeige_Fixpunkt = !s.Zeige_Fixpunkt;
+  Arbeitsfeld_Neu_Zeichnen();
+}
+
+void Tabelle_Formeln_Umschalten() {
+  Fkt_scroll = !Fkt_scroll;
+  Tafel_Neu_Zeichnen();
+}
+
+// Meshes -----------------------------------------------------------------------------------------
+
+bool Nichtlinear_Machen() {
+  Funktions_Rec* F = Aktive_Funktion_Rec();
+  if (F == nullptr || !F->Linear || F->Lin == nullptr) return false;
+  const Lin_Koeff K = *F->Lin;
+  // The undo record keeps the linear coefficients that kind 4 gives back.
+  Rueck_Lin_Sichern(K);
+  if (!Zum_Gitter(Aktive_Nummer(), *F, K)) return false;
+  Rueck_Bereich = Aktiver_Bereich;
+  Rueck_Fkt = Aktive_Nummer();
+  Rueck_Setzen(4);
+  Arbeitsfeld_Neu_Zeichnen();
+  Tafel_Neu_Zeichnen();
+  return true;
+}
+
+bool Gitter_Ergaenzen() {
+  if (Aktiver_Bereich == 0 || Arbeitsbereich == nullptr) return false;
+  bool ergaenzt = false;
+  for (uint8_t j = 1; j <= Arbeitsbereich->Anzahl_Fkt; ++j) {
+    Funktions_Rec* F = Arbeitsbereich->Funktion[j];
+    if (F == nullptr || F->Linear || F->NL != nullptr) continue;
+    const Lin_Koeff K = F->Lin != nullptr ? *F->Lin : Vorgaben.Def_Lin;
+    if (Zum_Gitter(j, *F, K)) ergaenzt = true;
+    else F->Linear = true;  // no room for a mesh: it stays what its records are
+  }
+  return ergaenzt;
+}
+
+// The menu ---------------------------------------------------------------------------------------
+
+void Optionen_Menue() {
+  const bool bereich = Aktiver_Bereich != 0 && Arbeitsbereich != nullptr;
+  const Rahmen_Slot* s = bereich ? &Rahmen_Tab[Aktiver_Bereich] : nullptr;
+  const Funktions_Rec* F = bereich ? Aktive_Funktion_Rec() : nullptr;
+  const std::vector<Menue_Eintrag> e = {
+      {"Vergrößern", double(Massstab) * 2 <= Massstab_Max * (1 + 1e-9)},
+      {"Verkleinern", double(Massstab) / 2 >= Massstab_Min * (1 - 1e-9)},
+      {s && s->Zeige_Bereich ? "Bereichsrahmen aus" : "Bereichsrahmen ein", bereich},
+      {s && s->Zeige_Fixpunkt ? "Fixpunkte aus" : "Fixpunkte ein", bereich},
+      {Fkt_scroll ? "Formeln" : "Tabelle", true},
+      {"Name…", bereich},
+      {"Nichtlinear machen", F != nullptr && F->Linear},
+      {Neu_Linear != 0 ? "Neue Fkt. nichtlinear" : "Neue Fkt. linear", true},
+  };
+  switch (Menue_Waehlen(2, e)) {
+    case 0: Zoomen(2); break;
+    case 1: Zoomen(0.5); break;
+    case 2: Zeige_Bereich_Umschalten(); break;
+    case 3: Zeige_Fixpunkt_Umschalten(); break;
+    case 4: Tabelle_Formeln_Umschalten(); break;
+    case 5: {
+      std::string name = Arbeitsbereich->Name.str();
+      if (Namen_Eingeben(g::Cp437("Name des Bereichs"), name, 12)) {
+        Arbeitsbereich->Name.set(name);
+        Tafel_Neu_Zeichnen();
+      }
+      break;
+    }
+    case 6: Nichtlinear_Machen(); break;
+    case 7: Neu_Linear = Neu_Linear != 0 ? 0 : 1; break;
+    default: break;
+  }
+}
+
+}  // namespace farnwerk

@@ -1,0 +1,29 @@
+// The "Optionen" menu: zoom in and out about the work area's centre, the working region's frame
+// and fixed points on or off, coefficient table or formula list, the region's name, making the
+// active function nonlinear, and the kind of new functions.
+#pragma once
+
+#include <cstdint>
+
+namespace farnwerk {
+
+// Scale limits of the zoom (each step doubles or halves Massstab).
+constexpr double Massstab_Min = 1.0 / 64;
+constexpr double Massstab_Max = 64;
+
+void Optionen_Menue();  // cursor hidden on entry and exit
+
+// Multiplies Massstab by faktor (2 or 0.5) keeping the work area's centre in place; false, with
+// nothing changed, at the scale limits or when the pan would leave its 16-bit range.
+bool Zoomen(double faktor);
+void Zeige_Bereich_Umschalten();
+void Zeige_Fixpunkt_Umschalten();
+void Tabelle_Formeln_Umschalten();
+// The active linear function becomes the mesh of the images of (column/3, row/3), undo kind 4.
+// False (nothing changed) without an active linear function or when the heap is short.
+bool Nichtlinear_Machen();
+// Gives every nonlinear function of the working region that has no mesh yet the mesh of its
+// linear coefficients (new functions when Neu_Linear is 0). True when one was supplied.
+bool Gitter_Ergaenzen();
+
+}  // namespace farnwerk

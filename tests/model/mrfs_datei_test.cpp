@@ -542,7 +542,8 @@ TEST_F(MrfsTest, NamesWithAPathAreNeitherSavedNorLoaded) {
     EXPECT_FALSE(MRFS_Kodieren(MRFS_Ansicht{}, d, m)) << name;
     EXPECT_EQ(m, platform::Cp437("Ungültiger Dateiname: ") + name);
   }
-  for (const char* name : {"Noname.mfs", "Farn-2.MFS", "ABCDEFGH.mfs", platform::Cp437("Bäume").c_str()})
+  for (const std::string& name : {std::string("Noname.mfs"), std::string("Farn-2.MFS"),
+                                 std::string("ABCDEFGH.mfs"), platform::Cp437("Bäume")})
     EXPECT_TRUE(MRFS_Name_Gueltig(name)) << name;
 }
 

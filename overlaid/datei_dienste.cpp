@@ -37,9 +37,10 @@ uint32_t Modell_Pruefsumme() {
   std::vector<uint8_t> bild;
   std::string meldung;
   // A fixed view, so panning and zooming count as no change of the model.
-  if (!MRFS_Kodieren(MRFS_Ansicht{}, bild, meldung)) return 0;
-  return static_cast<uint32_t>(
-      crc32(crc32(0L, Z_NULL, 0), bild.data(), static_cast<uInt>(bild.size())));
+  if (!MRFS_Kodieren(MRFS_Ansicht{}, bild, meldung) || bild.size() < MRFS_Pruefsumme) return 0;
+  // The image ends with its own CRC; a CRC over that as well would be the same for every model.
+  return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), bild.data(),
+                                     static_cast<uInt>(bild.size() - MRFS_Pruefsumme)));
 }
 
 void Gespeichert_Merken() { g_gespeichert = Modell_Pruefsumme(); }

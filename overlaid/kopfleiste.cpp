@@ -16,6 +16,8 @@ namespace farnwerk {
 
 namespace g = platform;
 
+void (*Fenster_Beobachter)(const char* fenster) = nullptr;
+
 const char* const Kopf_Titel[4] = {"Datei", "Bild", "Optionen", "Ende"};
 
 namespace {
@@ -63,6 +65,10 @@ Ereignis Warten(int& taste) {
 }
 
 constexpr int kF1_Code = 256 + g::kF1;
+
+void Beobachten(const char* fenster) {
+  if (Fenster_Beobachter != nullptr) Fenster_Beobachter(fenster);
+}
 
 }  // namespace
 
@@ -130,6 +136,7 @@ int Menue_Waehlen(int viertel, const std::vector<Menue_Eintrag>& eintraege) {
   const Menue_Lage l = Menue_Lage_Von(viertel, n);
   Open_Text_Win(Fenster_Menue, l.x0, l.y0, l.breite, l.hoehe, kGrund, Stil_Doppelt);
   for (int i = 0; i < n; ++i) Menue_Zeile(l, eintraege[i], i, false);
+  Beobachten("menue");
   MouseHer();
   Entprellen();  // the press that opened the menu
 
@@ -203,7 +210,7 @@ int Frage(const std::string& zeile, const std::vector<std::string>& knoepfe) {
   Textstil(5, g::CenterText, g::CenterText);
   Fett(f.x0 + f.breite / 2, f.y0 + 24, zeile);
   for (int k = 0; k < n; ++k) Knopf_Zeichnen(Frage_Knopf(zeile, n, k), knoepfe[k]);
-
+  Beobachten("frage");
   MouseHer();
   Entprellen();
   int wahl = -1;
@@ -275,6 +282,7 @@ bool Namen_Eingeben(const std::string& titel, std::string& name, size_t max_laen
   Eingabe_Feld(f, text);
   Knopf_Zeichnen(Eingabe_Knopf(0), "OK");
   Knopf_Zeichnen(Eingabe_Knopf(1), "Abbrechen");
+  Beobachten("name");
   MouseHer();
   Entprellen();
   int ergebnis = -1;
@@ -366,6 +374,7 @@ int Liste_Waehlen(const std::string& titel, const std::vector<std::string>& eint
   }
   Knopf_Zeichnen(l.abbrechen, "Abbrechen");
   Liste_Zeilen_Zeichnen(l, eintraege, erste);
+  Beobachten("liste");
   MouseHer();
   Entprellen();
   int wahl = -2;

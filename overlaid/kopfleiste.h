@@ -67,6 +67,10 @@ struct Liste_Lage {
 };
 Liste_Lage Liste_Lage_Holen();
 
+// Tests: called once a modal window stands and before it waits, with a short name of the window
+// ("menue", "frage", "name", "liste"), so a test can look at the screen.
+extern void (*Fenster_Beobachter)(const char* fenster);
+
 // True while a key waits; reads it as a DOS code (0 + scan code for extended keys).
 // Returns 0 when none waits.
 int Taste_Lesen();

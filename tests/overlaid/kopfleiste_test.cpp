@@ -1,0 +1,237 @@
+// The top bar's windows: drop-down menus, questions, the name entry, the list, the end service,
+// the captions and the rulers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dienste_fixture.h"
+#include "overlaid/kopfleiste.h"
+#include "overlaid/lineale.h"
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+
+namespace farnwerk {
+namespace {
+
+namespace pf = platform;
+using test::Skript;
+
+class Kopfleiste : public test::DiensteTest {};
+
+const std::vector<Menue_Eintrag> kEintraege = {{"Eins", true}, {"Zwei", false}, {"Drei", true}};
+
+struct Menue_Fall {
+  const char* name;
+  int viertel;
+  int klick_zeile;   // entry clicked, -1: a click outside the menu, -2: Esc
+  int erwartet;
+};
+
+class Menue_Klick : public Kopfleiste, public ::testing::WithParamInterface<Menue_Fall> {};
+
+// A chosen entry comes back; a greyed entry, a click elsewhere or Esc choose nothing. In every
+// case the window closes over the pixels it saved and the cursor is hidden again.
+TEST_P(Menue_Klick, WaehltUndStelltBildschirmWiederHer) {
+  const Menue_Fall& f = GetParam();
+  const Menue_Lage l = Menue_Lage_Von(f.viertel, 3);
+  const std::vector<uint8_t> vorher = Bildschirm();
+  Skript s;
+  if (f.klick_zeile >= 0) {
+    s.Klick(l.x0 + 40, Menue_Zeile_Y(l, f.klick_zeile) + 8);
+    if (f.klick_zeile == 1) s.Klick(600, 400);  // the greyed entry ignored, then out
+  } else if (f.klick_zeile == -1) {
+    s.Klick(600, 400);
+  } else {
+    s.Taste(pf::kEsc);
+  }
+  s.Setzen();
+  EXPECT_EQ(Menue_Waehlen(f.viertel, kEintraege), f.erwartet);
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_FALSE(Cursor_Sichtbar());
+  EXPECT_EQ(Bildschirm(), vorher);
+  EXPECT_EQ(Fenster[Fenster_Menue].Handle, 0);
+}
+
+const Menue_Fall kMenueFaelle[] = {
+    {"ErstesDatei", 0, 0, 0}, {"DrittesBild", 1, 2, 2}, {"GrauNichts", 2, 1, -1},
+    {"Ausserhalb", 0, -1, -1}, {"Esc", 2, -2, -1},
+};
+INSTANTIATE_TEST_SUITE_P(Faelle, Menue_Klick, ::testing::ValuesIn(kMenueFaelle),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+struct Frage_Fall {
+  const char* name;
+  int knopf;   // button clicked, -1 Enter, -2 Esc
+  int erwartet;
+};
+class Frage_Antwort : public Kopfleiste, public ::testing::WithParamInterface<Frage_Fall> {};
+
+TEST_P(Frage_Antwort, KnopfOderTaste) {
+  const Frage_Fall& f = GetParam();
+  const std::string zeile = pf::Cp437("Änderungen speichern?");
+  const std::vector<uint8_t> vorher = Bildschirm();
+  Skript s;
+  if (f.knopf >= 0) {
+    const Knopf_Lage k = Frage_Knopf(zeile, 3, f.knopf);
+    s.Klick(k.x0 - 30, k.y0 - 30);  // beside the buttons: nothing happens
+    s.Klick((k.x0 + k.x1) / 2, (k.y0 + k.y1) / 2);
+  } else {
+    s.Taste(f.knopf == -1 ? pf::kEnter : pf::kEsc);
+  }
+  s.Setzen();
+  EXPECT_EQ(Frage(zeile, {"Ja", "Nein", "Abbrechen"}), f.erwartet);
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_FALSE(Cursor_Sichtbar());
+  EXPECT_EQ(Bildschirm(), vorher);
+}
+
+const Frage_Fall kFrageFaelle[] = {
+    {"Ja", 0, 0}, {"Nein", 1, 1}, {"Abbrechen", 2, 2}, {"Enter", -1, 0}, {"Esc", -2, 2},
+};
+INSTANTIATE_TEST_SUITE_P(Faelle, Frage_Antwort, ::testing::ValuesIn(kFrageFaelle),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// Typed characters outside the name set are dropped, the length is capped, Backspace works,
+// Esc keeps the old name.
+TEST_F(Kopfleiste, NamenEingabe) {
+  std::string name = "alt.mfs";
+  Skript s;
+  s.Taste(pf::kBackspace).Taste(pf::kBackspace).Taste(pf::kBackspace).Tippe("/x y:z").Taste(pf::kEnter);
+  s.Setzen();
+  EXPECT_TRUE(Namen_Eingeben("Name", name, 12));
+  EXPECT_EQ(name, "alt.xyz");
+
+  Skript t;
+  t.Tippe("abcdefghijklmnop").Taste(pf::kEsc).Setzen();
+  std::string n2 = "b";
+  EXPECT_FALSE(Namen_Eingeben("Name", n2, 12));
+  EXPECT_EQ(n2, "b");
+
+  Skript u;
+  u.Tippe("abcdefghijklmnop").Taste(pf::kEnter).Setzen();
+  EXPECT_TRUE(Namen_Eingeben("Name", n2, 12));
+  EXPECT_EQ(n2, "babcdefghijk");
+}
+
+// The list scrolls by its buttons and keys; a click picks the row under the cursor.
+TEST_F(Kopfleiste, ListeBlaettertUndWaehlt) {
+  std::vector<std::string> e;
+  for (int i = 0; i < 30; ++i) e.push_back("datei" + std::to_string(i) + ".mfs");
+  const Liste_Lage l = Liste_Lage_Holen();
+  const std::vector<uint8_t> vorher = Bildschirm();
+  Skript s;
+  s.Klick((l.runter.x0 + l.runter.x1) / 2, (l.runter.y0 + l.runter.y1) / 2);  // first row 1
+  s.Erweitert(pf::kPgDn);                                                      // 13
+  s.Erweitert(pf::kPgDn);                                                      // 18 = the last page
+  s.Klick(l.x0 + 40, l.zeile_y0 + 2 * Menue_Zeilenhoehe + 5);
+  s.Setzen();
+  EXPECT_EQ(Liste_Waehlen("Laden", e), 20);
+  EXPECT_EQ(Bildschirm(), vorher);
+
+  Skript t;
+  t.Position(mx, my).Klick((l.abbrechen.x0 + l.abbrechen.x1) / 2, (l.abbrechen.y0 + l.abbrechen.y1) / 2).Setzen();
+  EXPECT_EQ(Liste_Waehlen("Laden", e), -1);
+  // A click on an empty row of a short list picks nothing.
+  Skript u;
+  u.Position(mx, my).Klick(l.x0 + 40, l.zeile_y0 + 5 * Menue_Zeilenhoehe + 5).Taste(pf::kEsc).Setzen();
+  EXPECT_EQ(Liste_Waehlen("Laden", {"a.mfs", "b.mfs"}), -1);
+}
+
+// The end service: "Nein" keeps the program running, "Ja" ends it; with unsaved changes the save
+// question comes next, and "Abbrechen" there keeps it running. The cursor stays shown.
+TEST_F(Kopfleiste, EndeFragtUndSetztProgrammEnde) {
+  MouseHer();
+  const std::string frage = pf::Cp437("Farnwerk beenden?");
+  auto knopf = [&](const std::string& z, int n, int k, Skript& s) {
+    const Knopf_Lage b = Frage_Knopf(z, n, k);
+    s.Klick((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2);
+  };
+  bool ende = false;
+  Skript s;
+  knopf(frage, 2, 1, s);
+  s.Setzen();
+  Kopf_Menue_4(ende);
+  EXPECT_FALSE(ende);
+  EXPECT_TRUE(Cursor_Sichtbar());
+
+  Bereich_Mit_Fkt(1);
+  MouseHer();
+  const std::string sichern = pf::Cp437("Änderungen speichern?");
+  Skript t;
+  t.Position(mx, my);
+  knopf(frage, 2, 0, t);
+  knopf(sichern, 3, 2, t);
+  t.Setzen();
+  Kopf_Menue_4(ende);
+  EXPECT_FALSE(ende);
+  EXPECT_TRUE(pf::ScriptFinished());
+
+  Skript u;
+  u.Position(mx, my);
+  knopf(frage, 2, 0, u);
+  knopf(sichern, 3, 1, u);
+  u.Setzen();
+  Kopf_Menue_4(ende);
+  EXPECT_TRUE(ende);
+  EXPECT_TRUE(Cursor_Sichtbar());
+}
+
+// Captions: each quarter's caption lies inside its own quarter of the top bar.
+TEST_F(Kopfleiste, VierTitelInIhrenVierteln) {
+  pf::SetFillStyle(pf::SolidFill, 20);
+  pf::Bar(1, 1, x - 1, Kopf_Hoehe - 1);
+  Kopfleiste_Zeichnen();
+  for (int q = 0; q < 4; ++q) {
+    const int x0 = q * (x / 4) + 2, x1 = (q + 1) * (x / 4) - 3;
+    EXPECT_GT(test::CountIndex({x0, 2, x1, Kopf_Hoehe - 2}, 63), 20) << Kopf_Titel[q];
+  }
+}
+
+// Ruler steps: 1, 2 or 5 times a power of ten, at least 50 pixels apart.
+TEST(Lineal, Schritte) {
+  struct Fall {
+    double pixel_je_einheit, schritt;
+  };
+  const Fall faelle[] = {{549, 0.1}, {1098, 0.05}, {549 * 4, 0.05}, {549.0 / 4, 0.5},
+                         {549.0 / 64, 10}, {500, 0.1}, {499, 0.2}};
+  for (const Fall& f : faelle)
+    EXPECT_NEAR(Lineal_Schritt(f.pixel_je_einheit), f.schritt, 1e-12) << f.pixel_je_einheit;
+  EXPECT_EQ(Lineal_Schritt(0), 1.0);
+  EXPECT_STREQ(Lineal_Text(0.30000000000000004, 0.1), "0.3");
+  EXPECT_STREQ(Lineal_Text(-1e-17, 0.1), "0.0");
+  EXPECT_STREQ(Lineal_Text(10, 5), "10");
+}
+
+// The rulers follow the pan: the zero tick sits where unit coordinate 0 is drawn, and nothing
+// outside the two strips' ruler parts (arrow fields included) is touched.
+TEST_F(Kopfleiste, LinealeFolgenDemSchwenkenUndBleibenInDenStreifen) {
+  for (int16_t sx : {int16_t(0), int16_t(-33), int16_t(55)}) {
+    Scroll_X = sx;
+    Scroll_Y = static_cast<int16_t>(-sx);
+    const std::vector<uint8_t> vorher = Bildschirm();
+    Zeige_Scroll_X();
+    Zeige_Scroll_Y();
+    const std::vector<uint8_t> nachher = Bildschirm();
+    for (int yy = 0; yy < 600; ++yy)
+      for (int xx = 0; xx < 800; ++xx) {
+        const bool unten = xx > Arbeit_Links && xx < x - Streifen && yy > y - Streifen && yy < y;
+        const bool links = xx > Tafel_Breite && xx < Arbeit_Links && yy > Kopf_Hoehe + Streifen &&
+                           yy < y - Streifen;
+        if (!unten && !links) {
+          ASSERT_EQ(nachher[yy * 800 + xx], vorher[yy * 800 + xx]) << xx << "," << yy;
+        }
+      }
+    const int px0 = Arbeit_Links - sx;
+    if (px0 > Arbeit_Links && px0 < x - Streifen) {
+      EXPECT_EQ(test::PixelIndex(px0, y - Streifen + 1), 63) << sx;
+    }
+    const int py0 = y - Streifen + Scroll_Y;
+    if (py0 > Kopf_Hoehe + Streifen && py0 < y - Streifen) {
+      EXPECT_EQ(test::PixelIndex(Arbeit_Links - 1, py0), 63) << sx;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace farnwerk

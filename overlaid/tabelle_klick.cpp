@@ -118,8 +118,9 @@ void Zelle_oeffnen(uint8_t j, int zelle, bool rechts) {
   bool geaendert = false;
   if (zelle == Zelle_pF) {
     Wahrscheinlichkeit_aendern();
-    // The dialog redraws the p(F) cells of the table itself, not the list's row.
-    geaendert = !Fkt_scroll && !Gleich(vorher, Stand_nehmen());
+    // The dialog redraws only the p(F) cells, up to x div 4 - 1: a longer text moves the
+    // letter behind them.
+    geaendert = !Gleich(vorher, Stand_nehmen());
   } else if (zelle == Zelle_Bezug) {
     Bezugsbereich_aendern();
     geaendert = !Gleich(vorher, Stand_nehmen());

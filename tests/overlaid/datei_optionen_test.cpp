@@ -1,0 +1,405 @@
+// The services behind "Datei", "Optionen" and "Bild": save and load, bad files, defaults,
+// export, zoom, meshes, the live picture; and a look at every window over the screen.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dienste_fixture.h"
+#include "editing/ruecknehmen.h"
+#include "geometry/affin.h"
+#include "overlaid/anzeige.h"
+#include "overlaid/bild_dienste.h"
+#include "overlaid/datei_dienste.h"
+#include "overlaid/kopfleiste.h"
+#include "overlaid/optionen.h"
+#include "platform/cp437.h"
+#include "model/bereich_speicher.h"
+#include "platform/dos.h"
+#include "platform/png_rgb.h"
+#include "platform/keyboard.h"
+
+namespace farnwerk {
+namespace {
+
+namespace fs = std::filesystem;
+namespace pf = platform;
+using test::Skript;
+
+class Dienste : public test::DiensteTest {
+ protected:
+  // Clicks the button k of n of the question or message with this line.
+  static void Knopf(Skript& s, const std::string& zeile_utf8, int n, int k) {
+    const Knopf_Lage b = Frage_Knopf(pf::Cp437(zeile_utf8), n, k);
+    s.Klick((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2);
+  }
+  static std::vector<uint8_t> Datei(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }
+  // Position, letter and the coefficients of every function, read from the records.
+  static std::string Modell_Text() {
+    std::string t;
+    for (uint8_t r = 1; r <= Anzahl_Bereiche; ++r) {
+      const Bereichs_Rec* B = nullptr;
+      if (r == Aktiver_Bereich) B = Arbeitsbereich;
+      else if (Bereich_Kopieren(r)) B = Pruefbereich;
+      if (B == nullptr) return t + "!";
+      t += B->Buchstabe;
+      t += ":" + B->Name.str() + ":";
+      for (uint8_t j = 1; j <= B->Anzahl_Fkt; ++j) {
+        const Funktions_Rec& F = *B->Funktion[j];
+        t += F.Linear ? "L" : "N";
+        if (F.Linear) t += std::to_string(double(F.Lin->a)) + "," + std::to_string(double(F.Lin->f));
+        t += ";";
+      }
+      t += "|";
+    }
+    Bereich_Baum_Freigeben(Pruefbereich);
+    return t;
+  }
+};
+
+// Saved, changed, loaded again: the model comes back as saved, nothing is left to undo, the
+// frame points stand for every region, and the unsaved flag follows each step.
+TEST_F(Dienste, SpeichernUndLadenStelltModellWiederHer) {
+  Bereich_Mit_Fkt(2);
+  Bereich_Mit_Fkt(1);
+  EXPECT_TRUE(Ungespeichert());
+  const std::string gespeichert = Modell_Text();
+  ASSERT_TRUE(Datei_Speichern());
+  EXPECT_TRUE(fs::exists("ifs/Noname.mfs"));
+  EXPECT_FALSE(Ungespeichert());
+
+  Fkt_Hinzufuegen();
+  Bereich_Loeschen();
+  MouseWeg();
+  EXPECT_TRUE(Ungespeichert());
+  EXPECT_NE(Modell_Text(), gespeichert);
+
+  ASSERT_TRUE(Datei_Laden_Name("Noname.mfs"));
+  EXPECT_EQ(Modell_Text(), gespeichert);
+  EXPECT_EQ(Rueck_Art, 0);
+  EXPECT_FALSE(Ungespeichert());
+  EXPECT_EQ(Rahmen_Slots_belegt(), 2);
+  EXPECT_EQ(Rahmen_Eintraege(1), 2);
+  EXPECT_EQ(Rahmen_Eintraege(2), 1);
+  EXPECT_EQ(Arbeitsbereich->Buchstabe, 'A');
+}
+
+struct Kaputt_Fall {
+  const char* name;
+  std::vector<uint8_t> inhalt;
+};
+class Kaputte_Datei : public Dienste, public ::testing::WithParamInterface<Kaputt_Fall> {};
+
+// A file that fails a check changes nothing and says so in one window.
+TEST_P(Kaputte_Datei, AendertNichtsUndMeldet) {
+  Bereich_Mit_Fkt(1);
+  const std::string vorher = Modell_Text();
+  { std::ofstream("ifs/kaputt.mfs", std::ios::binary).write(
+        reinterpret_cast<const char*>(GetParam().inhalt.data()), GetParam().inhalt.size()); }
+  std::string meldung_gesehen;
+  Fenster_Beobachter = [](const char* f) { EXPECT_STREQ(f, "frage"); };
+  Skript s;
+  s.Taste(pf::kEnter).Setzen();
+  EXPECT_FALSE(Datei_Laden_Name("kaputt.mfs"));
+  Fenster_Beobachter = nullptr;
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_EQ(Modell_Text(), vorher);
+}
+
+std::vector<uint8_t> Gueltig_Dann(size_t abschneiden, int kippen) {
+  std::vector<uint8_t> d = {'F', 'W', 'M', 'R', 1, 0};
+  d.resize(40, 0);
+  d.resize(d.size() - std::min(abschneiden, d.size()));
+  if (kippen >= 0 && static_cast<size_t>(kippen) < d.size()) d[kippen] ^= 0x5A;
+  return d;
+}
+
+const Kaputt_Fall kKaputt[] = {
+    {"Leer", {}},
+    {"Fremd", {'h', 'a', 'l', 'l', 'o', '\n'}},
+    {"Kurz", Gueltig_Dann(30, -1)},
+    {"Pruefsumme", Gueltig_Dann(0, 12)},
+};
+INSTANTIATE_TEST_SUITE_P(Faelle, Kaputte_Datei, ::testing::ValuesIn(kKaputt),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// A save that cannot be written leaves the model marked unsaved and says so.
+TEST_F(Dienste, FehlgeschlagenesSpeichernMeldetUndBleibtUngespeichert) {
+  Bereich_Mit_Fkt(1);
+  fs::create_directories("ifs/Noname.mfs");  // a folder where the file should go
+  Skript s;
+  s.Taste(pf::kEnter).Setzen();
+  EXPECT_FALSE(Datei_Speichern());
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_TRUE(Ungespeichert());
+  EXPECT_TRUE(fs::is_directory("ifs/Noname.mfs"));
+}
+
+// The question before changes are thrown away: "Nein" goes on, "Abbrechen" does not, "Ja"
+// saves first; without changes nothing is asked.
+TEST_F(Dienste, NeuFragtVorDemVerwerfen) {
+  Skript leer;
+  leer.Setzen();
+  Datei_Neu();  // nothing to ask
+  EXPECT_TRUE(pf::ScriptFinished());
+
+  Bereich_Mit_Fkt(1);
+  Skript s;
+  Knopf(s, "Änderungen speichern?", 3, 2);
+  s.Setzen();
+  Datei_Neu();
+  EXPECT_EQ(Anzahl_Bereiche, 1);
+
+  Skript t;
+  t.Position(mx, my);
+  Knopf(t, "Änderungen speichern?", 3, 0);
+  t.Setzen();
+  Datei_Neu();
+  EXPECT_EQ(Anzahl_Bereiche, 0);
+  EXPECT_TRUE(fs::exists("ifs/Noname.mfs"));
+  EXPECT_FALSE(Ungespeichert());
+  EXPECT_EQ(Rahmen_Slots_belegt(), 0);
+}
+
+// "Speichern unter…" takes the typed name with its extension; an unusable name is refused
+// with a message and asked again.
+TEST_F(Dienste, SpeichernUnterMitGeprueftemNamen) {
+  Bereich_Mit_Fkt(1);
+  Skript s;
+  for (int i = 0; i < 10; ++i) s.Taste(pf::kBackspace);
+  s.Tippe(".x").Taste(pf::kEnter);    // hidden name: refused
+  s.Taste(pf::kEnter);                // the message
+  for (int i = 0; i < 10; ++i) s.Taste(pf::kBackspace);  // the default is offered again
+  s.Tippe("farn").Taste(pf::kEnter);
+  s.Setzen();
+  EXPECT_TRUE(Datei_Speichern_Unter());
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_EQ(MRFS_Name.str(), "farn.mfs");
+  EXPECT_TRUE(fs::exists("ifs/farn.mfs"));
+  EXPECT_EQ(Ladbare_Dateien(), std::vector<std::string>{"farn.mfs"});
+}
+
+TEST(Dateiname, NurEinfacheNamenImVerzeichnis) {
+  struct Fall {
+    const char* ein;
+    bool ok;
+    const char* aus;
+  };
+  const Fall faelle[] = {{"farn", true, "farn.mfs"}, {"Farn.MFS", true, "Farn.MFS"},
+                         {"a b", true, "ab.mfs"},    {"../x", false, ""},
+                         {"a/b", false, ""},         {".x", false, ""},
+                         {"", false, ""},            {"abcdefghi.mfs", false, ""},
+                         {"x..y", false, ""},        {"n\xe4me", false, ""}};
+  for (const Fall& f : faelle) {
+    std::string s = f.ein;
+    EXPECT_EQ(Dateiname_Pruefen(s, ".mfs"), f.ok) << f.ein;
+    if (f.ok) {
+      EXPECT_EQ(s, f.aus);
+    }
+  }
+}
+
+// Classic .ifs: a file of two systems lists them; the chosen one becomes region A.
+TEST_F(Dienste, IfsDateiListetSystemeUndLaedtDasGewaehlte) {
+  std::ofstream("ifs/zwei.ifs") << "eins {\n 0.5 0 0 0.5 0 0 0.5\n 0.5 0 0 0.5 0.5 0 0.5\n}\n"
+                                   "zwei {\n 0.5 0 0 0.5 0 0 0.3\n 0.5 0 0 0.5 0.5 0 0.3\n"
+                                   " 0.5 0 0 0.5 0.25 0.5 0.4\n}\n";
+  const Liste_Lage l = Liste_Lage_Holen();
+  Skript s;
+  s.Klick(l.x0 + 40, l.zeile_y0 + Menue_Zeilenhoehe + 5).Setzen();
+  ASSERT_TRUE(Datei_Laden_Name("zwei.ifs"));
+  EXPECT_TRUE(pf::ScriptFinished());
+  ASSERT_EQ(Anzahl_Bereiche, 1);
+  EXPECT_EQ(Arbeitsbereich->Buchstabe, 'A');
+  EXPECT_EQ(Arbeitsbereich->Anzahl_Fkt, 3);
+  EXPECT_EQ(MRFS_Name.str(), "zwei.mfs");
+  EXPECT_EQ(Rahmen_Eintraege(1), 3);
+}
+
+// "Vorgaben speichern": the working region's frame and the active function's coefficients
+// become an 89-byte Defaults.def.
+TEST_F(Dienste, VorgabenSpeichernSchreibtDenDatensatz) {
+  Bereich_Mit_Fkt(1);
+  Arbeitsbereich->Rahmen.Koeff.e = real(0.125);
+  Arbeitsbereich->Funktion[1]->Lin->a = real(0.75);
+  Vorgaben_Speichern();
+  const std::vector<uint8_t> d = Datei("Defaults.def");
+  ASSERT_EQ(d.size(), Groesse_Vorgaben);
+  const Vorgaben_Rec v = Vorgaben_Lesen(d.data());
+  EXPECT_EQ(double(v.Def_Rahmen.Koeff.e), 0.125);
+  EXPECT_EQ(double(v.Def_Lin.a), 0.75);
+  EXPECT_EQ(double(Vorgaben.Def_Lin.a), 0.75);
+}
+
+// Export names what it leaves out: a region with a reference to another region.
+TEST_F(Dienste, ExportNenntAusgelasseneBereiche) {
+  Bereich_Mit_Fkt(1);
+  Bereich_Mit_Fkt(1);
+  Arbeitsbereich->Funktion[1]->Bereich = 'A';
+  std::string zeile;
+  Fenster_Beobachter = [](const char*) {};
+  Skript s;
+  s.Taste(pf::kEnter);  // the default name
+  s.Taste(pf::kEnter);  // the message naming region B
+  s.Setzen();
+  Datei_Exportieren();
+  Fenster_Beobachter = nullptr;
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_TRUE(fs::exists("ifs/Noname.ifs"));
+}
+
+// Zoom keeps the work area's centre where it is on the screen and doubles every frame
+// vector; zooming back restores the pan exactly.
+TEST_F(Dienste, ZoomBehaeltDieMitte) {
+  Bereich_Mit_Fkt(1);
+  Scroll_X = 40;
+  Scroll_Y = -20;
+  const double W = Arbeit_Breite(), H = Arbeit_Hoehe();
+  const double Xc = W / 2 + Scroll_X, Yc = H / 2 + Scroll_Y;  // the centre in frame units
+  const double x0 = Bereichspunkt_X(1, 0), y0 = Bereichspunkt_Y(1, 0);
+  ASSERT_TRUE(Zoomen(2));
+  EXPECT_EQ(double(Massstab), 2.0);
+  EXPECT_DOUBLE_EQ(Bereichspunkt_X(1, 0), 2 * x0);
+  EXPECT_NEAR(W / 2 + Scroll_X, 2 * Xc, 0.5);
+  EXPECT_NEAR(H / 2 + Scroll_Y, 2 * Yc, 0.5);
+  ASSERT_TRUE(Zoomen(0.5));
+  EXPECT_EQ(Scroll_X, 40);
+  EXPECT_EQ(Scroll_Y, -20);
+  EXPECT_DOUBLE_EQ(Bereichspunkt_X(1, 0), x0);
+  EXPECT_DOUBLE_EQ(Bereichspunkt_Y(1, 0), y0);
+  // The limits refuse and change nothing.
+  Massstab = real(Massstab_Max);
+  EXPECT_FALSE(Zoomen(2));
+  EXPECT_EQ(double(Massstab), Massstab_Max);
+}
+
+// "Nichtlinear machen": mesh point 4 * row + column is the image of (column/3, row/3); undo
+// kind 4 gives the linear coefficients back.
+TEST_F(Dienste, NichtlinearMachenUndRuecknehmen) {
+  Bereich_Mit_Fkt(1);
+  Funktions_Rec& F = *Arbeitsbereich->Funktion[1];
+  F.Lin->b = real(0.25);
+  const Lin_Koeff K = *F.Lin;
+  ASSERT_TRUE(Nichtlinear_Machen());
+  ASSERT_FALSE(F.Linear);
+  ASSERT_NE(F.NL, nullptr);
+  EXPECT_EQ(F.Lin, nullptr);
+  EXPECT_EQ(Rueck_Art, 4);
+  const Affin A = Affin_aus(K);
+  for (int k = 0; k < 16; ++k) {
+    const Rahmen_Punkt p = Abbilden(A, (k % 4) / 3.0, (k / 4) / 3.0);
+    EXPECT_DOUBLE_EQ(F.NL->Punkt[k].x, p.x) << k;
+    EXPECT_DOUBLE_EQ(F.NL->Punkt[k].y, p.y) << k;
+  }
+  EXPECT_FALSE(Nichtlinear_Machen());  // already a mesh
+  Ruecknehmen();
+  MouseWeg();
+  ASSERT_TRUE(Arbeitsbereich->Funktion[1]->Linear);
+  EXPECT_EQ(double(Arbeitsbereich->Funktion[1]->Lin->b), 0.25);
+}
+
+// With new functions nonlinear, the added function gets its mesh from the idle service.
+TEST_F(Dienste, NeueFunktionNichtlinearBekommtGitter) {
+  Bereich_Mit_Fkt(0);
+  Neu_Linear = 0;
+  Fkt_Hinzufuegen();
+  MouseWeg();
+  EXPECT_TRUE(Gitter_Ergaenzen());
+  const Funktions_Rec& F = *Arbeitsbereich->Funktion[1];
+  EXPECT_FALSE(F.Linear);
+  ASSERT_NE(F.NL, nullptr);
+  EXPECT_EQ(F.Lin, nullptr);
+  EXPECT_FALSE(Gitter_Ergaenzen());
+  Neu_Linear = 1;
+}
+
+// The live picture plots only on background pixels inside the work area, restarts when the
+// model changes, rests when no new pixel comes, and goes away when switched off.
+TEST_F(Dienste, LebendesBildUnterDenRahmen) {
+  Bereich_Mit_Fkt(3);
+  Arbeitsbereich->Funktion[2]->Lin->e = real(0.5);
+  Arbeitsbereich->Funktion[3]->Lin->f = real(0.5);
+  Punkte_Neu_Aufbauen();
+  Arbeitsfeld_Neu_Zeichnen();
+  const std::vector<uint8_t> vorher = Bildschirm();
+  MouseHer();
+  Attraktor_Schalten(true);
+  for (int i = 0; i < 2000 && !Bild_Ruht(); ++i) Bild_Leerlauf();
+  EXPECT_TRUE(Bild_Ruht());
+  EXPECT_GT(Bild_Pixel(), 200u);
+  MouseWeg();
+  const std::vector<uint8_t> nachher = Bildschirm();
+  for (int yy = 0; yy < 600; ++yy)
+    for (int xx = 0; xx < 800; ++xx) {
+      const uint8_t a = vorher[yy * 800 + xx], b = nachher[yy * 800 + xx];
+      if (a == b) continue;
+      ASSERT_EQ(a, 0) << "drawn over a frame at " << xx << "," << yy;
+      ASSERT_TRUE(xx > Arbeit_Links && yy > Kopf_Hoehe && yy < y - Streifen) << xx << "," << yy;
+    }
+  // A change of the model clears the picture and starts it again.
+  const uint64_t sig = Bild_Signatur();
+  Arbeitsbereich->Funktion[1]->Farbe = 200;
+  EXPECT_NE(Bild_Signatur(), sig);
+  pf::DelayMs(Bild_Pruefabstand_ms + 5);
+  MouseHer();
+  Bild_Leerlauf();
+  EXPECT_FALSE(Bild_Ruht());
+  Attraktor_Schalten(false);
+  MouseWeg();
+  EXPECT_EQ(Bildschirm(), vorher);
+}
+
+// PNG export renders into rgb/ at the chosen size.
+TEST_F(Dienste, BildExportSchreibtPng) {
+  Bereich_Mit_Fkt(2);
+  Arbeitsbereich->Funktion[2]->Lin->e = real(0.5);
+  Skript s;
+  s.Setzen();
+  pf::SetIdlePollLimit(1000000);
+  ASSERT_TRUE(Bild_Exportieren("t.png", 160, 120, 2));
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgb;
+  ASSERT_TRUE(pf::ReadPngRgb("rgb/t.png", w, h, rgb));
+  EXPECT_EQ(w, 160);
+  EXPECT_EQ(h, 120);
+}
+
+// Every window over a screen with frames, written as PNGs to look at.
+TEST_F(Dienste, FensterBilder) {
+  Bereich_Mit_Fkt(2);
+  Kopfleiste_Zeichnen();
+  Zeige_Scroll_X();
+  Zeige_Scroll_Y();
+  static int nummer = 0;
+  Fenster_Beobachter = [](const char* f) {
+    const std::string p = test::TestOutputDir() + "/fenster_" + std::to_string(nummer++) + "_" + f + ".png";
+    EXPECT_TRUE(pf::WriteScreenPng(p));
+  };
+  for (int q = 0; q < 3; ++q) {
+    Skript s;
+    s.Taste(pf::kEsc).Setzen();
+    if (q == 0) Datei_Menue();
+    if (q == 1) Bild_Menue();
+    if (q == 2) Optionen_Menue();
+  }
+  Skript s;
+  s.Taste(pf::kEsc).Taste(pf::kEnter).Taste(pf::kEsc).Setzen();
+  Frage(pf::Cp437("Änderungen speichern?"), {"Ja", "Nein", "Abbrechen"});
+  Meldung(pf::Cp437("MRFS-Datei ist unvollständig"));
+  std::string n = "Noname.mfs";
+  Namen_Eingeben(pf::Cp437("Speichern unter"), n, 12);
+  Skript t;
+  t.Taste(pf::kEsc).Setzen();
+  Liste_Waehlen("Laden", {"farn.mfs", "sierpinski.ifs", "drache.ifs"});
+  Fenster_Beobachter = nullptr;
+  EXPECT_EQ(nummer, 7);
+}
+
+}  // namespace
+}  // namespace farnwerk

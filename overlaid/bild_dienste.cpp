@@ -236,7 +236,7 @@ bool Bild_Exportieren(const std::string& name, int breite, int hoehe, double qua
   g::SetColor(63);
   g::SetTextStyle(g::SmallFont, g::HorizDir, 5);
   g::SetTextJustify(g::CenterText, g::CenterText);
-  g::OutTextXY(f.x0 + kFort_B / 2, f.y0 + 16, g::Cp437("Bild wird berechnet …"));
+  g::OutTextXY(f.x0 + kFort_B / 2, f.y0 + 16, g::Cp437("Bild wird berechnet..."));
   g::SetFillStyle(g::SolidFill, 63);
   g::Bar(f.abbrechen.x0, f.abbrechen.y0, f.abbrechen.x1, f.abbrechen.y1);
   g::SetFillStyle(g::SolidFill, 20);
@@ -303,7 +303,7 @@ bool Bild_Exportieren(const std::string& name, int breite, int hoehe, double qua
 void Bild_Menue() {
   const std::vector<Menue_Eintrag> e = {
       {z.an ? "Attraktor verbergen" : "Attraktor zeigen", true},
-      {"Bild speichern…", Anzahl_Bereiche > 0},
+      {"Bild speichern...", Anzahl_Bereiche > 0},
   };
   const int k = Menue_Waehlen(1, e);
   if (k == 0) Attraktor_Schalten(!z.an);

@@ -136,10 +136,10 @@ void Datei_Menue() {
   const bool bereich = Aktiver_Bereich != 0 && Arbeitsbereich != nullptr;
   const std::vector<Menue_Eintrag> e = {
       {"Neu", true},
-      {"Laden…", true},
+      {"Laden...", true},
       {"Speichern", true},
-      {"Speichern unter…", true},
-      {"Exportieren…", Anzahl_Bereiche > 0},
+      {"Speichern unter...", true},
+      {"Exportieren...", Anzahl_Bereiche > 0},
       {"Vorgaben speichern", bereich},
   };
   switch (Menue_Waehlen(0, e)) {

@@ -146,7 +146,7 @@ void Optionen_Menue() {
       {s && s->Zeige_Bereich ? "Bereichsrahmen aus" : "Bereichsrahmen ein", bereich},
       {s && s->Zeige_Fixpunkt ? "Fixpunkte aus" : "Fixpunkte ein", bereich},
       {Fkt_scroll ? "Formeln" : "Tabelle", true},
-      {"Name…", bereich},
+      {"Name...", bereich},
       {"Nichtlinear machen", F != nullptr && F->Linear},
       {Neu_Linear != 0 ? "Neue Fkt. nichtlinear" : "Neue Fkt. linear", true},
   };

@@ -139,6 +139,24 @@ TEST_F(DialogTest, EveryDialogOpensOverSavedPixelsAndHandsTheCursorBack) {
   }
 }
 
+TEST_F(DialogTest, AWindowWithoutRoomForItsBackgroundLeavesTheScreenAlone) {
+  Bereich_mit({0.5, 0.5});
+  Bild_zeichnen(120, 200);
+  const auto vorher = Schirm();
+  // Too little heap for one stripe of any dialog's background.
+  const uint32_t n = MaxAvail() - 100;
+  void* fueller = Heap_Belegen_Platz(n, 1);
+  for (const Dialogfall& f : kDialoge) {
+    SCOPED_TRACE(f.name);
+    Skript{}.Setzen();
+    f.dialog();
+    EXPECT_EQ(Unterschied(Schirm(), vorher), "");
+    EXPECT_EQ(mx, 120);
+    EXPECT_TRUE(Cursor_Sichtbar());
+  }
+  Heap_Freigeben(fueller, n);
+}
+
 // 2. Probability ------------------------------------------------------------------------------
 
 struct pFall {

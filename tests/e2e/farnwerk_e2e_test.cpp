@@ -250,8 +250,8 @@ class FarnwerkLauf : public test::FrischerLaufTest {
     s.Setzen();
     return pf::RunProgram(Farnwerk_Programm);
   }
-  // A click on the top bar's last quarter ends the program.
-  static Skript& Beenden(Skript& s) { return s.Klick(700, 10); }
+  // A click on the top bar's last quarter asks "Farnwerk beenden?"; Enter answers "Ja".
+  static Skript& Beenden(Skript& s) { return s.Klick(700, 10).Taste(platform::kEnter); }
 
   fs::path alt_;
 };

@@ -4,6 +4,7 @@
 #include "overlaid/kopfleiste.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "app/layout.h"
 #include "app/textfenster.h"
@@ -220,6 +221,11 @@ int Frage(const std::string& zeile, const std::vector<std::string>& knoepfe) {
     if (e == Ereignis::Taste) {
       if (taste == g::kEnter) wahl = 0;
       if (taste == g::kEsc) wahl = n - 1;
+      // A button's first letter chooses it: j, n, a for "Ja", "Nein", "Abbrechen".
+      for (int k = 0; k < n && wahl < 0; ++k)
+        if (!knoepfe[k].empty() && std::toupper(static_cast<unsigned char>(knoepfe[k][0])) ==
+                                       std::toupper(static_cast<unsigned char>(taste)))
+          wahl = k;
     } else if (e == Ereignis::Klick) {
       for (int k = 0; k < n; ++k)
         if (Innen(Frage_Knopf(zeile, n, k))) wahl = k;

@@ -62,8 +62,9 @@ INSTANTIATE_TEST_SUITE_P(Faelle, Menue_Klick, ::testing::ValuesIn(kMenueFaelle),
 
 struct Frage_Fall {
   const char* name;
-  int knopf;   // button clicked, -1 Enter, -2 Esc
+  int knopf;   // button clicked, -1 Enter, -2 Esc, -3 the key in taste
   int erwartet;
+  uint8_t taste = 0;
 };
 class Frage_Antwort : public Kopfleiste, public ::testing::WithParamInterface<Frage_Fall> {};
 
@@ -76,6 +77,9 @@ TEST_P(Frage_Antwort, KnopfOderTaste) {
     const Knopf_Lage k = Frage_Knopf(zeile, 3, f.knopf);
     s.Klick(k.x0 - 30, k.y0 - 30);  // beside the buttons: nothing happens
     s.Klick((k.x0 + k.x1) / 2, (k.y0 + k.y1) / 2);
+  } else if (f.knopf == -3) {
+    s.Taste('x');  // no button starts with it: ignored
+    s.Taste(f.taste);
   } else {
     s.Taste(f.knopf == -1 ? pf::kEnter : pf::kEsc);
   }
@@ -88,6 +92,7 @@ TEST_P(Frage_Antwort, KnopfOderTaste) {
 
 const Frage_Fall kFrageFaelle[] = {
     {"Ja", 0, 0}, {"Nein", 1, 1}, {"Abbrechen", 2, 2}, {"Enter", -1, 0}, {"Esc", -2, 2},
+    {"TasteJ", -3, 0, 'j'}, {"TasteN", -3, 1, 'N'}, {"TasteA", -3, 2, 'a'},
 };
 INSTANTIATE_TEST_SUITE_P(Faelle, Frage_Antwort, ::testing::ValuesIn(kFrageFaelle),
                          [](const auto& i) { return std::string(i.param.name); });

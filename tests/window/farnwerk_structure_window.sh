@@ -84,9 +84,12 @@ check undone 387 480 "$leer" "the place of the removed function's right edge"
 check undone 305 480 "$bereich" "region A's left edge under the removed function"
 check undone 579 400 "$bereich" "region A's right edge"
 
-# The end service in the top bar's last quarter ends the program.
+# The end service in the top bar's last quarter asks "Farnwerk beenden?"; Return answers "Ja".
 move 640 -549 11
 click
+xdotool key --window "$wid" Return; sleep 0.3
+# The region was changed: "Änderungen speichern?" follows; n answers "Nein".
+xdotool key --window "$wid" n; sleep 0.3
 for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "farnwerk still runs after the click on the end quarter"
 wait $pid

@@ -72,9 +72,10 @@ after=$(convert "$out/switched.png" -crop 40x40+118+544 +repage -format '%#' inf
 [ "$before" != "$after" ] || fail "the mode switch was not redrawn after the click"
 check switched 500 290 "srgb(255,255,255)" "work area where the cursor was"
 
-# The end service in the top bar's last quarter ends the program.
+# The end service in the top bar's last quarter asks "Farnwerk beenden?"; Return answers "Ja".
 move 530 -554 11
 click
+xdotool key --window "$wid" Return; sleep 0.3
 for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "farnwerk still runs after the click on the end quarter"
 wait $pid

@@ -161,7 +161,7 @@ TEST_F(AffinTest, FunctionFrameIsRAfterF) {
     EXPECT_EQ(p[4].x, p[0].x);
     EXPECT_EQ(p[4].y, p[0].y);
   }
-  // The spec'd half-size function in the identity frame.
+  // A half-size function in the identity frame.
   Rahmen_Punkt p[5];
   Fktrahmen_Punkte(A(1, 0, 0, 1, 0, 0), A(0.5, 0, 0, 0.5, 0, 0), p);
   EXPECT_NEAR(p[1].x, 274.5, kEps);

@@ -217,7 +217,7 @@ TEST_F(RahmenTabTest, RegionPointsFromTheRecords) {
   ASSERT_TRUE(Lin_einfuegen(1, 1));
   ASSERT_TRUE(NL_einfuegen(1, 2));
   Bereich_Punkte_berechnen(B, 1);
-  // Region frame of the spec'd example.
+  // Region frame of the worked example.
   EXPECT_NEAR(Bereichspunkt_X(1, 1), 329.4, 1e-9);
   EXPECT_NEAR(Bereichspunkt_Y(1, 3), 329.4, 1e-9);
   EXPECT_EQ(Bereichspunkt_X(1, 4), Bereichspunkt_X(1, 0));

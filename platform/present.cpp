@@ -12,6 +12,10 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace farnwerk::platform {
 
 namespace {
@@ -19,6 +23,20 @@ namespace {
 void ConvertRange(const uint8_t* __restrict indices, const uint32_t* __restrict argbPalette,
                   uint32_t* __restrict out, size_t count) {
   size_t i = 0;
+#if defined(__SSE2__)
+  // Streaming stores: the texture is written once and not read back, so it need not pass
+  // through the cache.
+  for (; i < count && (reinterpret_cast<uintptr_t>(out + i) & 15) != 0; ++i) out[i] = argbPalette[indices[i]];
+  for (; i + 8 <= count; i += 8) {
+    const __m128i lo = _mm_set_epi32(int(argbPalette[indices[i + 3]]), int(argbPalette[indices[i + 2]]),
+                                     int(argbPalette[indices[i + 1]]), int(argbPalette[indices[i + 0]]));
+    const __m128i hi = _mm_set_epi32(int(argbPalette[indices[i + 7]]), int(argbPalette[indices[i + 6]]),
+                                     int(argbPalette[indices[i + 5]]), int(argbPalette[indices[i + 4]]));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), lo);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out + i + 4), hi);
+  }
+  _mm_sfence();
+#else
   for (; i + 8 <= count; i += 8) {
     out[i + 0] = argbPalette[indices[i + 0]];
     out[i + 1] = argbPalette[indices[i + 1]];
@@ -29,6 +47,7 @@ void ConvertRange(const uint8_t* __restrict indices, const uint32_t* __restrict 
     out[i + 6] = argbPalette[indices[i + 6]];
     out[i + 7] = argbPalette[indices[i + 7]];
   }
+#endif
   for (; i < count; ++i) out[i] = argbPalette[indices[i]];
 }
 

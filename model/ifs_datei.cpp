@@ -23,6 +23,13 @@
 
 namespace farnwerk {
 
+uint8_t IFS_Farbe(int i, int n) {
+  // Spread over the colour wheel (64..255), so each part of the picture shows which map drew
+  // it; a single map keeps the colour of a new function.
+  if (n <= 1) return 128;
+  return static_cast<uint8_t>(64 + (i - 1) * 192 / n);
+}
+
 namespace {
 
 std::string T(const char* utf8) { return platform::Cp437(utf8); }
@@ -354,7 +361,7 @@ bool IFS_Bereich_Bild(const IFS_System& sys, std::vector<uint8_t>& bild, std::st
     fkt[i].Lin = &lin[i];
     fkt[i].Winkel = 0;
     fkt[i].Wahrscheinlichkeit = w.p;
-    fkt[i].Farbe = 128;
+    fkt[i].Farbe = IFS_Farbe(i, n);
     fkt[i].Liste = &liste[i];
     B.Funktion[i] = &fkt[i];
   }

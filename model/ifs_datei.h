@@ -91,4 +91,7 @@ bool IFS_Exportieren(const std::string& pfad, std::string& meldung);
 // Writes one system in the classic format.
 std::string IFS_System_Text(const std::string& name, const std::vector<IFS_Abbildung>& abb);
 
+// The palette colour an imported system gives its map i of n (1-based).
+uint8_t IFS_Farbe(int i, int n);
+
 }  // namespace farnwerk

@@ -216,6 +216,7 @@ int Ifs_laden(const Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb) {
     fkt[j].Bereich = rec.Buchstabe;
     fkt[j].Lin = &lin[j];
     fkt[j].Wahrscheinlichkeit = w.p;
+    fkt[j].Farbe = IFS_Farbe(static_cast<int>(j + 1), static_cast<int>(n));
     rec.Funktion[j + 1] = &fkt[j];
   }
   rec.Anzahl_Fkt = static_cast<uint8_t>(n);

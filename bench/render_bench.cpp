@@ -1,9 +1,12 @@
 // Chaos-game steps per second for the fern at 800 x 600 (a 1600 x 1200 histogram with the
 // supersampling): the renderer with one thread and with all cores, against a minimal loop of
 // the same steps written out by hand (random choice, affine step, histogram increment).
-// Prints the ratios measured in this run.
+// Every thread runs the same number of steps (the all-cores render does that many times more in
+// all), so the fixed costs of a render -- histograms, merge, shading -- weigh the same for one
+// thread as for all. Prints the ratios of the medians measured in this run, with their spread.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -17,7 +20,7 @@ namespace {
 using namespace farnwerk;
 
 constexpr int kBreite = 800, kHoehe = 600;
-constexpr double kQualitaet = 100;  // 48 million steps a render
+constexpr double kQualitaet = 100;  // 48 million steps per thread
 
 struct Teil {
   double a, b, c, d, e, f, p;
@@ -27,7 +30,10 @@ constexpr Teil kFarn[4] = {{0, 0, 0, 0.16, 0, 0, 0.01},
                            {0.2, -0.26, 0.23, 0.22, 0, 1.6, 0.07},
                            {-0.15, 0.28, 0.26, 0.24, 0, 0.44, 0.07}};
 
-double g_minimal = 0, g_eins = 0, g_alle = 0;  // steps per second
+// Steps per second of every timed iteration.
+std::vector<double> g_minimal, g_eins, g_alle;
+
+unsigned Kerne() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 struct Farn {
   Bereichs_Rec rec;
@@ -94,15 +100,15 @@ void BM_Minimal(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(hist.data());
     const double sek = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    g_minimal = n / sek;
+    g_minimal.push_back(n / sek);
   }
   state.counters["steps/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void Rendern(benchmark::State& state, int threads, double& rate) {
+void Rendern(benchmark::State& state, int threads, std::vector<double>& raten) {
   const Farn farn;
   Render_Optionen opt;
-  opt.qualitaet = kQualitaet;
+  opt.qualitaet = kQualitaet * threads;
   opt.threads = threads;
   std::vector<uint8_t> rgb;
   uint64_t schritte = 0;
@@ -110,13 +116,13 @@ void Rendern(benchmark::State& state, int threads, double& rate) {
     const auto t0 = std::chrono::steady_clock::now();
     Attraktor_Rendern(farn.m, farn.abb, farn.pal, opt, rgb, &schritte);
     const double sek = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    rate = schritte / sek;
+    raten.push_back(schritte / sek);
   }
   state.counters["steps/s"] = benchmark::Counter(double(schritte), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_Renderer_EinThread(benchmark::State& state) { Rendern(state, 1, g_eins); }
-void BM_Renderer_AlleKerne(benchmark::State& state) { Rendern(state, 0, g_alle); }
+void BM_Renderer_AlleKerne(benchmark::State& state) { Rendern(state, int(Kerne()), g_alle); }
 
 BENCHMARK(BM_Minimal)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_Renderer_EinThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
@@ -124,18 +130,34 @@ BENCHMARK(BM_Renderer_AlleKerne)->Unit(benchmark::kMillisecond)->UseRealTime()->
 
 }  // namespace
 
+// Median, smallest and largest of the iterations.
+struct Lage {
+  double median = 0, min = 0, max = 0;
+};
+Lage Lage_von(std::vector<double> v) {
+  Lage l;
+  if (v.empty()) return l;
+  std::sort(v.begin(), v.end());
+  l.median = v[v.size() / 2];
+  l.min = v.front();
+  l.max = v.back();
+  return l;
+}
+
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  const unsigned kerne = std::max(1u, std::thread::hardware_concurrency());
-  if (g_minimal > 0 && g_eins > 0) {
-    std::printf("one thread / minimal loop: %.2f (needs 0.8)\n", g_eins / g_minimal);
+  const Lage m = Lage_von(g_minimal), e = Lage_von(g_eins), a = Lage_von(g_alle);
+  // The spread pairs the worst with the best figure on either side.
+  if (m.median > 0 && e.median > 0) {
+    std::printf("one thread / minimal loop: %.2f (%.2f .. %.2f; needs 0.8)\n", e.median / m.median,
+                e.min / m.max, e.max / m.min);
   }
-  if (g_eins > 0 && g_alle > 0) {
-    std::printf("all %u cores / one thread: %.2f (needs %.2f = 0.7 x cores)\n", kerne, g_alle / g_eins,
-                0.7 * kerne);
+  if (e.median > 0 && a.median > 0) {
+    std::printf("all %u cores / one thread: %.2f (%.2f .. %.2f; needs %.2f = 0.7 x cores)\n", Kerne(),
+                a.median / e.median, a.min / e.max, a.max / e.min, 0.7 * Kerne());
   }
   return 0;
 }

@@ -33,8 +33,6 @@ using test::CountIndex;
 using test::PixelIndex;
 using test::Skript;
 
-int Mode3() { return 3; }
-
 // What the loop handed control to.
 std::vector<std::string> g_aufrufe;
 std::vector<int> g_themen;
@@ -68,10 +66,7 @@ class SchleifeTest : public test::FrischerLaufTest {
  protected:
   void SetUp() override {
     FrischerLaufTest::SetUp();
-    ASSERT_GE(pf::InstallUserDriver("SVGA256", Mode3), 0);
-    int driver = pf::Detect, mode = 0;
-    pf::InitGraph(driver, mode, test::RunDir() + "/bgi");
-    ASSERT_EQ(pf::GraphResult(), pf::grOk);
+    ASSERT_TRUE(test::GraphikStarten());
     Layout_Berechnen_Fuer(799, 599);
     Ansicht_Start();
     Rahmen_init();

@@ -25,16 +25,11 @@ namespace pf = platform;
 using test::CountIndex;
 using test::PixelIndex;
 
-int Mode3() { return 3; }
-
 class MenueTest : public test::FrischerLaufTest {
  protected:
   void SetUp() override {
     FrischerLaufTest::SetUp();
-    ASSERT_GE(pf::InstallUserDriver("SVGA256", Mode3), 0);
-    int driver = pf::Detect, mode = 0;
-    pf::InitGraph(driver, mode, test::RunDir() + "/bgi");
-    ASSERT_EQ(pf::GraphResult(), pf::grOk);
+    ASSERT_TRUE(test::GraphikStarten());
     Layout_Berechnen_Fuer(799, 599);
   }
 };

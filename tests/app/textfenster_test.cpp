@@ -27,8 +27,6 @@ namespace fs = std::filesystem;
 using test::CountIndex;
 using test::PixelIndex;
 
-int Mode3() { return 3; }
-
 uint8_t Muster(int px, int py) { return static_cast<uint8_t>(1 + (px * 7 + py * 13) % 61 + (px % 3) * 64); }
 
 std::vector<uint8_t> Bildschirm() {
@@ -60,10 +58,7 @@ class TextfensterTest : public test::FrischerLaufTest {
  protected:
   void SetUp() override {
     FrischerLaufTest::SetUp();
-    ASSERT_GE(pf::InstallUserDriver("SVGA256", Mode3), 0);
-    int driver = pf::Detect, mode = 0;
-    pf::InitGraph(driver, mode, test::RunDir() + "/bgi");
-    ASSERT_EQ(pf::GraphResult(), pf::grOk);
+    ASSERT_TRUE(test::GraphikStarten());
     Heap_Start();
     Fenster_Start();
     Layout_Berechnen_Fuer(799, 599);

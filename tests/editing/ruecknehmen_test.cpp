@@ -31,8 +31,6 @@ namespace {
 
 namespace pf = platform;
 
-int Modus3() { return 3; }
-
 // A region tree: kinds per function ('L' linear, 'N' nonlinear), values that differ per letter
 // and function so a mix-up shows.
 Bereichs_Rec* Baum(char letter, const std::string& arten) {
@@ -125,10 +123,7 @@ class UndoTest : public test::FrischerLaufTest {
  protected:
   void SetUp() override {
     FrischerLaufTest::SetUp();
-    ASSERT_GE(pf::InstallUserDriver("SVGA256", Modus3), 0);
-    int driver = pf::Detect, mode = 0;
-    pf::InitGraph(driver, mode, test::RunDir() + "/bgi");
-    ASSERT_EQ(pf::GraphResult(), pf::grOk);
+    ASSERT_TRUE(test::GraphikStarten());
     Layout_Berechnen_Fuer(799, 599);
     Ansicht_Start();
     Heap_Start();

@@ -22,16 +22,11 @@
 
 namespace farnwerk::test {
 
-inline int Modus3() { return 3; }
-
 class StrukturTest : public FrischerLaufTest {
  protected:
   void SetUp() override {
     FrischerLaufTest::SetUp();
-    ASSERT_GE(platform::InstallUserDriver("SVGA256", Modus3), 0);
-    int driver = platform::Detect, mode = 0;
-    platform::InitGraph(driver, mode, RunDir() + "/bgi");
-    ASSERT_EQ(platform::GraphResult(), platform::grOk);
+    ASSERT_TRUE(GraphikStarten());
     Layout_Berechnen_Fuer(799, 599);
     Ansicht_Start();
     Heap_Start();

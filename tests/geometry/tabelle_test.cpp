@@ -81,16 +81,11 @@ TEST(TabelleFormat, NonFiniteInputGivesFiveCharacters) {
 
 // Fixture: fonts loaded, layout of 800 x 600, a region with linear and nonlinear functions ----
 
-int DetectMode3() { return 3; }
-
 class TabelleTest : public test::FrischerLaufTest {
  protected:
   void SetUp() override {
     test::FrischerLaufTest::SetUp();
-    ASSERT_GE(pf::InstallUserDriver("SVGA256", DetectMode3), 0);
-    int driver = pf::Detect, mode = 0;
-    pf::InitGraph(driver, mode, test::RunDir() + "/bgi");
-    ASSERT_EQ(pf::GraphResult(), pf::grOk);
+    ASSERT_TRUE(test::GraphikStarten());
     Layout_Berechnen_Fuer(799, 599);
     Ansicht_Start();
   }

@@ -38,6 +38,16 @@ void FrischerLauf() {
 
 void FrischerLaufTest::TearDown() { pf::ReleaseTextScreen(); }
 
+::testing::AssertionResult GraphikStarten() {
+  const int treiber = pf::InstallUserDriver("SVGA256", [] { return 3; });
+  if (treiber < 0) return ::testing::AssertionFailure() << "InstallUserDriver answered " << treiber;
+  int driver = pf::Detect, mode = 0;
+  pf::InitGraph(driver, mode, RunDir() + "/bgi");
+  if (const int r = pf::GraphResult(); r != pf::grOk)
+    return ::testing::AssertionFailure() << "InitGraph answered " << r;
+  return ::testing::AssertionSuccess();
+}
+
 // Scripts -----------------------------------------------------------------------------------------
 
 namespace {

@@ -2,6 +2,7 @@
 // palette index, and whole-screen reference images.
 //
 //   class MyTest : public farnwerk::test::FrischerLaufTest {};
+//   ASSERT_TRUE(GraphikStarten());
 //   Skript s;  s.Klick(120, 40).Taste(platform::kF1).Tippe("0.5").Setzen();
 //   EXPECT_EQ(PixelIndex(10, 10), 63);
 //   ExpectScreenMatchesGolden("hauptschirm");
@@ -31,6 +32,10 @@ class FrischerLaufTest : public ::testing::Test {
   void SetUp() override { FrischerLauf(); }
   void TearDown() override;  // releases the text capture
 };
+
+// Opens graphics as the program does: the "SVGA256" driver detecting mode 3 (800 x 600), fonts
+// from the run directory. Fails with the driver's or InitGraph's answer.
+::testing::AssertionResult GraphikStarten();
 
 // Scripts -----------------------------------------------------------------------------------------
 

@@ -21,15 +21,6 @@ namespace pf = platform;
 using test::PixelIndex;
 using test::Skript;
 
-int Mode3() { return 3; }
-
-void OpenGraphics() {
-  ASSERT_GE(pf::InstallUserDriver("SVGA256", Mode3), 0);
-  int driver = pf::Detect, mode = 0;
-  pf::InitGraph(driver, mode, test::RunDir() + "/bgi");
-  ASSERT_EQ(pf::GraphResult(), pf::grOk);
-}
-
 // A background where every pixel differs from its neighbours and none is 0 or 63, so a block
 // restored one pixel off, or an arrow pixel left behind, shows.
 uint8_t Muster(int px, int py) { return static_cast<uint8_t>(1 + (px * 7 + py * 13) % 61 + (px % 3) * 64); }
@@ -42,7 +33,7 @@ class MouseTest : public test::FrischerLaufTest {
  protected:
   void SetUp() override {
     FrischerLaufTest::SetUp();
-    OpenGraphics();
+    ASSERT_TRUE(test::GraphikStarten());
     // Mouse_Init would chain its exit procedure into a chain no program runs here.
     Mouse_Start();
     Mouse_installiert = Mouse_Test();
@@ -302,7 +293,7 @@ TEST_F(MouseStartTest, ExitHidesTheCursorWhenTheProgramHaltsWithGraphicsOpen) {
   static std::vector<uint8_t> vorher;
   const int code = pf::RunProgram([] {
     Mouse_Init();
-    OpenGraphics();
+    ASSERT_TRUE(test::GraphikStarten());
     pf::ClearDevice();
     Cursor_Init();
     SetMouseBereich(0, 0, 799, 599);
@@ -321,7 +312,7 @@ TEST_F(MouseStartTest, ExitHidesTheCursorWhenTheProgramHaltsWithGraphicsOpen) {
 TEST_F(MouseStartTest, ExitAfterANormalEndLeavesTheScreenAlone) {
   const int code = pf::RunProgram([] {
     Mouse_Init();
-    OpenGraphics();
+    ASSERT_TRUE(test::GraphikStarten());
     Cursor_Init();
     Cursor_Frei();
     pf::CloseGraph();

@@ -19,17 +19,12 @@ namespace {
 namespace pf = farnwerk::platform;
 using test::Skript;
 
-int Modus3() { return 3; }
-
 // Graphics open on the headless screen with the run directory's fonts, palette cleared.
 class FarbtopfTeil : public test::FrischerLaufTest {
  protected:
   void SetUp() override {
     test::FrischerLaufTest::SetUp();
-    pf::InstallUserDriver("SVGA256", Modus3);
-    int driver = pf::Detect, mode = 0;
-    pf::InitGraph(driver, mode, test::RunDir() + "/bgi");
-    ASSERT_EQ(pf::GraphResult(), pf::grOk);
+    ASSERT_TRUE(test::GraphikStarten());
     Farbtopf_Start();
   }
   void TearDown() override {

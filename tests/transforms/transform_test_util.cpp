@@ -22,8 +22,6 @@ namespace pf = platform;
 
 namespace {
 
-int Mode3() { return 3; }
-
 template <class T>
 void Anhaengen(std::vector<uint8_t>& v, const T& wert) {
   const auto* p = reinterpret_cast<const uint8_t*>(&wert);
@@ -94,10 +92,7 @@ NL_Koeff Gitter(double a, double b, double c, double d, double e, double f, doub
 
 void TransformTest::SetUp() {
   FrischerLaufTest::SetUp();
-  ASSERT_GE(pf::InstallUserDriver("SVGA256", Mode3), 0);
-  int driver = pf::Detect, mode = 0;
-  pf::InitGraph(driver, mode, RunDir() + "/bgi");
-  ASSERT_EQ(pf::GraphResult(), pf::grOk);
+  ASSERT_TRUE(GraphikStarten());
   Layout_Berechnen_Fuer(799, 599);
   Ansicht_Start();
   Heap_Start();

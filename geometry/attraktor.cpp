@@ -316,6 +316,7 @@ namespace {
 struct Kern_Fkt {
   uint64_t schwelle;  // cumulative probability times 2^32; the last of a region is 2^32
   Affin A;
+  Affin P;            // with Kern::pixelraum: A moved into pixel coordinates, T o A o T^-1
   const Affin* dreieck;  // nonlinear, else nullptr
   int quelle;
   uint32_t slot;      // colour slot of the histogram
@@ -323,18 +324,39 @@ struct Kern_Fkt {
   uint8_t farbe;
 };
 
+// The function a random number picks, looked up by its top bits: a bucket that lies within one
+// function's share names it; a bucket that a share boundary cuts names the first candidate with
+// kWahl_Grenze set, and the thresholds decide. The pick is the same as by the thresholds alone,
+// without the mispredicted branches of a search on every step.
+constexpr int kWahl_Bits = 12;
+constexpr uint8_t kWahl_Grenze = 0x80;
+
 struct Kern_Bereich {
   int erste = 0;  // first of its functions in Kern::fkt
   Affin T;        // unit square -> pixel coordinates
   bool zeichnen = false;
   Rahmen_Punkt start{0.5, 0.5};
+  std::array<uint8_t, 1 << kWahl_Bits> wahl{};
 };
+
+// The first function of a region whose threshold lies above u.
+inline const Kern_Fkt* Waehlen(const Kern_Fkt* f0, const Kern_Bereich& B, uint32_t u) {
+  const uint8_t w = B.wahl[u >> (32 - kWahl_Bits)];
+  const Kern_Fkt* f = f0 + (w & ~kWahl_Grenze);
+  if (w & kWahl_Grenze) [[unlikely]]
+    while (u >= f->schwelle) ++f;
+  return f;
+}
 
 struct Kern {
   std::vector<Kern_Fkt> fkt;
   std::vector<Kern_Bereich> b;
   std::vector<int> zyklus;
   bool einzel = false;       // one region that maps only from itself
+  // einzel, drawn, all functions linear and an invertible pixel map: the points are iterated
+  // in pixel coordinates, which saves mapping every point to its pixel.
+  bool pixelraum = false;
+  Affin T_inv;
   double x0, y0, x1, y1;     // the clip rectangle, continuous, half-open
   int breite = 0;
   uint32_t slots = 1;
@@ -401,10 +423,37 @@ Kern Kern_bauen(const Attraktor_Modell& m, const Bild_Abbildung& a, double fakto
       }
       k.fkt.push_back(kf);
     }
+    const Kern_Fkt* f0 = &k.fkt[kb.erste];
+    auto suche = [&](uint32_t u) {
+      int j = 0;
+      while (u >= f0[j].schwelle) ++j;
+      return j;
+    };
+    constexpr uint32_t kBreite_Fach = uint32_t(1) << (32 - kWahl_Bits);
+    for (uint32_t w = 0; w < kb.wahl.size(); ++w) {
+      const int lo = suche(w * kBreite_Fach), hi = suche(w * kBreite_Fach + (kBreite_Fach - 1));
+      kb.wahl[w] = static_cast<uint8_t>(lo | (lo == hi ? 0 : kWahl_Grenze));
+    }
   }
   k.einzel = k.zyklus.size() == 1;
   if (k.einzel)
     for (const auto& f : k.fkt) k.einzel = k.einzel && f.quelle == k.zyklus[0];
+  if (k.einzel && k.b[k.zyklus[0]].zeichnen) {
+    const Affin& T = k.b[k.zyklus[0]].T;
+    const double det = T.a * T.d - T.b * T.c;
+    Affin& I = k.T_inv;
+    I.a = T.d / det;
+    I.b = -T.b / det;
+    I.c = -T.c / det;
+    I.d = T.a / det;
+    I.e = -(I.a * T.e + I.b * T.f);
+    I.f = -(I.c * T.e + I.d * T.f);
+    k.pixelraum = det != 0 && Endlich(I);
+    for (auto& f : k.fkt) {
+      f.P = Verkettung(T, Verkettung(f.A, I));
+      k.pixelraum = k.pixelraum && f.dreieck == nullptr && Endlich(f.P);
+    }
+  }
   // Up to four colours: a count per colour is as small as n, r, g, b and exact.
   k.rgb = farben.size() > 4;
   k.slots = k.rgb ? 4 : std::max<uint32_t>(1, static_cast<uint32_t>(farben.size()));
@@ -436,8 +485,7 @@ inline int Schritt(const Kern& k, Kern_Zustand& z, const Kern_Fkt*& f) {
     if (++z.pos == k.zyklus.size()) z.pos = 0;
   }
   const uint32_t u = Rng32(z.rng);
-  f = &k.fkt[k.b[r].erste];
-  while (u >= f->schwelle) ++f;
+  f = Waehlen(&k.fkt[k.b[r].erste], k.b[r], u);
   const Rahmen_Punkt q = Einzel ? z.p[r] : z.p[f->quelle];
   Rahmen_Punkt n;
   if (f->dreieck == nullptr) {
@@ -509,7 +557,7 @@ void Laufen(const Kern& k, Kern_Zustand& z, uint64_t n, uint32_t* hist) {
 // (fewer steps in all than the limit), so the increment is the bare one.
 enum class Zaehlung { Einfach, Slots, RGB };
 
-template <Zaehlung Art, bool Atomar>
+template <Zaehlung Art, bool Atomar, bool Pixelraum>
 void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, uint32_t* hist) {
   constexpr bool RGB = Art == Zaehlung::RGB;
   const int r = k.zyklus[0];
@@ -519,21 +567,35 @@ void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, uint32_t* hist) {
   const double x0 = k.x0, x1 = k.x1, y0 = k.y0, y1 = k.y1;
   const size_t breite = size_t(k.breite), C = k.slots;
   uint64_t st[4] = {z.rng[0], z.rng[1], z.rng[2], z.rng[3]};
+  Rahmen_Punkt start = B.start;
   double x = z.p[r].x, y = z.p[r].y;
+  if constexpr (Pixelraum) {
+    start = Abbilden(B.T, start.x, start.y);
+    const Rahmen_Punkt q = Abbilden(B.T, x, y);
+    x = q.x;
+    y = q.y;
+  }
   for (uint64_t i = 0; i < n; ++i) {
-    const uint32_t u = Rng32(st);
-    const Kern_Fkt* f = f0;
-    while (u >= f->schwelle) ++f;
-    if (f->dreieck == nullptr) {
-      const double nx = f->A.a * x + f->A.b * y + f->A.e;
-      y = f->A.c * x + f->A.d * y + f->A.f;
-      x = nx;
+    const Kern_Fkt* f = Waehlen(f0, B, Rng32(st));
+    double px, py;
+    if constexpr (Pixelraum) {
+      px = f->P.a * x + f->P.b * y + f->P.e;
+      py = f->P.c * x + f->P.d * y + f->P.f;
+      x = px;
+      y = py;
     } else {
-      const Rahmen_Punkt q = NL_Anwenden(f->dreieck, x, y);
-      x = q.x;
-      y = q.y;
+      if (f->dreieck == nullptr) {
+        const double nx = f->A.a * x + f->A.b * y + f->A.e;
+        y = f->A.c * x + f->A.d * y + f->A.f;
+        x = nx;
+      } else {
+        const Rahmen_Punkt q = NL_Anwenden(f->dreieck, x, y);
+        x = q.x;
+        y = q.y;
+      }
+      px = ta * x + tb * y + te;
+      py = tc * x + td * y + tf;
     }
-    const double px = ta * x + tb * y + te, py = tc * x + td * y + tf;
     if (px >= x0 && px < x1 && py >= y0 && py < y1) {
       const size_t idx = size_t(static_cast<int>(py)) * breite + size_t(static_cast<int>(px));
       if constexpr (RGB) {
@@ -551,22 +613,28 @@ void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, uint32_t* hist) {
         if (c < kGrenze_Zahl) Addieren<Atomar>(c, 1);
       }
     } else if (!(std::fabs(x) < 1e100 && std::fabs(y) < 1e100)) {
-      x = B.start.x;
-      y = B.start.y;
+      x = start.x;
+      y = start.y;
     }
   }
-  z.p[r] = {x, y};
+  z.p[r] = Pixelraum ? Abbilden(k.T_inv, x, y) : Rahmen_Punkt{x, y};
   for (int j = 0; j < 4; ++j) z.rng[j] = st[j];
 }
 
 using Lauf_Fn = void (*)(const Kern&, Kern_Zustand&, uint64_t, uint32_t*);
 
+// The single-region kernel for the runtime choices.
+template <Zaehlung Art>
+Lauf_Fn Einzel_Fn(bool atomar, bool pixelraum) {
+  if (atomar) return pixelraum ? Laufen_Einzel<Art, true, true> : Laufen_Einzel<Art, true, false>;
+  return pixelraum ? Laufen_Einzel<Art, false, true> : Laufen_Einzel<Art, false, false>;
+}
+
 Lauf_Fn Lauf_waehlen(const Kern& k, bool atomar, uint64_t gesamt) {
   if (k.einzel) {
-    if (k.rgb) return atomar ? Laufen_Einzel<Zaehlung::RGB, true> : Laufen_Einzel<Zaehlung::RGB, false>;
-    if (k.slots == 1 && gesamt < kGrenze_Zahl)
-      return atomar ? Laufen_Einzel<Zaehlung::Einfach, true> : Laufen_Einzel<Zaehlung::Einfach, false>;
-    return atomar ? Laufen_Einzel<Zaehlung::Slots, true> : Laufen_Einzel<Zaehlung::Slots, false>;
+    if (k.rgb) return Einzel_Fn<Zaehlung::RGB>(atomar, k.pixelraum);
+    if (k.slots == 1 && gesamt < kGrenze_Zahl) return Einzel_Fn<Zaehlung::Einfach>(atomar, k.pixelraum);
+    return Einzel_Fn<Zaehlung::Slots>(atomar, k.pixelraum);
   }
   if (k.rgb) return atomar ? Laufen<false, true, true> : Laufen<false, true, false>;
   return atomar ? Laufen<false, false, true> : Laufen<false, false, false>;

@@ -288,6 +288,64 @@ TEST_F(AttraktorTest, ProbabilitiesAreNormalisedAndZeroSumsChooseEqually) {
   EXPECT_DOUBLE_EQ(m.bereiche[1].fkt[1].p, 0.5);
 }
 
+TEST_F(AttraktorTest, RareFunctionsAreChosenAndZeroProbabilityOnesNever) {
+  // Halving towards (0.1, 0.1) almost always; towards (1, 1) at a chance far below 1/4096, the
+  // finest step of any lookup by the top bits; towards (0, 1) never. The attractor lies on the
+  // diagonal: its upper half shows only when the rare function is picked, the upper-left
+  // quadrant only when the one that never may be is.
+  Testbereich A('A');
+  A.Linear({0.5, 0, 0, 0.5, 0.05, 0.05}, 1);
+  A.Linear({0.5, 0, 0, 0.5, 0, 0.5}, 0);
+  A.Linear({0.5, 0, 0, 0.5, 0.5, 0.5}, 1e-4);
+  const Attraktor_Modell m = Modell({&A});
+  const Bild_Abbildung abb = Abbildung_Fenster(m, 0, 0, 0, 1, 1, 100, 100);
+  for (int threads : {1, 3}) {
+    std::vector<uint8_t> rgb;
+    ASSERT_EQ(Attraktor_Rendern(m, abb, pal, Optionen(100, threads), rgb), Render_Ergebnis::Fertig);
+    const auto b = Belegt(rgb, pal);
+    int oben_rechts = 0, oben_links = 0;
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 100; ++x) (x < 50 ? oben_links : oben_rechts) += b[size_t(y) * 100 + x];
+    EXPECT_GT(oben_rechts, 0) << threads << " threads";
+    EXPECT_EQ(oben_links, 0) << threads << " threads";
+  }
+}
+
+// The renderer moves the points into pixel coordinates for a plain IFS; a frame turned or
+// mirrored must still put a fixed point on its pixel.
+struct Rahmenfall {
+  const char* name;
+  Affin rahmen;
+  int px, py;
+};
+
+class Gedrehter_Rahmen : public AttraktorTest, public ::testing::WithParamInterface<Rahmenfall> {};
+
+TEST_P(Gedrehter_Rahmen, FixedPointLandsOnItsPixel) {
+  const Rahmenfall& c = GetParam();
+  Testbereich A('A', c.rahmen);
+  A.Linear({0.5, 0, 0, 0.5, 0.3525, 0.1025}, 1.0);  // fixed point (0.705, 0.205)
+  const Attraktor_Modell m = Modell({&A});
+  const Bild_Abbildung abb = Abbildung_Fenster(m, 0, 0, 0, 1, 1, 100, 100);
+  for (int threads : {1, 2}) {
+    std::vector<uint8_t> rgb;
+    ASSERT_EQ(Attraktor_Rendern(m, abb, pal, Optionen(5, threads), rgb), Render_Ergebnis::Fertig);
+    const auto b = Belegt(rgb, pal);
+    std::vector<size_t> lit;
+    for (size_t i = 0; i < b.size(); ++i)
+      if (b[i]) lit.push_back(i);
+    ASSERT_EQ(lit.size(), 1u);
+    EXPECT_EQ(lit[0] % 100, size_t(c.px));
+    EXPECT_EQ(lit[0] / 100, size_t(c.py));  // y runs downward
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Gedrehter_Rahmen,
+                         ::testing::Values(Rahmenfall{"Plain", {1, 0, 0, 1, 0, 0}, 70, 79},
+                                           Rahmenfall{"Turned", {0, -1, 1, 0, 1, 0}, 79, 29},
+                                           Rahmenfall{"Mirrored", {-1, 0, 0, 1, 1, 0}, 29, 79}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 TEST_F(AttraktorTest, NonlinearMeshOfAnAffineGridIsThatAffineMap) {
   // The identity mesh first, then a sheared, turned and shifted grid.
   for (const Affin& G : {Affin{1, 0, 0, 1, 0, 0}, Affin{0.3, -0.4, 0.5, 0.2, 0.1, 0.7}}) {

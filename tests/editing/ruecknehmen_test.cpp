@@ -25,6 +25,7 @@
 #include "platform/cp437.h"
 #include "platform/graph.h"
 #include "platform/xms.h"
+#include "struktur_fixture.h"
 
 namespace farnwerk {
 namespace {
@@ -119,24 +120,11 @@ Zustand Jetzt() {
   return z;
 }
 
-class UndoTest : public test::FrischerLaufTest {
+class UndoTest : public test::StrukturTest {
  protected:
-  void SetUp() override {
-    FrischerLaufTest::SetUp();
-    ASSERT_TRUE(test::GraphikStarten());
-    Layout_Berechnen_Fuer(799, 599);
-    Ansicht_Start();
-    Heap_Start();
-    Vorgaben = Vorgaben_Eingebaut();
-    Rahmen_init();
-    ASSERT_TRUE(Modell_Start());
-  }
   void TearDown() override {
-    Modell_Ende();
-    Rahmen_freigeben();
-    Heap_Start();
+    StrukturTest::TearDown();
     pf::CloseGraph();
-    FrischerLaufTest::TearDown();
   }
 
   // Regions 'A', 'B', ... with the given functions, each parked in its own block with its

@@ -878,7 +878,9 @@ void Schattieren(const Kern& k, const uint32_t* hist, int breite, int hoehe, con
   });
 }
 
-constexpr uint64_t kStueck = uint64_t(1) << 20;  // steps per work piece: a few milliseconds
+// Steps per work piece: under a millisecond, so the pieces spread evenly over the threads even
+// for a small picture, while the undrawn steps each piece starts with stay negligible.
+constexpr uint64_t kStueck = uint64_t(1) << 16;
 
 }  // namespace
 

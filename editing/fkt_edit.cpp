@@ -119,9 +119,21 @@ void Tabelle_oder_Liste(uint8_t aktiv) {
 
 }  // namespace
 
+void Gitter_aus_Lin(const Lin_Koeff& K, NL_Koeff& N) {
+  const Affin A = Affin_aus(K);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      const Rahmen_Punkt p = Abbilden(A, j / 3.0, i / 3.0);
+      N.Punkt[4 * i + j] = {p.x, p.y};
+    }
+}
+
 void Fkt_Hinzufuegen() {
   if (Anzahl_Bereiche == 0 || Arbeitsbereich == nullptr) return;
-  if (MaxAvail() < static_cast<uint32_t>(Groesse_Fkt) + Groesse_Lin + Groesse_Liste) return;
+  // A nonlinear function takes its mesh in place of the linear record.
+  const bool linear = Neu_Linear != 0;
+  const uint32_t koeff = linear ? Groesse_Lin : Groesse_NL;
+  if (MaxAvail() < static_cast<uint32_t>(Groesse_Fkt) + koeff + Groesse_Liste) return;
   Bereichs_Rec& B = *Arbeitsbereich;
   const uint8_t r = Aktiver_Bereich;
   const uint8_t alt_aktiv = Aktive_Fkt[r];
@@ -132,24 +144,27 @@ void Fkt_Hinzufuegen() {
 
   // Everything the function needs is had before the model changes, so a refusal leaves no trace.
   Funktions_Rec* F = Fkt_Neu();
-  Lin_Koeff* K = F ? Heap_Neu<Lin_Koeff>(Groesse_Lin) : nullptr;
-  Fkt_Liste* L = K ? Heap_Neu<Fkt_Liste>(Groesse_Liste) : nullptr;
-  if (L == nullptr || !Lin_einfuegen(r, n)) {
+  Lin_Koeff* K = F && linear ? Heap_Neu<Lin_Koeff>(Groesse_Lin) : nullptr;
+  NL_Koeff* N = F && !linear ? Heap_Neu<NL_Koeff>(Groesse_NL) : nullptr;
+  Fkt_Liste* L = K || N ? Heap_Neu<Fkt_Liste>(Groesse_Liste) : nullptr;
+  if (L == nullptr || !(linear ? Lin_einfuegen(r, n) : NL_einfuegen(r, n))) {
     if (F != nullptr) {
       F->Lin = K;
+      F->NL = N;
       F->Liste = L;
     }
     Fkt_Frei(F);
     return;
   }
   Aktive_markieren(alt_aktiv, false);
-  *K = Vorgaben.Def_Lin;
+  if (linear) *K = Vorgaben.Def_Lin;
+  else Gitter_aus_Lin(Vorgaben.Def_Lin, *N);
   *L = Liste_neu(n, B.Buchstabe);
   F->Nummer = n;
-  F->Linear = Neu_Linear != 0;
+  F->Linear = linear;
   F->Bereich = B.Buchstabe;
   F->Lin = K;
-  F->NL = nullptr;
+  F->NL = N;
   F->Winkel = Vorgaben.Def_Winkel;
   F->Farbe = 128;
   F->Liste = L;
@@ -157,7 +172,10 @@ void Fkt_Hinzufuegen() {
   B.Anzahl_Fkt = n;
   Aktive_Fkt[r] = n;
 
-  Fktrahmen_berechnen(r, n, B.Rahmen.Koeff, *K);
+  if (linear)
+    Fktrahmen_berechnen(r, n, B.Rahmen.Koeff, *K);
+  else
+    NL_Gitter_berechnen(r, n, B.Rahmen.Koeff, *N);
   Wahrscheinlichkeiten_berechnen();
   for (int i = 1; i < n; ++i) Liste_anhaengen(*B.Funktion[i]->Liste, n);
 

@@ -10,7 +10,11 @@ namespace farnwerk {
 
 // Adds a function (a copy of the defaults mapping the region into itself) as the new last and
 // active function. Refuses silently without a region, at 15 functions, or when the heap is short.
+// While Neu_Linear is 0 the function is nonlinear from the start: its mesh is the default map's
+// (Gitter_aus_Lin), and it has no linear record.
 void Fkt_Hinzufuegen();
+// The mesh of a linear map: point 4 * row + column is the image of (column / 3, row / 3).
+void Gitter_aus_Lin(const Lin_Koeff& K, NL_Koeff& N);
 // Deletes the active function of the working region; nothing without one.
 void Fkt_Loeschen();
 

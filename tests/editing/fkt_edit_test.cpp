@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "editing/ruecknehmen.h"
 #include "geometry/rahmen_zeichnen.h"
 #include "struktur_fixture.h"
 
@@ -226,6 +227,71 @@ TEST_F(FktEditTest, ExactlyEnoughHeapIsEnough) {
   Fkt_Hinzufuegen();
   EXPECT_EQ(Arbeitsbereich->Anzahl_Fkt, 2);
   EXPECT_EQ(MaxAvail(), 0u);
+  Modell_Ende();
+  Heap_Start();
+  Rahmen_init();
+  ASSERT_TRUE(Modell_Start());
+}
+
+// While new functions are nonlinear, the addition itself gives the function the default map's
+// mesh and a mesh entry in the frame-point store; undo takes it away with all its records.
+TEST_F(FktEditTest, NonlinearAdditionHasItsMeshAtOnce) {
+  Mit_Funktionen(1);
+  const uint32_t heap0 = Heap_Belegt(), bloecke0 = Heap_Bloecke();
+  Neu_Linear = 0;
+  Fkt_Hinzufuegen();
+  Neu_Linear = 1;
+  ASSERT_EQ(Arbeitsbereich->Anzahl_Fkt, 2);
+  const Funktions_Rec& F = *Arbeitsbereich->Funktion[2];
+  EXPECT_FALSE(F.Linear);
+  EXPECT_EQ(F.Lin, nullptr);
+  ASSERT_NE(F.NL, nullptr);
+  EXPECT_EQ(Heap_Belegt(), heap0 + uint32_t{Groesse_Fkt} + Groesse_NL + Groesse_Liste);
+  // Built-in defaults a = d = 0.3: point 4 * row + column is (0.1 * column, 0.1 * row).
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      EXPECT_NEAR(F.NL->Punkt[4 * i + j].x, 0.1 * j, 1e-9) << i << "," << j;
+      EXPECT_NEAR(F.NL->Punkt[4 * i + j].y, 0.1 * i, 1e-9) << i << "," << j;
+    }
+  EXPECT_TRUE(Rahmen_Tab[1].NL_Gitter[2]);
+  EXPECT_FALSE(Rahmen_Tab[1].Fktrahmen[2]);
+  EXPECT_EQ(Rahmen_Eintraege(1), 2);
+  // The mesh has the linear function's area, so the two share equally.
+  EXPECT_NEAR(double(F.Wahrscheinlichkeit), 0.5, 1e-6);
+  EXPECT_EQ(Rueck_Art, 1);
+
+  Ruecknehmen();
+  EXPECT_EQ(Arbeitsbereich->Anzahl_Fkt, 1);
+  EXPECT_EQ(Heap_Belegt(), heap0);
+  EXPECT_EQ(Heap_Bloecke(), bloecke0);
+  EXPECT_EQ(Rahmen_Eintraege(1), 1);
+}
+
+// A mesh needs its 276 bytes instead of the linear record's 36: one byte short is a clean refusal.
+TEST_F(FktEditTest, NonlinearAdditionNeedsRoomForTheMesh) {
+  struct Fall {
+    uint32_t frei;
+    bool angenommen;
+  };
+  const uint32_t noetig = uint32_t{Groesse_Fkt} + Groesse_NL + Groesse_Liste;
+  for (const Fall f : {Fall{noetig - 1, false}, Fall{noetig, true}}) {
+    SCOPED_TRACE(f.frei);
+    Modell_Ende();
+    Heap_Start();
+    Rahmen_init();
+    ASSERT_TRUE(Modell_Start());
+    Mit_Funktionen(1);
+    Heap_lassen(f.frei);
+    const uint32_t heap0 = Heap_Belegt();
+    Rueck_Art = 13;
+    Neu_Linear = 0;
+    Fkt_Hinzufuegen();
+    Neu_Linear = 1;
+    EXPECT_EQ(Arbeitsbereich->Anzahl_Fkt, f.angenommen ? 2 : 1);
+    EXPECT_EQ(Rahmen_Eintraege(1), f.angenommen ? 2 : 1);
+    EXPECT_EQ(Heap_Belegt(), f.angenommen ? heap0 + f.frei : heap0);
+    EXPECT_EQ(Rueck_Art, f.angenommen ? 1 : 13);
+  }
   Modell_Ende();
   Heap_Start();
   Rahmen_init();

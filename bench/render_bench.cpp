@@ -31,7 +31,7 @@ constexpr Teil kFarn[4] = {{0, 0, 0, 0.16, 0, 0, 0.01},
                            {-0.15, 0.28, 0.26, 0.24, 0, 0.44, 0.07}};
 
 // Steps per second of every timed iteration.
-std::vector<double> g_minimal, g_eins, g_alle;
+std::vector<double> g_minimal, g_minimal_alle, g_eins, g_alle;
 
 unsigned Kerne() { return std::max(1u, std::thread::hardware_concurrency()); }
 
@@ -62,23 +62,24 @@ struct Farn {
 };
 
 // The baseline: nothing but the steps themselves.
-void BM_Minimal(benchmark::State& state) {
-  const Farn farn;
-  const Affin& T = farn.abb.bereich[0];
-  const double sx = 2 * T.a, ox = 2 * T.e, sy = 2 * T.d, oy = 2 * T.f;  // the fit has no turn
-  const int W = 2 * kBreite, H = 2 * kHoehe;
-  std::vector<uint32_t> hist(size_t(W) * H);
+struct Minimal {
+  double sx, ox, sy, oy;
   uint32_t schwelle[4];
-  double kum = 0;
-  for (int j = 0; j < 4; ++j) {
-    kum += kFarn[j].p;
-    schwelle[j] = j == 3 ? UINT32_MAX : static_cast<uint32_t>(kum * 4294967296.0);
+  static constexpr int W = 2 * kBreite, H = 2 * kHoehe;
+
+  explicit Minimal(const Farn& farn) {
+    const Affin& T = farn.abb.bereich[0];
+    sx = 2 * T.a, ox = 2 * T.e, sy = 2 * T.d, oy = 2 * T.f;  // the fit has no turn
+    double kum = 0;
+    for (int j = 0; j < 4; ++j) {
+      kum += kFarn[j].p;
+      schwelle[j] = j == 3 ? UINT32_MAX : static_cast<uint32_t>(kum * 4294967296.0);
+    }
   }
-  uint64_t s0 = 0x9E3779B97F4A7C15ull, s1 = 0xBF58476D1CE4E5B9ull, s2 = 0x94D049BB133111EBull, s3 = 12345;
-  const uint64_t n = static_cast<uint64_t>(kQualitaet * kBreite * kHoehe);
-  double x = 0, y = 0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
+
+  void Laufen(uint64_t n, uint64_t seed, uint32_t* hist) const {
+    uint64_t s0 = 0x9E3779B97F4A7C15ull, s1 = 0xBF58476D1CE4E5B9ull, s2 = 0x94D049BB133111EBull, s3 = seed;
+    double x = 0, y = 0;
     for (uint64_t i = 0; i < n; ++i) {
       const uint64_t r = s0 + s3;
       const uint64_t t = s1 << 17;
@@ -98,11 +99,42 @@ void BM_Minimal(benchmark::State& state) {
       const double px = sx * x + ox, py = sy * y + oy;
       if (px >= 0 && px < W && py >= 0 && py < H) ++hist[size_t(int(py)) * W + size_t(int(px))];
     }
-    benchmark::DoNotOptimize(hist.data());
-    const double sek = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    g_minimal.push_back(n / sek);
+    benchmark::DoNotOptimize(hist);
   }
-  state.counters["steps/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
+};
+
+constexpr uint64_t kSchritte = static_cast<uint64_t>(kQualitaet * kBreite * kHoehe);
+
+void BM_Minimal(benchmark::State& state) {
+  const Farn farn;
+  const Minimal m(farn);
+  std::vector<uint32_t> hist(size_t(Minimal::W) * Minimal::H);
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    m.Laufen(kSchritte, 12345, hist.data());
+    const double sek = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    g_minimal.push_back(kSchritte / sek);
+  }
+  state.counters["steps/s"] = benchmark::Counter(double(kSchritte), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The minimal loop on every core at once, each with a histogram of its own: what the machine
+// allows (shared caches, memory, busy neighbours), so the renderer's figure can be read against it.
+void BM_Minimal_AlleKerne(benchmark::State& state) {
+  const Farn farn;
+  const Minimal m(farn);
+  const unsigned k = Kerne();
+  std::vector<std::vector<uint32_t>> hist(k, std::vector<uint32_t>(size_t(Minimal::W) * Minimal::H));
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < k; ++t) pool.emplace_back([&, t] { m.Laufen(kSchritte, 12345 + t, hist[t].data()); });
+    for (auto& th : pool) th.join();
+    const double sek = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    g_minimal_alle.push_back(double(kSchritte) * k / sek);
+  }
+  state.counters["steps/s"] =
+      benchmark::Counter(double(kSchritte) * k, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void Rendern(benchmark::State& state, int threads, std::vector<double>& raten) {
@@ -125,6 +157,7 @@ void BM_Renderer_EinThread(benchmark::State& state) { Rendern(state, 1, g_eins);
 void BM_Renderer_AlleKerne(benchmark::State& state) { Rendern(state, int(Kerne()), g_alle); }
 
 BENCHMARK(BM_Minimal)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_Minimal_AlleKerne)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_Renderer_EinThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_Renderer_AlleKerne)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
@@ -149,7 +182,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  const Lage m = Lage_von(g_minimal), e = Lage_von(g_eins), a = Lage_von(g_alle);
+  const Lage m = Lage_von(g_minimal), ma = Lage_von(g_minimal_alle), e = Lage_von(g_eins),
+             a = Lage_von(g_alle);
   // The spread pairs the worst with the best figure on either side.
   if (m.median > 0 && e.median > 0) {
     std::printf("one thread / minimal loop: %.2f (%.2f .. %.2f; needs 0.8)\n", e.median / m.median,
@@ -158,6 +192,10 @@ int main(int argc, char** argv) {
   if (e.median > 0 && a.median > 0) {
     std::printf("all %u cores / one thread: %.2f (%.2f .. %.2f; needs %.2f = 0.7 x cores)\n", Kerne(),
                 a.median / e.median, a.min / e.max, a.max / e.min, 0.7 * Kerne());
+  }
+  if (m.median > 0 && ma.median > 0) {
+    std::printf("minimal loop, all %u cores / one thread: %.2f (%.2f .. %.2f; the same loop on every core, for reference)\n",
+                Kerne(), ma.median / m.median, ma.min / m.max, ma.max / m.min);
   }
   return 0;
 }

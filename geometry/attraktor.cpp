@@ -359,6 +359,7 @@ struct Kern {
   Affin T_inv;
   double x0, y0, x1, y1;     // the clip rectangle, continuous, half-open
   int breite = 0;
+  size_t zellen = 0;         // subpixels of the histogram
   uint32_t slots = 1;
   bool rgb = false;          // cells hold n, r, g, b instead of counts per colour slot
 };
@@ -381,6 +382,7 @@ Kern Kern_bauen(const Attraktor_Modell& m, const Bild_Abbildung& a, double fakto
                 const Palette_RGB* palette) {
   Kern k;
   k.breite = static_cast<int>(a.breite * faktor);
+  k.zellen = size_t(std::max(0, k.breite)) * size_t(std::max(0, static_cast<int>(a.hoehe * faktor)));
   k.x0 = a.clip_x0 * faktor;
   k.y0 = a.clip_y0 * faktor;
   k.x1 = (a.clip_x1 + 1) * faktor;
@@ -521,7 +523,8 @@ inline void Addieren(uint32_t& zelle, uint32_t v) {
 }
 
 template <bool Einzel, bool RGB, bool Atomar>
-void Laufen(const Kern& k, Kern_Zustand& z, uint64_t n, uint32_t* hist) {
+void Laufen(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
+  uint32_t* const hist = static_cast<uint32_t*>(speicher);
   const Kern_Fkt* f;
   const uint32_t C = k.slots;
   for (uint64_t i = 0; i < n; ++i) {
@@ -554,11 +557,15 @@ void Laufen(const Kern& k, Kern_Zustand& z, uint64_t n, uint32_t* hist) {
 // One region that maps only from itself, the common case of a plain IFS: the point, the random
 // state and the pixel map stay in registers, and nothing the histogram writes can alias them.
 // Counts per colour slot: Einfach when there is one slot and no count can reach the limit
-// (fewer steps in all than the limit), so the increment is the bare one.
-enum class Zaehlung { Einfach, Slots, RGB };
+// (fewer steps in all than the limit), so the increment is the bare one. Kurz is Einfach in
+// 16 bits, half the memory traffic for private histograms: the subpixel's counts first, then
+// for each its number of wraps past 65535, whose pages only the densest spots ever touch.
+enum class Zaehlung { Einfach, Kurz, Slots, RGB };
 
 template <Zaehlung Art, bool Atomar, bool Pixelraum>
-void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, uint32_t* hist) {
+void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
+  uint32_t* const hist = static_cast<uint32_t*>(speicher);
+  uint16_t* const kurz = static_cast<uint16_t*>(speicher);
   constexpr bool RGB = Art == Zaehlung::RGB;
   const int r = k.zyklus[0];
   const Kern_Bereich& B = k.b[r];
@@ -608,6 +615,10 @@ void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, uint32_t* hist) {
         }
       } else if constexpr (Art == Zaehlung::Einfach) {
         Addieren<Atomar>(hist[idx], 1);
+      } else if constexpr (Art == Zaehlung::Kurz) {
+        static_assert(!Atomar);
+        if (++kurz[idx] == 0) [[unlikely]]
+          ++kurz[k.zellen + idx];
       } else {
         uint32_t& c = hist[idx * C + f->slot];
         if (c < kGrenze_Zahl) Addieren<Atomar>(c, 1);
@@ -621,7 +632,7 @@ void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, uint32_t* hist) {
   for (int j = 0; j < 4; ++j) z.rng[j] = st[j];
 }
 
-using Lauf_Fn = void (*)(const Kern&, Kern_Zustand&, uint64_t, uint32_t*);
+using Lauf_Fn = void (*)(const Kern&, Kern_Zustand&, uint64_t, void*);
 
 // The single-region kernel for the runtime choices.
 template <Zaehlung Art>
@@ -630,7 +641,16 @@ Lauf_Fn Einzel_Fn(bool atomar, bool pixelraum) {
   return pixelraum ? Laufen_Einzel<Art, false, true> : Laufen_Einzel<Art, false, false>;
 }
 
+// Private 16-bit counts: one region, one colour, and fewer steps per histogram than the limit,
+// so the wraps never wrap themselves.
+bool Kurz_zaehlen(const Kern& k, bool geteilt, uint64_t gesamt) {
+  return !geteilt && k.einzel && !k.rgb && k.slots == 1 && gesamt < kGrenze_Zahl;
+}
+
 Lauf_Fn Lauf_waehlen(const Kern& k, bool atomar, uint64_t gesamt) {
+  if (Kurz_zaehlen(k, atomar, gesamt)) {
+    return k.pixelraum ? Laufen_Einzel<Zaehlung::Kurz, false, true> : Laufen_Einzel<Zaehlung::Kurz, false, false>;
+  }
   if (k.einzel) {
     if (k.rgb) return Einzel_Fn<Zaehlung::RGB>(atomar, k.pixelraum);
     if (k.slots == 1 && gesamt < kGrenze_Zahl) return Einzel_Fn<Zaehlung::Einfach>(atomar, k.pixelraum);
@@ -918,6 +938,13 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
     if (!hist.back()) return Render_Ergebnis::KeinSpeicher;
   }
   const Lauf_Fn lauf = Lauf_waehlen(k, geteilt, gesamt);
+  // 16-bit counts are summed into a histogram of their own.
+  const bool kurz = Kurz_zaehlen(k, geteilt, gesamt);
+  Histogramm summe;
+  if (kurz) {
+    summe = Histogramm_Neu(zellen);
+    if (!summe) return Render_Ergebnis::KeinSpeicher;
+  }
 
   std::atomic<uint64_t> naechstes{0}, fertig{0};
   std::mutex mx;
@@ -965,8 +992,21 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
   if (stop || fertig.load() < stuecke) return Render_Ergebnis::Abgebrochen;
   if (schritte_gesamt) *schritte_gesamt = gesamt;
 
-  // Merge into the first histogram, rows split among the threads.
-  if (hist.size() > 1) {
+  if (kurz) {
+    Parallel(threads, zellen, [&](size_t a, size_t e) {
+      uint32_t* ziel = summe.get();
+      for (size_t i = a; i < e; ++i) {
+        uint64_t s = 0;
+        for (const Histogramm& h : hist) {
+          const uint16_t* c = reinterpret_cast<const uint16_t*>(h.get());
+          s += (uint64_t(c[zellen + i]) << 16) + c[i];
+        }
+        ziel[i] = static_cast<uint32_t>(std::min<uint64_t>(s, kGrenze_Zahl));
+      }
+    });
+    hist[0] = std::move(summe);
+  } else if (hist.size() > 1) {
+    // Merge into the first histogram, rows split among the threads.
     std::vector<std::thread> merge;
     const size_t teil = ((zellen + threads - 1) / threads + 3) / 4 * 4;
     for (int t = 0; t < threads; ++t) {

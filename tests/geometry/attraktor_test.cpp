@@ -567,6 +567,31 @@ TEST_F(AttraktorTest, PictureDoesNotDependOnTheNumberOfThreads) {
   EXPECT_GE(unten, 191);
 }
 
+TEST_F(AttraktorTest, SpotsHitFarMoreThan65535TimesShadeByTheirFullCounts) {
+  // Two constant maps: every step lands on one of two points, 9 : 1, so both subpixels are hit
+  // hundreds of thousands of times. The shared histogram counts in 32 bits; the private ones
+  // must carry their wraps, or the two spots' shades come out differently.
+  Testbereich A('A');
+  A.Linear({0, 0, 0, 0, 0.255, 0.255}, 0.9);
+  A.Linear({0, 0, 0, 0, 0.755, 0.755}, 0.1);
+  const Attraktor_Modell m = Modell({&A});
+  const Bild_Abbildung abb = Abbildung_Fenster(m, 0, 0, 0, 1, 1, 100, 100);
+  Render_Optionen geteilt = Optionen(300, 2);  // 3 million steps
+  geteilt.speicher_grenze = 1;
+  std::vector<uint8_t> bezug;
+  ASSERT_EQ(Attraktor_Rendern(m, abb, pal, geteilt, bezug), Render_Ergebnis::Fertig);
+  for (int threads : {1, 3}) {
+    std::vector<uint8_t> rgb;
+    ASSERT_EQ(Attraktor_Rendern(m, abb, pal, Optionen(300, threads), rgb), Render_Ergebnis::Fertig);
+    EXPECT_EQ(rgb, bezug) << threads << " threads";
+  }
+  // The rarer spot is fainter than the full colour of the denser one.
+  const size_t dicht = size_t(74) * 100 + 25, selten = size_t(24) * 100 + 75;
+  EXPECT_EQ(bezug[3 * dicht + 1], (3 * 255 + 160 + 2) / 4);
+  EXPECT_GT(bezug[3 * selten + 1], bezug[3 * dicht + 1]);
+  EXPECT_LT(bezug[3 * selten], 255);
+}
+
 TEST_F(AttraktorTest, ManyColoursAreMixedFromTheirPaletteEntries) {
   // Six functions of six colours: the cells then hold sums of red, green and blue.
   Testbereich A('A');

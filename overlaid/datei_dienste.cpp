@@ -68,7 +68,7 @@ bool Dateiname_Pruefen(std::string& name, const std::string& endung) {
   // No hidden files and no ".." that would leave the folder.
   if (s.empty() || s[0] == '.' || s.find("..") != std::string::npos) return false;
   if (s.find('.') == std::string::npos) s += endung;
-  if (s.size() > 12) return false;
+  if (s.size() > 12 || !MRFS_Name_Gueltig(s)) return false;
   name = s;
   return true;
 }

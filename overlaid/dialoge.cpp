@@ -20,6 +20,7 @@
 #include "model/modell.h"
 #include "mouse/mymouse.h"
 #include "overlaid/ifs_gedit.h"
+#include "overlaid/kopfleiste.h"
 #include "platform/cp437.h"
 #include "platform/graph.h"
 #include "transforms/ziehen.h"
@@ -119,10 +120,10 @@ struct Dialog {
   pf::FillSettingsType fuellung{};
   int farbe = 0;
 
-  // Remembers the cursor, hides it and opens the window with its title. False when the window
+  // Remembers the cursor, hides it and opens the window with its title (CP437). False when the window
   // could not be opened (no store block or heap for its background): then nothing was drawn,
   // and the dialog must not draw either, since nothing could put the screen back.
-  bool Oeffnen(const std::string& titel_utf8) {
+  bool Oeffnen(const std::string& titel) {
     alt_mx = mx;
     alt_my = my;
     pf::GetTextSettings(schrift);
@@ -133,7 +134,7 @@ struct Dialog {
                   static_cast<uint16_t>(B), static_cast<uint16_t>(H), F_Fenster, extended);
     if (Fenster[Nummer].Handle == 0) return false;
     pf::SetColor(F_Text);
-    Fett_Mitte(winx + B / 2, winy + 20, pf::Cp437(titel_utf8), 6);
+    Fett_Mitte(winx + B / 2, winy + 20, titel, 6);
     return true;
   }
 
@@ -197,7 +198,7 @@ void Bezugsbereich_aendern() {
   d.winy = 160;
   d.B = 400;
   d.H = 180 + 50 * ((Anzahl_Bereiche - 1) / 5);
-  if (!d.Oeffnen("Funktion bezieht sich auf Bereich:")) {
+  if (!d.Oeffnen(pf::Cp437("Funktion bezieht sich auf Bereich:"))) {
     MouseHer();
     return;
   }
@@ -257,15 +258,18 @@ void Editfeld_loeschen(const Dialog& d) {
   Flaeche(d.winx + 50, d.winy + 56, d.winx + 190, d.winy + 74, F_Fenster);
 }
 
-// Edits T until a mouse button goes down; waits for its release.
-void Editieren(const Dialog& d, std::string& T, uint8_t Modus) {
+// Edits T until a mouse button goes down (then waits for its release), or with tasten also
+// until Enter or Esc; returns Edit's code.
+int16_t Editieren(const Dialog& d, std::string& T, uint8_t Modus, uint8_t Laenge = 12,
+                  bool tasten = false) {
   Editfeld_loeschen(d);
   int16_t Code = 0;
   do {
-    Edit(T, Modus, 12, static_cast<int16_t>(d.winx + 50), static_cast<int16_t>(d.winy + 70), F_Text,
-         F_Fenster, Code);
-  } while (Code != E_Maus);
-  Entprellen();
+    Edit(T, Modus, Laenge, static_cast<int16_t>(d.winx + 50), static_cast<int16_t>(d.winy + 70),
+         F_Text, F_Fenster, Code);
+  } while (Code != E_Maus && !tasten);
+  if (Code == E_Maus) Entprellen();
+  return Code;
 }
 
 std::string Zahl_Text(double v) {
@@ -315,7 +319,7 @@ void Sperren() {
   d.winy = 250;
   d.B = 400;
   d.H = 160;
-  if (!d.Oeffnen("Funktion gegen Udate sperren:")) return;
+  if (!d.Oeffnen(pf::Cp437("Funktion gegen Udate sperren:"))) return;
   const Knopf ok{20, d.H - 50, d.B - 20, d.H - 20};
   d.Knopf_zeichnen(ok, kKnopf, "OK", d.B / 2, d.H - 37);
   d.Cursor_setzen(d.winx + d.B / 2, d.winy + d.H - 35);
@@ -357,7 +361,7 @@ void Wahrscheinlichkeit_aendern() {
   d.winy = 160;
   d.B = 300;
   d.H = 160;
-  if (!d.Oeffnen("Wahrscheinlichkeit ändern:")) {
+  if (!d.Oeffnen(pf::Cp437("Wahrscheinlichkeit ändern:"))) {
     MouseHer();
     return;
   }
@@ -418,7 +422,7 @@ void Funktionsfarbe() {
   d.winy = 160;
   d.B = 440;
   d.H = 400;
-  if (!d.Oeffnen("Farbe der Funktion:")) {
+  if (!d.Oeffnen(pf::Cp437("Farbe der Funktion:"))) {
     MouseHer();
     return;
   }
@@ -455,18 +459,15 @@ void Funktionsfarbe() {
 
 // 6. Name and coefficient ---------------------------------------------------------------------
 
-namespace {
-
-// A dialog of one edit line with "Abbrechen" and "OK" at (x div 4 + 50, 160) or (150, 160).
-// True and the edited text in T after "OK".
-bool Zeile_bearbeiten(int winx, const std::string& titel_utf8, std::string& T, uint8_t Modus) {
+bool Zeile_Eingeben(int16_t winx, const std::string& titel, std::string& T, uint8_t Modus,
+                    uint8_t Laenge) {
   Dialog d;
   d.Nummer = 2;
   d.winx = winx;
   d.winy = 160;
   d.B = 300;
   d.H = 160;
-  if (!d.Oeffnen(titel_utf8)) {
+  if (!d.Oeffnen(titel)) {
     MouseHer();
     return false;
   }
@@ -476,20 +477,24 @@ bool Zeile_bearbeiten(int winx, const std::string& titel_utf8, std::string& T, u
   Entprellen();
   Editkasten(d);
   d.Cursor_setzen(d.winx + 4 * (d.B / 5), d.winy + d.H - 40);
+  if (Fenster_Beobachter != nullptr) Fenster_Beobachter("zeile");
   std::string text = T;
   bool angenommen = false;
   for (;;) {
-    Editieren(d, text, Modus);
-    if (d.Auf(abbrechen)) break;
-    if (d.Auf(ok)) {
+    const int16_t Code = Editieren(d, text, Modus, Laenge, true);
+    if (Code == E_Esc) break;
+    if (Code == E_Enter || d.Auf(ok)) {
       angenommen = true;
       break;
     }
+    if (d.Auf(abbrechen)) break;
   }
   d.Schliessen(true);
   if (angenommen) T = text;
   return angenommen;
 }
+
+namespace {
 
 // A coefficient as text: as many decimals (up to 10) as fit the 12 characters of the line.
 std::string Koeff_Zahl_Text(double v) {
@@ -519,7 +524,7 @@ real& Koeffizient(Lin_Koeff& K, uint8_t k) {
 void MRFS_Name_aendern() {
   if (Anzahl_Bereiche == 0 || Arbeitsbereich == nullptr) return;
   std::string T = Arbeitsbereich->Name.str();
-  if (!Zeile_bearbeiten(150, "Name des IFS-Bereiches:", T, E_String)) return;
+  if (!Zeile_Eingeben(150, pf::Cp437("Name des IFS-Bereiches:"), T, E_String, 12)) return;
   Arbeitsbereich->Name.set(T);
   // The name stands in the title box.
   MouseWeg();
@@ -534,7 +539,8 @@ bool Koeffizient_aendern(uint8_t k) {
   const std::string vorher = Koeff_Zahl_Text(double(Koeffizient(*F->Lin, k)));
   std::string T = vorher;
   const std::string titel = std::string("Koeffizient ") + char('a' + k) + " ändern:";
-  if (!Zeile_bearbeiten(x / 4 + 50, titel, T, E_Real)) return false;
+  if (!Zeile_Eingeben(static_cast<int16_t>(x / 4 + 50), pf::Cp437(titel), T, E_Real, 12))
+    return false;
   double v = 0;
   // An unchanged text keeps the exact value (the text may be rounded); a text that is no
   // number changes nothing.

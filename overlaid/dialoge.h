@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace farnwerk {
 
@@ -36,6 +37,13 @@ void MRFS_Name_aendern();
 // the coefficient changed (the caller redraws the frames and the table); then undo kind 3 holds
 // the function as it was.
 bool Koeffizient_aendern(uint8_t k);
+
+// A window of one edit line (Edit in mode Modus, at most Laenge characters) with "Abbrechen"
+// and "OK", its corner at (winx, 160), its title in CP437. Enter takes the line as "OK" does, Esc
+// drops it as "Abbrechen" does. True, with the edited line in T, after "OK". Cursor shown on
+// entry and exit; it goes back where it was.
+bool Zeile_Eingeben(int16_t winx, const std::string& titel, std::string& T, uint8_t Modus,
+                    uint8_t Laenge);
 
 // Start procedure: colours as built in, all locks off.
 void Dialoge_Start();

@@ -1,10 +1,7 @@
 // Unit C: the idle service the main loop polls while Leerlauf_Aktiv is set.
 #include "app/ansicht.h"
-#include "mouse/mymouse.h"
-#include "overlaid/anzeige.h"
 #include "overlaid/bild_dienste.h"
 #include "overlaid/einheiten.h"
-#include "overlaid/optionen.h"
 
 namespace farnwerk {
 
@@ -16,15 +13,6 @@ void Init_Einheit_C() {
 // Called on every pass of the main loop with the cursor shown; each call returns within a few
 // milliseconds. A resting picture costs one clock read, and the loop's input polls sleep when
 // nothing is new, so an idle program does not spin a core here.
-void Leerlauf_Dienst() {
-  // A function added while new functions are nonlinear gets its mesh here.
-  if (Gitter_Ergaenzen()) {
-    MouseWeg();
-    Arbeitsfeld_Neu_Zeichnen();
-    Tafel_Neu_Zeichnen();
-    MouseHer();
-  }
-  Bild_Leerlauf();
-}
+void Leerlauf_Dienst() { Bild_Leerlauf(); }
 
 }  // namespace farnwerk

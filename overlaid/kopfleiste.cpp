@@ -9,6 +9,8 @@
 #include "app/layout.h"
 #include "app/textfenster.h"
 #include "mouse/mymouse.h"
+#include "overlaid/dialoge.h"
+#include "overlaid/ifs_gedit.h"
 #include "platform/cp437.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
@@ -241,90 +243,20 @@ void Meldung(const std::string& zeile) { Frage(zeile, {"OK"}); }
 
 // Name entry -------------------------------------------------------------------------------------
 
-namespace {
-
-constexpr int16_t kEingabe_B = 300, kEingabe_H = 110;
-
-Fenster_Lage Eingabe_Fenster() {
-  return {static_cast<int16_t>(Arbeit_Links + (x - Arbeit_Links - kEingabe_B) / 2),
-          static_cast<int16_t>(Kopf_Hoehe + 60), kEingabe_B, kEingabe_H};
-}
-
-Knopf_Lage Eingabe_Knopf(int k) {
-  const Fenster_Lage f = Eingabe_Fenster();
-  const int x0 = f.x0 + 50 + k * 110;
-  const int y0 = f.y0 + f.hoehe - 36;
-  return {static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(x0 + 89),
-          static_cast<int16_t>(y0 + 24)};
-}
-
-void Eingabe_Feld(const Fenster_Lage& f, const std::string& name) {
-  g::SetFillStyle(g::SolidFill, kText);
-  g::Bar(f.x0 + 20, f.y0 + 36, f.x0 + f.breite - 24, f.y0 + 60);
-  g::SetFillStyle(g::SolidFill, 0);
-  g::Bar(f.x0 + 21, f.y0 + 37, f.x0 + f.breite - 25, f.y0 + 59);
-  g::SetColor(kText);
-  Textstil(5, g::LeftText, g::CenterText);
-  const std::string s = name + "_";
-  Fett(f.x0 + 26, f.y0 + 48, s);
-}
-
-bool Namenszeichen(int c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-         c == '_' || c == '-';
-}
-
-}  // namespace
-
 bool Namen_Eingeben(const std::string& titel, std::string& name, size_t max_laenge) {
-  const Fenster_Lage f = Eingabe_Fenster();
-  std::string text;
-  for (char c : name)
-    if (Namenszeichen(static_cast<unsigned char>(c)) && text.size() < max_laenge) text += c;
-  Open_Text_Win(Fenster_Liste, f.x0, f.y0, f.breite, f.hoehe, kGrund, extended);
-  g::SetColor(kText);
-  Textstil(5, g::CenterText, g::CenterText);
-  Fett(f.x0 + f.breite / 2, f.y0 + 18, titel);
-  Eingabe_Feld(f, text);
-  Knopf_Zeichnen(Eingabe_Knopf(0), "OK");
-  Knopf_Zeichnen(Eingabe_Knopf(1), "Abbrechen");
-  Beobachten("name");
+  const uint8_t laenge = static_cast<uint8_t>(std::min<size_t>(max_laenge, 255));
+  std::string text = name.substr(0, laenge);
+  // The dialog hides the cursor itself and hands it back shown.
   MouseHer();
-  Entprellen();
-  int ergebnis = -1;
-  while (ergebnis < 0) {
-    int taste = 0;
-    const Ereignis e = Warten(taste);
-    if (e == Ereignis::Taste) {
-      bool neu = false;
-      if (taste == g::kEnter) {
-        ergebnis = 1;
-      } else if (taste == g::kEsc) {
-        ergebnis = 0;
-      } else if (taste == g::kBackspace) {
-        if (!text.empty()) text.pop_back(), neu = true;
-      } else if (taste < 256 && Namenszeichen(taste) && text.size() < max_laenge) {
-        text += static_cast<char>(taste);
-        neu = true;
-      }
-      if (neu) {
-        MouseWeg();
-        Eingabe_Feld(f, text);
-        MouseHer();
-      }
-    } else if (e == Ereignis::Klick) {
-      if (Innen(Eingabe_Knopf(0))) ergebnis = 1;
-      if (Innen(Eingabe_Knopf(1))) ergebnis = 0;
-    }
-  }
-  Entprellen();
+  const bool ok = Zeile_Eingeben(static_cast<int16_t>(x / 4 + 50), titel, text, E_String, laenge);
   MouseWeg();
-  Close_Text_Win(Fenster_Liste, f.x0, f.y0);
-  if (ergebnis == 1 && !text.empty()) {
-    name = text;
-    return true;
-  }
-  return false;
+  // Blanks count for nothing in a name: the line keeps the cells of characters taken out.
+  std::string s;
+  for (char c : text)
+    if (c != ' ') s += c;
+  if (!ok || s.empty()) return false;
+  name = s;
+  return true;
 }
 
 // List -------------------------------------------------------------------------------------------

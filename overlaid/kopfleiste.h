@@ -52,8 +52,9 @@ struct Knopf_Lage {
 };
 Knopf_Lage Frage_Knopf(const std::string& zeile, int n, int k);
 
-// A name typed into a small window. name holds the default (CP437) and the result; returns
-// false on "Abbrechen"/Esc. Only letters, digits and ". _ -" are taken, at most max_laenge.
+// A name typed into the edit line of a small window (Edit in mode E_String). name holds the
+// default (CP437) and the result, without blanks; returns false on "Abbrechen"/Esc or an empty
+// line. At most max_laenge characters.
 bool Namen_Eingeben(const std::string& titel, std::string& name, size_t max_laenge);
 
 // A scrollable list of texts (CP437); returns the index clicked, or -1 on "Abbrechen"/Esc.

@@ -7,6 +7,7 @@
 
 #include "app/ansicht.h"
 #include "app/layout.h"
+#include "editing/fkt_edit.h"
 #include "editing/ruecknehmen.h"
 #include "geometry/affin.h"
 #include "geometry/rahmen_tab.h"
@@ -15,7 +16,9 @@
 #include "model/heap.h"
 #include "model/modell.h"
 #include "model/rueck.h"
+#include "mouse/mymouse.h"
 #include "overlaid/anzeige.h"
+#include "overlaid/dialoge.h"
 #include "overlaid/kopfleiste.h"
 #include "platform/cp437.h"
 
@@ -30,23 +33,13 @@ Funktions_Rec* Aktive_Funktion_Rec() {
   return j == 0 ? nullptr : Arbeitsbereich->Funktion[j];
 }
 
-// The mesh of a linear map: point 4 * row + column is the image of (column / 3, row / 3).
-void Gitter_Aus(const Lin_Koeff& K, NL_Koeff& N) {
-  const Affin A = Affin_aus(K);
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      const Rahmen_Punkt p = Abbilden(A, j / 3.0, i / 3.0);
-      N.Punkt[4 * i + j] = {p.x, p.y};
-    }
-}
-
 // F (function j of the working region) gets the mesh of K in place of any linear record;
 // its frame-point entry becomes a mesh entry. False, with nothing changed, when memory is short.
 bool Zum_Gitter(uint8_t j, Funktions_Rec& F, const Lin_Koeff& K) {
   const uint8_t r = Aktiver_Bereich;
   NL_Koeff* N = Heap_Neu<NL_Koeff>(Groesse_NL);
   if (N == nullptr) return false;
-  Gitter_Aus(K, *N);
+  Gitter_aus_Lin(K, *N);
   Lin_entfernen(r, j);
   if (!NL_einfuegen(r, j)) {
     Lin_einfuegen(r, j);
@@ -121,19 +114,6 @@ bool Nichtlinear_Machen() {
   return true;
 }
 
-bool Gitter_Ergaenzen() {
-  if (Aktiver_Bereich == 0 || Arbeitsbereich == nullptr) return false;
-  bool ergaenzt = false;
-  for (uint8_t j = 1; j <= Arbeitsbereich->Anzahl_Fkt; ++j) {
-    Funktions_Rec* F = Arbeitsbereich->Funktion[j];
-    if (F == nullptr || F->Linear || F->NL != nullptr) continue;
-    const Lin_Koeff K = F->Lin != nullptr ? *F->Lin : Vorgaben.Def_Lin;
-    if (Zum_Gitter(j, *F, K)) ergaenzt = true;
-    else F->Linear = true;  // no room for a mesh: it stays what its records are
-  }
-  return ergaenzt;
-}
-
 // The menu ---------------------------------------------------------------------------------------
 
 void Optionen_Menue() {
@@ -156,14 +136,12 @@ void Optionen_Menue() {
     case 2: Zeige_Bereich_Umschalten(); break;
     case 3: Zeige_Fixpunkt_Umschalten(); break;
     case 4: Tabelle_Formeln_Umschalten(); break;
-    case 5: {
-      std::string name = Arbeitsbereich->Name.str();
-      if (Namen_Eingeben(g::Cp437("Name des Bereichs"), name, 12)) {
-        Arbeitsbereich->Name.set(name);
-        Tafel_Neu_Zeichnen();
-      }
+    case 5:
+      // The dialog wants the cursor shown and redraws the title box itself.
+      MouseHer();
+      MRFS_Name_aendern();
+      MouseWeg();
       break;
-    }
     case 6: Nichtlinear_Machen(); break;
     case 7: Neu_Linear = Neu_Linear != 0 ? 0 : 1; break;
     default: break;

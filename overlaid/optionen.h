@@ -22,8 +22,5 @@ void Tabelle_Formeln_Umschalten();
 // The active linear function becomes the mesh of the images of (column/3, row/3), undo kind 4.
 // False (nothing changed) without an active linear function or when the heap is short.
 bool Nichtlinear_Machen();
-// Gives every nonlinear function of the working region that has no mesh yet the mesh of its
-// linear coefficients (new functions when Neu_Linear is 0). True when one was supplied.
-bool Gitter_Ergaenzen();
 
 }  // namespace farnwerk

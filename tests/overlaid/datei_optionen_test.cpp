@@ -171,12 +171,13 @@ TEST_F(Dienste, NeuFragtVorDemVerwerfen) {
 // with a message and asked again.
 TEST_F(Dienste, SpeichernUnterMitGeprueftemNamen) {
   Bereich_Mit_Fkt(1);
+  // The edit line starts on the first character of the default: End, then Backspace clears it.
   Skript s;
+  s.Taste(pf::kEnd);
   for (int i = 0; i < 10; ++i) s.Taste(pf::kBackspace);
   s.Tippe(".x").Taste(pf::kEnter);    // hidden name: refused
   s.Taste(pf::kEnter);                // the message
-  for (int i = 0; i < 10; ++i) s.Taste(pf::kBackspace);  // the default is offered again
-  s.Tippe("farn").Taste(pf::kEnter);
+  s.Tippe("farn      ").Taste(pf::kEnter);  // the default is offered again: typed over
   s.Setzen();
   EXPECT_TRUE(Datei_Speichern_Unter());
   EXPECT_TRUE(pf::ScriptFinished());
@@ -304,19 +305,29 @@ TEST_F(Dienste, NichtlinearMachenUndRuecknehmen) {
   EXPECT_EQ(double(Arbeitsbereich->Funktion[1]->Lin->b), 0.25);
 }
 
-// With new functions nonlinear, the added function gets its mesh from the idle service.
-TEST_F(Dienste, NeueFunktionNichtlinearBekommtGitter) {
+// "Neue Fkt. nichtlinear" makes the next addition a mesh at once, with no idle pass between;
+// the entry then reads "Neue Fkt. linear" and switches back.
+TEST_F(Dienste, NeueFunktionNichtlinearHatIhrGitterSofort) {
   Bereich_Mit_Fkt(0);
-  Neu_Linear = 0;
+  const Menue_Lage l = Menue_Lage_Von(2, 8);
+  Skript s;
+  s.Klick(l.x0 + 40, Menue_Zeile_Y(l, 7) + 8);
+  s.Setzen();
+  Optionen_Menue();
+  ASSERT_EQ(Neu_Linear, 0);
   Fkt_Hinzufuegen();
   MouseWeg();
-  EXPECT_TRUE(Gitter_Ergaenzen());
   const Funktions_Rec& F = *Arbeitsbereich->Funktion[1];
   EXPECT_FALSE(F.Linear);
   ASSERT_NE(F.NL, nullptr);
   EXPECT_EQ(F.Lin, nullptr);
-  EXPECT_FALSE(Gitter_Ergaenzen());
-  Neu_Linear = 1;
+  EXPECT_TRUE(Rahmen_Tab[1].NL_Gitter[1]);
+  Skript t;
+  t.Position(mx, my).Bewege(5, 0);  // a click with no motion before it would open nothing
+  t.Klick(l.x0 + 40, Menue_Zeile_Y(l, 7) + 8);
+  t.Setzen();
+  Optionen_Menue();
+  EXPECT_EQ(Neu_Linear, 1);
 }
 
 // The live picture plots only on background pixels inside the work area, restarts when the

@@ -97,26 +97,47 @@ const Frage_Fall kFrageFaelle[] = {
 INSTANTIATE_TEST_SUITE_P(Faelle, Frage_Antwort, ::testing::ValuesIn(kFrageFaelle),
                          [](const auto& i) { return std::string(i.param.name); });
 
-// Typed characters outside the name set are dropped, the length is capped, Backspace works,
-// Esc keeps the old name.
+// The name entry is the dialogs' edit line in text mode: characters outside it beep, blanks
+// are taken out, the line keeps to its length, Enter and "OK" take it, Esc and "Abbrechen" keep
+// the old name; the window closes over its pixels with the cursor hidden where it was.
 TEST_F(Kopfleiste, NamenEingabe) {
-  std::string name = "alt.mfs";
-  Skript s;
-  s.Taste(pf::kBackspace).Taste(pf::kBackspace).Taste(pf::kBackspace).Tippe("/x y:z").Taste(pf::kEnter);
-  s.Setzen();
-  EXPECT_TRUE(Namen_Eingeben("Name", name, 12));
-  EXPECT_EQ(name, "alt.xyz");
-
-  Skript t;
-  t.Tippe("abcdefghijklmnop").Taste(pf::kEsc).Setzen();
-  std::string n2 = "b";
-  EXPECT_FALSE(Namen_Eingeben("Name", n2, 12));
-  EXPECT_EQ(n2, "b");
-
-  Skript u;
-  u.Tippe("abcdefghijklmnop").Taste(pf::kEnter).Setzen();
-  EXPECT_TRUE(Namen_Eingeben("Name", n2, 12));
-  EXPECT_EQ(n2, "babcdefghijk");
+  struct Fall {
+    const char* name;
+    const char* alt;
+    Skript skript;
+    bool ok;
+    const char* erwartet;
+  };
+  const int oben = 160 + 125;  // the buttons' middle row; window at (x div 4 + 50, 160), 300 wide
+  const int ok_x = 799 / 4 + 50 + 225, abbrechen_x = 799 / 4 + 50 + 75;
+  const Fall faelle[] = {
+      {"End, Backspace, typed over with refused characters", "alt.mfs",
+       Skript{}.Taste(pf::kEnd).Taste(pf::kBackspace).Taste(pf::kBackspace).Taste(pf::kBackspace)
+           .Tippe("/x y:z").Taste(pf::kEnter),
+       true, "alt.xyz"},
+      {"Esc keeps the old name", "b", Skript{}.Tippe("abcdefghijklmnop").Taste(pf::kEsc), false, "b"},
+      {"the length is capped", "b",
+       Skript{}.Taste(pf::kEnd).Tippe("abcdefghijklmnop").Taste(pf::kEnter), true, "babcdefghijp"},
+      {"OK takes the line", "alt", Skript{}.Tippe("neu").Klick(ok_x, oben), true, "neu"},
+      {"Abbrechen keeps the old", "alt", Skript{}.Tippe("neu").Klick(abbrechen_x, oben), false, "alt"},
+      {"a line of blanks is no name", "abc", Skript{}.Tippe("   ").Taste(pf::kEnter), false, "abc"},
+  };
+  const std::vector<uint8_t> vorher = Bildschirm();
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    mx = 500;
+    my = 290;
+    Skript s = f.skript;
+    s.Setzen();
+    std::string name = f.alt;
+    EXPECT_EQ(Namen_Eingeben("Name", name, 12), f.ok);
+    EXPECT_TRUE(pf::ScriptFinished());
+    EXPECT_EQ(name, f.erwartet);
+    EXPECT_FALSE(Cursor_Sichtbar());
+    EXPECT_EQ(mx, 500);
+    EXPECT_EQ(my, 290);
+    EXPECT_EQ(Bildschirm(), vorher);
+  }
 }
 
 // The list scrolls by its buttons and keys; a click picks the row under the cursor.

@@ -39,6 +39,11 @@ struct Bild_Zustand {
   uint32_t geprueft = 0;
   int leer = 0;
   uint64_t pixel = 0;
+  uint32_t pause_bis = 0;  // no slice before this tick: the loop gets its passes in between
+  // A few plotted pixels, looked at with the signature: when most of them are background again,
+  // something redrew the work area without changing the model, and the picture starts afresh.
+  Bildpunkt proben[32];
+  int n_proben = 0;
   Attraktor_Lauf lauf;
 };
 
@@ -101,6 +106,8 @@ void Bild_Dienste_Start() {
   z.gezeichnet = false;
   z.leer = 0;
   z.pixel = 0;
+  z.pause_bis = 0;
+  z.n_proben = 0;
   z.lauf = Attraktor_Lauf{};
 }
 
@@ -120,6 +127,19 @@ void Neu_Starten() {
   z.ruht = Attraktor_leer(z.lauf.modell);
   z.leer = 0;
   z.pixel = 0;
+  z.pause_bis = 0;
+  z.n_proben = 0;
+}
+
+// True when most of the sample pixels are background again.
+bool Bild_Geloescht() {
+  if (!z.gezeichnet || z.n_proben == 0) return false;
+  int weg = 0;
+  for (int i = 0; i < z.n_proben; ++i) {
+    const Bildpunkt& p = z.proben[i];
+    if (g::GetPixel(Arbeit_Links + p.x, Kopf_Hoehe + p.y) == 0) ++weg;
+  }
+  return 2 * weg > z.n_proben;
 }
 
 // Takes the picture off the screen: the work area drawn afresh.
@@ -148,7 +168,7 @@ void Bild_Leerlauf() {
   const uint32_t jetzt = g::TicksMs();
   if (!z.laeuft || jetzt - z.geprueft >= Bild_Pruefabstand_ms) {
     z.geprueft = jetzt;
-    if (!z.laeuft || Bild_Signatur() != z.signatur) {
+    if (!z.laeuft || Bild_Signatur() != z.signatur || Bild_Geloescht()) {
       if (z.gezeichnet) {
         MouseWeg();
         Bild_Wegnehmen();
@@ -158,12 +178,15 @@ void Bild_Leerlauf() {
     }
   }
   if (z.ruht) return;
+  // Slices and pauses alternate, so the loop keeps about half of its passes for the mouse.
+  if (static_cast<int32_t>(jetzt - z.pause_bis) < 0) return;
 
   std::vector<Bildpunkt> neu;
   const uint32_t start = g::TicksMs();
   do {
     Lauf_Schritte(z.lauf, 2000, neu);
   } while (neu.size() < 4000 && g::TicksMs() - start < Bild_Scheibe_ms);
+  z.pause_bis = g::TicksMs() + Bild_Pause_ms;
   if (neu.empty()) {
     if (++z.leer >= Bild_Leere_Scheiben) z.ruht = true;
     return;
@@ -176,6 +199,7 @@ void Bild_Leerlauf() {
     if (g::GetPixel(sx, sy) == 0) {
       g::PutPixel(sx, sy, p.farbe);
       ++z.pixel;
+      if (z.n_proben < 32 && p.farbe != 0) z.proben[z.n_proben++] = p;
     }
   }
   z.gezeichnet = true;

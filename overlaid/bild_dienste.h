@@ -3,8 +3,9 @@
 // The live picture runs in the idle service in slices of a few milliseconds, plotting each new
 // point in its function's colour on background pixels only, so frames stay on top. A change of
 // the model or the view (found by a cheap signature of the frame points, the view and the
-// working region's function records, checked every 50 ms) clears it and starts it again; once
-// no new pixel has come for a while the service idles.
+// working region's function records, checked every 50 ms) clears it and starts it again, as does
+// a redraw of the work area that wiped it; once no new pixel has come for a while the service
+// idles. After each slice the service pauses as long, so the main loop keeps its pace.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 namespace farnwerk {
 
 constexpr uint32_t Bild_Scheibe_ms = 3;       // work per call of the idle service
+constexpr uint32_t Bild_Pause_ms = 3;         // calls after a slice that only return
 constexpr uint32_t Bild_Pruefabstand_ms = 50;  // how often the signature is compared
 constexpr int Bild_Leere_Scheiben = 200;       // slices without a new pixel before it rests
 

@@ -341,7 +341,12 @@ TEST_F(Dienste, LebendesBildUnterDenRahmen) {
   const std::vector<uint8_t> vorher = Bildschirm();
   MouseHer();
   Attraktor_Schalten(true);
-  for (int i = 0; i < 2000 && !Bild_Ruht(); ++i) Bild_Leerlauf();
+  // Slices alternate with pauses, so the picture is given time, not a number of calls.
+  const auto bis_ruhe = [] {
+    const uint32_t start = pf::TicksMs();
+    while (!Bild_Ruht() && pf::TicksMs() - start < 20000) Bild_Leerlauf();
+  };
+  bis_ruhe();
   EXPECT_TRUE(Bild_Ruht());
   EXPECT_GT(Bild_Pixel(), 200u);
   MouseWeg();
@@ -353,6 +358,17 @@ TEST_F(Dienste, LebendesBildUnterDenRahmen) {
       ASSERT_EQ(a, 0) << "drawn over a frame at " << xx << "," << yy;
       ASSERT_TRUE(xx > Arbeit_Links && yy > Kopf_Hoehe && yy < y - Streifen) << xx << "," << yy;
     }
+  // A redraw of the work area that wiped the picture, with the model unchanged, starts it again.
+  Arbeitsfeld_Neu_Zeichnen();
+  EXPECT_EQ(Bildschirm(), vorher);
+  pf::DelayMs(Bild_Pruefabstand_ms + 5);
+  MouseHer();
+  Bild_Leerlauf();
+  EXPECT_FALSE(Bild_Ruht());
+  bis_ruhe();
+  EXPECT_GT(Bild_Pixel(), 200u);
+  MouseWeg();
+  EXPECT_EQ(Bildschirm(), nachher);
   // A change of the model clears the picture and starts it again.
   const uint64_t sig = Bild_Signatur();
   Arbeitsbereich->Funktion[1]->Farbe = 200;

@@ -5,42 +5,23 @@
 # Usage: farbtopf_window.sh <farbtopf> <run dir> <output dir>
 set -u
 prog=$1 rundir=$2 out=$3
-fail() { echo "farbtopf_window: $*" >&2; [ -f "$out/farbtopf.log" ] && sed 's/^/  log: /' "$out/farbtopf.log" >&2; exit 1; }
-[ -n "${DISPLAY:-}" ] || fail "DISPLAY is not set (run under Xvfb, as tools/test.sh does)"
-command -v xdotool >/dev/null || fail "xdotool is missing"
-command -v od >/dev/null || fail "od is missing"
+me=farbtopf_window report=$out/farbtopf.log
+. "$(dirname "$0")/lib.sh"
+need_tools xdotool od
 rm -rf "$out" && mkdir -p "$out/run" || fail "cannot make $out"
 cp -r "$rundir/bgi" "$out/run/bgi" || fail "no fonts in $rundir/bgi"
 
-(cd "$out/run" && exec "$prog") >"$out/farbtopf.log" 2>&1 </dev/null &
-pid=$!
-trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
-
-wid=""
-for _ in $(seq 100); do
-  wid=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | head -1)
-  [ -n "$wid" ] && break
-  kill -0 $pid 2>/dev/null || fail "farbtopf ended before its window appeared"
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no window of farbtopf found"
-sleep 0.5
+start_program "$prog" "$out/farbtopf.log"
+find_window farbtopf
 
 xdotool key --window "$wid" Return; sleep 0.3
 xdotool key --window "$wid" R; sleep 0.3
 xdotool mousemove --window "$wid" 400 300; sleep 0.2
-xdotool mousedown 1; sleep 0.15; xdotool mouseup 1; sleep 0.5
+click
 xdotool key --window "$wid" j; sleep 0.3
 xdotool key --window "$wid" Return
 
-code=""
-for _ in $(seq 50); do
-  if ! kill -0 $pid 2>/dev/null; then wait $pid; code=$?; break; fi
-  sleep 0.1
-done
-trap - EXIT
-[ -n "$code" ] || { kill $pid 2>/dev/null; fail "farbtopf did not end after the save"; }
-[ "$code" = 0 ] || fail "exit code $code, want 0"
+expect_exit_0 "farbtopf did not end after the save"
 
 tab="$out/run/Farben.tab"
 [ -f "$tab" ] || fail "Farben.tab was not written"

@@ -6,12 +6,10 @@
 # Usage: farnwerk_structure_window.sh <run dir> <output dir>
 set -u
 rundir=$(cd "$1" && pwd) out=$2
-fail() { echo "farnwerk_structure_window: $*" >&2; [ -f "$out/farnwerk.log" ] && sed 's/^/  log: /' "$out/farnwerk.log" >&2; exit 1; }
-[ -n "${DISPLAY:-}" ] || fail "DISPLAY is not set (run under Xvfb, as tools/test.sh does)"
-for t in xdotool import convert od; do command -v $t >/dev/null || fail "$t is missing"; done
-rm -rf "$out" && mkdir -p "$out/run"
-cp -r "$rundir/bgi" "$rundir/Farben.tab" "$rundir/help.hlp" "$out/run/" && mkdir -p "$out/run/ifs" "$out/run/rgb" \
-  || fail "cannot assemble the run directory"
+me=farnwerk_structure_window report=$out/farnwerk.log
+. "$(dirname "$0")/lib.sh"
+need_tools xdotool import convert od
+farnwerk_run_dir "$rundir"
 
 # The screen colour of a palette index: three 16-bit words of 6-bit intensities per entry.
 farbe() {
@@ -23,33 +21,11 @@ bereich=$(farbe 185) funktion=$(farbe 69) leer=$(farbe 0)
 [ "$bereich" != "$funktion" ] && [ "$bereich" != "$leer" ] && [ "$funktion" != "$leer" ] \
   || fail "colours 185, 69 and 0 are not told apart ($bereich $funktion $leer)"
 
-(cd "$out/run" && exec "$rundir/farnwerk") >"$out/farnwerk.log" 2>&1 </dev/null &
-pid=$!
-trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
+start_program "$rundir/farnwerk" "$out/farnwerk.log"
+find_window farnwerk
 
-wid=
-for _ in $(seq 100); do
-  wid=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | head -1)
-  [ -n "$wid" ] && break
-  kill -0 $pid 2>/dev/null || fail "farnwerk ended before its window showed"
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no window of farnwerk found"
-sleep 0.5
-
-shot() {  # shot <name>: the window's 800 x 600 client area as 8-bit RGB
-  import -window "$wid" "$out/$1_raw.png" || fail "import could not take the screenshot $1"
-  convert "$out/$1_raw.png" -crop 800x600+0+0 +repage -type TrueColor -depth 8 "PNG24:$out/$1.png" || fail "convert $1"
-}
+# Pixels as #RRGGBB, as farbe gives the colours.
 pixel() { convert "$out/$1.png" -format "%[hex:p{$2,$3}]" info: | sed 's/^/#/' | cut -c1-7; }
-move() {  # move <dx> <dy> <n>: relative motion in n equal steps
-  local dx=$1 dy=$2 n=$3 i
-  for i in $(seq "$n"); do xdotool mousemove_relative -- $((dx / n)) $((dy / n)); sleep 0.05; done
-  local rx=$((dx - dx / n * n)) ry=$((dy - dy / n * n))
-  [ $rx -ne 0 ] || [ $ry -ne 0 ] && xdotool mousemove_relative -- $rx $ry
-  sleep 0.2
-}
-click() { xdotool mousedown 1; sleep 0.15; xdotool mouseup 1; sleep 0.5; }
 check() {  # check <shot> <x> <y> <want> <what>
   local got; got=$(pixel "$1" "$2" "$3")
   [ "$got" = "$4" ] || fail "$1: $5 at ($2, $3) is $got, want $4"
@@ -90,10 +66,5 @@ click
 xdotool key --window "$wid" Return; sleep 0.3
 # The region was changed: "Änderungen speichern?" follows; n answers "Nein".
 xdotool key --window "$wid" n; sleep 0.3
-for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && fail "farnwerk still runs after the click on the end quarter"
-wait $pid
-rc=$?
-trap - EXIT
-[ $rc -eq 0 ] || fail "exit code $rc, want 0"
+expect_exit_0 "farnwerk still runs after the click on the end quarter"
 echo "farnwerk_structure_window: region A in $bereich, function 1 in $funktion, undone back to the region edge; exit code 0"

@@ -5,9 +5,9 @@
 # Usage: window_smoke.sh <window_probe> <run dir> <output dir>
 set -u
 probe=$1 rundir=$2 out=$3
-fail() { echo "window_smoke: $*" >&2; [ -f "$out/state" ] && sed 's/^/  state: /' "$out/state" >&2; exit 1; }
-[ -n "${DISPLAY:-}" ] || fail "DISPLAY is not set (run under Xvfb, as tools/test.sh does)"
-for t in xdotool import convert compare identify; do command -v $t >/dev/null || fail "$t is missing"; done
+me=window_smoke report=$out/state report_tag=state
+. "$(dirname "$0")/lib.sh"
+need_tools xdotool import convert compare identify
 rm -rf "$out" && mkdir -p "$out"
 
 (cd "$rundir" && exec "$probe" smoke "$out") >"$out/probe.log" 2>&1 &

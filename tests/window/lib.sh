@@ -1,0 +1,82 @@
+# Shared by the window tests; sourced, not run. Before sourcing, a script sets
+#   me          its name, the prefix of its messages
+#   out         its output directory
+#   report      the file whose lines a failure shows (optional), report_tag their prefix ("log")
+# Helpers that act on the program's window need $pid and $wid (start_program, find_window).
+
+fail() {
+  echo "$me: $*" >&2
+  [ -n "${report:-}" ] && [ -f "$report" ] && sed "s/^/  ${report_tag:-log}: /" "$report" >&2
+  exit 1
+}
+
+# need_tools <tool>...: a display and the named tools.
+need_tools() {
+  [ -n "${DISPLAY:-}" ] || fail "DISPLAY is not set (run under Xvfb, as tools/test.sh does)"
+  local t
+  for t in "$@"; do command -v "$t" >/dev/null || fail "$t is missing"; done
+}
+
+# A run directory of farnwerk's own in $out/run, so nothing is left beside the build's.
+farnwerk_run_dir() {
+  rm -rf "$out" && mkdir -p "$out/run"
+  cp -r "$1/bgi" "$1/Farben.tab" "$1/help.hlp" "$out/run/" && mkdir -p "$out/run/ifs" "$out/run/rgb" \
+    || fail "cannot assemble the run directory"
+}
+
+# start_program <program> <log>: runs it in $out/run with its output in <log>; sets pid. The
+# program is stopped when the script ends early.
+start_program() {
+  (cd "$out/run" && exec "$1") >"$2" 2>&1 </dev/null &
+  pid=$!
+  trap stop_program EXIT
+}
+# The window backend turns SIGTERM into a quit request, which farnwerk can outlive; without the
+# KILL a failed check would hang until CTest's timeout.
+stop_program() {
+  kill "$pid" 2>/dev/null
+  for _ in $(seq 10); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+
+# find_window <what>: waits for the visible window of $pid; sets wid.
+find_window() {
+  wid=
+  for _ in $(seq 100); do
+    wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+    [ -n "$wid" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "$1 ended before its window showed"
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "no window of $1 found"
+  sleep 0.5
+}
+
+shot() {  # shot <name>: the window's 800 x 600 client area as 8-bit RGB in $out/<name>.png
+  import -window "$wid" "$out/$1_raw.png" || fail "import could not take the screenshot $1"
+  convert "$out/$1_raw.png" -crop 800x600+0+0 +repage -type TrueColor -depth 8 "PNG24:$out/$1.png" || fail "convert $1"
+}
+pixel() { convert "$out/$1.png" -format "%[pixel:p{$2,$3}]" info:; }  # pixel <shot> <x> <y>
+
+move() {  # move <dx> <dy> <n>: relative motion in n equal steps (the window reads relative motion)
+  local dx=$1 dy=$2 n=$3 i
+  for i in $(seq "$n"); do xdotool mousemove_relative -- $((dx / n)) $((dy / n)); sleep 0.05; done
+  local rx=$((dx - dx / n * n)) ry=$((dy - dy / n * n))
+  [ $rx -ne 0 ] || [ $ry -ne 0 ] && xdotool mousemove_relative -- $rx $ry
+  sleep 0.2
+}
+click() { xdotool mousedown "${1:-1}"; sleep 0.15; xdotool mouseup "${1:-1}"; sleep 0.5; }  # click [button]
+
+# expect_exit_0 <message>: waits up to 5 s for $pid to end, fails with the message if it still
+# runs, then wants exit code 0.
+expect_exit_0() {
+  local code=
+  for _ in $(seq 50); do
+    if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; code=$?; break; fi
+    sleep 0.1
+  done
+  [ -n "$code" ] || fail "$1"
+  trap - EXIT
+  [ "$code" = 0 ] || fail "exit code $code, want 0"
+}

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bereich_gleich.h"
 #include "harness.h"
 #include "model/bereich_speicher.h"
 #include "model/heap.h"
@@ -31,6 +32,7 @@ namespace farnwerk {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Gleich;
 
 // A tree whose every field depends on the seed and the function number, so a lost, swapped or
 // shifted field shows. arten: one 'L' (linear) or 'N' (nonlinear) per function; every function
@@ -67,42 +69,6 @@ Bereichs_Rec* Baum(const std::string& arten, char letter, int seed, const std::s
     B->Anzahl_Fkt = static_cast<uint8_t>(i);
   }
   return B;
-}
-
-::testing::AssertionResult Gleich(const Bereichs_Rec& x, const Bereichs_Rec& y) {
-  auto fehler = [](const std::string& was) { return ::testing::AssertionFailure() << was; };
-  if (x.Buchstabe != y.Buchstabe) return fehler("Buchstabe");
-  if (x.Name.str() != y.Name.str()) return fehler("Name");
-  if (x.Kennzeichen != y.Kennzeichen) return fehler("Kennzeichen");
-  const Lin_Koeff &r = x.Rahmen.Koeff, &s = y.Rahmen.Koeff;
-  if (!(r.a == s.a && r.b == s.b && r.c == s.c && r.d == s.d && r.e == s.e && r.f == s.f))
-    return fehler("Rahmen.Koeff");
-  if (x.Rahmen.Winkel != y.Rahmen.Winkel) return fehler("Rahmen.Winkel");
-  if (x.Anzahl_Fkt != y.Anzahl_Fkt) return fehler("Anzahl_Fkt");
-  for (int i = 1; i <= x.Anzahl_Fkt; ++i) {
-    const Funktions_Rec &F = *x.Funktion[i], &G = *y.Funktion[i];
-    const std::string n = " of function " + std::to_string(i);
-    if (F.Nummer != G.Nummer) return fehler("Nummer" + n);
-    if (F.Linear != G.Linear) return fehler("Linear" + n);
-    if (F.Bereich != G.Bereich) return fehler("Bereich" + n);
-    if (F.Winkel != G.Winkel) return fehler("Winkel" + n);
-    if (!(F.Wahrscheinlichkeit == G.Wahrscheinlichkeit)) return fehler("Wahrscheinlichkeit" + n);
-    if (F.Farbe != G.Farbe) return fehler("Farbe" + n);
-    if (std::memcmp(F.Liste->Zeichen, G.Liste->Zeichen, 40) != 0) return fehler("Liste" + n);
-    if (F.Linear) {
-      const Lin_Koeff &a = *F.Lin, &b = *G.Lin;
-      if (!(a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.e == b.e && a.f == b.f))
-        return fehler("Lin" + n);
-    } else {
-      const NL_Koeff &a = *F.NL, &b = *G.NL;
-      if (std::memcmp(a.NL_Kopf, b.NL_Kopf, 2) != 0) return fehler("NL_Kopf" + n);
-      if (std::memcmp(a.NL_Anhang, b.NL_Anhang, 18) != 0) return fehler("NL_Anhang" + n);
-      for (int p = 0; p < 16; ++p)
-        if (a.Punkt[p].x != b.Punkt[p].x || a.Punkt[p].y != b.Punkt[p].y)
-          return fehler("Punkt " + std::to_string(p) + n);
-    }
-  }
-  return ::testing::AssertionSuccess();
 }
 
 // Every part of the model state a refused load must leave alone.

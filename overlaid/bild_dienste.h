@@ -13,8 +13,8 @@
 
 namespace farnwerk {
 
-constexpr uint32_t Bild_Scheibe_ms = 3;       // work per call of the idle service
-constexpr uint32_t Bild_Pause_ms = 3;         // calls after a slice that only return
+constexpr uint32_t Bild_Scheibe_ms = 2;       // work per call of the idle service
+constexpr uint32_t Bild_Pause_ms = 4;         // calls after a slice that only return
 constexpr uint32_t Bild_Pruefabstand_ms = 50;  // how often the signature is compared
 constexpr int Bild_Leere_Scheiben = 200;       // slices without a new pixel before it rests
 

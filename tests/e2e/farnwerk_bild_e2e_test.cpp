@@ -1,0 +1,226 @@
+// The whole program with the live picture and the dialogs: the main loop keeps its pace while the
+// picture is drawn, and a dialog opened from the table click closes over its saved pixels with
+// the cursor back and nothing recorded for undo.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/ansicht.h"
+#include "app/hauptschleife.h"
+#include "app/layout.h"
+#include "app/menue.h"
+#include "app/start.h"
+#include "model/heap.h"
+#include "model/modell.h"
+#include "model/rueck.h"
+#include "mouse/mymouse.h"
+#include "overlaid/bild_dienste.h"
+#include "overlaid/einheiten.h"
+#include "overlaid/kopfleiste.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/graph.h"
+#include "platform/headless.h"
+#include "platform/keyboard.h"
+#include "tests/harness/harness.h"
+
+namespace farnwerk {
+namespace {
+
+namespace fs = std::filesystem;
+namespace pf = farnwerk::platform;
+using test::Skript;
+
+// A run directory of the test's own, as the program expects it.
+class FarnwerkBild : public test::FrischerLaufTest {
+ protected:
+  void SetUp() override {
+    test::FrischerLaufTest::SetUp();
+    Heap_Start();
+    alt_ = fs::current_path();
+    dir_ = fs::path(test::TestOutputDir()) / "farnwerk_bild_e2e" /
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "bgi");
+    const fs::path run = test::RunDir();
+    for (const auto& f : fs::directory_iterator(run / "bgi"))
+      fs::copy_file(f.path(), dir_ / "bgi" / f.path().filename());
+    fs::create_directories(dir_ / "ifs");
+    fs::create_directories(dir_ / "rgb");
+    fs::copy_file(run / "Farben.tab", dir_ / "Farben.tab");
+    fs::copy_file(run / "help.hlp", dir_ / "help.hlp");
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    Vor_Hauptschleife = nullptr;
+    Fenster_Beobachter = nullptr;
+    pf::SetIdlePollLimit(10000);
+    fs::current_path(alt_);
+    pf::CloseGraph();
+    test::FrischerLaufTest::TearDown();
+  }
+  static void Zelle(Skript& s, uint8_t i) {
+    int16_t bx, by;
+    Knopf_Ecke(i, bx, by);
+    s.Klick(bx + Knopf_Breite / 2, by + Knopf_Hoehe / 2);
+  }
+  static void Eintrag(Skript& s, int viertel, int n, int i) {
+    const Menue_Lage l = Menue_Lage_Von(viertel, n);
+    s.Klick(l.x0 + 40, Menue_Zeile_Y(l, i) + 8);
+  }
+  static void Knopf(Skript& s, const char* zeile, int n, int k) {
+    const Knopf_Lage b = Frage_Knopf(pf::Cp437(zeile), n, k);
+    s.Klick((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2);
+  }
+  static std::vector<uint8_t> Schirm() {
+    const uint8_t* s = pf::ScreenPixels();
+    return std::vector<uint8_t>(s, s + pf::ScreenWidth * pf::ScreenHeight);
+  }
+  fs::path dir_, alt_;
+};
+
+// The loop's passes, counted in windows of equal wall-clock length with the picture off and on
+// by turns, so a machine that slows down meanwhile slows both alike.
+struct Zaehlung {
+  bool messen = false;
+  int phase = 0;  // even: picture off, odd: on
+  uint32_t phase_start = 0;
+  uint64_t paesse[2] = {0, 0};
+  uint64_t pixel_an = 0;  // pixels the picture drew in its windows
+};
+Zaehlung g_z;
+constexpr int kPhasen = 8;
+constexpr uint32_t kPhase_ms = 250;
+
+void Zaehlender_Leerlauf() {
+  Leerlauf_Dienst();
+  if (!g_z.messen) {
+    // The measurement starts once the fern is loaded and the script is used up.
+    if (Anzahl_Bereiche == 0 || !pf::ScriptFinished()) return;
+    g_z.messen = true;
+    g_z.phase_start = pf::TicksMs();
+    return;
+  }
+  ++g_z.paesse[g_z.phase % 2];
+  if (pf::TicksMs() - g_z.phase_start < kPhase_ms) return;
+  if (g_z.phase % 2 == 1) g_z.pixel_an += Bild_Pixel();
+  if (++g_z.phase == kPhasen) {
+    Programm_Ende = true;
+    return;
+  }
+  MouseWeg();
+  Attraktor_Schalten(g_z.phase % 2 == 1);
+  MouseHer();
+  g_z.phase_start = pf::TicksMs();
+}
+
+void Zaehlen_Einsetzen() { Ziele.Leerlauf_Dienst = &Zaehlender_Leerlauf; }
+
+TEST_F(FarnwerkBild, LebendesBildLaesstDerSchleifeIhrenTakt) {
+  {
+    std::ofstream f("ifs/farn.ifs");
+    f << "Farn {\n"
+         "  0       0       0       0.18    0.5     0        0.02\n"
+         "  0.8392  0.0366 -0.0366  0.8392  0.0804  0.1783   0.80\n"
+         "  0.18   -0.2298  0.2145  0.1928  0.41    0.05275  0.09\n"
+         " -0.18    0.2298  0.2145  0.1928  0.59   -0.06325  0.09\n"
+         "}\n";
+  }
+  Layout_Berechnen_Fuer(799, 599);
+  g_z = Zaehlung{};
+  Vor_Hauptschleife = &Zaehlen_Einsetzen;
+  Skript s;
+  s.Klick(100, 10);
+  Eintrag(s, 0, 6, 1);  // Laden...
+  const Liste_Lage l = Liste_Lage_Holen();
+  s.Klick(l.x0 + 40, l.zeile_y0 + 5);
+  s.Bewege(3, 0);  // the loop has seen the release before the counting starts
+  s.Setzen();
+  // The counting windows pass without input; the loop ends itself.
+  pf::SetIdlePollLimit(1 << 30);
+  ASSERT_EQ(pf::RunProgram(Farnwerk_Programm), 0);
+  ASSERT_EQ(g_z.phase, kPhasen);
+  EXPECT_GT(g_z.pixel_an, 1000u) << "the picture drew nothing: nothing was measured";
+  const uint64_t aus = g_z.paesse[0], an = g_z.paesse[1];
+  ASSERT_GT(aus, 0u);
+  // Slices and pauses alternate, so about half of the passes stay; a quarter is the bound.
+  EXPECT_GE(4 * an, aus) << "passes with the picture on " << an << ", off " << aus;
+  std::printf("loop passes per %u ms: picture off %.0f, on %.0f, ratio %.2f\n", kPhase_ms,
+              double(aus) / (kPhasen / 2), double(an) / (kPhasen / 2), double(an) / double(aus));
+}
+
+// The table click on coefficient a opens the coefficient dialog over the screen; "Abbrechen"
+// closes it: the screen as it was, the cursor where it was, the undo record untouched.
+struct Dialog_Stand {
+  std::vector<uint8_t> vorher, offen, nachher;
+  int16_t mx0 = 0, my0 = 0, mx1 = 0, my1 = 0;
+  uint8_t rueck0 = 0, rueck1 = 0;
+  int aufrufe = 0;
+};
+Dialog_Stand g_d;
+
+void Dialog_Beobachten(const char* fenster) {
+  if (std::string(fenster) != "zeile") return;
+  const uint8_t* s = pf::ScreenPixels();
+  g_d.offen.assign(s, s + pf::ScreenWidth * pf::ScreenHeight);
+}
+
+void Beobachteter_Klick() {
+  ++g_d.aufrufe;
+  const uint8_t* s = pf::ScreenPixels();
+  g_d.vorher.assign(s, s + pf::ScreenWidth * pf::ScreenHeight);
+  g_d.mx0 = mx;
+  g_d.my0 = my;
+  g_d.rueck0 = Rueck_Art;
+  Tabelle_Klick();
+  g_d.nachher.assign(pf::ScreenPixels(), pf::ScreenPixels() + pf::ScreenWidth * pf::ScreenHeight);
+  g_d.mx1 = mx;
+  g_d.my1 = my;
+  g_d.rueck1 = Rueck_Art;
+}
+
+void Klick_Einsetzen() { Ziele.Tabelle_Klick = &Beobachteter_Klick; }
+
+TEST_F(FarnwerkBild, TabellenDialogSchliesstUeberGespeichertenPixeln) {
+  Layout_Berechnen_Fuer(799, 599);
+  g_d = Dialog_Stand{};
+  Vor_Hauptschleife = &Klick_Einsetzen;
+  Fenster_Beobachter = &Dialog_Beobachten;
+  Skript s;
+  Zelle(s, 0);  // a region
+  Zelle(s, 9);  // function mode
+  Zelle(s, 0);  // a function
+  const int zx = Kopf_X + 4, zy = Tab_Oben + Zeile_Start + 8;
+  s.Klick(zx, zy);  // coefficient a of row 1
+  // The dialog at (x div 4 + 50, 160), 300 x 160, puts the cursor near "OK"; "Abbrechen".
+  s.Position(x / 4 + 50 + 4 * (300 / 5), 160 + 160 - 40);
+  s.Klick(x / 4 + 50 + 75, 160 + 125);
+  s.Position(zx, zy);  // the cursor is back on the cell
+  s.Klick(700, 10);
+  Knopf(s, "Farnwerk beenden?", 2, 0);
+  Knopf(s, "Änderungen speichern?", 3, 1);
+  s.Setzen();
+  ASSERT_EQ(pf::RunProgram(Farnwerk_Programm), 0);
+  EXPECT_TRUE(pf::ScriptFinished());
+  ASSERT_EQ(g_d.aufrufe, 1);
+  ASSERT_FALSE(g_d.offen.empty()) << "the dialog did not open";
+  pf::WriteIndexedPng(test::TestOutputDir() + "/bild_e2e_dialog.png", g_d.offen.data(), 800, 600);
+  // The dialog stood over the screen, and went away without a trace.
+  size_t offen = 0;
+  for (size_t i = 0; i < g_d.vorher.size(); ++i) offen += g_d.offen[i] != g_d.vorher[i];
+  EXPECT_GT(offen, 20000u);
+  size_t anders = 0, erstes = 0;
+  for (size_t i = 0; i < g_d.vorher.size(); ++i)
+    if (g_d.nachher[i] != g_d.vorher[i] && anders++ == 0) erstes = i;
+  EXPECT_EQ(anders, 0u) << "first difference at " << erstes % 800 << "," << erstes / 800;
+  EXPECT_EQ(g_d.mx1, g_d.mx0);
+  EXPECT_EQ(g_d.my1, g_d.my0);
+  EXPECT_EQ(g_d.rueck1, g_d.rueck0);
+  EXPECT_EQ(g_d.rueck0, 1);  // the addition's entry, still there
+}
+
+}  // namespace
+}  // namespace farnwerk

@@ -163,11 +163,7 @@ class DrehenTest : public test::TransformTest {
  protected:
   void SetUp() override {
     TransformTest::SetUp();
-    Arbeitsbereich_anlegen(1, 'A', test::Rahmen(0.5, 0, 0, 0.5, 0.1, 0.1));
-    Nachbar_anlegen(2, test::Rahmen(0.3, 0, 0, 0.3, 0.45, 0.2), {test::Lin(0.5, 0, 0, 0.5, 0.2, 0.2)});
-    MouseWeg();
-    mx = 120;
-    my = 560;
+    Bereich_mit_Nachbar();
   }
 
   // Runs one drag; after every step and at the end the screen equals a fresh redraw.

@@ -155,20 +155,10 @@ TEST(SpiegelnSchritt, FunctionAxisIsTurnedByTheRegionsAngleAndMeshFollowsTheLine
 
 // ---- commands ----
 
+using test::GleicherSchirm;
 using test::Skript;
-
-int SX(double X) { return Arbeit_Links + int(std::nearbyint(X)) - Scroll_X; }
-int SY(double Y) { return y - Streifen - int(std::nearbyint(Y)) + Scroll_Y; }
-
-::testing::AssertionResult GleicherSchirm(const std::vector<uint8_t>& ist, const std::vector<uint8_t>& soll) {
-  size_t n = 0, erster = 0;
-  for (size_t i = 0; i < ist.size() && i < soll.size(); ++i)
-    if (ist[i] != soll[i] && n++ == 0) erster = i;
-  if (n == 0 && ist.size() == soll.size()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << n << " pixels differ, first at (" << erster % 800 << ", "
-                                       << erster / 800 << "): " << int(ist[erster]) << " instead of "
-                                       << int(soll[erster]);
-}
+using test::SX;
+using test::SY;
 
 // The axis used below: from (320, 260) to the right, above the working frame's inside edge.
 constexpr int kAx = 320, kAy = 260, kBx = 450, kBy = 260;
@@ -177,11 +167,7 @@ class SpiegelnTest : public test::TransformTest {
  protected:
   void SetUp() override {
     TransformTest::SetUp();
-    Arbeitsbereich_anlegen(1, 'A', test::Rahmen(0.5, 0, 0, 0.5, 0.1, 0.1));
-    Nachbar_anlegen(2, test::Rahmen(0.3, 0, 0, 0.3, 0.45, 0.2), {test::Lin(0.5, 0, 0, 0.5, 0.2, 0.2)});
-    MouseWeg();
-    mx = 120;
-    my = 560;
+    Bereich_mit_Nachbar();
   }
 
   // The menu click released, the first motion read away, the cursor on the start point.

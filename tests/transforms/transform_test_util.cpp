@@ -1,5 +1,6 @@
 #include "transform_test_util.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -197,6 +198,27 @@ void TransformTest::Bild_zeichnen() {
     Tabelle_zeigen(*Arbeitsbereich, Aktive_Fkt[r]);
   else
     Formel_zeigen(*Arbeitsbereich, Aktive_Fkt[r]);
+}
+
+void TransformTest::Bereich_mit_Nachbar() {
+  Arbeitsbereich_anlegen(1, 'A', Rahmen(0.5, 0, 0, 0.5, 0.1, 0.1));
+  Nachbar_anlegen(2, Rahmen(0.3, 0, 0, 0.3, 0.45, 0.2), {Lin(0.5, 0, 0, 0.5, 0.2, 0.2)});
+  MouseWeg();
+  mx = 120;
+  my = 560;
+}
+
+int SX(double X) { return Arbeit_Links + int(std::nearbyint(X)) - Scroll_X; }
+int SY(double Y) { return y - Streifen - int(std::nearbyint(Y)) + Scroll_Y; }
+
+::testing::AssertionResult GleicherSchirm(const std::vector<uint8_t>& ist, const std::vector<uint8_t>& soll) {
+  size_t n = 0, erster = 0;
+  for (size_t i = 0; i < ist.size() && i < soll.size(); ++i)
+    if (ist[i] != soll[i] && n++ == 0) erster = i;
+  if (n == 0 && ist.size() == soll.size()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << n << " pixels differ, first at (" << erster % 800 << ", "
+                                       << erster / 800 << "): " << int(ist[erster]) << " instead of "
+                                       << int(soll[erster]);
 }
 
 std::vector<uint8_t> Schirm_ohne_Cursor() {

@@ -53,7 +53,18 @@ class TransformTest : public FrischerLaufTest {
   void Nachbar_anlegen(uint8_t pos, const Rahmen_Rec& R, const std::vector<Lin_Koeff>& fkts);
   // Probabilities from the areas, then the whole picture: work area, border, panel.
   void Bild_zeichnen();
+  // Region A (0.5, 0, 0, 0.5, 0.1, 0.1) working at position 1 and, parked at 2, a neighbour whose
+  // frame crosses A's right edge (so erasing A cuts holes in it); the cursor hidden and on the
+  // menu, where a command is started from.
+  void Bereich_mit_Nachbar();
 };
+
+// The screen position of a point as the frame-point store holds it (work-area pixels, y upward,
+// before scrolling), rounded to the nearest pixel.
+int SX(double X);
+int SY(double Y);
+// Equal screens, or the count and first position of differing pixels.
+::testing::AssertionResult GleicherSchirm(const std::vector<uint8_t>& ist, const std::vector<uint8_t>& soll);
 
 // The screen with the cursor taken off (it is put back).
 std::vector<uint8_t> Schirm_ohne_Cursor();

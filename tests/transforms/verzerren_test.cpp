@@ -175,36 +175,20 @@ TEST(VerzerrenSchritt, ButtonHitExcludesItsBorder) {
 
 using test::Bildart;
 using test::GleichFrischemBild;
+using test::GleicherSchirm;
 using test::Modellbytes;
 using test::Rueckbytes;
 using test::Schirm_ohne_Cursor;
 using test::Skript;
-
-// Equal screens, or the count and first position of differing pixels.
-::testing::AssertionResult GleicherSchirm(const std::vector<uint8_t>& ist, const std::vector<uint8_t>& soll) {
-  size_t n = 0, erster = 0;
-  for (size_t i = 0; i < ist.size() && i < soll.size(); ++i)
-    if (ist[i] != soll[i] && n++ == 0) erster = i;
-  if (n == 0 && ist.size() == soll.size()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << n << " pixels differ, first at (" << erster % 800 << ", "
-                                       << erster / 800 << "): " << int(ist[erster]) << " instead of "
-                                       << int(soll[erster]);
-}
-
-int SX(double X) { return Arbeit_Links + int(std::nearbyint(X)) - Scroll_X; }
-int SY(double Y) { return y - Streifen - int(std::nearbyint(Y)) + Scroll_Y; }
+using test::SX;
+using test::SY;
 
 class VerzerrenTest : public test::TransformTest {
  protected:
   void SetUp() override {
     TransformTest::SetUp();
     Fenster_Start();
-    Arbeitsbereich_anlegen(1, 'A', test::Rahmen(0.5, 0, 0, 0.5, 0.1, 0.1));
-    // A neighbour whose frame crosses the working region's right edge: erasing cuts holes in it.
-    Nachbar_anlegen(2, test::Rahmen(0.3, 0, 0, 0.3, 0.45, 0.2), {test::Lin(0.5, 0, 0, 0.5, 0.2, 0.2)});
-    MouseWeg();
-    mx = 120;
-    my = 560;  // the menu, where a command is started from
+    Bereich_mit_Nachbar();
   }
 
   // Runs a command over a script; every step and the end must look like a fresh redraw.

@@ -6,17 +6,6 @@
 
 namespace farnwerk {
 
-namespace {
-
-void Spalten_mal(Lin_Koeff& k, double kx, double ky) {
-  k.a = double(k.a) * kx;
-  k.c = double(k.c) * kx;
-  k.b = double(k.b) * ky;
-  k.d = double(k.d) * ky;
-}
-
-}  // namespace
-
 void Bereich_Dehnen_Pressen_Schritt(Rahmen_Rec& R, const Zugschritt& s) {
   double kx = 1, ky = 1;
   Faktoren(s, R.Winkel, 0, kx, ky);

@@ -24,14 +24,14 @@ double Faktor(const Zugschritt& s, double theta, double phi) {
   return std::abs(int(s.dy)) > std::abs(int(s.dx)) ? ky : kx;
 }
 
+}  // namespace
+
 void Spalten_mal(Lin_Koeff& k, double fa, double fb) {
   k.a = double(k.a) * fa;
   k.c = double(k.c) * fa;
   k.b = double(k.b) * fb;
   k.d = double(k.d) * fb;
 }
-
-}  // namespace
 
 void Faktoren(const Zugschritt& s, double theta, double phi, double& kx, double& ky) {
   auto T = [&](const Rahmen_Punkt& v) { return Drehen_minus(Drehen_minus(v, phi), theta); };

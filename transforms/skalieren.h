@@ -12,6 +12,9 @@ namespace farnwerk {
 // so does a factor that is not a finite number.
 void Faktoren(const Zugschritt& s, double theta, double phi, double& kx, double& ky);
 
+// Multiplies the first column (a, c) by fa and the second (b, d) by fb.
+void Spalten_mal(Lin_Koeff& k, double fa, double fb);
+
 void Bereich_Groesser_Kleiner_Schritt(Rahmen_Rec& R, const Zugschritt& s);
 void Fkt_Groesser_Kleiner_Schritt(Funktions_Rec& F, const Zugschritt& s);
 

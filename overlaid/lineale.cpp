@@ -16,6 +16,19 @@ namespace g = platform;
 namespace {
 constexpr int kFarbe = 63;
 constexpr int kGrund = 0;
+
+// Clears a ruler's strip and leaves the viewport on it, ready for ticks and labels.
+void Streifen_leeren(int x0, int y0, int x1, int y1, int richtung) {
+  g::SetViewPort(0, 0, x, y, true);
+  g::SetFillStyle(g::SolidFill, kGrund);
+  g::Bar(x0, y0, x1, y1);
+  g::SetViewPort(x0, y0, x1, y1, true);
+  g::SetColor(kFarbe);
+  g::SetLineStyle(g::SolidLn, 0, g::NormWidth);
+  g::SetTextStyle(g::SmallFont, richtung, 4);
+  g::SetTextJustify(g::LeftText, g::TopText);
+}
+
 }  // namespace
 
 double Lineal_Schritt(double pixel_je_einheit) {
@@ -51,14 +64,7 @@ void Lineal_X_Zeichnen() {
   // The strip between the corner field and the right arrow field.
   const int x0 = Arbeit_Links + 1, x1 = x - Streifen - 1;
   const int y0 = y - Streifen + 1, y1 = y - 1;
-  g::SetViewPort(0, 0, x, y, true);
-  g::SetFillStyle(g::SolidFill, kGrund);
-  g::Bar(x0, y0, x1, y1);
-  g::SetViewPort(x0, y0, x1, y1, true);
-  g::SetColor(kFarbe);
-  g::SetLineStyle(g::SolidLn, 0, g::NormWidth);
-  g::SetTextStyle(g::SmallFont, g::HorizDir, 4);
-  g::SetTextJustify(g::LeftText, g::TopText);
+  Streifen_leeren(x0, y0, x1, y1, g::HorizDir);
   const double je = Arbeit_Breite() * double(Massstab);
   const double schritt = Lineal_Schritt(je);
   const double u_links = (x0 - Arbeit_Links + Scroll_X) / je;
@@ -79,14 +85,7 @@ void Lineal_Y_Zeichnen() {
   // The strip between the up-arrow field and the corner field.
   const int x0 = Tafel_Breite + 1, x1 = Arbeit_Links - 1;
   const int y0 = Kopf_Hoehe + Streifen + 1, y1 = y - Streifen - 1;
-  g::SetViewPort(0, 0, x, y, true);
-  g::SetFillStyle(g::SolidFill, kGrund);
-  g::Bar(x0, y0, x1, y1);
-  g::SetViewPort(x0, y0, x1, y1, true);
-  g::SetColor(kFarbe);
-  g::SetLineStyle(g::SolidLn, 0, g::NormWidth);
-  g::SetTextStyle(g::SmallFont, g::VertDir, 4);
-  g::SetTextJustify(g::LeftText, g::TopText);
+  Streifen_leeren(x0, y0, x1, y1, g::VertDir);
   const double je = Arbeit_Hoehe() * double(Massstab);
   const double schritt = Lineal_Schritt(je);
   const double v_unten = (double(y - Streifen) - y1 + Scroll_Y) / je;

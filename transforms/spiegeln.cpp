@@ -176,6 +176,18 @@ void Ohne_Aenderung_beenden(uint8_t r, uint8_t f, int16_t alt_mx, int16_t alt_my
   my = alt_my;
 }
 
+// Ends a command that took its change: the picture redrawn, confinement lifted, the cursor
+// back where it was.
+void Mit_Aenderung_beenden(uint8_t r, uint8_t f, int16_t alt_mx, int16_t alt_my) {
+  Arbeitsbereich_zeichnen(r, f, true, true);
+  if (Nach_Zugschritt) Nach_Zugschritt(true);
+  Entprellen();
+  Freilassen();
+  pf::SetViewPort(0, 0, x, y, true);
+  mx = alt_mx;
+  my = alt_my;
+}
+
 // Erases F's old picture exactly as it was drawn: the kept points go back into the store for
 // the erasing, so the old fixed-point mark goes too, then the new points are computed again.
 void Altes_Bild_loeschen(uint8_t r, uint8_t j, bool linear, const Rahmen_Punkt* alte_Punkte,
@@ -245,13 +257,7 @@ void Bereich_Spiegeln() {
   Band_loeschen(s0, s1);
   Arbeitsrand_zeichnen();
   Bereichsrahmen_zeichnen(r, true, true, true);
-  Arbeitsbereich_zeichnen(r, f, true, true);
-  if (Nach_Zugschritt) Nach_Zugschritt(true);
-  Entprellen();
-  Freilassen();
-  pf::SetViewPort(0, 0, x, y, true);
-  mx = alt_mx;
-  my = alt_my;
+  Mit_Aenderung_beenden(r, f, alt_mx, alt_my);
 }
 
 // ---- function mirror ----
@@ -322,13 +328,7 @@ void Fkt_Spiegeln() {
   Band_loeschen(s0, s1);
   Arbeitsrand_zeichnen();
   Fkt_Zeile_zeigen(F);
-  Arbeitsbereich_zeichnen(r, j, true, true);
-  if (Nach_Zugschritt) Nach_Zugschritt(true);
-  Entprellen();
-  Freilassen();
-  pf::SetViewPort(0, 0, x, y, true);
-  mx = alt_mx;
-  my = alt_my;
+  Mit_Aenderung_beenden(r, j, alt_mx, alt_my);
 }
 
 }  // namespace farnwerk

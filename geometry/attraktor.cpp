@@ -522,6 +522,24 @@ inline void Addieren(uint32_t& zelle, uint32_t v) {
   }
 }
 
+// A hit on a pixel: its count and colour sums, or its count in the function's colour slot.
+template <bool Atomar>
+inline void Zaehlen_RGB(uint32_t* hist, size_t idx, const Kern_Fkt& f) {
+  uint32_t* c = hist + idx * 4;
+  if (c[0] < kGrenze_RGB) {
+    Addieren<Atomar>(c[0], 1);
+    Addieren<Atomar>(c[1], f.r);
+    Addieren<Atomar>(c[2], f.g);
+    Addieren<Atomar>(c[3], f.b);
+  }
+}
+
+template <bool Atomar>
+inline void Zaehlen_Slot(uint32_t* hist, size_t zelle) {
+  uint32_t& c = hist[zelle];
+  if (c < kGrenze_Zahl) Addieren<Atomar>(c, 1);
+}
+
 template <bool Einzel, bool RGB, bool Atomar>
 void Laufen(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
   uint32_t* const hist = static_cast<uint32_t*>(speicher);
@@ -537,16 +555,9 @@ void Laufen(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
     if (px >= k.x0 && px < k.x1 && py >= k.y0 && py < k.y1) {
       const size_t idx = size_t(static_cast<int>(py)) * size_t(k.breite) + size_t(static_cast<int>(px));
       if constexpr (RGB) {
-        uint32_t* c = hist + idx * 4;
-        if (c[0] < kGrenze_RGB) {
-          Addieren<Atomar>(c[0], 1);
-          Addieren<Atomar>(c[1], f->r);
-          Addieren<Atomar>(c[2], f->g);
-          Addieren<Atomar>(c[3], f->b);
-        }
+        Zaehlen_RGB<Atomar>(hist, idx, *f);
       } else {
-        uint32_t& c = hist[idx * C + f->slot];
-        if (c < kGrenze_Zahl) Addieren<Atomar>(c, 1);
+        Zaehlen_Slot<Atomar>(hist, idx * C + f->slot);
       }
     } else {
       Ausreisser(k, z, r);
@@ -606,13 +617,7 @@ void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
     if (px >= x0 && px < x1 && py >= y0 && py < y1) {
       const size_t idx = size_t(static_cast<int>(py)) * breite + size_t(static_cast<int>(px));
       if constexpr (RGB) {
-        uint32_t* c = hist + idx * 4;
-        if (c[0] < kGrenze_RGB) {
-          Addieren<Atomar>(c[0], 1);
-          Addieren<Atomar>(c[1], f->r);
-          Addieren<Atomar>(c[2], f->g);
-          Addieren<Atomar>(c[3], f->b);
-        }
+        Zaehlen_RGB<Atomar>(hist, idx, *f);
       } else if constexpr (Art == Zaehlung::Einfach) {
         Addieren<Atomar>(hist[idx], 1);
       } else if constexpr (Art == Zaehlung::Kurz) {
@@ -620,8 +625,7 @@ void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
         if (++kurz[idx] == 0) [[unlikely]]
           ++kurz[k.zellen + idx];
       } else {
-        uint32_t& c = hist[idx * C + f->slot];
-        if (c < kGrenze_Zahl) Addieren<Atomar>(c, 1);
+        Zaehlen_Slot<Atomar>(hist, idx * C + f->slot);
       }
     } else if (!(std::fabs(x) < 1e100 && std::fabs(y) < 1e100)) {
       x = start.x;

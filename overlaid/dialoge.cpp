@@ -180,10 +180,20 @@ void Warte_auf_Taste() {
   while (!ButtonPressed()) Mouse_bewegen();
 }
 
-// The buttons of the dialogs with a bottom row of two.
-Knopf Links(const Dialog& d) { return {20, d.H - 50, d.B / 2 - 10, d.H - 20}; }
-Knopf Rechts(const Dialog& d) { return {d.B / 2 + 10, d.H - 50, d.B - 20, d.H - 20}; }
-Knopf Breit(const Dialog& d) { return {50, d.H - 50, d.B - 50, d.H - 20}; }
+// The bottom rows: one wide "Beenden", or "Abbrechen" left of "OK". Each draws its buttons and
+// hands them back for the hit tests.
+Knopf Beenden_zeichnen(const Dialog& d) {
+  const Knopf beenden{50, d.H - 50, d.B - 50, d.H - 20};
+  d.Knopf_zeichnen(beenden, kKnopf, "Beenden", d.B / 2, d.H - 37);
+  return beenden;
+}
+
+void Abbrechen_OK_zeichnen(const Dialog& d, Knopf& abbrechen, Knopf& ok) {
+  abbrechen = {20, d.H - 50, d.B / 2 - 10, d.H - 20};
+  ok = {d.B / 2 + 10, d.H - 50, d.B - 20, d.H - 20};
+  d.Knopf_zeichnen(abbrechen, kKnopf, "Abbrechen", d.B / 4, d.H - 37);
+  d.Knopf_zeichnen(ok, kKnopf, "OK", 3 * (d.B / 4), d.H - 37);
+}
 
 }  // namespace
 
@@ -202,8 +212,7 @@ void Bezugsbereich_aendern() {
     MouseHer();
     return;
   }
-  const Knopf beenden = Breit(d);
-  d.Knopf_zeichnen(beenden, kKnopf, "Beenden", d.B / 2, d.H - 37);
+  const Knopf beenden = Beenden_zeichnen(d);
 
   auto ecke_x = [&](int i) { return d.winx + 37 + 68 * ((i - 1) % 5); };
   auto ecke_y = [&](int i) { return d.winy + 60 + 50 * ((i - 1) / 5); };
@@ -365,10 +374,9 @@ void Wahrscheinlichkeit_aendern() {
     MouseHer();
     return;
   }
-  const Knopf abbrechen = Links(d), ok = Rechts(d);
+  Knopf abbrechen, ok;
+  Abbrechen_OK_zeichnen(d, abbrechen, ok);
   const Knopf s{d.B - 70, d.H - 115, d.B - 20, d.H - 65};
-  d.Knopf_zeichnen(abbrechen, kKnopf, "Abbrechen", d.B / 4, d.H - 37);
-  d.Knopf_zeichnen(ok, kKnopf, "OK", 3 * (d.B / 4), d.H - 37);
   d.Knopf_zeichnen(s, kKnopf_S, "S", d.B - 45, d.H - 90);
   Entprellen();
 
@@ -426,8 +434,7 @@ void Funktionsfarbe() {
     MouseHer();
     return;
   }
-  const Knopf beenden = Breit(d);
-  d.Knopf_zeichnen(beenden, kKnopf, "Beenden", d.B / 2, d.H - 37);
+  const Knopf beenden = Beenden_zeichnen(d);
   for (int i = 0; i <= 191; ++i) {
     const int qx = d.winx + 20 + 25 * (i % 16), qy = d.winy + 40 + 25 * (i / 16);
     Flaeche(qx, qy, qx + 20, qy + 20, i + 64);
@@ -471,9 +478,8 @@ bool Zeile_Eingeben(int16_t winx, const std::string& titel, std::string& T, uint
     MouseHer();
     return false;
   }
-  const Knopf abbrechen = Links(d), ok = Rechts(d);
-  d.Knopf_zeichnen(abbrechen, kKnopf, "Abbrechen", d.B / 4, d.H - 37);
-  d.Knopf_zeichnen(ok, kKnopf, "OK", 3 * (d.B / 4), d.H - 37);
+  Knopf abbrechen, ok;
+  Abbrechen_OK_zeichnen(d, abbrechen, ok);
   Entprellen();
   Editkasten(d);
   d.Cursor_setzen(d.winx + 4 * (d.B / 5), d.winy + d.H - 40);

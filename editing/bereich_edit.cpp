@@ -98,14 +98,6 @@ void Aktive_Rahmen(bool aktiv) {
   if (f != 0) Fktrahmen_zeichnen(Aktiver_Bereich, f, true, aktiv, true);
 }
 
-void Tabelle_oder_Liste() {
-  const uint8_t f = Aktive_Fkt[Aktiver_Bereich];
-  if (Fkt_scroll)
-    Tabelle_zeigen(*Arbeitsbereich, f);
-  else
-    Formel_zeigen(*Arbeitsbereich, f);
-}
-
 }  // namespace
 
 // Commands ---------------------------------------------------------------------------------------
@@ -232,7 +224,7 @@ void Bereich_Loeschen() {
   if (Aktiver_Bereich != 0 && Arbeitsbereich != nullptr) {
     Arbeitsbereich_zeichnen(Aktiver_Bereich, Aktive_Fkt[Aktiver_Bereich], true, true);
     Titel_zeigen(Arbeitsbereich->Buchstabe, Arbeitsbereich->Name.str());
-    Tabelle_oder_Liste();
+    Tabelle_oder_Liste(*Arbeitsbereich, Aktive_Fkt[Aktiver_Bereich]);
   } else {
     Titel_zeigen('*', "Kein IFS    ");
     Tabellenkasten();

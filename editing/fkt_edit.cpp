@@ -110,13 +110,6 @@ void Aktive_markieren(uint8_t s, bool aktiv) {
   Fktrahmen_zeichnen(Aktiver_Bereich, s, true, aktiv, true);
 }
 
-void Tabelle_oder_Liste(uint8_t aktiv) {
-  if (Fkt_scroll)
-    Tabelle_zeigen(*Arbeitsbereich, aktiv);
-  else
-    Formel_zeigen(*Arbeitsbereich, aktiv);
-}
-
 }  // namespace
 
 void Gitter_aus_Lin(const Lin_Koeff& K, NL_Koeff& N) {
@@ -244,7 +237,7 @@ void Fkt_Loeschen() {
     if (B.Funktion[i]->Liste) Liste_umnummerieren(*B.Funktion[i]->Liste, s, alt);
 
   Arbeitsrand_zeichnen();
-  Tabelle_oder_Liste(Aktive_Fkt[r]);
+  Tabelle_oder_Liste(*Arbeitsbereich, Aktive_Fkt[r]);
   Rueck_Art = 2;
 }
 

@@ -37,14 +37,6 @@ constexpr bool Zeichnen = true, Loeschen = false;
 
 uint8_t Aktive() { return Aktiver_Bereich == 0 ? 0 : Aktive_Fkt[Aktiver_Bereich]; }
 
-void Tabelle_oder_Liste() {
-  if (Fkt_scroll) {
-    Tabelle_zeigen(*Arbeitsbereich, Aktive());
-  } else {
-    Formel_zeigen(*Arbeitsbereich, Aktive());
-  }
-}
-
 void Titel() {
   Titelkasten();
   Titel_zeigen(Arbeitsbereich->Buchstabe, Arbeitsbereich->Name.str());
@@ -139,7 +131,7 @@ bool Fkt_entfernen() {
   B.Anzahl_Fkt = static_cast<uint8_t>(B.Anzahl_Fkt - 1);
   Wahrscheinlichkeiten_berechnen();
   Alles_zeichnen();
-  Tabelle_oder_Liste();
+  Tabelle_oder_Liste(*Arbeitsbereich, Aktive());
   Rueck_Art = 101;
   return true;
 }
@@ -182,7 +174,7 @@ bool Fkt_zurueck() {
   B.Funktion[j] = F;
   Punkte_berechnen(r, j);
   Wahrscheinlichkeiten_berechnen();
-  Tabelle_oder_Liste();
+  Tabelle_oder_Liste(*Arbeitsbereich, Aktive());
   Arbeitsbereich_zeichnen(r, j, true, true);
   Arbeitsrand_zeichnen();
   Rueck_Art = 102;
@@ -282,7 +274,7 @@ bool Bereich_entfernen_rueck() {
   if (Anzahl_Bereiche > 0) {
     Alles_zeichnen();
     Titel();
-    Tabelle_oder_Liste();
+    Tabelle_oder_Liste(*Arbeitsbereich, Aktive());
   } else {
     Titelkasten();
     Titel_zeigen('*', platform::Cp437("Kein IFS"));
@@ -339,7 +331,7 @@ bool Bereich_zurueck() {
   Alles_zeichnen();
   Titel();
   Tabellenkasten();
-  Tabelle_oder_Liste();
+  Tabelle_oder_Liste(*Arbeitsbereich, Aktive());
   Rueck_Art = 112;
   return true;
 }

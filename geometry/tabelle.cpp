@@ -293,6 +293,13 @@ void Formel_zeigen(const Bereichs_Rec& B, uint8_t active) {
   }
 }
 
+void Tabelle_oder_Liste(const Bereichs_Rec& B, uint8_t active) {
+  if (Fkt_scroll)
+    Tabelle_zeigen(B, active);
+  else
+    Formel_zeigen(B, active);
+}
+
 void Bezug_zeigen(uint8_t i, char letter) {
   if (i < 1 || i > 15) return;
   int bx = 0, by = 0;

@@ -21,6 +21,8 @@ void Tabellenzeile(const Funktions_Rec& F, bool active, int16_t y0);
 void update_pF(const Funktions_Rec& F, bool active);
 void Tabelle_zeigen(const Bereichs_Rec& B, uint8_t active);
 void Formel_zeigen(const Bereichs_Rec& B, uint8_t active);
+// The table while it is shown, else the formula list.
+void Tabelle_oder_Liste(const Bereichs_Rec& B, uint8_t active);
 void Bezug_zeigen(uint8_t i, char letter);
 
 // The number formats of the table (CP437 text, exactly five characters for a coefficient).

@@ -61,17 +61,6 @@ bool Fkt_getroffen(uint8_t r, uint8_t j, const Rahmen_Punkt& M) {
   return false;
 }
 
-namespace {
-
-void Tabelle_oder_Liste(uint8_t f) {
-  if (Fkt_scroll)
-    Tabelle_zeigen(*Arbeitsbereich, f);
-  else
-    Formel_zeigen(*Arbeitsbereich, f);
-}
-
-}  // namespace
-
 void Bereich_waehlen() {
   if (Anzahl_Bereiche == 0) return;
   const Rahmen_Punkt M = Klickpunkt();
@@ -87,7 +76,7 @@ void Bereich_waehlen() {
       Arbeitsbereich_zeichnen(r, Aktive_Fkt[r], true, true);
       Titelkasten();
       Titel_zeigen(Arbeitsbereich->Buchstabe, Arbeitsbereich->Name.str());
-      Tabelle_oder_Liste(Aktive_Fkt[r]);
+      Tabelle_oder_Liste(*Arbeitsbereich, Aktive_Fkt[r]);
       MouseHer();
     }
   }

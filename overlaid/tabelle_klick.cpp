@@ -59,13 +59,6 @@ Funktions_Rec* Fkt(uint8_t j) {
   return Arbeitsbereich->Funktion[j];
 }
 
-void Tafel_zeigen(uint8_t aktiv) {
-  if (Fkt_scroll)
-    Tabelle_zeigen(*Arbeitsbereich, aktiv);
-  else
-    Formel_zeigen(*Arbeitsbereich, aktiv);
-}
-
 // Makes function j the active one and redraws its frame and row, as picking does.
 void Waehlen(uint8_t j) {
   const uint8_t r = Aktiver_Bereich;
@@ -129,7 +122,7 @@ void Zelle_oeffnen(uint8_t j, int zelle, bool rechts) {
   }
   if (!geaendert) return;
   MouseWeg();
-  Tafel_zeigen(j);
+  Tabelle_oder_Liste(*Arbeitsbereich, j);
   MouseHer();
 }
 

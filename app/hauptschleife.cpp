@@ -17,6 +17,7 @@
 #include "geometry/waehlen.h"
 #include "model/modell.h"
 #include "mouse/mymouse.h"
+#include "overlaid/anzeige.h"
 #include "overlaid/einheiten.h"
 #include "platform/backend.h"
 #include "platform/keyboard.h"
@@ -104,16 +105,8 @@ namespace {
 // Fields 1 and 2: the table's column page, header and rows (or the formula list).
 void Tabellenseite(uint8_t seite) {
   Tab_Seite = seite;
-  void (*kopf)(int16_t, int16_t) = seite == 0 ? &Kopf_af : &Kopf_pF;
-  const bool aktiv = Aktiver_Bereich != 0 && Arbeitsbereich != nullptr;
   MouseWeg();
-  if (Fkt_scroll) {
-    kopf(0, Tab_Oben);
-    if (aktiv) Tabelle_zeigen(*Arbeitsbereich, Aktive_Funktion());
-  } else {
-    kopf(0, static_cast<int16_t>(Tab_Unten - 70));
-    if (aktiv) Formel_zeigen(*Arbeitsbereich, Aktive_Funktion());
-  }
+  Tabellenseite_zeichnen();
   MouseHer();
 }
 

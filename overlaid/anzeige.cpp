@@ -51,6 +51,10 @@ void Tafel_Neu_Zeichnen() {
   else
     Titel_zeigen('*', platform::Cp437("Kein IFS"));
   Tabellenkasten();
+  Tabellenseite_zeichnen();
+}
+
+void Tabellenseite_zeichnen() {
   void (*kopf)(int16_t, int16_t) = Tab_Seite == 0 ? &Kopf_af : &Kopf_pF;
   const bool aktiv = Aktiver_Bereich != 0 && Arbeitsbereich != nullptr;
   if (Fkt_scroll) {

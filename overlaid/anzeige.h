@@ -11,6 +11,8 @@ void Punkte_Neu_Aufbauen();
 void Arbeitsfeld_Neu_Zeichnen();
 // The title box and the table box (coefficient table or formula list) of the working region.
 void Tafel_Neu_Zeichnen();
+// The column page Tab_Seite in the table box: its header, then the table or the formula list.
+void Tabellenseite_zeichnen();
 // All of the above and both rulers. The cursor must be hidden.
 void Alles_Neu_Zeichnen();
 

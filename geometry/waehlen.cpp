@@ -24,16 +24,6 @@ bool Kante_getroffen(const Rahmen_Punkt& A, const Rahmen_Punkt& B, const Rahmen_
   return d >= 0.0 && d < 5.0;
 }
 
-bool Bereich_getroffen(uint8_t r, const Rahmen_Punkt& M) {
-  if (r < 1 || r > 15 || !Rahmen_Tab[r].Bereichsrahmen) return false;
-  for (uint8_t q = 0; q < 4; ++q) {
-    const Rahmen_Punkt A{Bereichspunkt_X(r, q), Bereichspunkt_Y(r, q)};
-    const Rahmen_Punkt B{Bereichspunkt_X(r, q + 1), Bereichspunkt_Y(r, q + 1)};
-    if (Kante_getroffen(A, B, M)) return true;
-  }
-  return false;
-}
-
 namespace {
 
 // The twelve outline edges of a mesh; the inner lines do not count.

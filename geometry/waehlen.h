@@ -16,8 +16,7 @@ void Fkt_waehlen();
 Rahmen_Punkt Klickpunkt();
 // Whether the edge A-B passes within 5 pixels of M.
 bool Kante_getroffen(const Rahmen_Punkt& A, const Rahmen_Punkt& B, const Rahmen_Punkt& M);
-// Whether the frame edges of region r, or of function j of slot r, pass near M.
-bool Bereich_getroffen(uint8_t r, const Rahmen_Punkt& M);
+// Whether the frame edges of function j of slot r pass near M.
 bool Fkt_getroffen(uint8_t r, uint8_t j, const Rahmen_Punkt& M);
 
 }  // namespace farnwerk

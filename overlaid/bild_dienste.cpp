@@ -111,7 +111,6 @@ void Bild_Dienste_Start() {
   z.lauf = Attraktor_Lauf{};
 }
 
-bool Attraktor_An() { return z.an; }
 bool Bild_Ruht() { return z.ruht; }
 uint64_t Bild_Pixel() { return z.pixel; }
 

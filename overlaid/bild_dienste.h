@@ -21,7 +21,6 @@ constexpr int Bild_Leere_Scheiben = 200;       // slices without a new pixel bef
 void Bild_Dienste_Start();
 void Bild_Menue();  // cursor hidden on entry and exit
 
-bool Attraktor_An();
 void Attraktor_Schalten(bool an);  // cursor hidden; clears the picture when switched off
 // One slice of the live picture (cursor shown; hidden only while pixels are plotted).
 void Bild_Leerlauf();

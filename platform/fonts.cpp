@@ -134,10 +134,6 @@ bool ParseJhf(const std::string& text, HersheyFace& face) {
   return true;
 }
 
-const char* FontFileName(int font) {
-  return font >= 0 && font < kFontCount ? kFiles[font] : kFiles[SmallFont];
-}
-
 int LoadFonts(const std::string& dir) {
   UnloadFonts();
   std::array<std::shared_ptr<const HersheyFace>, kFontCount> loaded;

@@ -41,8 +41,6 @@ bool ParseJhf(const std::string& text, HersheyFace& face);
 // The face that serves a font number, or nullptr when fonts are not loaded. Fonts whose own
 // file was missing fall back to the small font's face.
 const HersheyFace* FontFace(int font);
-// Which .jhf file serves a font number (0..4).
-const char* FontFileName(int font);
 
 // Resets SetTextStyle/SetTextJustify to their start values (text.cpp).
 void ResetTextSettings();

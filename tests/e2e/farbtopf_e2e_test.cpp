@@ -20,6 +20,7 @@
 #include "platform/mousedrv.h"
 #include "platform/textscreen.h"
 #include "tests/harness/harness.h"
+#include "tests/e2e/laufverzeichnis.h"
 
 namespace farnwerk {
 namespace {
@@ -65,14 +66,11 @@ class FarbtopfLauf : public test::FrischerLaufTest {
   void SetUp() override {
     test::FrischerLaufTest::SetUp();
     alt_ = fs::current_path();
-    dir_ = fs::path(test::TestOutputDir()) / "farbtopf_e2e" /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    // Parameterised names hold a '/'.
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "bgi");
-    for (const auto& f : fs::directory_iterator(fs::path(test::RunDir()) / "bgi")) {
-      fs::copy_file(f.path(), dir_ / "bgi" / f.path().filename());
-    }
+    dir_ = test::Testverzeichnis("farbtopf_e2e");
+    // Only the fonts: each case brings its own colour table, or none.
+    test::Laufverzeichnis nur_fonts;
+    nur_fonts.ifs = nur_fonts.rgb = nur_fonts.farben = nur_fonts.hilfe = false;
+    nur_fonts.Anlegen(dir_);
     fs::current_path(dir_);
   }
   void TearDown() override {

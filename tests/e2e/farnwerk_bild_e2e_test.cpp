@@ -26,6 +26,7 @@
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "tests/harness/harness.h"
+#include "tests/e2e/laufverzeichnis.h"
 
 namespace farnwerk {
 namespace {
@@ -41,17 +42,8 @@ class FarnwerkBild : public test::FrischerLaufTest {
     test::FrischerLaufTest::SetUp();
     Heap_Start();
     alt_ = fs::current_path();
-    dir_ = fs::path(test::TestOutputDir()) / "farnwerk_bild_e2e" /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "bgi");
-    const fs::path run = test::RunDir();
-    for (const auto& f : fs::directory_iterator(run / "bgi"))
-      fs::copy_file(f.path(), dir_ / "bgi" / f.path().filename());
-    fs::create_directories(dir_ / "ifs");
-    fs::create_directories(dir_ / "rgb");
-    fs::copy_file(run / "Farben.tab", dir_ / "Farben.tab");
-    fs::copy_file(run / "help.hlp", dir_ / "help.hlp");
+    dir_ = test::Testverzeichnis("farnwerk_bild_e2e");
+    test::Laufverzeichnis{}.Anlegen(dir_);
     fs::current_path(dir_);
   }
   void TearDown() override {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/laufverzeichnis.h"
 #include "app/ansicht.h"
 #include "app/hauptschleife.h"
 #include "app/layout.h"
@@ -47,33 +48,8 @@ void Schreiben(const fs::path& p, size_t n) {
   for (size_t i = 0; i < n; ++i) out.put(static_cast<char>(i % 64));
 }
 
-// Builds a run directory as the build assembles one: fonts in bgi/, ifs/, rgb/, the colour
-// table and the help file. Leaves out what a case names.
-struct Laufverzeichnis {
-  bool bgi = true, ifs = true, rgb = true, farben = true, hilfe = true;
-
-  void Anlegen(const fs::path& dir) const {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path run = test::RunDir();
-    if (bgi) {
-      fs::create_directories(dir / "bgi");
-      for (const auto& f : fs::directory_iterator(run / "bgi"))
-        fs::copy_file(f.path(), dir / "bgi" / f.path().filename());
-    }
-    if (ifs) fs::create_directories(dir / "ifs");
-    if (rgb) fs::create_directories(dir / "rgb");
-    if (farben) fs::copy_file(run / "Farben.tab", dir / "Farben.tab");
-    if (hilfe) fs::copy_file(run / "help.hlp", dir / "help.hlp");
-  }
-};
-
-fs::path Testverzeichnis(const std::string& gruppe) {
-  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  return fs::path(test::TestOutputDir()) / gruppe / name;
-}
+using test::Laufverzeichnis;
+using test::Testverzeichnis;
 
 // From outside ----------------------------------------------------------------------------------
 

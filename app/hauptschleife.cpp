@@ -4,10 +4,10 @@
 // context help, the loop.
 #include "app/hauptschleife.h"
 
-#include "app/ansicht.h"
-#include "app/layout.h"
+#include "screen/ansicht.h"
+#include "screen/layout.h"
 #include "app/menue.h"
-#include "app/textfenster.h"
+#include "screen/textfenster.h"
 #include "editing/bereich_edit.h"
 #include "editing/fkt_edit.h"
 #include "editing/ruecknehmen.h"

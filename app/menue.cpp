@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/layout.h"
+#include "screen/layout.h"
 #include "geometry/tabelle.h"
 #include "mouse/mymouse.h"
 #include "overlaid/einheiten.h"

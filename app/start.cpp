@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "app/ansicht.h"
+#include "screen/ansicht.h"
 #include "app/hauptschleife.h"
-#include "app/layout.h"
+#include "screen/layout.h"
 #include "app/menue.h"
-#include "app/textfenster.h"
+#include "screen/textfenster.h"
 #include "geometry/rahmen_tab.h"
 #include "model/ifs_def.h"
 #include "model/modell.h"

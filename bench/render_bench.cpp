@@ -13,7 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "geometry/attraktor.h"
+#include "picture/abbildung.h"
+#include "picture/chaosspiel.h"
+#include "picture/farbe.h"
+#include "picture/rendern.h"
+#include "picture/schnappschuss.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <numbers>
 
-#include "app/ansicht.h"
-#include "app/layout.h"
+#include "screen/ansicht.h"
+#include "screen/layout.h"
 #include "model/modell.h"
 
 namespace farnwerk {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "app/layout.h"
+#include "screen/layout.h"
 #include "platform/graph.h"
 
 namespace farnwerk {

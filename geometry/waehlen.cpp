@@ -1,8 +1,8 @@
 // Picking regions and functions by their frame edges.
 #include "geometry/waehlen.h"
 
-#include "app/ansicht.h"
-#include "app/layout.h"
+#include "screen/ansicht.h"
+#include "screen/layout.h"
 #include "geometry/rahmen_tab.h"
 #include "geometry/rahmen_zeichnen.h"
 #include "geometry/tabelle.h"

@@ -1,8 +1,8 @@
 // Full redraws of the services that replace the model or change the view.
 #include "overlaid/anzeige.h"
 
-#include "app/ansicht.h"
-#include "app/layout.h"
+#include "screen/ansicht.h"
+#include "screen/layout.h"
 #include "geometry/rahmen_tab.h"
 #include "geometry/rahmen_zeichnen.h"
 #include "geometry/tabelle.h"

@@ -8,10 +8,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/ansicht.h"
-#include "app/layout.h"
-#include "app/textfenster.h"
-#include "geometry/attraktor.h"
+#include "screen/ansicht.h"
+#include "screen/layout.h"
+#include "screen/textfenster.h"
+#include "picture/abbildung.h"
+#include "picture/chaosspiel.h"
+#include "picture/farbe.h"
+#include "picture/rendern.h"
+#include "picture/schnappschuss.h"
 #include "geometry/rahmen_tab.h"
 #include "model/modell.h"
 #include "mouse/mymouse.h"

@@ -9,7 +9,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "app/ansicht.h"
+#include "screen/ansicht.h"
 #include "editing/bereich_edit.h"
 #include "editing/ruecknehmen.h"
 #include "geometry/rahmen_tab.h"

@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/layout.h"
-#include "app/textfenster.h"
+#include "screen/layout.h"
+#include "screen/textfenster.h"
 #include "geometry/rahmen_zeichnen.h"
 #include "geometry/tabelle.h"
 #include "model/modell.h"
@@ -24,7 +24,7 @@
 #include "platform/cp437.h"
 #include "platform/graph.h"
 #include "transforms/ziehen.h"
-#include "app/ansicht.h"
+#include "screen/ansicht.h"
 
 namespace farnwerk {
 

@@ -3,7 +3,7 @@
 // Kopf_Menue_1 to _3 are called with the cursor hidden and return with it hidden; the menus
 // show it only while they wait. Kopf_Menue_4 is called with the cursor shown and hides it for
 // its questions.
-#include "app/ansicht.h"
+#include "screen/ansicht.h"
 #include "mouse/mymouse.h"
 #include "overlaid/anzeige.h"
 #include "overlaid/bild_dienste.h"

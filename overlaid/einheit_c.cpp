@@ -1,5 +1,5 @@
 // Unit C: the idle service the main loop polls while Leerlauf_Aktiv is set.
-#include "app/ansicht.h"
+#include "screen/ansicht.h"
 #include "overlaid/bild_dienste.h"
 #include "overlaid/einheiten.h"
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/layout.h"
-#include "app/textfenster.h"
+#include "screen/layout.h"
+#include "screen/textfenster.h"
 #include "mouse/mymouse.h"
 #include "overlaid/dialoge.h"
 #include "overlaid/ifs_gedit.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/ansicht.h"
-#include "app/layout.h"
+#include "screen/ansicht.h"
+#include "screen/layout.h"
 #include "geometry/affin.h"
 #include "platform/graph.h"
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "app/ansicht.h"
-#include "app/layout.h"
+#include "screen/ansicht.h"
+#include "screen/layout.h"
 #include "editing/fkt_edit.h"
 #include "editing/ruecknehmen.h"
 #include "geometry/affin.h"

@@ -7,8 +7,8 @@
 // row under the bottom header works as a table row. Whatever a dialog changed is redrawn here.
 #include <cstdint>
 
-#include "app/ansicht.h"
-#include "app/layout.h"
+#include "screen/ansicht.h"
+#include "screen/layout.h"
 #include "geometry/rahmen_zeichnen.h"
 #include "geometry/tabelle.h"
 #include "model/modell.h"

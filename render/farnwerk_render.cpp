@@ -18,14 +18,16 @@
 #include <string_view>
 #include <vector>
 
-#include "app/ansicht.h"
-#include "app/layout.h"
-#include "geometry/attraktor.h"
+#include "screen/ansicht.h"
+#include "screen/layout.h"
+#include "picture/abbildung.h"
+#include "picture/chaosspiel.h"
+#include "picture/farbe.h"
+#include "picture/rendern.h"
+#include "picture/schnappschuss.h"
 #include "model/bereich_speicher.h"
 #include "model/heap.h"
-#if FARNWERK_IFS_LESER
 #include "model/ifs_datei.h"
-#endif
 #include "model/ifs_def.h"
 #include "model/mrfs_datei.h"
 #include "palette/farben_tab.h"
@@ -187,7 +189,6 @@ int Mfs_laden(const Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb) {
 // One system of an .ifs file as a region with the identity frame: the file's coordinates are
 // the unit coordinates of the work area, and the picture is fitted to the attractor anyway.
 int Ifs_laden(const Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb) {
-#if FARNWERK_IFS_LESER
   IFS_Datei datei;
   std::string meldung;
   if (!IFS_Datei_Lesen(a.eingabe, datei, meldung))
@@ -223,10 +224,6 @@ int Ifs_laden(const Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb) {
   rec.Rahmen.Koeff = {1.0, 0.0, 0.0, 1.0, 0.0, 0.0};
   const Bereichs_Rec* liste[1] = {&rec};
   m = Attraktor_aus_Bereichen(liste, 1, 0);
-#else
-  (void)m;
-  return Fehler(kDateifehler, "\"" + a.eingabe + "\": IFS-Dateien kann dieses Programm noch nicht lesen");
-#endif
   if (!Abbildung_Einpassen(m, 0, a.breite, a.hoehe, abb))
     return Fehler(kLeer, "\"" + a.eingabe + "\": das System hat keinen beschränkten Attraktor");
   return 0;

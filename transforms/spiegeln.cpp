@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/ansicht.h"
-#include "app/layout.h"
+#include "screen/ansicht.h"
+#include "screen/layout.h"
 #include "geometry/rahmen_tab.h"
 #include "geometry/rahmen_zeichnen.h"
 #include "model/modell.h"

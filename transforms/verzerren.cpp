@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "app/ansicht.h"
-#include "app/layout.h"
-#include "app/textfenster.h"
+#include "screen/ansicht.h"
+#include "screen/layout.h"
+#include "screen/textfenster.h"
 #include "geometry/rahmen_tab.h"
 #include "geometry/rahmen_zeichnen.h"
 #include "model/modell.h"

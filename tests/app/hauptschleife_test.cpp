@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/ansicht.h"
-#include "app/layout.h"
+#include "screen/ansicht.h"
+#include "screen/layout.h"
 #include "app/menue.h"
 #include "geometry/rahmen_tab.h"
 #include "geometry/rahmen_zeichnen.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/layout.h"
+#include "screen/layout.h"
 #include "mouse/mymouse.h"
 #include "palette/farben_tab.h"
 #include "platform/cp437.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/ansicht.h"
+#include "screen/ansicht.h"
 #include "app/hauptschleife.h"
-#include "app/layout.h"
+#include "screen/layout.h"
 #include "app/menue.h"
 #include "app/start.h"
 #include "model/heap.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/hauptschleife.h"
-#include "app/layout.h"
+#include "screen/layout.h"
 #include "app/menue.h"
 #include "app/start.h"
 #include "model/heap.h"

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "tests/e2e/laufverzeichnis.h"
-#include "app/ansicht.h"
+#include "screen/ansicht.h"
 #include "app/hauptschleife.h"
-#include "app/layout.h"
+#include "screen/layout.h"
 #include "app/start.h"
-#include "app/textfenster.h"
+#include "screen/textfenster.h"
 #include "geometry/rahmen_tab.h"
 #include "model/heap.h"
 #include "model/modell.h"

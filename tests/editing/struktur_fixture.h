@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ansicht.h"
-#include "app/layout.h"
+#include "screen/ansicht.h"
+#include "screen/layout.h"
 #include "geometry/rahmen_tab.h"
 #include "harness.h"
 #include "model/heap.h"

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,52 +15,84 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The floor of a header or source, from its folder (app/ is split by unit).
-int FloorOf(const std::string& rel) {
+// The floors, lowest first. Farbtopf's program sits in palette/ beside the colour table file
+// that both programs read; its units include only platform/, mouse/ and palette/.
+const std::map<std::string, int>& Floors() {
   static const std::map<std::string, int> folders = {
-      {"platform", 1}, {"mouse", 2}, {"model", 2}, {"palette", 2}, {"geometry", 3},
-      {"transforms", 4}, {"editing", 4}, {"overlaid", 5}};
-  static const std::vector<std::string> appBase = {"layout", "ansicht", "textfenster", "app_base_anchor"};
+      {"platform", 1}, {"mouse", 2},      {"model", 2},     {"screen", 2}, {"palette", 2},
+      {"geometry", 3}, {"transforms", 4}, {"editing", 4},   {"picture", 4}, {"overlaid", 5},
+      {"app", 6},      {"render", 6}};
+  return folders;
+}
+
+// The floor of a header or source, from its folder; -1 for anything else.
+int FloorOf(const std::string& rel) {
   const auto slash = rel.find('/');
   if (slash == std::string::npos) return -1;
-  const std::string folder = rel.substr(0, slash);
-  if (folder == "app") {
-    const std::string stem = fs::path(rel).stem().string();
-    for (const auto& b : appBase)
-      if (stem == b) return 2;
-    return 6;
+  const auto it = Floors().find(rel.substr(0, slash));
+  return it == Floors().end() ? -1 : it->second;
+}
+
+// The includes of one source that reach a higher floor, as "file:line includes target".
+std::vector<std::string> Violations(const std::string& rel, std::istream& in) {
+  static const std::regex inc(R"re(^\s*#\s*include\s*"([^"]+)")re");
+  std::vector<std::string> out;
+  const int own = FloorOf(rel);
+  std::string line;
+  int lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    std::smatch m;
+    if (!std::regex_search(line, m, inc)) continue;
+    const std::string target = m[1];
+    const int theirs = FloorOf(target);
+    if (theirs < 0) continue;  // a file of the same folder named without its folder
+    if (theirs > own) out.push_back(rel + ":" + std::to_string(lineNo) + " includes " + target);
   }
-  const auto it = folders.find(folder);
-  return it == folders.end() ? -1 : it->second;
+  return out;
 }
 
 }  // namespace
 
+// The checker itself: reaches up and sideways into the new folders, as tables.
+TEST(Floors, TheCheckerSeesAReachUpwards) {
+  struct Fall {
+    const char* datei;
+    const char* zeile;
+    bool verstoss;
+  };
+  const Fall faelle[] = {
+      {"geometry/affin.cpp", "#include \"screen/layout.h\"", false},
+      {"geometry/affin.cpp", "#include \"picture/rendern.h\"", true},
+      {"screen/layout.cpp", "#include \"geometry/affin.h\"", true},
+      {"screen/textfenster.cpp", "#include \"model/heap.h\"", false},
+      {"picture/rendern.cpp", "#include \"geometry/affin.h\"", false},
+      {"picture/rendern.cpp", "#include \"overlaid/dialoge.h\"", true},
+      {"picture/chaosspiel.cpp", "#include \"editing/fkt_edit.h\"", false},
+      {"overlaid/bild_dienste.cpp", "#include \"picture/chaosspiel.h\"", false},
+      {"model/modell.cpp", "  #  include \"screen/ansicht.h\"", false},
+      {"model/modell.cpp", "#include \"app/start.h\"", true},
+      {"render/farnwerk_render.cpp", "#include \"app/start.h\"", false},
+      {"platform/graph.cpp", "#include \"mouse/mymouse.h\"", true},
+  };
+  for (const Fall& f : faelle) {
+    std::istringstream in(f.zeile);
+    EXPECT_EQ(!Violations(f.datei, in).empty(), f.verstoss) << f.datei << ": " << f.zeile;
+  }
+}
+
 TEST(Floors, NoSourceIncludesAHigherFloor) {
   const fs::path root = FARNWERK_SOURCE_DIR;
-  const std::regex inc(R"re(^\s*#\s*include\s*"([^"]+)")re");
   std::vector<std::string> violations;
   int files = 0;
-  for (const char* folder : {"platform", "mouse", "model", "palette", "geometry", "transforms",
-                             "editing", "overlaid", "app"}) {
+  for (const auto& [folder, floor] : Floors()) {
     for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
       const auto ext = entry.path().extension();
       if (ext != ".h" && ext != ".cpp") continue;
       const std::string rel = fs::relative(entry.path(), root).generic_string();
-      const int own = FloorOf(rel);
       ++files;
       std::ifstream in(entry.path());
-      std::string line;
-      int lineNo = 0;
-      while (std::getline(in, line)) {
-        ++lineNo;
-        std::smatch m;
-        if (!std::regex_search(line, m, inc)) continue;
-        const std::string target = m[1];
-        const int theirs = FloorOf(target);
-        if (theirs < 0) continue;  // a file of the same folder named without its folder
-        if (theirs > own) violations.push_back(rel + ":" + std::to_string(lineNo) + " includes " + target);
-      }
+      for (auto& v : Violations(rel, in)) violations.push_back(std::move(v));
     }
   }
   EXPECT_GT(files, 0);
@@ -69,7 +102,8 @@ TEST(Floors, NoSourceIncludesAHigherFloor) {
 TEST(Floors, OnlyThePlatformNamesSdl) {
   const fs::path root = FARNWERK_SOURCE_DIR;
   const std::regex sdl(R"(^\s*#\s*include\s*[<"]SDL)");
-  for (const char* folder : {"mouse", "model", "palette", "geometry", "transforms", "editing", "overlaid", "app"}) {
+  for (const auto& [folder, floor] : Floors()) {
+    if (folder == "platform") continue;
     for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
       std::ifstream in(entry.path());
       std::string line;

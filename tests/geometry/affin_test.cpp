@@ -7,8 +7,8 @@
 #include <numbers>
 #include <vector>
 
-#include "app/ansicht.h"
-#include "app/layout.h"
+#include "screen/ansicht.h"
+#include "screen/layout.h"
 #include "model/modell.h"
 
 namespace farnwerk {

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "app/ansicht.h"
-#include "app/layout.h"
+#include "screen/ansicht.h"
+#include "screen/layout.h"
 
 namespace farnwerk {
 namespace {

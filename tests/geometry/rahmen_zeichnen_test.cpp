@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "app/ansicht.h"
-#include "app/layout.h"
+#include "screen/ansicht.h"
+#include "screen/layout.h"
 #include "geometry/rahmen_tab.h"
 #include "geometry/rahmen_zeichnen.h"
 #include "harness.h"

@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
-#include "app/ansicht.h"
-#include "app/layout.h"
+#include "screen/ansicht.h"
+#include "screen/layout.h"
 #include "geometry/rahmen_tab.h"
 #include "geometry/rahmen_zeichnen.h"
 #include "geometry/tabelle.h"

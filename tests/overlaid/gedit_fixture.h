@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/ansicht.h"
-#include "app/layout.h"
-#include "app/textfenster.h"
+#include "screen/ansicht.h"
+#include "screen/layout.h"
+#include "screen/textfenster.h"
 #include "geometry/affin.h"
 #include "geometry/rahmen_tab.h"
 #include "geometry/rahmen_zeichnen.h"

@@ -12,8 +12,8 @@
 #include <numbers>
 #include <vector>
 
-#include "app/ansicht.h"
-#include "app/layout.h"
+#include "screen/ansicht.h"
+#include "screen/layout.h"
 #include "editing/ruecknehmen.h"
 #include "geometry/rahmen_tab.h"
 #include "model/modell.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ansicht.h"
-#include "app/layout.h"
+#include "screen/ansicht.h"
+#include "screen/layout.h"
 #include "editing/ruecknehmen.h"
 #include "geometry/affin.h"
 #include "geometry/rahmen_tab.h"

@@ -1,6 +1,6 @@
 // Text windows: stripe geometry, exact restoring, the failure paths; the help viewer's file
 // search and the shipped help file.
-#include "app/textfenster.h"
+#include "screen/textfenster.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/layout.h"
+#include "screen/layout.h"
 #include "model/heap.h"
 #include "mouse/mymouse.h"
 #include "platform/cp437.h"

@@ -1,6 +1,6 @@
-#include "app/layout.h"
+#include "screen/layout.h"
 
-#include "app/ansicht.h"
+#include "screen/ansicht.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,8 @@
-#include "geometry/attraktor.h"
+#include "picture/abbildung.h"
+#include "picture/chaosspiel.h"
+#include "picture/farbe.h"
+#include "picture/rendern.h"
+#include "picture/schnappschuss.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ansicht.h"
-#include "app/layout.h"
+#include "screen/ansicht.h"
+#include "screen/layout.h"
 #include "harness.h"
 #include "model/bereich_speicher.h"
 #include "model/heap.h"

@@ -6,12 +6,12 @@
 //   1. Window table
 //   2. Opening and closing
 //   3. Help viewer and the help file's header lines
-#include "app/textfenster.h"
+#include "screen/textfenster.h"
 
 #include <cstdint>
 #include <string>
 
-#include "app/layout.h"
+#include "screen/layout.h"
 #include "model/heap.h"
 #include "model/xms_speicher.h"
 #include "mouse/mymouse.h"

@@ -1,6 +1,6 @@
 // Layout values from the screen size. Every quotient is rounded to the nearest integer with ties
 // to even; the factors 2.2, 8.8 and 3.3 are used as the doubles nearest to them.
-#include "app/layout.h"
+#include "screen/layout.h"
 
 #include <cmath>
 

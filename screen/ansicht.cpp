@@ -1,4 +1,4 @@
-#include "app/ansicht.h"
+#include "screen/ansicht.h"
 
 namespace farnwerk {
 

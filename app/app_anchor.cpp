@@ -1,1 +1,0 @@
-// Keeps app a valid library while its units are being written.

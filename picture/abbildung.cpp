@@ -1,0 +1,86 @@
+// Pixel maps of the work area, of an exported picture and of one region's window.
+#include "picture/abbildung.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "screen/ansicht.h"
+
+namespace farnwerk {
+
+namespace {
+
+Bild_Abbildung Leere_Abbildung(const Attraktor_Modell& m, int breite, int hoehe) {
+  Bild_Abbildung a;
+  a.breite = breite;
+  a.hoehe = hoehe;
+  a.clip_x1 = breite - 1;
+  a.clip_y1 = hoehe - 1;
+  a.bereich.assign(m.bereiche.size(), Affin{});
+  a.zeichnen.assign(m.bereiche.size(), false);
+  return a;
+}
+
+// Unit coordinates of the work area -> continuous viewport coordinates. A frame point at X is
+// drawn on pixel [X] - Scroll_X, which covers [[X], [X] + 1) here: hence the half pixel.
+Affin Viewport_Abbildung() {
+  const double M = double(Massstab);
+  const double W = Arbeit_Breite(), H = Arbeit_Hoehe();
+  return {W * M, 0, 0, -H * M, 0.5 - double(Scroll_X), H + double(Scroll_Y) + 0.5};
+}
+
+}  // namespace
+
+Bild_Abbildung Abbildung_Arbeitsbereich(const Attraktor_Modell& m) {
+  const int W = static_cast<int>(Arbeit_Breite()), H = static_cast<int>(Arbeit_Hoehe());
+  Bild_Abbildung a = Leere_Abbildung(m, W + 1, H + 1);
+  // Inside the border only.
+  a.clip_x0 = 1;
+  a.clip_y0 = 1;
+  a.clip_x1 = W - 1;
+  a.clip_y1 = H - 1;
+  const Affin V = Viewport_Abbildung();
+  for (size_t r = 0; r < m.bereiche.size(); ++r) {
+    a.bereich[r] = Verkettung(V, m.bereiche[r].rahmen);
+    a.zeichnen[r] = m.bereiche[r].hat_punkte;
+  }
+  return a;
+}
+
+Bild_Abbildung Abbildung_Arbeitsbild(const Attraktor_Modell& m, int breite, int hoehe) {
+  const double W = Arbeit_Breite(), H = Arbeit_Hoehe();
+  Bild_Abbildung a = Leere_Abbildung(m, breite, hoehe);
+  const double s = std::min(breite / (W + 1), hoehe / (H + 1));
+  const double ox = (breite - s * (W + 1)) / 2, oy = (hoehe - s * (H + 1)) / 2;
+  const Affin S{s, 0, 0, s, ox, oy};
+  a.clip_x0 = std::max(0, static_cast<int>(std::ceil(ox + s)));
+  a.clip_y0 = std::max(0, static_cast<int>(std::ceil(oy + s)));
+  a.clip_x1 = std::min(breite - 1, static_cast<int>(std::floor(ox + s * W)) - 1);
+  a.clip_y1 = std::min(hoehe - 1, static_cast<int>(std::floor(oy + s * H)) - 1);
+  const Affin V = Verkettung(S, Viewport_Abbildung());
+  for (size_t r = 0; r < m.bereiche.size(); ++r) {
+    a.bereich[r] = Verkettung(V, m.bereiche[r].rahmen);
+    a.zeichnen[r] = m.bereiche[r].hat_punkte;
+  }
+  return a;
+}
+
+Bild_Abbildung Abbildung_Fenster(const Attraktor_Modell& m, int r, double u0, double v0, double u1,
+                                 double v1, int breite, int hoehe) {
+  Bild_Abbildung a = Leere_Abbildung(m, breite, hoehe);
+  if (r < 0 || r >= static_cast<int>(m.bereiche.size())) return a;
+  double du = std::fabs(u1 - u0), dv = std::fabs(v1 - v0);
+  const double gross = std::max(du, dv);
+  // A point or a line has no extent to fit in one direction: use the other one.
+  const double ext = gross > 0 && std::isfinite(gross) ? gross : 1.0;
+  if (!(du > ext * 1e-6)) du = ext;
+  if (!(dv > ext * 1e-6)) dv = ext;
+  const double s = std::min(breite / du, hoehe / dv);
+  const double uc = (u0 + u1) / 2, vc = (v0 + v1) / 2;
+  const Affin S{s, 0, 0, -s, breite / 2.0 - s * uc, hoehe / 2.0 + s * vc};
+  a.bereich[r] = Verkettung(S, m.bereiche[r].rahmen);
+  a.zeichnen[r] = m.bereiche[r].hat_punkte;
+  return a;
+}
+
+}  // namespace farnwerk

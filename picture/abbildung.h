@@ -1,0 +1,34 @@
+// Where the points of each region land in a picture: per region an affine map from its unit
+// square to continuous image coordinates, and the clip rectangle.
+#pragma once
+
+#include <vector>
+
+#include "geometry/affin.h"
+#include "picture/schnappschuss.h"
+
+namespace farnwerk {
+
+
+// Per region an affine map from its unit square to continuous image coordinates (x to the right,
+// y downward; pixel (i, j) covers [i, i+1) x [j, j+1)). Only pixels inside the clip rectangle
+// (inclusive) are drawn; regions with zeichnen false are iterated but not drawn.
+struct Bild_Abbildung {
+  int breite = 0, hoehe = 0;
+  int clip_x0 = 0, clip_y0 = 0, clip_x1 = -1, clip_y1 = -1;
+  std::vector<Affin> bereich;
+  std::vector<bool> zeichnen;
+};
+
+// The work-area viewport (550 x 550 pixels, origin at its top-left corner) with the view's scale
+// and pan, clipped to the inside of the border: each point lands on the pixel where a frame
+// point at the same place is drawn.
+Bild_Abbildung Abbildung_Arbeitsbereich(const Attraktor_Modell& m);
+// What the work area shows, scaled to fit an image of breite x hoehe, centred.
+Bild_Abbildung Abbildung_Arbeitsbild(const Attraktor_Modell& m, int breite, int hoehe);
+// Only region r: the rectangle [u0, u1] x [v0, v1] of unit coordinates of the work area (after
+// its frame map) fitted into the image, centred, aspect kept.
+Bild_Abbildung Abbildung_Fenster(const Attraktor_Modell& m, int r, double u0, double v0, double u1,
+                                 double v1, int breite, int hoehe);
+
+}  // namespace farnwerk

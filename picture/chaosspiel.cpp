@@ -1,0 +1,453 @@
+// The chaos game: random numbers, the stepping kernels, the live picture's slices and the
+// bounding box of a region's attractor.
+// Sections: random numbers; the stepping kernel; slices; bounding box.
+#include "picture/chaosspiel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+
+namespace farnwerk {
+
+namespace {
+
+// ---- random numbers: xoshiro256+ seeded through splitmix64 ----
+
+uint64_t Splitmix(uint64_t& s) {
+  uint64_t z = (s += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+void Rng_Saat(uint64_t st[4], uint64_t seed) {
+  uint64_t s = seed;
+  for (int i = 0; i < 4; ++i) st[i] = Splitmix(s);
+}
+
+inline uint64_t Rotl(uint64_t v, int k) { return (v << k) | (v >> (64 - k)); }
+
+// The top 32 bits of xoshiro256+ are its well-mixed ones; that is all a choice needs.
+inline uint32_t Rng32(uint64_t st[4]) {
+  const uint64_t r = st[0] + st[3];
+  const uint64_t t = st[1] << 17;
+  st[2] ^= st[0];
+  st[3] ^= st[1];
+  st[1] ^= st[2];
+  st[0] ^= st[3];
+  st[2] ^= t;
+  st[3] = Rotl(st[3], 45);
+  return static_cast<uint32_t>(r >> 32);
+}
+
+// ---- the stepping kernel ----
+
+// The first function of a region whose threshold lies above u.
+inline const Kern_Fkt* Waehlen(const Kern_Fkt* f0, const Kern_Bereich& B, uint32_t u) {
+  const uint8_t w = B.wahl[u >> (32 - kWahl_Bits)];
+  const Kern_Fkt* f = f0 + (w & ~kWahl_Grenze);
+  if (w & kWahl_Grenze) [[unlikely]]
+    while (u >= f->schwelle) ++f;
+  return f;
+}
+
+
+// A fixed point of a self-referring linear function lies on the attractor: a start there
+// shortens the transient the undrawn steps have to hide.
+Rahmen_Punkt Startpunkt(const Attraktor_Bereich& B, int r) {
+  for (const auto& f : B.fkt) {
+    if (!f.linear || f.quelle != r) continue;
+    const Affin& F = f.lin;
+    const double D = (F.a - 1) * (F.d - 1) - F.b * F.c;
+    if (D == 0) continue;
+    const double xs = (F.b * F.f - F.e * (F.d - 1)) / D, ys = (F.c * F.e - F.f * (F.a - 1)) / D;
+    if (std::isfinite(xs) && std::isfinite(ys)) return {xs, ys};
+  }
+  return {0.5, 0.5};
+}
+
+}  // namespace
+
+Kern Kern_bauen(const Attraktor_Modell& m, const Bild_Abbildung& a, double faktor,
+                const Palette_RGB* palette) {
+  Kern k;
+  k.breite = static_cast<int>(a.breite * faktor);
+  k.zellen = size_t(std::max(0, k.breite)) * size_t(std::max(0, static_cast<int>(a.hoehe * faktor)));
+  k.x0 = a.clip_x0 * faktor;
+  k.y0 = a.clip_y0 * faktor;
+  k.x1 = (a.clip_x1 + 1) * faktor;
+  k.y1 = (a.clip_y1 + 1) * faktor;
+  k.b.resize(m.bereiche.size());
+  std::vector<uint8_t> farben;
+  for (size_t r = 0; r < m.bereiche.size(); ++r) {
+    const Attraktor_Bereich& B = m.bereiche[r];
+    Kern_Bereich& kb = k.b[r];
+    kb.erste = static_cast<int>(k.fkt.size());
+    if (r < a.bereich.size()) {
+      const Affin& T = a.bereich[r];
+      kb.T = {T.a * faktor, T.b * faktor, T.c * faktor, T.d * faktor, T.e * faktor, T.f * faktor};
+      kb.zeichnen = a.zeichnen[r] && B.hat_punkte;
+    }
+    kb.start = Startpunkt(B, static_cast<int>(r));
+    if (!B.hat_punkte) continue;
+    k.zyklus.push_back(static_cast<int>(r));
+    double kum = 0;
+    for (size_t j = 0; j < B.fkt.size(); ++j) {
+      const Attraktor_Fkt& f = B.fkt[j];
+      kum += f.p;
+      Kern_Fkt kf{};
+      kf.schwelle = j + 1 == B.fkt.size()
+                        ? (uint64_t(1) << 32)
+                        : static_cast<uint64_t>(std::min(kum, 1.0) * 4294967296.0);
+      kf.A = f.lin;
+      kf.dreieck = f.linear ? nullptr : f.dreieck;
+      kf.quelle = f.quelle;
+      kf.farbe = f.farbe;
+      if (palette) {
+        kf.r = (*palette)[f.farbe].r;
+        kf.g = (*palette)[f.farbe].g;
+        kf.b = (*palette)[f.farbe].b;
+      }
+      if (kb.zeichnen) {
+        auto it = std::find(farben.begin(), farben.end(), f.farbe);
+        kf.slot = static_cast<uint32_t>(it - farben.begin());
+        if (it == farben.end()) farben.push_back(f.farbe);
+      }
+      k.fkt.push_back(kf);
+    }
+    const Kern_Fkt* f0 = &k.fkt[kb.erste];
+    auto suche = [&](uint32_t u) {
+      int j = 0;
+      while (u >= f0[j].schwelle) ++j;
+      return j;
+    };
+    constexpr uint32_t kBreite_Fach = uint32_t(1) << (32 - kWahl_Bits);
+    for (uint32_t w = 0; w < kb.wahl.size(); ++w) {
+      const int lo = suche(w * kBreite_Fach), hi = suche(w * kBreite_Fach + (kBreite_Fach - 1));
+      kb.wahl[w] = static_cast<uint8_t>(lo | (lo == hi ? 0 : kWahl_Grenze));
+    }
+  }
+  k.einzel = k.zyklus.size() == 1;
+  if (k.einzel)
+    for (const auto& f : k.fkt) k.einzel = k.einzel && f.quelle == k.zyklus[0];
+  if (k.einzel && k.b[k.zyklus[0]].zeichnen) {
+    const Affin& T = k.b[k.zyklus[0]].T;
+    const double det = T.a * T.d - T.b * T.c;
+    Affin& I = k.T_inv;
+    I.a = T.d / det;
+    I.b = -T.b / det;
+    I.c = -T.c / det;
+    I.d = T.a / det;
+    I.e = -(I.a * T.e + I.b * T.f);
+    I.f = -(I.c * T.e + I.d * T.f);
+    k.pixelraum = det != 0 && Affin_endlich(I);
+    for (auto& f : k.fkt) {
+      f.P = Verkettung(T, Verkettung(f.A, I));
+      k.pixelraum = k.pixelraum && f.dreieck == nullptr && Affin_endlich(f.P);
+    }
+  }
+  // Up to four colours: a count per colour is as small as n, r, g, b and exact.
+  k.rgb = farben.size() > 4;
+  k.slots = k.rgb ? 4 : std::max<uint32_t>(1, static_cast<uint32_t>(farben.size()));
+  return k;
+}
+
+
+void Zustand_Start(const Kern& k, Kern_Zustand& z, uint64_t seed) {
+  Rng_Saat(z.rng, seed);
+  z.p.resize(k.b.size());
+  for (size_t r = 0; r < k.b.size(); ++r) z.p[r] = k.b[r].start;
+  z.pos = 0;
+}
+
+namespace {
+
+// One step of the chaos game: moves the point of the next region and returns its index and the
+// function used. Points that run away (non-finite) start again where they began.
+template <bool Einzel>
+inline int Schritt(const Kern& k, Kern_Zustand& z, const Kern_Fkt*& f) {
+  int r;
+  if constexpr (Einzel) {
+    r = k.zyklus[0];
+  } else {
+    r = k.zyklus[z.pos];
+    if (++z.pos == k.zyklus.size()) z.pos = 0;
+  }
+  const uint32_t u = Rng32(z.rng);
+  f = Waehlen(&k.fkt[k.b[r].erste], k.b[r], u);
+  const Rahmen_Punkt q = Einzel ? z.p[r] : z.p[f->quelle];
+  Rahmen_Punkt n;
+  if (f->dreieck == nullptr) {
+    n = {f->A.a * q.x + f->A.b * q.y + f->A.e, f->A.c * q.x + f->A.d * q.y + f->A.f};
+  } else {
+    n = NL_Anwenden(f->dreieck, q.x, q.y);
+  }
+  z.p[r] = n;
+  return r;
+}
+
+inline void Ausreisser(const Kern& k, Kern_Zustand& z, int r) {
+  const Rahmen_Punkt& p = z.p[r];
+  if (!(std::fabs(p.x) < 1e100 && std::fabs(p.y) < 1e100)) z.p[r] = k.b[r].start;
+}
+
+}  // namespace
+
+void Vorlauf(const Kern& k, Kern_Zustand& z) {
+  const Kern_Fkt* f;
+  const uint64_t n = uint64_t(Attraktor_Vorlauf) * k.zyklus.size();
+  for (uint64_t i = 0; i < n; ++i) Ausreisser(k, z, Schritt<false>(k, z, f));
+}
+
+
+namespace {
+
+template <bool Atomar>
+inline void Addieren(uint32_t& zelle, uint32_t v) {
+  if constexpr (Atomar) {
+    std::atomic_ref<uint32_t>(zelle).fetch_add(v, std::memory_order_relaxed);
+  } else {
+    zelle += v;
+  }
+}
+
+// A hit on a pixel: its count and colour sums, or its count in the function's colour slot.
+template <bool Atomar>
+inline void Zaehlen_RGB(uint32_t* hist, size_t idx, const Kern_Fkt& f) {
+  uint32_t* c = hist + idx * 4;
+  if (c[0] < kGrenze_RGB) {
+    Addieren<Atomar>(c[0], 1);
+    Addieren<Atomar>(c[1], f.r);
+    Addieren<Atomar>(c[2], f.g);
+    Addieren<Atomar>(c[3], f.b);
+  }
+}
+
+template <bool Atomar>
+inline void Zaehlen_Slot(uint32_t* hist, size_t zelle) {
+  uint32_t& c = hist[zelle];
+  if (c < kGrenze_Zahl) Addieren<Atomar>(c, 1);
+}
+
+template <bool Einzel, bool RGB, bool Atomar>
+void Laufen(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
+  uint32_t* const hist = static_cast<uint32_t*>(speicher);
+  const Kern_Fkt* f;
+  const uint32_t C = k.slots;
+  for (uint64_t i = 0; i < n; ++i) {
+    const int r = Schritt<Einzel>(k, z, f);
+    const Kern_Bereich& B = k.b[r];
+    if (!Einzel && !B.zeichnen) continue;
+    const Rahmen_Punkt& p = z.p[r];
+    const double px = B.T.a * p.x + B.T.b * p.y + B.T.e;
+    const double py = B.T.c * p.x + B.T.d * p.y + B.T.f;
+    if (px >= k.x0 && px < k.x1 && py >= k.y0 && py < k.y1) {
+      const size_t idx = size_t(static_cast<int>(py)) * size_t(k.breite) + size_t(static_cast<int>(px));
+      if constexpr (RGB) {
+        Zaehlen_RGB<Atomar>(hist, idx, *f);
+      } else {
+        Zaehlen_Slot<Atomar>(hist, idx * C + f->slot);
+      }
+    } else {
+      Ausreisser(k, z, r);
+    }
+  }
+}
+
+// One region that maps only from itself, the common case of a plain IFS: the point, the random
+// state and the pixel map stay in registers, and nothing the histogram writes can alias them.
+// Counts per colour slot: Einfach when there is one slot and no count can reach the limit
+// (fewer steps in all than the limit), so the increment is the bare one. Kurz is Einfach in
+// 16 bits, half the memory traffic for private histograms: the subpixel's counts first, then
+// for each its number of wraps past 65535, whose pages only the densest spots ever touch.
+enum class Zaehlung { Einfach, Kurz, Slots, RGB };
+
+template <Zaehlung Art, bool Atomar, bool Pixelraum>
+void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
+  uint32_t* const hist = static_cast<uint32_t*>(speicher);
+  uint16_t* const kurz = static_cast<uint16_t*>(speicher);
+  constexpr bool RGB = Art == Zaehlung::RGB;
+  const int r = k.zyklus[0];
+  const Kern_Bereich& B = k.b[r];
+  const Kern_Fkt* const f0 = &k.fkt[B.erste];
+  const double ta = B.T.a, tb = B.T.b, tc = B.T.c, td = B.T.d, te = B.T.e, tf = B.T.f;
+  const double x0 = k.x0, x1 = k.x1, y0 = k.y0, y1 = k.y1;
+  const size_t breite = size_t(k.breite), C = k.slots;
+  uint64_t st[4] = {z.rng[0], z.rng[1], z.rng[2], z.rng[3]};
+  Rahmen_Punkt start = B.start;
+  double x = z.p[r].x, y = z.p[r].y;
+  if constexpr (Pixelraum) {
+    start = Abbilden(B.T, start.x, start.y);
+    const Rahmen_Punkt q = Abbilden(B.T, x, y);
+    x = q.x;
+    y = q.y;
+  }
+  for (uint64_t i = 0; i < n; ++i) {
+    const Kern_Fkt* f = Waehlen(f0, B, Rng32(st));
+    double px, py;
+    if constexpr (Pixelraum) {
+      px = f->P.a * x + f->P.b * y + f->P.e;
+      py = f->P.c * x + f->P.d * y + f->P.f;
+      x = px;
+      y = py;
+    } else {
+      if (f->dreieck == nullptr) {
+        const double nx = f->A.a * x + f->A.b * y + f->A.e;
+        y = f->A.c * x + f->A.d * y + f->A.f;
+        x = nx;
+      } else {
+        const Rahmen_Punkt q = NL_Anwenden(f->dreieck, x, y);
+        x = q.x;
+        y = q.y;
+      }
+      px = ta * x + tb * y + te;
+      py = tc * x + td * y + tf;
+    }
+    if (px >= x0 && px < x1 && py >= y0 && py < y1) {
+      const size_t idx = size_t(static_cast<int>(py)) * breite + size_t(static_cast<int>(px));
+      if constexpr (RGB) {
+        Zaehlen_RGB<Atomar>(hist, idx, *f);
+      } else if constexpr (Art == Zaehlung::Einfach) {
+        Addieren<Atomar>(hist[idx], 1);
+      } else if constexpr (Art == Zaehlung::Kurz) {
+        static_assert(!Atomar);
+        if (++kurz[idx] == 0) [[unlikely]]
+          ++kurz[k.zellen + idx];
+      } else {
+        Zaehlen_Slot<Atomar>(hist, idx * C + f->slot);
+      }
+    } else if (!(std::fabs(x) < 1e100 && std::fabs(y) < 1e100)) {
+      x = start.x;
+      y = start.y;
+    }
+  }
+  z.p[r] = Pixelraum ? Abbilden(k.T_inv, x, y) : Rahmen_Punkt{x, y};
+  for (int j = 0; j < 4; ++j) z.rng[j] = st[j];
+}
+
+
+// The single-region kernel for the runtime choices.
+template <Zaehlung Art>
+Lauf_Fn Einzel_Fn(bool atomar, bool pixelraum) {
+  if (atomar) return pixelraum ? Laufen_Einzel<Art, true, true> : Laufen_Einzel<Art, true, false>;
+  return pixelraum ? Laufen_Einzel<Art, false, true> : Laufen_Einzel<Art, false, false>;
+}
+
+}  // namespace
+
+// Private 16-bit counts: one region, one colour, and fewer steps per histogram than the limit,
+// so the wraps never wrap themselves.
+bool Kurz_zaehlen(const Kern& k, bool geteilt, uint64_t gesamt) {
+  return !geteilt && k.einzel && !k.rgb && k.slots == 1 && gesamt < kGrenze_Zahl;
+}
+
+Lauf_Fn Lauf_waehlen(const Kern& k, bool atomar, uint64_t gesamt) {
+  if (Kurz_zaehlen(k, atomar, gesamt)) {
+    return k.pixelraum ? Laufen_Einzel<Zaehlung::Kurz, false, true> : Laufen_Einzel<Zaehlung::Kurz, false, false>;
+  }
+  if (k.einzel) {
+    if (k.rgb) return Einzel_Fn<Zaehlung::RGB>(atomar, k.pixelraum);
+    if (k.slots == 1 && gesamt < kGrenze_Zahl) return Einzel_Fn<Zaehlung::Einfach>(atomar, k.pixelraum);
+    return Einzel_Fn<Zaehlung::Slots>(atomar, k.pixelraum);
+  }
+  if (k.rgb) return atomar ? Laufen<false, true, true> : Laufen<false, true, false>;
+  return atomar ? Laufen<false, false, true> : Laufen<false, false, false>;
+}
+
+
+
+// ---- slices ----
+
+void Lauf_Start(Attraktor_Lauf& lauf, Attraktor_Modell modell, Bild_Abbildung abbildung, uint64_t seed) {
+  lauf.modell = std::move(modell);
+  lauf.abbildung = std::move(abbildung);
+  lauf.zyklus.clear();
+  lauf.punkt.assign(lauf.modell.bereiche.size(), Rahmen_Punkt{0.5, 0.5});
+  for (size_t r = 0; r < lauf.modell.bereiche.size(); ++r) {
+    if (lauf.modell.bereiche[r].hat_punkte) lauf.zyklus.push_back(static_cast<int>(r));
+    lauf.punkt[r] = Startpunkt(lauf.modell.bereiche[r], static_cast<int>(r));
+  }
+  lauf.naechster = 0;
+  lauf.vorlauf = uint64_t(Attraktor_Vorlauf) * lauf.zyklus.size();
+  Rng_Saat(lauf.rng, seed);
+  const size_t groesse = size_t(std::max(0, lauf.abbildung.breite)) * size_t(std::max(0, lauf.abbildung.hoehe));
+  lauf.gesehen.assign(groesse, 0);
+  lauf.schritte = 0;
+}
+
+size_t Lauf_Schritte(Attraktor_Lauf& lauf, uint64_t n, std::vector<Bildpunkt>& neu) {
+  if (lauf.zyklus.empty()) return 0;
+  const Bild_Abbildung& a = lauf.abbildung;
+  size_t gefunden = 0;
+  for (uint64_t i = 0; i < n; ++i) {
+    const int r = lauf.zyklus[lauf.naechster];
+    if (++lauf.naechster == lauf.zyklus.size()) lauf.naechster = 0;
+    const Attraktor_Bereich& B = lauf.modell.bereiche[r];
+    const uint32_t u = Rng32(lauf.rng);
+    const double wahl = u * (1.0 / 4294967296.0);
+    size_t j = 0;
+    for (double kum = B.fkt[0].p; j + 1 < B.fkt.size() && wahl >= kum; kum += B.fkt[++j].p) {
+    }
+    const Attraktor_Fkt& f = B.fkt[j];
+    const Rahmen_Punkt q = lauf.punkt[f.quelle];
+    Rahmen_Punkt p = Attraktor_Anwenden(f, q.x, q.y);
+    if (!(std::fabs(p.x) < 1e100 && std::fabs(p.y) < 1e100)) p = Startpunkt(B, r);
+    lauf.punkt[r] = p;
+    ++lauf.schritte;
+    if (lauf.vorlauf > 0) {
+      --lauf.vorlauf;
+      continue;
+    }
+    if (!a.zeichnen[r]) continue;
+    const Affin& T = a.bereich[r];
+    const double px = T.a * p.x + T.b * p.y + T.e, py = T.c * p.x + T.d * p.y + T.f;
+    if (!(px >= a.clip_x0 && px < a.clip_x1 + 1 && py >= a.clip_y0 && py < a.clip_y1 + 1)) continue;
+    const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+    uint8_t& g = lauf.gesehen[size_t(iy) * size_t(a.breite) + size_t(ix)];
+    if (g) continue;
+    g = 1;
+    neu.push_back({ix, iy, f.farbe});
+    ++gefunden;
+  }
+  return gefunden;
+}
+
+// ---- bounding box ----
+
+bool Attraktor_Huelle(const Attraktor_Modell& m, int r, double& u0, double& v0, double& u1, double& v1) {
+  if (r < 0 || r >= static_cast<int>(m.bereiche.size()) || !m.bereiche[r].hat_punkte) return false;
+  Bild_Abbildung a;  // no pixels: only the points are wanted
+  Kern k = Kern_bauen(m, a, 1.0, nullptr);
+  Kern_Zustand z;
+  Zustand_Start(k, z, 12345);
+  Vorlauf(k, z);
+  const Affin& R = m.bereiche[r].rahmen;
+  u0 = v0 = std::numeric_limits<double>::infinity();
+  u1 = v1 = -std::numeric_limits<double>::infinity();
+  const Kern_Fkt* f;
+  // Enough steps that even a function of small probability shows its extremes.
+  const uint64_t n = 400000 * k.zyklus.size();
+  for (uint64_t i = 0; i < n; ++i) {
+    const int s = Schritt<false>(k, z, f);
+    Ausreisser(k, z, s);
+    if (s != r) continue;
+    const Rahmen_Punkt p = Abbilden(R, z.p[r].x, z.p[r].y);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+    u0 = std::min(u0, p.x);
+    u1 = std::max(u1, p.x);
+    v0 = std::min(v0, p.y);
+    v1 = std::max(v1, p.y);
+  }
+  return u0 <= u1 && v0 <= v1;
+}
+
+bool Abbildung_Einpassen(const Attraktor_Modell& m, int r, int breite, int hoehe, Bild_Abbildung& out) {
+  double u0, v0, u1, v1;
+  if (!Attraktor_Huelle(m, r, u0, v0, u1, v1)) return false;
+  const double rand = 0.03 * std::max(u1 - u0, v1 - v0);
+  out = Abbildung_Fenster(m, r, u0 - rand, v0 - rand, u1 + rand, v1 + rand, breite, hoehe);
+  return true;
+}
+
+}  // namespace farnwerk

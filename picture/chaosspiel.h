@@ -1,0 +1,119 @@
+// The chaos game: one point per region, stepped by the functions' probabilities. The live
+// picture takes it in short slices that report each pixel once; the histogram renderer drives
+// the kernel below directly, one work piece at a time.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "geometry/affin.h"
+#include "picture/abbildung.h"
+#include "picture/farbe.h"
+#include "picture/schnappschuss.h"
+
+namespace farnwerk {
+
+struct Bildpunkt {
+  int32_t x, y;
+  uint8_t farbe;
+};
+
+struct Attraktor_Lauf {
+  Attraktor_Modell modell;
+  Bild_Abbildung abbildung;
+  std::vector<Rahmen_Punkt> punkt;   // per region
+  std::vector<int> zyklus;           // regions with points, in order
+  size_t naechster = 0;              // position in zyklus
+  uint64_t vorlauf = 0;              // undrawn steps still to run
+  uint64_t rng[4] = {};
+  std::vector<uint8_t> gesehen;      // pixels reported already
+  uint64_t schritte = 0;
+};
+
+// Starts a run over a snapshot and a mapping, seeded deterministically.
+void Lauf_Start(Attraktor_Lauf& lauf, Attraktor_Modell modell, Bild_Abbildung abbildung, uint64_t seed = 1);
+// Runs n steps and appends the pixels hit for the first time, each in its function's colour.
+// Returns the number of new pixels.
+size_t Lauf_Schritte(Attraktor_Lauf& lauf, uint64_t n, std::vector<Bildpunkt>& neu);
+
+
+// Only region r, fitted to the bounding box of its attractor (estimated by the chaos game) with a
+// small margin. False when the region has no points.
+bool Abbildung_Einpassen(const Attraktor_Modell& m, int r, int breite, int hoehe, Bild_Abbildung& out);
+// Bounding box of region r's attractor in unit coordinates of the work area.
+bool Attraktor_Huelle(const Attraktor_Modell& m, int r, double& u0, double& v0, double& u1, double& v1);
+
+// ---- the kernel the histogram renderer drives ----
+
+struct Kern_Fkt {
+  uint64_t schwelle;  // cumulative probability times 2^32; the last of a region is 2^32
+  Affin A;
+  Affin P;            // with Kern::pixelraum: A moved into pixel coordinates, T o A o T^-1
+  const Affin* dreieck;  // nonlinear, else nullptr
+  int quelle;
+  uint32_t slot;      // colour slot of the histogram
+  uint32_t r, g, b;   // its palette colour
+  uint8_t farbe;
+};
+
+// The function a random number picks, looked up by its top bits: a bucket that lies within one
+// function's share names it; a bucket that a share boundary cuts names the first candidate with
+// kWahl_Grenze set, and the thresholds decide. The pick is the same as by the thresholds alone,
+// without the mispredicted branches of a search on every step.
+constexpr int kWahl_Bits = 12;
+constexpr uint8_t kWahl_Grenze = 0x80;
+
+struct Kern_Bereich {
+  int erste = 0;  // first of its functions in Kern::fkt
+  Affin T;        // unit square -> pixel coordinates
+  bool zeichnen = false;
+  Rahmen_Punkt start{0.5, 0.5};
+  std::array<uint8_t, 1 << kWahl_Bits> wahl{};
+};
+
+
+struct Kern {
+  std::vector<Kern_Fkt> fkt;
+  std::vector<Kern_Bereich> b;
+  std::vector<int> zyklus;
+  bool einzel = false;       // one region that maps only from itself
+  // einzel, drawn, all functions linear and an invertible pixel map: the points are iterated
+  // in pixel coordinates, which saves mapping every point to its pixel.
+  bool pixelraum = false;
+  Affin T_inv;
+  double x0, y0, x1, y1;     // the clip rectangle, continuous, half-open
+  int breite = 0;
+  size_t zellen = 0;         // subpixels of the histogram
+  uint32_t slots = 1;
+  bool rgb = false;          // cells hold n, r, g, b instead of counts per colour slot
+};
+
+struct Kern_Zustand {
+  uint64_t rng[4];
+  std::vector<Rahmen_Punkt> p;
+  size_t pos = 0;
+};
+
+// The kernel's tables for a snapshot and a mapping; faktor scales the mapping (supersampling),
+// palette gives the functions' colours (nullptr: points only).
+Kern Kern_bauen(const Attraktor_Modell& m, const Bild_Abbildung& a, double faktor,
+                const Palette_RGB* palette);
+void Zustand_Start(const Kern& k, Kern_Zustand& z, uint64_t seed);
+// The undrawn steps every run starts with.
+void Vorlauf(const Kern& k, Kern_Zustand& z);
+
+constexpr uint32_t kGrenze_Zahl = 0xFFFF0000u;   // counts stop here instead of wrapping
+constexpr uint32_t kGrenze_RGB = (1u << 24) - 1;  // 255 * n stays below 2^32
+
+// Runs n steps into a histogram of Kern::zellen subpixels (counts per colour slot, n r g b
+// cells, or 16-bit counts with their wraps behind them, as Lauf_waehlen chose).
+using Lauf_Fn = void (*)(const Kern&, Kern_Zustand&, uint64_t, void*);
+// Private 16-bit counts: one region, one colour, and fewer steps per histogram than the limit,
+// so the wraps never wrap themselves.
+bool Kurz_zaehlen(const Kern& k, bool geteilt, uint64_t gesamt);
+// The kernel for a histogram shared by all threads (atomar) or private, and the steps in all.
+Lauf_Fn Lauf_waehlen(const Kern& k, bool atomar, uint64_t gesamt);
+
+}  // namespace farnwerk

@@ -1,0 +1,37 @@
+// The histogram renderer behind the PNG export and the command-line renderer: the chaos game on
+// all cores into private or shared histograms, then the shading.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "picture/abbildung.h"
+#include "picture/farbe.h"
+#include "picture/schnappschuss.h"
+
+namespace farnwerk {
+
+struct Render_Optionen {
+  double qualitaet = 50;   // samples per output pixel
+  int threads = 0;         // 0: std::thread::hardware_concurrency()
+  uint64_t seed = 1;
+  // Histogram memory for private per-thread histograms; above it the threads share one.
+  size_t speicher_grenze = size_t(1) << 30;
+  // Called from the calling thread with the share done (0..1), a few times a second.
+  std::function<void(double)> fortschritt;
+  const std::atomic<bool>* abbrechen = nullptr;  // set it (from anywhere) to stop the render
+};
+
+enum class Render_Ergebnis { Fertig, Abgebrochen, Leer, KeinSpeicher };
+
+// Renders at 2 x 2 supersampling and shades by log-density over palette entry 0 (the work
+// area's background): rgb gets breite * hoehe * 3 bytes, rows from the top. The abbildung is at
+// output resolution. Leer: nothing to draw (rgb is then the background).
+Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildung& abbildung,
+                                  const Palette_RGB& palette, const Render_Optionen& opt,
+                                  std::vector<uint8_t>& rgb, uint64_t* schritte_gesamt = nullptr);
+
+}  // namespace farnwerk

@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFARNWERK_TESTS=OFF >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFARNWERK_TESTS=OFF -DFARNWERK_BENCH=OFF >/dev/null
 cmake --build build -j"$(nproc)"
 cd build/run
 exec "./${1:-farnwerk}"

@@ -1,8 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the programs and the tests need, only when missing.
+# Installs the Debian packages Farnwerk needs, only when missing.
+#   tools/setup.sh run    what building and running the programs needs
+#   tools/setup.sh test   that, and what the tests, benchmarks and window tests need (the default)
+# Add a package to the list of the mode that needs it; "test" always includes "run".
 set -euo pipefail
-pkgs=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev hershey-fonts-data
-      libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick)
+mode=${1:-test}
+
+# Building and running: compiler and CMake, SDL2, libpng, zlib, the Hershey fonts.
+run_pkgs=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev hershey-fonts-data)
+# Tests only: GoogleTest, Google Benchmark, and for the window tests Xvfb, xdotool, xdpyinfo
+# (x11-utils) and ImageMagick.
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick)
+
+case $mode in
+  run) pkgs=("${run_pkgs[@]}") ;;
+  test) pkgs=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;
+  *) echo "setup: unknown mode '$mode' (run or test)" >&2; exit 2 ;;
+esac
+
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

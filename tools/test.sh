@@ -3,7 +3,7 @@
 # of the same tests, and the window smoke tests under a private Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh
+tools/setup.sh test
 jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -15,10 +15,14 @@ cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j"$jobs" -LE window)
 
-# The window tests need a display: start a private Xvfb for them.
-n=$(( 200 + RANDOM % 200 ))
-Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# The window tests need a display: a private Xvfb that picks a free display itself, so
+# parallel runs on one machine never share one.
+dfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dfile" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 100); do DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-(cd build && DISPLAY=":$n" ctest --output-on-failure -L window)
+trap 'kill $xvfb 2>/dev/null || true; rm -f "$dfile"' EXIT
+for _ in $(seq 100); do [ -s "$dfile" ] && break; sleep 0.1; done
+[ -s "$dfile" ] || { echo "test: Xvfb did not start" >&2; exit 1; }
+display=":$(head -1 "$dfile")"
+for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+(cd build && DISPLAY=$display ctest --output-on-failure -L window)

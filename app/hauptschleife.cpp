@@ -18,6 +18,7 @@
 #include "model/modell.h"
 #include "mouse/mymouse.h"
 #include "overlaid/anzeige.h"
+#include "overlaid/datei_dienste.h"
 #include "overlaid/einheiten.h"
 #include "platform/backend.h"
 #include "platform/keyboard.h"
@@ -213,6 +214,47 @@ void Kontext_Hilfe() {
   if (thema >= 0 && Ziele.Hilfe_Zeigen != nullptr) Ziele.Hilfe_Zeigen(static_cast<uint8_t>(thema));
 }
 
+// Shortcuts --------------------------------------------------------------------------------------
+
+namespace {
+
+void Speichern_Kuerzel() { Datei_Speichern(); }
+void Beenden_Kuerzel() {
+  if (Ziele.Kopf_Menue_4 != nullptr) Ziele.Kopf_Menue_4(Programm_Ende);
+}
+
+// Ctrl + letter (+ Shift). A row's service runs with the cursor hidden, as the top bar's do,
+// unless it hides and shows the cursor itself.
+struct Kuerzel {
+  char Taste;
+  bool Umschalt;
+  Dienst Ziel;
+  bool Cursor_Selbst;
+};
+const Kuerzel Kuerzel_Tabelle[] = {
+    {'S', false, &Speichern_Kuerzel, false},
+    {'O', false, &Datei_Laden, false},
+    {'N', false, &Datei_Neu, false},
+    {'Q', false, &Beenden_Kuerzel, true},  // through the end question
+};
+
+void Kuerzel_Behandeln() {
+  const platform::Shortcut k = platform::ReadShortcut();
+  for (const Kuerzel& z : Kuerzel_Tabelle) {
+    if (z.Taste != k.letter || z.Umschalt != k.shift) continue;
+    if (z.Cursor_Selbst) {
+      z.Ziel();
+    } else {
+      MouseWeg();
+      z.Ziel();
+      MouseHer();
+    }
+    return;
+  }
+}
+
+}  // namespace
+
 // The loop ---------------------------------------------------------------------------------------
 
 namespace {
@@ -259,6 +301,9 @@ void Hauptschleife() {
       // cleared after the call so a declined end is not asked again at once.
       if (Ziele.Kopf_Menue_4 != nullptr) Ziele.Kopf_Menue_4(Programm_Ende);
       platform::SetQuitRequested(false);
+    } else if (platform::ShortcutPressed()) {
+      Kuerzel_Behandeln();
+      Entprellen();
     } else {
       const bool knopf = ButtonPressed();
       const bool taste = platform::KeyPressed();

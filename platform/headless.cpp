@@ -32,7 +32,8 @@ QueryKind KindOf(const ScriptEvent& e) {
     case ScriptEvent::Move: return QueryKind::Motion;
     case ScriptEvent::Down:
     case ScriptEvent::Up: return QueryKind::Buttons;
-    case ScriptEvent::Key: break;
+    case ScriptEvent::Key:
+    case ScriptEvent::Shortcut: break;
   }
   return QueryKind::Keys;
 }
@@ -62,6 +63,7 @@ void Apply(const ScriptEvent& e) {
     case ScriptEvent::Down: in.buttons |= (e.button & 7u); break;
     case ScriptEvent::Up: in.buttons &= ~(e.button & 7u); break;
     case ScriptEvent::Key: in.keys.push_back(e.key); break;
+    case ScriptEvent::Shortcut: in.keys.push_back(ShortcutEntry(e.key, e.shift)); break;
   }
 }
 
@@ -111,6 +113,7 @@ std::string ScriptEvent::Describe() const {
     case Move: return "Move(" + std::to_string(dx) + ", " + std::to_string(dy) + ")";
     case Down: return "Down(" + buttonName(button) + ")";
     case Up: return "Up(" + buttonName(button) + ")";
+    case Shortcut: return std::string("Shortcut(Ctrl+") + (shift ? "Shift+" : "") + static_cast<char>(key) + ")";
     case Key: break;
   }
   std::string s = "Key(" + std::to_string(key);

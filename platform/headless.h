@@ -15,10 +15,12 @@
 namespace farnwerk::platform {
 
 struct ScriptEvent {
-  enum Kind { Move, Down, Up, Key } kind;
+  enum Kind { Move, Down, Up, Key, Shortcut } kind;
   int dx = 0, dy = 0;     // Move
   unsigned button = 1;    // Down/Up: 1 left, 2 right, 4 middle
-  uint8_t key = 0;        // Key: a DOS code byte (an extended key is two events: 0, then the scan code)
+  uint8_t key = 0;        // Key: a DOS code byte (an extended key is two events: 0, then the scan code);
+                          // Shortcut: the letter 'A'..'Z' typed with Ctrl
+  bool shift = false;     // Shortcut: with Shift
   std::string Describe() const;
 };
 

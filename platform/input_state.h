@@ -11,8 +11,16 @@ struct InputState {
   int32_t mickeyX = 0;      // motion since the last mickey read
   int32_t mickeyY = 0;
   unsigned buttons = 0;     // bit 0 left, bit 1 right, bit 2 middle
-  std::deque<uint8_t> keys; // DOS key codes: a CP437 character, or 0 followed by a scan code
+  // Below 256 a DOS key code (a CP437 character, or 0 followed by a scan code); from
+  // kShortcutEntry up a shortcut (keyboard.h), kept in the same queue so the order holds.
+  std::deque<uint16_t> keys;
 };
+
+constexpr uint16_t kShortcutEntry = 0x100;  // | the letter 'A'..'Z'
+constexpr uint16_t kShortcutShift = 0x200;
+inline uint16_t ShortcutEntry(char letter, bool shift) {
+  return static_cast<uint16_t>(kShortcutEntry | static_cast<uint8_t>(letter) | (shift ? kShortcutShift : 0));
+}
 
 InputState& Input();
 void ResetInput();

@@ -6,22 +6,55 @@
 
 namespace farnwerk::platform {
 
+namespace {
+
+bool IsShortcut(uint16_t entry) { return entry >= kShortcutEntry; }
+
+// Dropped before the pump, so a shortcut that arrives during it waits for the next
+// ShortcutPressed of the main loop.
+void DropShortcuts() {
+  std::deque<uint16_t>& keys = Input().keys;
+  while (!keys.empty() && IsShortcut(keys.front())) keys.pop_front();
+}
+
+}  // namespace
+
 bool KeyPressed() {
+  DropShortcuts();
   CurrentBackend()->pump(QueryKind::Keys);
-  return !Input().keys.empty();
+  const std::deque<uint16_t>& keys = Input().keys;
+  return !keys.empty() && !IsShortcut(keys.front());
 }
 
 uint8_t ReadKey() {
-  std::deque<uint8_t>& keys = Input().keys;
-  while (keys.empty()) {
+  std::deque<uint16_t>& keys = Input().keys;
+  for (;;) {
+    DropShortcuts();
+    if (!keys.empty()) break;
     // A closed window never types again: answer Esc so a waiting dialog can give up instead of
     // hanging the program on its way to the end.
     if (QuitRequested()) return kEsc;
     CurrentBackend()->pump(QueryKind::Keys);
   }
-  uint8_t k = keys.front();
+  const uint8_t k = static_cast<uint8_t>(keys.front());
   keys.pop_front();
   return k;
+}
+
+bool ShortcutPressed() {
+  CurrentBackend()->pump(QueryKind::Keys);
+  const std::deque<uint16_t>& keys = Input().keys;
+  return !keys.empty() && IsShortcut(keys.front());
+}
+
+Shortcut ReadShortcut() {
+  std::deque<uint16_t>& keys = Input().keys;
+  Shortcut s;
+  if (keys.empty() || !IsShortcut(keys.front())) return s;
+  s.letter = static_cast<char>(keys.front() & 0xFF);
+  s.shift = (keys.front() & kShortcutShift) != 0;
+  keys.pop_front();
+  return s;
 }
 
 }  // namespace farnwerk::platform

@@ -171,6 +171,15 @@ void OnKeyDown(const SDL_KeyboardEvent& e) {
     w.userReleased = true;
     return;
   }
+  // Ctrl with a letter of the keyboard's layout (so Ctrl+Z is where the Z is printed); a held
+  // key's repeats do not save or load again and again.
+  const SDL_Keycode sym = e.keysym.sym;
+  if ((e.keysym.mod & KMOD_CTRL) && !(e.keysym.mod & (KMOD_ALT | KMOD_MODE)) && sym >= SDLK_a &&
+      sym <= SDLK_z) {
+    if (!e.repeat)
+      in.keys.push_back(ShortcutEntry(static_cast<char>('A' + (sym - SDLK_a)), (e.keysym.mod & KMOD_SHIFT) != 0));
+    return;
+  }
   if (uint8_t scan = ExtendedScanCode(sc)) {
     in.keys.push_back(0);
     in.keys.push_back(scan);

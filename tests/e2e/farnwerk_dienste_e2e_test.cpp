@@ -141,5 +141,33 @@ TEST_F(FarnwerkDienste, GespeichertBeendetNeuGestartetGeladenGleicherSchirm) {
   }
 }
 
+// The Ctrl shortcuts do what their menu entries do: Ctrl+S saves, Ctrl+N starts anew (without a
+// question, nothing being unsaved), Ctrl+O opens the load list, Ctrl+Q asks before it ends. The
+// windows they open are recorded with the number of regions loaded at that moment.
+std::vector<std::string> g_fenster;
+void Fenster_Zaehlen(const char* name) {
+  g_fenster.push_back(std::string(name) + ":" + std::to_string(Anzahl_Bereiche));
+}
+
+TEST_F(FarnwerkDienste, KuerzelSpeichernNeuLadenBeenden) {
+  Layout_Berechnen_Fuer(799, 599);
+  Skript s;
+  Zelle(s, 0);  // region A
+  s.Kuerzel('S').Kuerzel('N').Kuerzel('O');
+  const Liste_Lage l = Liste_Lage_Holen();
+  s.Klick(l.x0 + 40, l.zeile_y0 + 5);  // Noname.mfs
+  s.Kuerzel('Q', true);                 // not a shortcut: nothing happens
+  s.Kuerzel('Q');
+  Knopf(s, "Farnwerk beenden?", 2, 1);  // Nein
+  s.Kuerzel('Q');
+  Knopf(s, "Farnwerk beenden?", 2, 0);  // Ja
+  g_fenster.clear();
+  Fenster_Beobachter = &Fenster_Zaehlen;
+  ASSERT_EQ(Lauf(s), 0);
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_TRUE(fs::exists("ifs/Noname.mfs"));
+  EXPECT_EQ(g_fenster, (std::vector<std::string>{"liste:0", "frage:1", "frage:1"}));
+}
+
 }  // namespace
 }  // namespace farnwerk

@@ -110,6 +110,14 @@ Skript& Skript::Taste(char c) {
   return *this;
 }
 
+Skript& Skript::Kuerzel(char letter, bool shift) {
+  pf::ScriptEvent e = Event(pf::ScriptEvent::Shortcut);
+  e.key = static_cast<uint8_t>(letter);
+  e.shift = shift;
+  events.push_back(e);
+  return *this;
+}
+
 Skript& Skript::Erweitert(uint8_t scanCode) {
   Taste('\0');
   return Taste(static_cast<char>(scanCode));

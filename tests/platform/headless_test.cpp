@@ -236,6 +236,43 @@ TEST_F(HeadlessTest, ReadKeyAfterQuitRequestAnswersEsc) {
   EXPECT_EQ(pf::ReadKey(), pf::kEsc);
 }
 
+Ev Ctrl(char letter, bool shift = false) {
+  Ev e{Ev::Shortcut};
+  e.key = static_cast<uint8_t>(letter);
+  e.shift = shift;
+  return e;
+}
+
+// Shortcuts share the key queue but never reach ReadKey: the main loop takes them before it asks
+// for keys, and a plain key reader drops the ones still waiting, so they cannot fire later.
+TEST_F(HeadlessTest, ShortcutsNeverReachReadKey) {
+  pf::SetIdlePollLimit(50);
+  // Taken in order, with Shift told apart, and the DOS keys around them unchanged.
+  pf::SetScript({Ctrl('S'), Key('a'), Ctrl('Z', true), Key(0), Key(pf::kF1)});
+  ASSERT_TRUE(pf::ShortcutPressed());
+  pf::Shortcut k = pf::ReadShortcut();
+  EXPECT_EQ(k.letter, 'S');
+  EXPECT_FALSE(k.shift);
+  EXPECT_FALSE(pf::ShortcutPressed());  // 'a' is at the head now
+  EXPECT_EQ(pf::ReadShortcut().letter, 0);
+  EXPECT_EQ(pf::ReadKey(), 'a');
+  ASSERT_TRUE(pf::ShortcutPressed());
+  k = pf::ReadShortcut();
+  EXPECT_EQ(k.letter, 'Z');
+  EXPECT_TRUE(k.shift);
+  EXPECT_EQ(pf::ReadKey(), 0);
+  EXPECT_EQ(pf::ReadKey(), pf::kF1);
+
+  // A dialog reading keys drops a shortcut waiting at the head; the next key is read as typed.
+  FrischerLauf();
+  pf::SetIdlePollLimit(50);
+  pf::SetScript({Ctrl('Q'), Ctrl('N'), Key(pf::kEnter)});
+  pf::ShortcutPressed();  // hands out the first one
+  EXPECT_FALSE(pf::KeyPressed());
+  EXPECT_EQ(pf::ReadKey(), pf::kEnter);
+  EXPECT_FALSE(pf::ShortcutPressed());
+}
+
 TEST_F(HeadlessTest, OpenResultIsWhatInitGraphAnswers) {
   bool fonts = false;
   std::error_code ec;

@@ -18,11 +18,14 @@
 #include "model/xms_speicher.h"
 #include "mouse/mymouse.h"
 #include "overlaid/einheiten.h"
+#include "overlaid/rettung.h"
 #include "palette/farben_tab.h"
+#include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
+#include "platform/signale.h"
 #include "platform/textscreen.h"
 
 namespace farnwerk {
@@ -150,6 +153,13 @@ void Titelbild() {
 // Program body ---------------------------------------------------------------------------------
 
 void Farnwerk_Programm() {
+  // Before the window system is started, so that its own handlers stay out; until the main loop
+  // runs, an end signal just ends the program (there is no work yet to keep).
+  pf::InstallEndSignals();
+  pf::AddExitProc([] {
+    pf::SetPollHook(nullptr);
+    pf::RestoreEndSignals();
+  });
   Module_Starten();
   Verzeichnisse_Pruefen();
   Graphik_Start();
@@ -163,9 +173,12 @@ void Farnwerk_Programm() {
   Cursor_Init();
   SetMouseBereich(0, 0, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
   Tasten_Verwerfen();
+  Rettung_Anbieten();
+  Rettung_Scharf_Schalten();
 
   if (Vor_Hauptschleife != nullptr) Vor_Hauptschleife();
   Hauptschleife();
+  Rettung_Aus();
 
   Tasten_Verwerfen();
   Modell_Ende();

@@ -20,6 +20,7 @@
 #include "mouse/mymouse.h"
 #include "overlaid/anzeige.h"
 #include "overlaid/kopfleiste.h"
+#include "overlaid/rettung.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 
@@ -43,7 +44,12 @@ uint32_t Modell_Pruefsumme() {
                                      static_cast<uInt>(bild.size() - MRFS_Pruefsumme)));
 }
 
-void Gespeichert_Merken() { g_gespeichert = Modell_Pruefsumme(); }
+void Gespeichert_Merken() {
+  g_gespeichert = Modell_Pruefsumme();
+  Rettung_Gespeichert();
+}
+// Any other checksum will do: no model has two.
+void Ungespeichert_Merken() { g_gespeichert = Modell_Pruefsumme() ^ 1u; }
 bool Ungespeichert() { return Modell_Pruefsumme() != g_gespeichert; }
 void Datei_Dienste_Start() { Gespeichert_Merken(); }
 
@@ -226,14 +232,18 @@ bool Datei_Laden_Name(const std::string& name) {
     Meldung(meldung);
     return false;
   }
+  MRFS_Geladen_Zeigen(ansicht);
+  Gespeichert_Merken();
+  return true;
+}
+
+void MRFS_Geladen_Zeigen(const MRFS_Ansicht& ansicht) {
   // The stored scale is used only when it can be shown; the points are built for it.
   const double s = double(ansicht.Massstab);
   Massstab = (s > 0 && s < 1e6) ? ansicht.Massstab : real(1.0);
   Scroll_X = ansicht.Scroll_X;
   Scroll_Y = ansicht.Scroll_Y;
   Nach_Ersetzen();
-  Gespeichert_Merken();
-  return true;
 }
 
 void Datei_Laden() {

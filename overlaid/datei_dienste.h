@@ -18,6 +18,8 @@ void Datei_Dienste_Start();
 uint32_t Modell_Pruefsumme();
 bool Ungespeichert();
 void Gespeichert_Merken();
+// The model as it is now counts as unsaved, whatever was saved before (a restored copy).
+void Ungespeichert_Merken();
 
 // Asks "Änderungen speichern?" when there are unsaved changes: true when the caller may go on
 // (saved, or "Nein"), false on "Abbrechen" or a failed save. Cursor hidden.
@@ -37,6 +39,10 @@ void Vorgaben_Speichern();
 // Loads ifs/<name> (.mfs, or .ifs with a list of its systems); false with a message shown when
 // it fails. The model is unchanged then.
 bool Datei_Laden_Name(const std::string& name);
+// After MRFS_Laden replaced the model: its view where it can be shown, nothing to undo, the
+// frame points and the whole screen afresh.
+struct MRFS_Ansicht;
+void MRFS_Geladen_Zeigen(const MRFS_Ansicht& ansicht);
 // Files of "ifs" the load list shows (.mfs and .ifs), sorted.
 std::vector<std::string> Ladbare_Dateien();
 // A typed file name made safe: only a plain name inside "ifs", the extension added when none

@@ -12,6 +12,7 @@
 #include "overlaid/kopfleiste.h"
 #include "overlaid/lineale.h"
 #include "overlaid/optionen.h"
+#include "overlaid/rettung.h"
 #include "platform/cp437.h"
 
 namespace farnwerk {
@@ -31,6 +32,7 @@ void Init_Einheit_A() {
   Rahmen_Neu = false;
   Fkt_scroll = true;
   Massstab = real(1.0);
+  Rettung_Start();
   Datei_Dienste_Start();
 }
 

@@ -6,7 +6,22 @@ namespace farnwerk::platform {
 namespace {
 const Backend* g_backend = nullptr;  // nullptr means the headless default
 bool g_quitRequested = false;
+PollHook g_pollHook = nullptr;
+bool g_inHook = false;
 }  // namespace
+
+void PumpInput(QueryKind kind) {
+  CurrentBackend()->pump(kind);
+  if (g_pollHook == nullptr || g_inHook) return;
+  // The hook may end the program by unwinding; the guard is released either way.
+  struct Guard {
+    Guard() { g_inHook = true; }
+    ~Guard() { g_inHook = false; }
+  } guard;
+  g_pollHook();
+}
+
+void SetPollHook(PollHook hook) { g_pollHook = hook; }
 
 void UseBackend(const Backend* backend) { g_backend = backend; }
 

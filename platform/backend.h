@@ -30,6 +30,13 @@ const Backend* CurrentBackend();
 const Backend* WindowBackend();    // window_sdl.cpp
 const Backend* HeadlessBackend();  // headless.cpp
 
+// Every input query pumps through here: the current backend's pump, then the poll hook.
+void PumpInput(QueryKind kind);
+// Called after every pump (nullptr: none). The program uses it for what must happen even while a
+// command or a dialog waits for input; the hook must not query input itself.
+using PollHook = void (*)();
+void SetPollHook(PollHook hook);
+
 // Set by a backend when the user asks to close the window; the program's end service reads it.
 bool QuitRequested();
 void SetQuitRequested(bool on);

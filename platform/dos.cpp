@@ -82,6 +82,13 @@ void RunError(int code, const std::string& fileName) {
   Halt(code);
 }
 
+void HaltNow(int code) {
+  RunExitProcs(code);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(code);
+}
+
 void AddExitProc(ExitProc proc) {
   if (proc != nullptr) ExitChain().push_back(proc);
 }

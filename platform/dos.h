@@ -20,6 +20,10 @@ struct ProgramHalt {
 [[noreturn]] void Halt(int code);
 // A run-time error: one line on standard error naming the error and the file, then Halt(code).
 [[noreturn]] void RunError(int code, const std::string& fileName);
+// Ends the process at once with the exit code, from wherever it is called: runs the exit
+// procedures, flushes standard output, and exits without unwinding (other threads may be running,
+// and nothing on the way up is waited for). For the end on a signal.
+[[noreturn]] void HaltNow(int code);
 using ExitProc = void (*)();
 void AddExitProc(ExitProc proc);
 // Runs body as the program: returns its exit code (0 when body returns normally). Exit

@@ -21,7 +21,7 @@ void DropShortcuts() {
 
 bool KeyPressed() {
   DropShortcuts();
-  CurrentBackend()->pump(QueryKind::Keys);
+  PumpInput(QueryKind::Keys);
   const std::deque<uint16_t>& keys = Input().keys;
   return !keys.empty() && !IsShortcut(keys.front());
 }
@@ -34,7 +34,7 @@ uint8_t ReadKey() {
     // A closed window never types again: answer Esc so a waiting dialog can give up instead of
     // hanging the program on its way to the end.
     if (QuitRequested()) return kEsc;
-    CurrentBackend()->pump(QueryKind::Keys);
+    PumpInput(QueryKind::Keys);
   }
   const uint8_t k = static_cast<uint8_t>(keys.front());
   keys.pop_front();

@@ -26,7 +26,7 @@ uint16_t MouseReset() {
 
 uint16_t MouseButtonState() {
   if (!g_installed) return 0;
-  CurrentBackend()->pump(QueryKind::Buttons);
+  PumpInput(QueryKind::Buttons);
   return static_cast<uint16_t>(Input().buttons & 7u);
 }
 
@@ -34,7 +34,7 @@ void MouseReadMickeys(int16_t& dx, int16_t& dy) {
   dx = 0;
   dy = 0;
   if (!g_installed) return;
-  CurrentBackend()->pump(QueryKind::Motion);
+  PumpInput(QueryKind::Motion);
   InputState& in = Input();
   dx = Wrap16(in.mickeyX);
   dy = Wrap16(in.mickeyY);

@@ -30,6 +30,7 @@ void FrischerLauf() {
   pf::ResetInput();
   pf::SetMouseDriverInstalled(true);
   pf::SetQuitRequested(false);
+  pf::SetPollHook(nullptr);
   pf::XmsReset();
   pf::ResetTextScreen();
   pf::CaptureTextScreen("");

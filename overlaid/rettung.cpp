@@ -1,0 +1,169 @@
+// The recovery copy.
+//
+// Sections: state, writing and removing, the poll hook, the start-up question.
+#include "overlaid/rettung.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "screen/ansicht.h"
+#include "model/ifs_def.h"
+#include "model/mrfs_datei.h"
+#include "mouse/mymouse.h"
+#include "overlaid/datei_dienste.h"
+#include "overlaid/kopfleiste.h"
+#include "platform/backend.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/signale.h"
+
+namespace farnwerk {
+
+namespace g = platform;
+
+// State ------------------------------------------------------------------------------------------
+
+namespace {
+
+struct Rettung_Zustand {
+  bool scharf = false;
+  uint32_t abstand = Rettung_Abstand_ms;
+  uint32_t geprueft = 0;               // tick of the last look at the model
+  std::vector<uint8_t> geschrieben;    // the image the copy holds now; empty: no copy of ours
+};
+
+Rettung_Zustand r;
+
+uint32_t Abstand_Aus_Umgebung() {
+  const char* s = std::getenv("FARNWERK_RETTUNG_MS");
+  if (s == nullptr || *s == '\0') return Rettung_Abstand_ms;
+  char* ende = nullptr;
+  errno = 0;
+  const unsigned long v = std::strtoul(s, &ende, 10);
+  if (errno != 0 || *ende != '\0' || v > 24ul * 3600 * 1000) return Rettung_Abstand_ms;
+  return static_cast<uint32_t>(v);
+}
+
+}  // namespace
+
+void Rettung_Start() {
+  r = Rettung_Zustand{};
+  r.abstand = Abstand_Aus_Umgebung();
+}
+
+uint32_t Rettung_Abstand() { return r.abstand; }
+
+// Writing and removing ---------------------------------------------------------------------------
+
+namespace {
+
+MRFS_Ansicht Ansicht_Jetzt() {
+  MRFS_Ansicht a;
+  a.Massstab = Massstab;
+  a.Scroll_X = Scroll_X;
+  a.Scroll_Y = Scroll_Y;
+  return a;
+}
+
+void Kopie_Entfernen() {
+  std::error_code ec;
+  std::filesystem::remove(Rettung_Datei, ec);
+  r.geschrieben.clear();
+}
+
+}  // namespace
+
+bool Rettung_Sichern() {
+  if (!Ungespeichert()) {
+    Kopie_Entfernen();
+    return true;
+  }
+  std::vector<uint8_t> bild;
+  std::string meldung;
+  if (!MRFS_Kodieren(Ansicht_Jetzt(), bild, meldung)) return false;
+  if (bild == r.geschrieben) return true;
+  // Beside its place and renamed over it: a kill in the middle leaves the older copy whole.
+  if (!g::WriteFileAtomically(Rettung_Datei, bild.data(), bild.size())) return false;
+  r.geschrieben = std::move(bild);
+  return true;
+}
+
+void Rettung_Gespeichert() {
+  if (r.scharf) Kopie_Entfernen();
+}
+
+// The poll hook ----------------------------------------------------------------------------------
+
+namespace {
+
+// Runs after every input poll, so neither a long drag nor a waiting dialog delays the copy.
+void Rettung_Abfrage() {
+  if (g::EndSignalReceived() != 0) {
+    // Whatever the program was waiting for, the work is kept and the program ends; no question,
+    // since nobody may be there to answer it.
+    Rettung_Sichern();
+    g::HaltNow(0);
+  }
+  const uint32_t jetzt = g::TicksMs();
+  if (jetzt - r.geprueft < r.abstand) return;
+  r.geprueft = jetzt;
+  Rettung_Sichern();
+}
+
+}  // namespace
+
+void Rettung_Scharf_Schalten() {
+  r.scharf = true;
+  r.geprueft = g::TicksMs();
+  g::SetPollHook(&Rettung_Abfrage);
+  g::DeferEndSignals(true);
+}
+
+void Rettung_Aus() {
+  g::DeferEndSignals(false);
+  g::SetPollHook(nullptr);
+  if (r.scharf) Kopie_Entfernen();
+  r.scharf = false;
+}
+
+// The start-up question --------------------------------------------------------------------------
+
+namespace {
+
+// A copy that cannot be read keeps its bytes under another name, so nothing of it is lost and
+// the next start does not ask again.
+void Kopie_Beiseite(const std::string& meldung) {
+  const std::string neu = std::string(Rettung_Datei) + ".defekt";
+  std::error_code ec;
+  std::filesystem::rename(Rettung_Datei, neu, ec);
+  Meldung(g::Cp437("Wiederherstellung nicht möglich: ") + meldung);
+}
+
+}  // namespace
+
+void Rettung_Anbieten() {
+  std::error_code ec;
+  if (!std::filesystem::exists(Rettung_Datei, ec)) return;
+  MouseWeg();
+  const int wahl = Frage(g::Cp437("Ungespeicherte Änderungen wiederherstellen?"),
+                         {"Wiederherstellen", "Verwerfen"});
+  if (wahl == 0) {
+    MRFS_Ansicht ansicht;
+    std::string meldung;
+    if (MRFS_Laden(Rettung_Datei, ansicht, meldung)) {
+      MRFS_Geladen_Zeigen(ansicht);
+      // Nothing of it is in a file the user chose.
+      Ungespeichert_Merken();
+    } else {
+      Kopie_Beiseite(meldung);
+    }
+  } else {
+    std::filesystem::remove(Rettung_Datei, ec);
+  }
+  MouseHer();
+}
+
+}  // namespace farnwerk

@@ -1,0 +1,41 @@
+// The recovery copy: while the model has unsaved changes, a copy of it stands in "ifs" so that a
+// killed or crashed editor loses at most the last few seconds of work.
+//
+// The copy is an ordinary MRFS image, written beside its place and renamed over it, at most
+// Rettung_Abstand_ms after a change and at once when an end signal (SIGTERM, SIGHUP, SIGINT)
+// arrives; the program then ends with exit code 0 without asking. A save and a clean end remove
+// it. At the next start the user is asked once whether to restore it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace farnwerk {
+
+constexpr const char* Rettung_Datei = "ifs/.farnwerk-rettung";
+constexpr uint32_t Rettung_Abstand_ms = 10000;
+
+// Resets the unit: not armed, nothing written. The interval is Rettung_Abstand_ms unless the
+// environment variable FARNWERK_RETTUNG_MS gives another (tests shorten it).
+void Rettung_Start();
+uint32_t Rettung_Abstand();
+
+// At start, before the main loop (cursor shown): when a copy exists, asks whether to restore it.
+// Enter restores: the model is the copy's and counts as unsaved. Esc discards the copy. A copy
+// that cannot be read is named in one line and set aside, never deleted.
+void Rettung_Anbieten();
+
+// From now on the copy follows the model and the end signals are answered with it (a poll hook
+// of the platform, so this also holds while a command or a dialog waits for input).
+void Rettung_Scharf_Schalten();
+// The clean end: the hook off, the copy removed; an end signal now ends the program at once.
+void Rettung_Aus();
+
+// Brings the copy up to date now: written when the model has unsaved changes and differs from
+// what was written last, removed when there are none. False when it could not be written.
+bool Rettung_Sichern();
+// The model was saved (or replaced by a loaded one): the copy goes at once. Only while armed, so
+// the start's own reset does not take a copy away before the user was asked.
+void Rettung_Gespeichert();
+
+}  // namespace farnwerk

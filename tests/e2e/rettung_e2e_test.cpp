@@ -1,0 +1,328 @@
+// The recovery copy in the whole program. The signal and kill cases run farnwerk on the headless
+// backend as a process of its own (tests/kopflos); the start after them runs in-process, so the
+// question, the restored model and the end can be looked at.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/hauptschleife.h"
+#include "app/menue.h"
+#include "app/start.h"
+#include "model/heap.h"
+#include "model/modell.h"
+#include "model/mrfs_datei.h"
+#include "overlaid/datei_dienste.h"
+#include "overlaid/kopfleiste.h"
+#include "overlaid/rettung.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/graph.h"
+#include "platform/headless.h"
+#include "platform/keyboard.h"
+#include "screen/layout.h"
+#include "tests/e2e/laufverzeichnis.h"
+#include "tests/harness/harness.h"
+
+namespace farnwerk {
+namespace {
+
+namespace fs = std::filesystem;
+namespace pf = farnwerk::platform;
+using test::Skript;
+
+// Layout values are the same in every run; the scripts are built before the program computes them.
+void Zelle(Skript& s, uint8_t i) {
+  int16_t bx, by;
+  Knopf_Ecke(i, bx, by);
+  s.Klick(bx + Knopf_Breite / 2, by + Knopf_Hoehe / 2);
+}
+void Knopf(Skript& s, const char* zeile, int n, int k) {
+  const Knopf_Lage b = Frage_Knopf(pf::Cp437(zeile), n, k);
+  s.Klick((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2);
+}
+void Eintrag(Skript& s, int viertel, int n, int i) {
+  const Menue_Lage l = Menue_Lage_Von(viertel, n);
+  s.Klick(l.x0 + 40, Menue_Zeile_Y(l, i) + 8);
+}
+
+// The region count of a copy on disk, -1 when it does not load.
+int Bereiche_In(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  const std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  MRFS_Inhalt inhalt;
+  std::string meldung;
+  if (!MRFS_Pruefen(d.data(), d.size(), &inhalt, meldung)) return -1;
+  return static_cast<int>(inhalt.Bilder.size());
+}
+
+// Files in ifs/ other than the copy itself: a temporary file left over shows here.
+std::vector<std::string> Reste(const fs::path& dir) {
+  std::vector<std::string> aus;
+  for (const auto& e : fs::directory_iterator(dir / "ifs"))
+    if (e.path().filename() != fs::path(Rettung_Datei).filename()) aus.push_back(e.path().filename());
+  return aus;
+}
+
+class Rettung : public test::FrischerLaufTest {
+ protected:
+  void SetUp() override {
+    test::FrischerLaufTest::SetUp();
+    Heap_Start();
+    Layout_Berechnen_Fuer(799, 599);
+    alt_ = fs::current_path();
+    dir_ = test::Testverzeichnis("rettung_e2e");
+    test::Laufverzeichnis{}.Anlegen(dir_);
+    kopie_ = dir_ / Rettung_Datei;
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    Vor_Hauptschleife = nullptr;
+    Fenster_Beobachter = nullptr;
+    unsetenv("FARNWERK_RETTUNG_MS");
+    fs::current_path(alt_);
+    pf::CloseGraph();
+    test::FrischerLaufTest::TearDown();
+  }
+
+  // Starts the headless program in the run directory with the script and the copy's interval.
+  void Starten(const Skript& s, const char* abstand_ms) {
+    const fs::path skript = dir_ / "skript.txt";
+    {
+      std::ofstream f(skript);
+      for (const pf::ScriptEvent& e : s.events) {
+        switch (e.kind) {
+          case pf::ScriptEvent::Move: f << "M " << e.dx << ' ' << e.dy << '\n'; break;
+          case pf::ScriptEvent::Down: f << "D " << e.button << '\n'; break;
+          case pf::ScriptEvent::Up: f << "U " << e.button << '\n'; break;
+          case pf::ScriptEvent::Key: f << "K " << int(e.key) << '\n'; break;
+        }
+      }
+    }
+    fs::remove(dir_ / "bereit");
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(127);
+      const int out = open("ausgabe.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0) _exit(127);
+      dup2(out, 1);
+      dup2(out, 2);
+      setenv("FARNWERK_RETTUNG_MS", abstand_ms, 1);
+      execl(FARNWERK_KOPFLOS, FARNWERK_KOPFLOS, skript.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+
+  // Waits until the file appears while the program runs. The limit only ends a hung run; it
+  // measures nothing.
+  ::testing::AssertionResult Warten_Auf(const fs::path& p) {
+    const auto bis = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!fs::exists(p)) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = 0;
+        return ::testing::AssertionFailure() << "the program ended (status " << status
+                                             << ") before " << p.filename() << " appeared";
+      }
+      if (std::chrono::steady_clock::now() > bis)
+        return ::testing::AssertionFailure() << p.filename() << " never appeared";
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // Sends the signal and returns the wait status.
+  int Beenden(int sig) {
+    kill(pid_, sig);
+    const auto bis = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) != pid_) {
+      if (std::chrono::steady_clock::now() > bis) {
+        ADD_FAILURE() << "the program did not end on signal " << sig;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pid_ = 0;
+    return status;
+  }
+
+  // A copy of a model with one region, left by a run that was killed after the interval.
+  void Kopie_Anlegen() {
+    Skript s;
+    Zelle(s, 0);  // Hinzufügen: region A
+    Starten(s, "20");
+    ASSERT_TRUE(Warten_Auf(kopie_));
+    const int status = Beenden(SIGKILL);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(Bereiche_In(kopie_), 1);
+  }
+
+  // Runs the program in-process in the run directory.
+  int Lauf(Skript& s) {
+    fs::current_path(dir_);
+    s.Setzen();
+    const int code = pf::RunProgram(Farnwerk_Programm);
+    fs::current_path(alt_);
+    return code;
+  }
+
+  fs::path dir_, alt_, kopie_;
+  pid_t pid_ = 0;
+};
+
+// An end signal keeps the work and ends at once with exit code 0, also while a question waits
+// for an answer nobody may give. The interval is long, so the copy comes from the signal.
+struct Signalfall {
+  const char* name;
+  int signal;
+  bool frage_offen;  // "Farnwerk beenden?" stands when the signal comes
+};
+
+class RettungSignal : public Rettung, public ::testing::WithParamInterface<Signalfall> {};
+
+TEST_P(RettungSignal, KopieGeschriebenUndExitNull) {
+  const Signalfall& f = GetParam();
+  Skript s;
+  Zelle(s, 0);
+  if (f.frage_offen) s.Klick(700, 10);
+  Starten(s, "3600000");
+  ASSERT_TRUE(Warten_Auf(dir_ / "bereit"));
+  EXPECT_FALSE(fs::exists(kopie_)) << "written before the interval";
+  const int status = Beenden(f.signal);
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Bereiche_In(kopie_), 1);
+  EXPECT_EQ(Reste(dir_), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signale, RettungSignal,
+    ::testing::Values(Signalfall{"Term", SIGTERM, false}, Signalfall{"Hup", SIGHUP, false},
+                      Signalfall{"Int", SIGINT, false},
+                      Signalfall{"TermBeiOffenerFrage", SIGTERM, true},
+                      Signalfall{"HupBeiOffenerFrage", SIGHUP, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Without unsaved changes a signal leaves no copy behind.
+TEST_F(Rettung, SignalOhneAenderungHinterlaesstNichts) {
+  Skript s;
+  s.Bewege(5, 5);
+  Starten(s, "0");
+  ASSERT_TRUE(Warten_Auf(dir_ / "bereit"));
+  const int status = Beenden(SIGTERM);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(fs::exists(kopie_));
+}
+
+// The answers come after a motion: keys typed before the question stands are dropped with the
+// rest of the start-up's keys, and so never answer it.
+
+// Killed after the interval, restarted, Enter: the region is back and counts as unsaved, so the
+// end asks whether to save it; the clean end then takes the copy away.
+TEST_F(Rettung, NachKillWiederhergestelltUndUngespeichert) {
+  ASSERT_NO_FATAL_FAILURE(Kopie_Anlegen());
+  static uint8_t bereiche;
+  static bool ungespeichert;
+  bereiche = 0;
+  ungespeichert = false;
+  Vor_Hauptschleife = [] {
+    bereiche = Anzahl_Bereiche;
+    ungespeichert = Ungespeichert();
+  };
+  Skript s;
+  s.Bewege(1, 0).Taste(pf::kEnter);  // Wiederherstellen
+  s.Klick(700, 10);
+  Knopf(s, "Farnwerk beenden?", 2, 0);
+  Knopf(s, "Änderungen speichern?", 3, 1);  // Nein
+  ASSERT_EQ(Lauf(s), 0);
+  EXPECT_TRUE(pf::ScriptFinished()) << "the end did not ask about the unsaved changes";
+  EXPECT_EQ(bereiche, 1);
+  EXPECT_TRUE(ungespeichert);
+  EXPECT_FALSE(fs::exists(kopie_));
+}
+
+// Esc discards the copy: the empty model, nothing unsaved, no copy on disk.
+TEST_F(Rettung, EscVerwirftDieKopie) {
+  ASSERT_NO_FATAL_FAILURE(Kopie_Anlegen());
+  static uint8_t bereiche;
+  static bool kopie_da;
+  bereiche = 99;
+  kopie_da = true;
+  Vor_Hauptschleife = [] {
+    bereiche = Anzahl_Bereiche;
+    kopie_da = fs::exists(Rettung_Datei);
+  };
+  Skript s;
+  s.Bewege(1, 0).Taste(pf::kEsc);
+  s.Klick(700, 10);
+  Knopf(s, "Farnwerk beenden?", 2, 0);  // no question about saving follows
+  ASSERT_EQ(Lauf(s), 0);
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_EQ(bereiche, 0);
+  EXPECT_FALSE(kopie_da);
+}
+
+// A copy that does not load is named in one line and kept under another name, byte for byte.
+TEST_F(Rettung, UnlesbareKopieBleibtErhalten) {
+  const std::string muell = "FWMR kaputt";
+  std::ofstream(kopie_, std::ios::binary) << muell;
+  Skript s;
+  s.Bewege(1, 0).Taste(pf::kEnter);  // Wiederherstellen
+  s.Bewege(1, 0).Taste(pf::kEnter);  // the message's OK
+  s.Klick(700, 10);
+  Knopf(s, "Farnwerk beenden?", 2, 0);
+  ASSERT_EQ(Lauf(s), 0);
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_FALSE(fs::exists(kopie_));
+  std::ifstream in(kopie_.string() + ".defekt", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), muell);
+}
+
+// While changes are unsaved the copy stands; a save takes it away at once, with the program
+// still running.
+TEST_F(Rettung, SpeichernEntferntDieKopie) {
+  setenv("FARNWERK_RETTUNG_MS", "0", 1);
+  struct Stand {
+    bool vor_speichern = false, nach_speichern = true;
+    int fragen = 0;
+  };
+  static Stand st;
+  st = Stand{};
+  Fenster_Beobachter = [](const char* name) {
+    const std::string n = name;
+    if (n == "zeile") st.vor_speichern = fs::exists(Rettung_Datei) && Bereiche_In(Rettung_Datei) == 1;
+    if (n == "frage" && st.fragen++ == 0) st.nach_speichern = fs::exists(Rettung_Datei);
+  };
+  Skript s;
+  Zelle(s, 0);
+  s.Klick(100, 10);
+  Eintrag(s, 0, 6, 3);  // Speichern unter...
+  s.Taste(pf::kEnter);  // the offered name
+  s.Klick(700, 10);
+  Knopf(s, "Farnwerk beenden?", 2, 0);
+  ASSERT_EQ(Lauf(s), 0);
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_TRUE(st.vor_speichern);
+  EXPECT_FALSE(st.nach_speichern);
+  EXPECT_FALSE(fs::exists(kopie_));
+}
+
+}  // namespace
+}  // namespace farnwerk

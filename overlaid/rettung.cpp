@@ -149,7 +149,7 @@ void Rettung_Anbieten() {
   if (!std::filesystem::exists(Rettung_Datei, ec)) return;
   MouseWeg();
   const int wahl = Frage(g::Cp437("Ungespeicherte Änderungen wiederherstellen?"),
-                         {"Wiederherstellen", "Verwerfen"});
+                         {"Ja", "Verwerfen"});
   if (wahl == 0) {
     MRFS_Ansicht ansicht;
     std::string meldung;

@@ -247,7 +247,7 @@ TEST_F(Rettung, NachKillWiederhergestelltUndUngespeichert) {
     ungespeichert = Ungespeichert();
   };
   Skript s;
-  s.Bewege(1, 0).Taste(pf::kEnter);  // Wiederherstellen
+  s.Bewege(1, 0).Taste(pf::kEnter);  // Ja: restore
   s.Klick(700, 10);
   Knopf(s, "Farnwerk beenden?", 2, 0);
   Knopf(s, "Änderungen speichern?", 3, 1);  // Nein
@@ -284,7 +284,7 @@ TEST_F(Rettung, UnlesbareKopieBleibtErhalten) {
   const std::string muell = "FWMR kaputt";
   std::ofstream(kopie_, std::ios::binary) << muell;
   Skript s;
-  s.Bewege(1, 0).Taste(pf::kEnter);  // Wiederherstellen
+  s.Bewege(1, 0).Taste(pf::kEnter);  // Ja: restore
   s.Bewege(1, 0).Taste(pf::kEnter);  // the message's OK
   s.Klick(700, 10);
   Knopf(s, "Farnwerk beenden?", 2, 0);

@@ -31,8 +31,8 @@ start_program() {
   pid=$!
   trap stop_program EXIT
 }
-# The window backend turns SIGTERM into a quit request, which farnwerk can outlive; without the
-# KILL a failed check would hang until CTest's timeout.
+# farnwerk ends at once on SIGTERM; farbtopf's window backend turns it into a quit request. The
+# KILL is for a program stuck anyway, which would otherwise hang until CTest's timeout.
 stop_program() {
   kill "$pid" 2>/dev/null
   for _ in $(seq 10); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done

@@ -42,7 +42,7 @@ uint8_t ReadKey() {
 }
 
 bool ShortcutPressed() {
-  CurrentBackend()->pump(QueryKind::Keys);
+  PumpInput(QueryKind::Keys);
   const std::deque<uint16_t>& keys = Input().keys;
   return !keys.empty() && IsShortcut(keys.front());
 }

@@ -16,6 +16,7 @@
 #include "picture/farbe.h"
 #include "picture/rendern.h"
 #include "picture/schnappschuss.h"
+#include "picture/zeichenbar.h"
 #include "geometry/rahmen_tab.h"
 #include "model/modell.h"
 #include "mouse/mymouse.h"
@@ -247,11 +248,12 @@ void Balken(const Fortschritt_Lage& f, double anteil) {
 
 bool Bild_Exportieren(const std::string& name, int breite, int hoehe, double qualitaet) {
   const Attraktor_Modell m = Attraktor_aus_Modell();
-  if (Attraktor_leer(m)) {
-    Meldung(g::Cp437("Kein Bild: keine Funktion zeichnet"));
+  const Bild_Abbildung a = Abbildung_Arbeitsbild(m, breite, hoehe);
+  // The renderer's own check, so neither writes a picture that shows nothing.
+  if (const std::string grund = Attraktor_Pruefen(m, a); !grund.empty()) {
+    Meldung(g::Cp437("Kein Bild: ") + grund);
     return false;
   }
-  const Bild_Abbildung a = Abbildung_Arbeitsbild(m, breite, hoehe);
   Palette_RGB pal{};
   for (int i = 0; i < 256; ++i) {
     const g::Rgb6 c = g::GetRGBPalette(i);

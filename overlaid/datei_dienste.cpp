@@ -239,8 +239,7 @@ bool Datei_Laden_Name(const std::string& name) {
 
 void MRFS_Geladen_Zeigen(const MRFS_Ansicht& ansicht) {
   // The stored scale is used only when it can be shown; the points are built for it.
-  const double s = double(ansicht.Massstab);
-  Massstab = (s > 0 && s < 1e6) ? ansicht.Massstab : real(1.0);
+  Massstab = Massstab_Berichtigt(ansicht.Massstab);
   Scroll_X = ansicht.Scroll_X;
   Scroll_Y = ansicht.Scroll_Y;
   Nach_Ersetzen();

@@ -5,11 +5,9 @@
 
 #include <cstdint>
 
-namespace farnwerk {
+#include "screen/ansicht.h"  // the scale limits of the zoom, Massstab_Min and Massstab_Max
 
-// Scale limits of the zoom (each step doubles or halves Massstab).
-constexpr double Massstab_Min = 1.0 / 64;
-constexpr double Massstab_Max = 64;
+namespace farnwerk {
 
 void Optionen_Menue();  // cursor hidden on entry and exit
 

@@ -4,10 +4,17 @@
 //   farnwerk-render INPUT.mfs|INPUT.ifs[:NAME] -o OUT.png [--size WxH] [--quality Q] [--threads N]
 //
 // An .mfs shows what the editor's work area shows (every region at its frame, with the stored
-// view); an IFS is fitted to its attractor. Exit codes: 0 done, 1 a file could not be read or
-// written, 2 bad arguments, 3 nothing to draw.
+// view, mended as the editor mends it on load); an IFS is imported as the editor imports it and
+// fitted to its attractor. What cannot be drawn is refused by the editor's own check before any
+// work is done. The output is checked first too: never the input, never a device, through a
+// symbolic link to its target. Exit codes: 0 done, 1 a file could not be read or written,
+// 2 bad arguments, 3 nothing to draw.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cctype>
 #include <cstdlib>
 #include <charconv>
@@ -15,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +33,7 @@
 #include "picture/farbe.h"
 #include "picture/rendern.h"
 #include "picture/schnappschuss.h"
+#include "picture/zeichenbar.h"
 #include "model/bereich_speicher.h"
 #include "model/heap.h"
 #include "model/ifs_datei.h"
@@ -179,15 +188,16 @@ int Mfs_laden(const Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb) {
   }
   m = Attraktor_aus_Bereichen(baeume.data(), static_cast<int>(baeume.size()), baeume.empty() ? -1 : 0);
   for (Bereichs_Rec* x : baeume) Bereich_Baum_Freigeben(x);
-  Massstab = inhalt.Ansicht.Massstab;
+  // The editor's mend on load: a scale the view cannot show becomes 1.
+  Massstab = Massstab_Berichtigt(inhalt.Ansicht.Massstab);
   Scroll_X = inhalt.Ansicht.Scroll_X;
   Scroll_Y = inhalt.Ansicht.Scroll_Y;
   abb = Abbildung_Arbeitsbild(m, a.breite, a.hoehe);
   return 0;
 }
 
-// One system of an .ifs file as a region with the identity frame: the file's coordinates are
-// the unit coordinates of the work area, and the picture is fitted to the attractor anyway.
+// One system of an .ifs file as the editor imports it: region A, its frame fitted around the
+// attractor. A system the import refuses as unbounded is refused here too, as nothing to draw.
 int Ifs_laden(const Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb) {
   IFS_Datei datei;
   std::string meldung;
@@ -204,28 +214,59 @@ int Ifs_laden(const Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb) {
     return Fehler(kDateifehler, "\"" + a.eingabe + "\": " +
                                     (a.system.empty() ? std::string("kein brauchbares System")
                                                       : "kein System namens \"" + a.system + "\""));
-  if (!sys->Fehler.empty())
-    return Fehler(kDateifehler, "\"" + a.eingabe + ":" + a.system + "\": " + platform::Utf8FromCp437(sys->Fehler));
-  Bereichs_Rec rec;
-  std::vector<Funktions_Rec> fkt(15);
-  std::vector<Lin_Koeff> lin(15);
-  const size_t n = std::min<size_t>(sys->Abb.size(), 15);
-  for (size_t j = 0; j < n; ++j) {
-    const IFS_Abbildung& w = sys->Abb[j];
-    lin[j] = {w.a, w.b, w.c, w.d, w.e, w.f};
-    fkt[j].Nummer = static_cast<uint8_t>(j + 1);
-    fkt[j].Bereich = rec.Buchstabe;
-    fkt[j].Lin = &lin[j];
-    fkt[j].Wahrscheinlichkeit = w.p;
-    fkt[j].Farbe = IFS_Farbe(static_cast<int>(j + 1), static_cast<int>(n));
-    rec.Funktion[j + 1] = &fkt[j];
-  }
-  rec.Anzahl_Fkt = static_cast<uint8_t>(n);
-  rec.Rahmen.Koeff = {1.0, 0.0, 0.0, 1.0, 0.0, 0.0};
-  const Bereichs_Rec* liste[1] = {&rec};
-  m = Attraktor_aus_Bereichen(liste, 1, 0);
+  const std::string name = "\"" + a.eingabe + ":" + platform::Utf8FromCp437(sys->Name) + "\": ";
+  if (!sys->Fehler.empty()) return Fehler(kDateifehler, name + platform::Utf8FromCp437(sys->Fehler));
+  std::vector<uint8_t> bild;
+  if (!IFS_Bereich_Bild(*sys, bild, meldung))
+    return Fehler(kLeer, name + platform::Utf8FromCp437(meldung) + ", nichts zu zeichnen");
+  Heap_Start();
+  Bereichs_Rec* b = Bereich_Bild_Lesen(bild.data(), static_cast<uint32_t>(bild.size()));
+  if (!b) return Fehler(kDateifehler, name + "das System ist nicht lesbar");
+  m = Attraktor_aus_Bereichen(&b, 1, 0);
+  Bereich_Baum_Freigeben(b);
   if (!Abbildung_Einpassen(m, 0, a.breite, a.hoehe, abb))
-    return Fehler(kLeer, "\"" + a.eingabe + "\": das System hat keinen beschränkten Attraktor");
+    abb = Abbildung_Arbeitsbild(m, a.breite, a.hoehe);  // the check below says why
+  return 0;
+}
+
+// Where the picture goes: the output with its symbolic links followed, so the picture replaces
+// the file a link names and never the link. Checked before anything is computed: not the input
+// (also through links), not a device or folder, a folder that takes a new file. Returns 0 or
+// the exit code after one line.
+int Ausgabe_Pruefen(const Aufruf& a, std::string& ziel) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path p(a.ausgabe);
+  for (int tiefe = 0; fs::is_symlink(fs::symlink_status(p, ec)); ++tiefe) {
+    if (tiefe == 40) return Fehler(kDateifehler, "kann \"" + a.ausgabe + "\" nicht schreiben: zu viele Verweise");
+    const fs::path weiter = fs::read_symlink(p, ec);
+    if (ec) return Fehler(kDateifehler, "kann \"" + a.ausgabe + "\" nicht schreiben: " + ec.message());
+    p = weiter.is_absolute() ? weiter : p.parent_path() / weiter;
+  }
+  const fs::file_status st = fs::status(p, ec);
+  if (fs::exists(st)) {
+    if (fs::equivalent(p, a.eingabe, ec))
+      return Fehler(kAufruffehler, "\"" + a.ausgabe + "\" ist die Eingabedatei; das Bild braucht eine andere");
+    if (!fs::is_regular_file(st))
+      return Fehler(kDateifehler, "kann \"" + a.ausgabe + "\" nicht schreiben: keine gewöhnliche Datei");
+  }
+  const fs::path ordner = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  if (!fs::is_directory(ordner, ec))
+    return Fehler(kDateifehler, "kann \"" + a.ausgabe + "\" nicht schreiben: Verzeichnis fehlt");
+  // The writer puts a temporary file beside the target: try exactly that, so a folder that
+  // refuses it is found now and not after the whole picture was computed.
+  std::string probe = (ordner / ".farnwerk-render.XXXXXX").string();
+  const int fd = mkstemp(probe.data());
+  if (fd < 0) {
+    const int e = errno;
+    const std::string grund = e == EACCES || e == EPERM || e == EROFS ? "Verzeichnis ist schreibgeschützt"
+                              : e == ENOSPC || e == EDQUOT           ? "kein Platz mehr"
+                                                                     : "Verzeichnis nimmt keine Datei an";
+    return Fehler(kDateifehler, "kann \"" + a.ausgabe + "\" nicht schreiben: " + grund);
+  }
+  ::close(fd);
+  ::unlink(probe.c_str());
+  ziel = p.string();
   return 0;
 }
 
@@ -236,20 +277,16 @@ int Hauptprogramm(int argc, char** argv) {
     std::fputs(kHilfe, stdout);
     return kOk;
   }
-  // A picture that could not be written is not worth computing: check the folder first.
-  {
-    const std::filesystem::path ziel(a.ausgabe);
-    const std::filesystem::path ordner = ziel.has_parent_path() ? ziel.parent_path() : ".";
-    std::error_code ec;
-    if (!std::filesystem::is_directory(ordner, ec))
-      return Fehler(kDateifehler, "kann \"" + a.ausgabe + "\" nicht schreiben: Verzeichnis fehlt");
-  }
+  // A picture that could not be written is not worth computing: check the output first.
+  std::string ziel;
+  if (const int code = Ausgabe_Pruefen(a, ziel)) return code;
   Layout_Berechnen_Fuer(799, 599);  // the editor's screen: a work area of 549 x 549
   Ansicht_Start();
   Attraktor_Modell m;
   Bild_Abbildung abb;
   if (const int code = a.ifs ? Ifs_laden(a, m, abb) : Mfs_laden(a, m, abb)) return code;
-  if (Attraktor_leer(m)) return Fehler(kLeer, "\"" + a.eingabe + "\": kein Bereich hat Funktionen, nichts zu zeichnen");
+  if (const std::string grund = Attraktor_Pruefen(m, abb); !grund.empty())
+    return Fehler(kLeer, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(grund) + ", nichts zu zeichnen");
 
   std::string warnung;
   const Palette_RGB palette = Palette_laden(warnung);
@@ -259,7 +296,9 @@ int Hauptprogramm(int argc, char** argv) {
   opt.qualitaet = a.qualitaet;
   opt.threads = a.threads;
   int zuletzt = -1;
-  opt.fortschritt = [&](double anteil) {
+  // The progress line is for a person watching; a log or a pipe gets only the lines that matter.
+  const bool terminal = isatty(STDERR_FILENO) == 1;
+  if (terminal) opt.fortschritt = [&](double anteil) {
     const int prozent = static_cast<int>(anteil * 100);
     if (prozent == zuletzt) return;
     zuletzt = prozent;
@@ -268,11 +307,11 @@ int Hauptprogramm(int argc, char** argv) {
   };
   std::vector<uint8_t> rgb;
   const Render_Ergebnis erg = Attraktor_Rendern(m, abb, palette, opt, rgb);
-  std::fputc('\n', stderr);
+  if (terminal) std::fputc('\n', stderr);
   if (erg == Render_Ergebnis::KeinSpeicher) return Fehler(kDateifehler, "nicht genug Speicher für diese Bildgröße");
   if (erg != Render_Ergebnis::Fertig) return Fehler(kLeer, "nichts zu zeichnen");
   std::string fehler;
-  if (!platform::WritePngRgb(a.ausgabe, a.breite, a.hoehe, rgb.data(), &fehler)) return Fehler(kDateifehler, fehler);
+  if (!platform::WritePngRgb(ziel, a.breite, a.hoehe, rgb.data(), &fehler)) return Fehler(kDateifehler, fehler);
   return kOk;
 }
 

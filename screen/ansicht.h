@@ -22,4 +22,11 @@ extern bool Leerlauf_Aktiv;  // the polled service runs once per pass while set
 // Start values: region mode, page 0, no pan, scale 1, coefficient table, idle service on.
 void Ansicht_Start();
 
+// The scales the view can show (the zoom doubles or halves within them).
+constexpr double Massstab_Min = 1.0 / 64;
+constexpr double Massstab_Max = 64;
+// A stored scale as the view takes it: one outside the range above (or not a number) becomes 1,
+// so a file never opens on a view that cannot be shown. The editor and the renderer both use it.
+real Massstab_Berichtigt(real s);
+
 }  // namespace farnwerk

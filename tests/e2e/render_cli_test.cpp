@@ -1,7 +1,11 @@
-// The command-line renderer as a subprocess: pictures from .ifs and .mfs files, and one clear
-// line with a non-zero exit code for bad arguments and bad files.
+// The command-line renderer as a subprocess: pictures from .ifs and .mfs files, one clear line
+// with a non-zero exit code for bad arguments, bad files and models that draw nothing, and an
+// output that never destroys the input, a link or a device.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -35,6 +39,15 @@ const char* kIfs =
     "  0.5 0 0 0.5 0.25 0.5 0.34\n"
     "}\n";
 
+// What a case changes in the two-region MRFS of RenderCli::Mfs.
+struct Mfs_Art {
+  double massstab = 1.0;
+  double a_lin_a = 0.5;  // coefficient a of region A's second function (maps A into itself)
+  double a_lin_e = 0.5;  // its e
+  double rahmen_e = 0;   // added to both frames' e
+  bool ohne_fkt = false;
+};
+
 struct Ergebnis {
   int code;
   std::string fehler;  // standard error
@@ -63,7 +76,7 @@ class RenderCli : public ::testing::Test {
   }
 
   // A two-region MRFS whose regions map into each other, as the editor saves it.
-  std::vector<uint8_t> Mfs() {
+  static std::vector<uint8_t> Mfs(const Mfs_Art& art = {}) {
     Bereichs_Rec rec[2];
     Funktions_Rec fkt[2][3];
     Lin_Koeff lin[2][3];
@@ -72,7 +85,7 @@ class RenderCli : public ::testing::Test {
     for (int r = 0; r < 2; ++r) {
       rec[r].Buchstabe = static_cast<char>('A' + r);
       rec[r].Name.set(r ? "b.ifs" : "a.ifs");
-      rec[r].Rahmen.Koeff = {0.4, 0.0, 0.0, 0.4, e[r], 0.3};
+      rec[r].Rahmen.Koeff = {0.4, 0.0, 0.0, 0.4, e[r] + art.rahmen_e, 0.3};
       for (int j = 0; j < 3; ++j) {
         lin[r][j] = {0.5, 0.0, 0.0, 0.5, 0.5 * (j % 2) + (j == 2 ? 0.25 : 0.0), j == 2 ? 0.5 : 0.0};
         fkt[r][j].Nummer = static_cast<uint8_t>(j + 1);
@@ -83,12 +96,14 @@ class RenderCli : public ::testing::Test {
         fkt[r][j].Farbe = static_cast<uint8_t>(r ? 200 : 128);
         rec[r].Funktion[j + 1] = &fkt[r][j];
       }
-      rec[r].Anzahl_Fkt = 3;
+      rec[r].Anzahl_Fkt = art.ohne_fkt ? 0 : 3;
     }
+    lin[0][1].a = art.a_lin_a;
+    lin[0][1].e = art.a_lin_e;
     std::vector<uint8_t> d = {'F', 'W', 'M', 'R', 1, 0, 4, 'z', 'w', 'e', 'i'};
     d.resize(19, 0);
     uint8_t m[6];
-    real(1.0).ToBytes(m);
+    real(art.massstab).ToBytes(m);
     d.insert(d.end(), m, m + 6);
     d.insert(d.end(), {0, 0, 0, 0, 2});
     for (const Bereichs_Rec& b : rec) {
@@ -102,7 +117,7 @@ class RenderCli : public ::testing::Test {
     for (int i = 0; i < 4; ++i) d.push_back(static_cast<uint8_t>(crc >> (8 * i)));
     return d;
   }
-  void Schreiben(const std::string& name, const std::vector<uint8_t>& d) {
+  void Schreiben(const std::string& name, const std::vector<uint8_t>& d) const {
     std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(d.data()), d.size());
   }
 
@@ -123,7 +138,7 @@ long Belegt(const std::vector<uint8_t>& rgb, size_t von, size_t bis, int breite,
 TEST_F(RenderCli, IfsSystemIsRenderedAtTheAskedSize) {
   const Ergebnis e = Lauf("zwei.ifs:Dreieck -o dreieck.png --size 320x200 --quality 20 --threads 3");
   ASSERT_EQ(e.code, 0) << e.fehler;
-  EXPECT_NE(e.fehler.find("100 %"), std::string::npos) << e.fehler;  // the progress line
+  EXPECT_EQ(e.fehler, "");  // no progress line into a file
   int w = 0, h = 0;
   std::vector<uint8_t> rgb;
   ASSERT_TRUE(platform::ReadPngRgb((dir / "dreieck.png").string(), w, h, rgb));
@@ -212,6 +227,201 @@ INSTANTIATE_TEST_SUITE_P(
         Fehlerfall{"MissingOutputDirectory", "gut.mfs -o fehlt/a.png --size 40x30 --quality 1", 1,
                    "fehlt/a.png"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Models the editor refuses on import or that draw nothing: exit 3 with the reason in one
+// line, and no picture.
+struct Leerfall {
+  const char* name;
+  const char* ifs;  // the .ifs text, or nullptr for the .mfs of art
+  Mfs_Art art;
+  const char* enthaelt;
+};
+
+void PrintTo(const Leerfall& f, std::ostream* os) { *os << f.name; }
+
+class RenderCliLeer : public RenderCli, public ::testing::WithParamInterface<Leerfall> {};
+
+TEST_P(RenderCliLeer, ExitThreeWithTheReasonAndNoPicture) {
+  const Leerfall& f = GetParam();
+  const std::string datei = f.ifs ? "fall.ifs" : "fall.mfs";
+  if (f.ifs) std::ofstream(dir / datei) << f.ifs;
+  else Schreiben(datei, Mfs(f.art));
+  const Ergebnis e = Lauf(datei + " -o bild.png --size 80x60 --quality 2");
+  EXPECT_EQ(e.code, 3) << e.fehler;
+  ASSERT_FALSE(e.fehler.empty());
+  EXPECT_EQ(e.fehler.find('\n'), e.fehler.size() - 1) << e.fehler;
+  EXPECT_NE(e.fehler.find(f.enthaelt), std::string::npos) << e.fehler;
+  EXPECT_NE(e.fehler.find("nichts zu zeichnen"), std::string::npos) << e.fehler;
+  EXPECT_FALSE(fs::exists(dir / "bild.png"));
+}
+
+Mfs_Art Art(double Mfs_Art::*feld, double wert) {
+  Mfs_Art a;
+  a.*feld = wert;
+  return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RenderCliLeer,
+    ::testing::Values(
+        Leerfall{"ExpandingMap", "big { 2 0 0 2 1 0 1 }\n", {}, "keinen beschränkten Attraktor"},
+        Leerfall{"HugeCoefficient", "gross { -4e21 0 0 0.5 0 0 1 }\n", {}, "keinen beschränkten Attraktor"},
+        Leerfall{"FixedPointFarAway", "weg { 0.5 0 0 0.5 -4e21 0 1 }\n", {}, "keinen beschränkten Attraktor"},
+        Leerfall{"MfsExpandingMap", nullptr, Art(&Mfs_Art::a_lin_a, 10), "Bereich A hat keinen beschränkten"},
+        Leerfall{"MfsHugeCoefficient", nullptr, Art(&Mfs_Art::a_lin_a, -4e21), "Bereich A hat keinen beschränkten"},
+        Leerfall{"MfsFixedPointFarAway", nullptr, Art(&Mfs_Art::a_lin_e, -4e21), "Bereich A hat keinen beschränkten"},
+        Leerfall{"MfsFramesOutOfView", nullptr, Art(&Mfs_Art::rahmen_e, 4e21), "kein Teil des Attraktors liegt im Bild"},
+        Leerfall{"MfsWithoutFunctions", nullptr, [] { Mfs_Art a; a.ohne_fkt = true; return a; }(),
+                 "keine Funktion zeichnet"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A stored view scale the view cannot show is reset to 1, as the editor resets it on load; a
+// scale it can show is used.
+TEST_F(RenderCli, ViewScaleIsMendedAsTheEditorMendsIt) {
+  auto Bild = [&](double massstab, int& code) {
+    Schreiben("s.mfs", Mfs(Art(&Mfs_Art::massstab, massstab)));
+    const Ergebnis e = Lauf("s.mfs -o s.png --size 160x120 --quality 4 --threads 2");
+    code = e.code;
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    if (e.code == 0) {
+      EXPECT_TRUE(platform::ReadPngRgb((dir / "s.png").string(), w, h, rgb));
+    }
+    fs::remove(dir / "s.png");
+    return rgb;
+  };
+  int code = -1;
+  const std::vector<uint8_t> eins = Bild(1.0, code);
+  ASSERT_EQ(code, 0);
+  ASSERT_GT(Belegt(eins, 0, eins.size() / 3, 160, 0, 160), 200);
+  for (double s : {1e30, 1e-30, 1e6, 1e-3, 65.0}) {
+    EXPECT_EQ(Bild(s, code), eins) << s;
+    EXPECT_EQ(code, 0) << s;
+  }
+  for (double s : {2.0, 0.25}) {
+    const std::vector<uint8_t> anders = Bild(s, code);
+    EXPECT_EQ(code, 0) << s;
+    EXPECT_NE(anders, eins) << s;
+  }
+}
+
+// The output never destroys what it names: the input itself (also through a symbolic or a
+// hard link), a FIFO, a folder. Each gives one line, and everything is as it was.
+TEST_F(RenderCli, OutputThatIsTheInputOrNoRegularFileIsRefused) {
+  const std::vector<uint8_t> gut = Mfs();
+  Schreiben("gut.mfs", gut);
+  fs::create_symlink("gut.mfs", dir / "verweis.png");
+  fs::create_symlink("verweis.png", dir / "verweis2.png");
+  fs::create_hard_link(dir / "gut.mfs", dir / "hart.png");
+  ASSERT_EQ(mkfifo((dir / "rohr.png").c_str(), 0644), 0);
+  fs::create_directory(dir / "ordner.png");
+  const std::string ifs_vorher = [&] {
+    std::ifstream in(dir / "zwei.ifs");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  struct Fall {
+    const char* args;
+    int code;
+    const char* enthaelt;
+  };
+  for (const Fall& f : {Fall{"gut.mfs -o gut.mfs", 2, "Eingabedatei"},
+                        Fall{"gut.mfs -o ./gut.mfs", 2, "Eingabedatei"},
+                        Fall{"gut.mfs -o verweis.png", 2, "Eingabedatei"},
+                        Fall{"gut.mfs -o verweis2.png", 2, "Eingabedatei"},
+                        Fall{"gut.mfs -o hart.png", 2, "Eingabedatei"},
+                        Fall{"zwei.ifs:Dreieck -o zwei.ifs", 2, "Eingabedatei"},
+                        Fall{"gut.mfs -o rohr.png", 1, "keine gewöhnliche Datei"},
+                        Fall{"gut.mfs -o ordner.png", 1, "keine gewöhnliche Datei"}}) {
+    SCOPED_TRACE(f.args);
+    const Ergebnis e = Lauf(std::string(f.args) + " --size 40x30 --quality 1");
+    EXPECT_EQ(e.code, f.code) << e.fehler;
+    EXPECT_EQ(e.fehler.find('\n'), e.fehler.size() - 1) << e.fehler;
+    EXPECT_NE(e.fehler.find(f.enthaelt), std::string::npos) << e.fehler;
+  }
+  std::ifstream in(dir / "gut.mfs", std::ios::binary);
+  EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), gut);
+  std::ifstream in2(dir / "zwei.ifs");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in2), {}), ifs_vorher);
+  EXPECT_TRUE(fs::is_symlink(dir / "verweis.png"));
+  EXPECT_TRUE(fs::is_fifo(dir / "rohr.png"));
+  EXPECT_TRUE(fs::is_directory(dir / "ordner.png"));
+  for (const auto& d : fs::directory_iterator(dir))
+    EXPECT_NE(d.path().filename().string()[0], '.') << d.path();
+}
+
+// Through a symbolic link (a chain, a relative target in another folder, a link whose target
+// does not exist yet) the picture replaces the target; the links stay links.
+TEST_F(RenderCli, OutputThroughASymbolicLinkReplacesItsTarget) {
+  fs::create_directories(dir / "bilder");
+  fs::create_directories(dir / "unter");
+  std::ofstream(dir / "bilder" / "alt.png") << "alt";
+  fs::create_symlink("bilder/alt.png", dir / "neu.png");
+  fs::create_symlink("../neu.png", dir / "unter" / "kette.png");
+  fs::create_symlink("../bilder/frisch.png", dir / "unter" / "frei.png");
+  for (const char* ausgabe : {"neu.png", "unter/kette.png", "unter/frei.png"}) {
+    SCOPED_TRACE(ausgabe);
+    const Ergebnis e = Lauf(std::string("zwei.ifs:Dreieck -o ") + ausgabe + " --size 40x30 --quality 1");
+    EXPECT_EQ(e.code, 0) << e.fehler;
+    EXPECT_TRUE(fs::is_symlink(dir / ausgabe));
+  }
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgb;
+  EXPECT_TRUE(platform::ReadPngRgb((dir / "bilder" / "alt.png").string(), w, h, rgb));
+  EXPECT_TRUE(platform::ReadPngRgb((dir / "bilder" / "frisch.png").string(), w, h, rgb));
+  EXPECT_EQ(fs::read_symlink(dir / "neu.png"), "bilder/alt.png");
+  for (const char* ordner : {".", "bilder", "unter"})
+    for (const auto& d : fs::directory_iterator(dir / ordner))
+      EXPECT_NE(d.path().filename().string()[0], '.') << d.path();  // no temporary left
+}
+
+// A folder that takes no new file is found before the input is even read, so no picture is
+// computed in vain. As root a mode does not stop a write: then a read-only system folder serves.
+TEST_F(RenderCli, UnwritableOutputFolderIsFoundFirst) {
+  auto Nimmt_Dateien = [](const fs::path& ordner) {
+    std::string probe = (ordner / ".probe.XXXXXX").string();
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) return false;
+    close(fd);
+    unlink(probe.c_str());
+    return true;
+  };
+  fs::create_directories(dir / "nur_lesen");
+  fs::permissions(dir / "nur_lesen", fs::perms::owner_read | fs::perms::owner_exec);
+  std::string ordner = "nur_lesen";
+  if (Nimmt_Dateien(dir / "nur_lesen")) ordner = "/sys";
+  fs::permissions(dir / "nur_lesen", fs::perms::owner_all);
+  if (!fs::is_directory(ordner) || Nimmt_Dateien(ordner)) GTEST_SKIP() << "no folder refuses a new file";
+  const Ergebnis e = Lauf("fehlt.mfs -o " + ordner + "/a.png");
+  EXPECT_EQ(e.code, 1) << e.fehler;
+  EXPECT_NE(e.fehler.find(ordner + "/a.png"), std::string::npos) << e.fehler;
+  EXPECT_EQ(e.fehler.find("fehlt.mfs"), std::string::npos) << e.fehler;
+  EXPECT_EQ(e.fehler.find('\n'), e.fehler.size() - 1) << e.fehler;
+}
+
+// The progress line is for a person at a terminal: there it counts up to 100 %.
+TEST_F(RenderCli, ProgressLineOnATerminal) {
+  const std::string prog = std::string(FARNWERK_RUN_DIR) + "/farnwerk-render";
+  int master = -1;
+  const pid_t kind = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(kind, 0);
+  if (kind == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(99);
+    // Standard output away from the terminal: what arrives there is standard error's.
+    if (!freopen("/dev/null", "w", stdout)) _exit(98);
+    execl(prog.c_str(), prog.c_str(), "zwei.ifs:Dreieck", "-o", "p.png", "--size", "80x60", "--quality",
+          "2", static_cast<char*>(nullptr));
+    _exit(97);
+  }
+  std::string text;
+  char buf[256];
+  for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+  close(master);
+  int st = 0;
+  ASSERT_EQ(waitpid(kind, &st, 0), kind);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << text;
+  EXPECT_NE(text.find("100 %"), std::string::npos) << text;
+  EXPECT_TRUE(fs::exists(dir / "p.png"));
+}
 
 TEST_F(RenderCli, HelpNamesTheCallAndEndsWell) {
   const std::string prog = std::string(FARNWERK_RUN_DIR) + "/farnwerk-render";

@@ -18,6 +18,7 @@
 #include "overlaid/optionen.h"
 #include "platform/cp437.h"
 #include "model/bereich_speicher.h"
+#include "model/mrfs_datei.h"
 #include "platform/dos.h"
 #include "platform/png_rgb.h"
 #include "platform/keyboard.h"
@@ -395,6 +396,45 @@ TEST_F(Dienste, BildExportSchreibtPng) {
   ASSERT_TRUE(pf::ReadPngRgb("rgb/t.png", w, h, rgb));
   EXPECT_EQ(w, 160);
   EXPECT_EQ(h, 120);
+}
+
+// The picture export asks the renderer's question first: a model whose points run away gets a
+// message and no file, instead of an empty picture.
+TEST_F(Dienste, BildExportOhneBeschraenktenAttraktorMeldetUndSchreibtNichts) {
+  Bereich_Mit_Fkt(1);
+  Arbeitsbereich->Funktion[1]->Lin->a = real(3);
+  Arbeitsbereich->Funktion[1]->Lin->d = real(3);
+  int fenster = 0;
+  static int* zaehler;
+  zaehler = &fenster;
+  Fenster_Beobachter = [](const char* f) {
+    EXPECT_STREQ(f, "frage");
+    ++*zaehler;
+  };
+  Skript s;
+  s.Taste(pf::kEnter).Setzen();
+  EXPECT_FALSE(Bild_Exportieren("t.png", 160, 120, 2));
+  Fenster_Beobachter = nullptr;
+  EXPECT_EQ(fenster, 1);
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_FALSE(fs::exists("rgb/t.png"));
+}
+
+// A stored scale the view cannot show opens at 1 (the renderer draws such a file the same way);
+// one the zoom can reach is kept.
+TEST_F(Dienste, GeladenerMassstabAusserhalbDesZoomsWirdEins) {
+  Bereich_Mit_Fkt(1);
+  const std::pair<double, double> faelle[] = {{64, 64}, {1.0 / 64, 1.0 / 64}, {0.5, 0.5},
+                                              {65, 1}, {1e6, 1}, {1e30, 1}, {1e-30, 1}, {0.01, 1}};
+  for (const auto& [gespeichert, geladen] : faelle) {
+    MRFS_Ansicht a;
+    a.Massstab = real(gespeichert);
+    std::string m;
+    ASSERT_TRUE(MRFS_Speichern("ifs/s.mfs", a, m)) << m;
+    Massstab = real(2.0);
+    ASSERT_TRUE(Datei_Laden_Name("s.mfs"));
+    EXPECT_EQ(double(Massstab), geladen) << gespeichert;
+  }
 }
 
 // Every window over a screen with frames, written as PNGs to look at.

@@ -340,7 +340,7 @@ void Bild_Menue() {
 
   std::string name = MRFS_Name.str();
   name = name.substr(0, std::min<size_t>(name.find('.'), 8)) + ".png";
-  if (!Dateiname_Holen("Bild speichern", "rgb", name, ".png")) return;
+  if (!Dateiname_Holen("Bild speichern", "rgb", name, {".png"})) return;
   static const int kGroessen[3][2] = {{800, 600}, {1600, 1200}, {3200, 2400}};
   const int gr = Frage(g::Cp437("Größe des Bildes"), {"800 x 600", "1600 x 1200", "3200 x 2400", "Abbrechen"});
   if (gr < 0 || gr > 2) return;

@@ -64,17 +64,36 @@ bool Vor_Verwerfen_Fragen() {
 
 // Names ------------------------------------------------------------------------------------------
 
-bool Dateiname_Pruefen(std::string& name, const std::string& endung) {
+bool Dateiname_Pruefen(std::string& name, const std::vector<std::string>& endungen,
+                       std::string* fehler) {
+  auto Fehler = [&](const std::string& zeile) {
+    if (fehler != nullptr) *fehler = g::Cp437(zeile);
+    return false;
+  };
+  const std::string zeichen = "Ungültiger Dateiname: nur Buchstaben, Ziffern, . _ -";
   std::string s;
   for (char c : name) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (std::isalnum(u) || c == '.' || c == '_' || c == '-') s += c;
-    else if (c != ' ') return false;  // a separator or anything else: not a plain name
+    else if (c != ' ') return Fehler(zeichen);  // a separator or anything else: not a plain name
   }
   // No hidden files and no ".." that would leave the folder.
-  if (s.empty() || s[0] == '.' || s.find("..") != std::string::npos) return false;
-  if (s.find('.') == std::string::npos) s += endung;
-  if (s.size() > 12 || !MRFS_Name_Gueltig(s)) return false;
+  if (s.empty() || s[0] == '.' || s.find("..") != std::string::npos) return Fehler(zeichen);
+  const size_t punkt = s.rfind('.');
+  if (punkt == std::string::npos) {
+    if (!endungen.empty()) s += endungen.front();
+  } else if (!endungen.empty()) {
+    std::string endung = s.substr(punkt);
+    for (char& c : endung) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (std::find(endungen.begin(), endungen.end(), endung) == endungen.end()) {
+      std::string liste;
+      for (size_t k = 0; k < endungen.size(); ++k)
+        liste += (k == 0 ? "" : k + 1 == endungen.size() ? " oder " : ", ") + endungen[k];
+      return Fehler("Die Endung muss " + liste + " sein");
+    }
+  }
+  if (s.size() > 12 || !MRFS_Name_Gueltig(s))
+    return Fehler("Ungültiger Dateiname: höchstens 12 Zeichen");
   name = s;
   return true;
 }
@@ -119,12 +138,13 @@ void Nach_Ersetzen() {
 
 // A name typed by the user, checked; asks before an existing file is replaced.
 bool Dateiname_Holen(const std::string& titel, const std::string& verzeichnis, std::string& name,
-                     const std::string& endung) {
+                     const std::vector<std::string>& endungen) {
   for (;;) {
     std::string s = name;
     if (!Namen_Eingeben(g::Cp437(titel), s, 12)) return false;
-    if (!Dateiname_Pruefen(s, endung)) {
-      Meldung(g::Cp437("Ungültiger Dateiname: nur Buchstaben, Ziffern, . _ -"));
+    std::string fehler;
+    if (!Dateiname_Pruefen(s, endungen, &fehler)) {
+      Meldung(fehler);
       continue;
     }
     std::error_code ec;
@@ -270,7 +290,7 @@ bool Datei_Speichern() {
 
 bool Datei_Speichern_Unter() {
   std::string name = MRFS_Name.str();
-  if (!Dateiname_Holen("Speichern unter", Datei_Verzeichnis, name, ".mfs")) return false;
+  if (!Dateiname_Holen("Speichern unter", Datei_Verzeichnis, name, {".mfs"})) return false;
   const PString<12> alt = MRFS_Name;
   MRFS_Name.set(name);
   if (!Datei_Speichern()) {
@@ -284,7 +304,7 @@ bool Datei_Speichern_Unter() {
 
 void Datei_Exportieren() {
   std::string name = Stamm(MRFS_Name.str()) + ".ifs";
-  if (!Dateiname_Holen("Exportieren", Datei_Verzeichnis, name, ".ifs")) return;
+  if (!Dateiname_Holen("Exportieren", Datei_Verzeichnis, name, {".ifs"})) return;
   std::string meldung;
   const bool ok = IFS_Exportieren(Pfad(name), meldung);
   if (!ok || !meldung.empty()) Meldung(meldung.empty() ? g::Cp437("Export fehlgeschlagen") : meldung);

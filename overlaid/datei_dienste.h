@@ -45,12 +45,15 @@ struct MRFS_Ansicht;
 void MRFS_Geladen_Zeigen(const MRFS_Ansicht& ansicht);
 // Files of "ifs" the load list shows (.mfs and .ifs), sorted.
 std::vector<std::string> Ladbare_Dateien();
-// A typed file name made safe: only a plain name inside "ifs", the extension added when none
-// was typed. False when nothing usable is left.
-bool Dateiname_Pruefen(std::string& name, const std::string& endung);
+// A typed file name made safe: only a plain name of letters, digits, '.', '_' and '-' inside its
+// folder. endungen lists the extensions the dialog takes (".ifs", lower case); the first is added
+// when the name has none, a name with another one is refused. False when the name is not
+// usable; then fehler (when given) holds the one line (CP437) that says why.
+bool Dateiname_Pruefen(std::string& name, const std::vector<std::string>& endungen,
+                       std::string* fehler = nullptr);
 // Asks for a file name (default in name) until it is usable; asks before an existing file in
 // verzeichnis is replaced. False on "Abbrechen".
 bool Dateiname_Holen(const std::string& titel, const std::string& verzeichnis, std::string& name,
-                     const std::string& endung);
+                     const std::vector<std::string>& endungen);
 
 }  // namespace farnwerk

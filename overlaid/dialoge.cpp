@@ -23,6 +23,7 @@
 #include "overlaid/kopfleiste.h"
 #include "platform/cp437.h"
 #include "platform/graph.h"
+#include "platform/keyboard.h"
 #include "transforms/ziehen.h"
 #include "screen/ansicht.h"
 
@@ -133,6 +134,7 @@ struct Dialog {
     Open_Text_Win(Nummer, static_cast<uint16_t>(winx), static_cast<uint16_t>(winy),
                   static_cast<uint16_t>(B), static_cast<uint16_t>(H), F_Fenster, extended);
     if (Fenster[Nummer].Handle == 0) return false;
+    Edit_Neue_Zeile();
     pf::SetColor(F_Text);
     Fett_Mitte(winx + B / 2, winy + 20, titel, 6);
     return true;
@@ -176,8 +178,13 @@ struct Dialog {
   }
 };
 
-void Warte_auf_Taste() {
-  while (!ButtonPressed()) Mouse_bewegen();
+// Waits for a press (0, its position in mx, my) or a key (its code, Taste_Lesen's form).
+int Warte_auf_Taste() {
+  for (;;) {
+    Mouse_bewegen();
+    if (ButtonPressed()) return 0;
+    if (const int taste = Taste_Lesen()) return taste;
+  }
 }
 
 // The bottom rows: one wide "Beenden", or "Abbrechen" left of "OK". Each draws its buttons and
@@ -229,7 +236,13 @@ void Bezugsbereich_aendern() {
   // The click that opened the dialog must not count inside it.
   Entprellen();
   for (;;) {
-    Warte_auf_Taste();
+    const int taste = Warte_auf_Taste();
+    if (taste == pf::kEnter) break;
+    if (taste == pf::kEsc) {
+      F->Bereich = R;  // the reference the function had
+      break;
+    }
+    if (taste != 0) continue;
     if (d.Auf(beenden)) break;
     for (int i = 1; i <= Anzahl_Bereiche; ++i) {
       if (!(ecke_x(i) < mx && mx < ecke_x(i) + 50 && ecke_y(i) < my && my < ecke_y(i) + 30))
@@ -267,16 +280,13 @@ void Editfeld_loeschen(const Dialog& d) {
   Flaeche(d.winx + 50, d.winy + 56, d.winx + 190, d.winy + 74, F_Fenster);
 }
 
-// Edits T until a mouse button goes down (then waits for its release), or with tasten also
-// until Enter or Esc; returns Edit's code.
-int16_t Editieren(const Dialog& d, std::string& T, uint8_t Modus, uint8_t Laenge = 12,
-                  bool tasten = false) {
+// Edits T until a mouse button goes down (then waits for its release), Enter or Esc; returns
+// Edit's code.
+int16_t Editieren(const Dialog& d, std::string& T, uint8_t Modus, uint8_t Laenge = 12) {
   Editfeld_loeschen(d);
   int16_t Code = 0;
-  do {
-    Edit(T, Modus, Laenge, static_cast<int16_t>(d.winx + 50), static_cast<int16_t>(d.winy + 70),
-         F_Text, F_Fenster, Code);
-  } while (Code != E_Maus && !tasten);
+  Edit(T, Modus, Laenge, static_cast<int16_t>(d.winx + 50), static_cast<int16_t>(d.winy + 70),
+       F_Text, F_Fenster, Code);
   if (Code == E_Maus) Entprellen();
   return Code;
 }
@@ -342,8 +352,16 @@ void Sperren() {
     DipSchalter(static_cast<int16_t>(sx(i)), static_cast<int16_t>(d.winy + 50), i <= n, Sperre[i]);
   MouseHer();
 
+  bool vorher[16];
+  for (int i = 0; i < 16; ++i) vorher[i] = Sperre[i];
   for (;;) {
-    Warte_auf_Taste();
+    const int taste = Warte_auf_Taste();
+    if (taste == pf::kEnter) break;
+    if (taste == pf::kEsc) {
+      for (int i = 0; i < 16; ++i) Sperre[i] = vorher[i];
+      break;
+    }
+    if (taste != 0) continue;
     Entprellen();
     if (d.winy + 50 < my && my < d.winy + 90) {
       for (int i = 1; i <= n; ++i) {
@@ -386,14 +404,16 @@ void Wahrscheinlichkeit_aendern() {
 
   const uint8_t a = Aktive_Fkt[Aktiver_Bereich];
   for (;;) {
-    Editieren(d, T, E_Real);
-    if (d.Auf(s)) {
+    // Enter takes the line as "OK" does, Esc drops it as "Abbrechen" does.
+    const int16_t Code = Editieren(d, T, E_Real);
+    const bool maus = Code == E_Maus;
+    if (maus && d.Auf(s)) {
       Sperren();
       d.Fenster_Bereich();
       continue;
     }
-    if (d.Auf(abbrechen)) break;
-    if (d.Auf(ok)) {
+    if (Code == E_Esc || (maus && d.Auf(abbrechen))) break;
+    if (Code == E_Enter || d.Auf(ok)) {
       Anwenden(*Arbeitsbereich, a, T);
       if (Fkt_scroll) {
         MouseWeg();
@@ -447,8 +467,15 @@ void Funktionsfarbe() {
   d.Cursor_setzen(d.winx + 2 * (d.B / 3), d.winy + d.H - 40);
   MouseHer();
   Entprellen();
+  const int c_alt = c;
   for (;;) {
-    Warte_auf_Taste();
+    const int taste = Warte_auf_Taste();
+    if (taste == pf::kEnter) break;
+    if (taste == pf::kEsc) {
+      c = c_alt;
+      break;
+    }
+    if (taste != 0) continue;
     if (d.Auf(beenden)) break;
     if (d.winx + 20 < mx && mx < d.winx + 415 && d.winy + 40 < my && my < d.winy + 335) {
       MouseWeg();
@@ -487,7 +514,7 @@ bool Zeile_Eingeben(int16_t winx, const std::string& titel, std::string& T, uint
   std::string text = T;
   bool angenommen = false;
   for (;;) {
-    const int16_t Code = Editieren(d, text, Modus, Laenge, true);
+    const int16_t Code = Editieren(d, text, Modus, Laenge);
     if (Code == E_Esc) break;
     if (Code == E_Enter || d.Auf(ok)) {
       angenommen = true;

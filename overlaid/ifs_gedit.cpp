@@ -1,8 +1,9 @@
-// IFS_GEDIT: the dialogs' line editor. An overwrite editor over fixed cells: every change
+// IFS_GEDIT: the dialogs' line editor. An insert editor over fixed cells: every change
 // redraws the whole line inside a clipped viewport around the cells, so glyphs wider than a
 // cell never leave traces outside the field.
 #include "overlaid/ifs_gedit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -21,7 +22,7 @@ namespace {
 
 constexpr int kGroesse = 5;   // small font size of the line
 constexpr int kOben = 13;     // cell rows above the baseline
-constexpr int kUnten = 3;     // and below it (the cursor's underline)
+constexpr int kUnten = 3;     // and below it
 
 void Schrift() {
   pf::SetTextStyle(pf::SmallFont, pf::HorizDir, kGroesse);
@@ -33,45 +34,99 @@ std::string Ohne_Blanks_Rechts(std::string s) {
   return s;
 }
 
+// Where the last call stopped on a mouse button, so that the next call for the same line goes
+// on from there instead of selecting the text again.
+struct Fortsetzung {
+  bool gueltig = false;
+  int X = 0, Y = 0;
+  std::string S;
+  size_t p = 0;
+};
+Fortsetzung g_weiter;
+
 struct Zeile {
-  std::string T;
-  int p = 1;
+  std::string T;       // the text, at most Laenge characters
+  size_t p = 0;        // the cursor: the number of characters before it
+  bool alles = false;  // the whole text is selected
   int X = 0, Y = 0, w = 8, Laenge = 1;
   uint8_t Vorder = TEXTCOLOR, Hinter = BACKCOLOR;
 
-  char Zeichen(int q) const {
-    return q >= 1 && static_cast<size_t>(q) <= T.size() ? T[static_cast<size_t>(q - 1)] : ' ';
-  }
-  void Setze(int q, char c) {
-    if (q < 1 || q > Laenge) return;
-    if (T.size() < static_cast<size_t>(q)) T.resize(static_cast<size_t>(q), ' ');
-    T[static_cast<size_t>(q - 1)] = c;
-  }
-  int Ende() const {  // the position after the last non-blank character
-    return static_cast<int>(Ohne_Blanks_Rechts(T).size()) + 1;
-  }
   // Clears the cells and draws the line, with the cursor when mit_Cursor. The cursor is hidden
   // meanwhile; the caller shows it again.
   void Zeichnen(bool mit_Cursor) const {
     MouseWeg();
     pf::ViewPortType alt{};
     pf::GetViewSettings(alt);
-    pf::SetViewPort(X, Y - kOben, X + w * Laenge - 1, Y + kUnten, true);
+    const int breite = w * Laenge;
+    pf::SetViewPort(X, Y - kOben, X + breite - 1, Y + kUnten, true);
     pf::SetFillStyle(pf::SolidFill, Hinter);
-    pf::Bar(0, 0, w * Laenge - 1, kOben + kUnten);
-    pf::SetColor(Vorder);
-    for (int q = 1; q <= Laenge; ++q) {
-      const char c = Zeichen(q);
-      if (c != ' ') pf::OutTextXY(w * (q - 1), kOben, std::string(1, c));
+    pf::Bar(0, 0, breite - 1, kOben + kUnten);
+    const bool invers = mit_Cursor && alles && !T.empty();
+    if (invers) {
+      pf::SetFillStyle(pf::SolidFill, Vorder);
+      pf::Bar(0, 0, w * static_cast<int>(T.size()) - 1, kOben + kUnten);
     }
-    if (mit_Cursor) pf::OutTextXY(w * (p - 1), kOben + 1, "_");
+    pf::SetColor(invers ? Hinter : Vorder);
+    for (size_t q = 0; q < T.size(); ++q)
+      if (T[q] != ' ') pf::OutTextXY(w * static_cast<int>(q), kOben, std::string(1, T[q]));
+    if (mit_Cursor && !invers) {
+      // A bar on the first column of the cell the next character goes into (glyphs start one
+      // column in); on the last column when the line is full.
+      const int cx = std::min(w * static_cast<int>(p), breite - 1);
+      pf::SetColor(Vorder);
+      pf::Line(cx, 1, cx, kOben + kUnten - 1);
+    }
     pf::SetViewPort(alt.x1, alt.y1, alt.x2, alt.y2, alt.clip);
+  }
+
+  // The key k (a DOS code; 0 means an extended key, read next); false when it is refused.
+  bool Taste(uint8_t k, uint8_t Modus) {
+    if (k == pf::kBackspace) {
+      if (alles) return Leeren();
+      if (p == 0) return false;
+      T.erase(--p, 1);
+      return true;
+    }
+    if (k == 0) {
+      switch (pf::ReadKey()) {
+        case pf::kHome: p = 0; break;
+        case pf::kEnd: p = T.size(); break;
+        case pf::kLeft: p = alles ? 0 : p > 0 ? p - 1 : 0; break;
+        case pf::kRight: p = alles ? T.size() : p < T.size() ? p + 1 : p; break;
+        case pf::kDel:
+          if (alles) return Leeren();
+          if (p >= T.size()) return false;
+          T.erase(p, 1);
+          break;
+        default: return true;  // other extended keys mean nothing here
+      }
+      alles = false;
+      return true;
+    }
+    if (Modus == E_Real && k == ',') k = '.';  // the German decimal comma
+    if (!Edit_Zeichen_Erlaubt(Modus, k)) return false;
+    if (alles) Leeren();
+    if (T.size() >= static_cast<size_t>(Laenge)) return false;
+    T.insert(p++, 1, static_cast<char>(k));
+    return true;
+  }
+
+  bool Leeren() {
+    T.clear();
+    p = 0;
+    alles = false;
+    return true;
   }
 };
 
 }  // namespace
 
-void IFS_GEdit_Start() { OLDTEXT.clear(); }
+void Edit_Neue_Zeile() { g_weiter = Fortsetzung{}; }
+
+void IFS_GEdit_Start() {
+  OLDTEXT.clear();
+  Edit_Neue_Zeile();
+}
 
 int16_t Edit_Zellbreite() {
   pf::TextSettingsType alt{};
@@ -88,7 +143,7 @@ bool Edit_Zeichen_Erlaubt(uint8_t Modus, uint8_t c) {
   switch (Modus) {
     case E_String:
       return ziffer || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '.' ||
-             c == ' ';
+             c == '-' || c == ' ';
     case E_Integer:
       return ziffer || c == '+' || c == '-' || c == ' ';
     case E_Real:
@@ -134,7 +189,20 @@ void Edit(std::string& S, uint8_t Modus, uint8_t Laenge, int16_t X, int16_t Y, u
   z.Laenge = Laenge;
   z.Vorder = Vorder;
   z.Hinter = Hinter;
-  z.T = S.substr(0, Laenge);
+  z.T = Ohne_Blanks_Rechts(S.substr(0, Laenge));
+  const bool weiter = g_weiter.gueltig && g_weiter.X == X && g_weiter.Y == Y && g_weiter.S == S;
+  if (weiter) {
+    z.p = g_weiter.p < z.T.size() ? g_weiter.p : z.T.size();
+    // The click that ended the last call, when it was on the line, places the cursor.
+    if (my >= Y - kOben && my <= Y + kUnten && mx >= X && mx < X + z.w * Laenge) {
+      const size_t q = static_cast<size_t>((mx - X + z.w / 2) / z.w);
+      z.p = q < z.T.size() ? q : z.T.size();
+    }
+  } else {
+    z.p = z.T.size();
+    z.alles = !z.T.empty();
+  }
+  g_weiter.gueltig = false;
   z.Zeichnen(true);
   MouseHer();
 
@@ -154,27 +222,7 @@ void Edit(std::string& S, uint8_t Modus, uint8_t Laenge, int16_t X, int16_t Y, u
       Code = E_Esc;
       break;
     }
-    if (k == pf::kBackspace) {
-      if (z.p <= 1) {
-        pf::Beep();
-        continue;
-      }
-      --z.p;
-      z.Setze(z.p, ' ');
-    } else if (k == 0) {
-      switch (pf::ReadKey()) {
-        case pf::kHome: z.p = 1; break;
-        case pf::kLeft: if (z.p > 1) --z.p; break;
-        case pf::kRight: if (z.p < Laenge) ++z.p; break;
-        case pf::kEnd: z.p = z.Ende() < Laenge ? z.Ende() : Laenge; break;
-        case pf::kDel: z.Setze(z.p, ' '); break;
-        default: continue;  // other extended keys mean nothing here
-      }
-    } else if (Edit_Zeichen_Erlaubt(Modus, k)) {
-      // At the last position further characters keep replacing the last one.
-      z.Setze(z.p, static_cast<char>(k));
-      if (z.p < Laenge) ++z.p;
-    } else {
+    if (!z.Taste(k, Modus)) {
       pf::Beep();
       continue;
     }
@@ -183,8 +231,16 @@ void Edit(std::string& S, uint8_t Modus, uint8_t Laenge, int16_t X, int16_t Y, u
   }
 
   if (Code != E_Esc) S = Ohne_Blanks_Rechts(z.T);
+  if (Code == E_Maus) {
+    g_weiter.gueltig = true;
+    g_weiter.X = X;
+    g_weiter.Y = Y;
+    g_weiter.S = S;
+    g_weiter.p = z.p;
+  }
   // The line as it now stands, without the cursor.
   z.T = S.substr(0, Laenge);
+  z.alles = false;
   z.Zeichnen(false);
   MouseHer();
 

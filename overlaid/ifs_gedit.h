@@ -10,10 +10,10 @@
 
 namespace farnwerk {
 
-// Modes: which characters may be typed (as the palette editor's line editor).
-constexpr uint8_t E_String = 0;   // letters, digits, '_', '.', blank
+// Modes: which characters may be typed.
+constexpr uint8_t E_String = 0;   // letters, digits, '_', '.', '-', blank
 constexpr uint8_t E_Integer = 1;  // digits, '+', '-', blank
-constexpr uint8_t E_Real = 2;     // digits, '.', '+', '-', blank
+constexpr uint8_t E_Real = 2;     // digits, '.', '+', '-', blank; a ',' is taken as '.'
 
 // Default colours of an edit line.
 constexpr uint8_t TEXTCOLOR = 63;
@@ -28,13 +28,24 @@ constexpr int16_t E_Maus = 1;    // a mouse button went down (still down): S hol
 extern std::string OLDTEXT;
 
 // Edits S in place as one line of at most Laenge characters at (X, Y) (left end of the baseline)
-// in colour Vorder on Hinter. Character position p (1..Laenge) stands in the cell
-// X + w * (p - 1) .. X + w * p - 1, w being the width of "9" in the small font at size 5; Edit
-// clears its own cells before drawing. Keys: Backspace, Home, End, Left, Right, Del, Enter, Esc
-// and the characters of the mode; refused characters beep. S keeps trailing blanks off. Returns
-// with the cursor shown and the text settings as they were.
+// in colour Vorder on Hinter. Character q (1..Laenge) stands in the cell
+// X + w * (q - 1) .. X + w * q - 1, w being the width of "9" in the small font at size 5; Edit
+// clears its own cells before drawing.
+//
+// A fresh line opens with its whole text selected (drawn inverted): the first character typed
+// replaces it, Backspace or Del clears it, Left/Home and Right/End drop the selection at the
+// start or the end. Then the line inserts at a visible cursor; Backspace and Del take out the
+// character before and after it. A character that does not fit the mode, or no longer fits the
+// line, beeps. S keeps trailing blanks off. Returns with the cursor shown and the text settings
+// as they were.
+//
+// A call that follows one that returned on a mouse button, for the same line (same X, Y and S
+// as it was handed back), goes on where that one stopped, without a selection; a click on the
+// line's cells puts the cursor there. Edit_Neue_Zeile makes the next call a fresh line again.
 void Edit(std::string& S, uint8_t Modus, uint8_t Laenge, int16_t X, int16_t Y, uint8_t Vorder,
           uint8_t Hinter, int16_t& Code);
+// The next Edit call starts a fresh line (text selected). Dialogs call it when they open.
+void Edit_Neue_Zeile();
 
 // The width of one character cell of Edit.
 int16_t Edit_Zellbreite();
@@ -44,7 +55,7 @@ bool Edit_Zeichen_Erlaubt(uint8_t Modus, uint8_t c);
 // none: then Wert is 0.
 bool Edit_Zahl(const std::string& S, uint8_t Modus, double& Wert);
 
-// Start procedure: OLDTEXT empty.
+// Start procedure: OLDTEXT empty, the next line fresh.
 void IFS_GEdit_Start();
 
 }  // namespace farnwerk

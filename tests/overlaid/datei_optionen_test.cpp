@@ -2,6 +2,7 @@
 // export, zoom, meshes, the live picture; and a look at every window over the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -172,19 +173,96 @@ TEST_F(Dienste, NeuFragtVorDemVerwerfen) {
 // with a message and asked again.
 TEST_F(Dienste, SpeichernUnterMitGeprueftemNamen) {
   Bereich_Mit_Fkt(1);
-  // The edit line starts on the first character of the default: End, then Backspace clears it.
+  // The default opens selected: what is typed replaces it.
   Skript s;
-  s.Taste(pf::kEnd);
-  for (int i = 0; i < 10; ++i) s.Taste(pf::kBackspace);
   s.Tippe(".x").Taste(pf::kEnter);    // hidden name: refused
   s.Taste(pf::kEnter);                // the message
-  s.Tippe("farn      ").Taste(pf::kEnter);  // the default is offered again: typed over
+  s.Tippe("farn").Taste(pf::kEnter);  // the default is offered again
   s.Setzen();
   EXPECT_TRUE(Datei_Speichern_Unter());
   EXPECT_TRUE(pf::ScriptFinished());
   EXPECT_EQ(MRFS_Name.str(), "farn.mfs");
   EXPECT_TRUE(fs::exists("ifs/farn.mfs"));
   EXPECT_EQ(Ladbare_Dateien(), std::vector<std::string>{"farn.mfs"});
+}
+
+// Names typed over the offered default, through the save and export dialogs: what the line
+// gives, the extension added only when none was typed, a different one refused with a message.
+TEST_F(Dienste, DateinamenDerDialogeMitIhrenEndungen) {
+  struct Fall {
+    const char* name;
+    bool exportieren;
+    std::vector<std::string> eingaben;  // each ended with Enter; after a refusal, the message
+    const char* datei;                  // in ifs/
+    int meldungen;
+  };
+  const Fall faelle[] = {
+      {"test1 over Noname.mfs", false, {"test1"}, "test1.mfs", 0},
+      {"viele.ifs for an export", true, {"viele.ifs"}, "viele.ifs", 0},
+      {"minus in a name", false, {"farn-2"}, "farn-2.mfs", 0},
+      {"an extension in capitals", true, {"GROSS.IFS"}, "GROSS.IFS", 0},
+      {"another extension is refused", false, {"farn.ifs", "farn"}, "farn.mfs", 1},
+      {"so is .mfs for an export", true, {"x.mfs", "x"}, "x.ifs", 1},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    Bereich_Mit_Fkt(1);
+    MRFS_Name.set("Noname.mfs");
+    Skript s;
+    for (size_t k = 0; k < f.eingaben.size(); ++k) {
+      if (k > 0) s.Taste(pf::kEnter);  // the message
+      s.Tippe(f.eingaben[k]).Taste(pf::kEnter);
+    }
+    s.Setzen();
+    static int meldungen = 0;
+    meldungen = 0;
+    Fenster_Beobachter = [](const char* fenster) { meldungen += std::string(fenster) == "frage"; };
+    if (f.exportieren)
+      Datei_Exportieren();
+    else
+      EXPECT_TRUE(Datei_Speichern_Unter());
+    Fenster_Beobachter = nullptr;
+    EXPECT_TRUE(pf::ScriptFinished());
+    EXPECT_EQ(meldungen, f.meldungen);
+    EXPECT_TRUE(fs::exists(fs::path("ifs") / f.datei));
+    const std::vector<std::string> namen = Ladbare_Dateien();
+    EXPECT_NE(std::find(namen.begin(), namen.end(), f.datei), namen.end());
+    fs::remove(fs::path("ifs") / f.datei);
+  }
+}
+
+TEST(Dateiname, EndungenDesDialogs) {
+  struct Fall {
+    const char* ein;
+    const char* aus;     // "" when refused
+    const char* fehler;  // UTF-8
+  };
+  const std::vector<std::string> endungen = {".ifs", ".flame"};
+  const Fall faelle[] = {
+      {"farn", "farn.ifs", ""},
+      {"farn.flame", "farn.flame", ""},
+      {"farn.FLAME", "farn.FLAME", ""},
+      {"a.b.ifs", "a.b.ifs", ""},
+      {"farn.mfs", "", "Die Endung muss .ifs oder .flame sein"},
+      {"farn.", "", "Die Endung muss .ifs oder .flame sein"},
+      {"farn/x", "", "Ungültiger Dateiname: nur Buchstaben, Ziffern, . _ -"},
+      {"abcdefghi", "", "Ungültiger Dateiname: höchstens 12 Zeichen"},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.ein);
+    std::string s = f.ein, fehler;
+    EXPECT_EQ(Dateiname_Pruefen(s, endungen, &fehler), *f.aus != 0);
+    if (*f.aus != 0) {
+      EXPECT_EQ(s, f.aus);
+      EXPECT_EQ(fehler, "");
+    } else {
+      EXPECT_EQ(s, f.ein);
+      EXPECT_EQ(fehler, pf::Cp437(f.fehler));
+    }
+  }
+  std::string s = "farn.txt", fehler;
+  EXPECT_FALSE(Dateiname_Pruefen(s, {".mfs"}, &fehler));
+  EXPECT_EQ(fehler, "Die Endung muss .mfs sein");
 }
 
 TEST(Dateiname, NurEinfacheNamenImVerzeichnis) {
@@ -200,7 +278,7 @@ TEST(Dateiname, NurEinfacheNamenImVerzeichnis) {
                          {"x..y", false, ""},        {"n\xe4me", false, ""}};
   for (const Fall& f : faelle) {
     std::string s = f.ein;
-    EXPECT_EQ(Dateiname_Pruefen(s, ".mfs"), f.ok) << f.ein;
+    EXPECT_EQ(Dateiname_Pruefen(s, {".mfs"}), f.ok) << f.ein;
     if (f.ok) {
       EXPECT_EQ(s, f.aus);
     }

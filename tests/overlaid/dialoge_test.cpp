@@ -157,6 +157,92 @@ TEST_F(DialogTest, AWindowWithoutRoomForItsBackgroundLeavesTheScreenAlone) {
   Heap_Freigeben(fueller, n);
 }
 
+// Enter ends every dialog taking what was chosen or typed, Esc ends it leaving the function as
+// it was; either way the window closes and the cursor goes back.
+TEST_F(DialogTest, EnterTakesAndEscDropsInEveryDialog) {
+  const double d = 1.0 / 3;
+  struct Fall {
+    const char* name;
+    void (*dialog)();
+    std::function<void(Skript&)> eingabe;  // from the dialog's own start
+    std::function<void()> pruefen;
+    bool unveraendert;  // the screen is as before
+  };
+  auto Koeff_b = [] { Koeffizient_aendern(1); };
+  const Fall faelle[] = {
+      {"reference, Enter", &Bezugsbereich_aendern,
+       [](Skript& s) { s.Position(450, 300).Klick(280, 235).Taste(platform::kEnter); },
+       [] { EXPECT_EQ(Fkt(1).Bereich, 'B'); }, false},
+      {"reference, Esc after a switch", &Bezugsbereich_aendern,
+       [](Skript& s) { s.Position(450, 300).Klick(280, 235).Taste(platform::kEsc); },
+       [] { EXPECT_EQ(Fkt(1).Bereich, 'A'); }, true},
+      {"probability, Enter", &Wahrscheinlichkeit_aendern,
+       [](Skript& s) { s.Position(kP_Start_X, kP_Start_Y).Tippe("0.5").Taste(platform::kEnter); },
+       [] {
+         EXPECT_NEAR(P(1), 0.5, 1e-9);
+         EXPECT_NEAR(P(2), 0.25, 1e-9);
+       },
+       false},
+      {"probability, Esc", &Wahrscheinlichkeit_aendern,
+       [](Skript& s) { s.Position(kP_Start_X, kP_Start_Y).Tippe("0.5").Taste(platform::kEsc); },
+       [d] { EXPECT_EQ(P(1), double(real(d))); }, true},
+      {"locks, Enter keeps the switch", &Wahrscheinlichkeit_aendern,
+       [](Skript& s) {
+         s.Position(kP_Start_X, kP_Start_Y).Klick(kP_S_X, kP_S_Y).Position(kS_Start_X, kS_Start_Y);
+         s.Klick(Schalter_X(2), kS_Oben_Y).Taste(platform::kEnter).Taste(platform::kEsc);
+       },
+       [] { EXPECT_TRUE(Sperre[2]); }, true},
+      {"locks, Esc drops the switch", &Wahrscheinlichkeit_aendern,
+       [](Skript& s) {
+         s.Position(kP_Start_X, kP_Start_Y).Klick(kP_S_X, kP_S_Y).Position(kS_Start_X, kS_Start_Y);
+         s.Klick(Schalter_X(2), kS_Oben_Y).Taste(platform::kEsc).Taste(platform::kEsc);
+       },
+       [] { EXPECT_FALSE(Sperre[2]); }, true},
+      {"colour, Enter", &Funktionsfarbe,
+       [](Skript& s) { s.Position(442, 520).Klick(295, 210).Taste(platform::kEnter); },
+       [] { EXPECT_EQ(Fkt(1).Farbe, 69); }, false},
+      {"colour, Esc after a square", &Funktionsfarbe,
+       [](Skript& s) { s.Position(442, 520).Klick(295, 210).Taste(platform::kEsc); },
+       [] { EXPECT_EQ(Fkt(1).Farbe, 128); }, true},
+      {"name, Enter", &MRFS_Name_aendern,
+       [](Skript& s) { s.Position(390, 280).Tippe("Farn").Taste(platform::kEnter); },
+       [] { EXPECT_EQ(Arbeitsbereich->Name.str(), "Farn"); }, false},
+      {"name, Esc", &MRFS_Name_aendern,
+       [](Skript& s) { s.Position(390, 280).Tippe("Farn").Taste(platform::kEsc); },
+       [] { EXPECT_EQ(Arbeitsbereich->Name.str(), "noname.ifs"); }, true},
+      {"coefficient, Enter", Koeff_b,
+       [](Skript& s) { s.Position(kP_Start_X, kP_Start_Y).Tippe("-0,125").Taste(platform::kEnter); },
+       [] { EXPECT_EQ(double(Fkt(1).Lin->b), -0.125); }, false},
+      {"coefficient, Esc", Koeff_b,
+       [](Skript& s) { s.Position(kP_Start_X, kP_Start_Y).Tippe("0.5").Taste(platform::kEsc); },
+       [] { EXPECT_EQ(double(Fkt(1).Lin->b), 0.0); }, true},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    Bereich_mit({d, d, d}, 2);
+    Aktiv(1);
+    Fkt(1).Farbe = 128;
+    Bild_zeichnen(120, 200);
+    const auto vorher = Schirm();
+    Skript s;
+    f.eingabe(s);
+    s.Setzen();
+    f.dialog();
+    EXPECT_TRUE(platform::ScriptFinished());
+    f.pruefen();
+    if (f.unveraendert) EXPECT_EQ(Unterschied(Schirm(), vorher), "");
+    EXPECT_EQ(mx, 120);
+    EXPECT_EQ(my, 200);
+    EXPECT_TRUE(Cursor_Sichtbar());
+    EXPECT_EQ(Fenster[2].Handle, 0);
+    EXPECT_EQ(Fenster[3].Handle, 0);
+    Bereich_Frei(Arbeitsbereich);
+    Arbeitsbereich = nullptr;
+    Rahmen_freigeben();
+    Rahmen_init();
+  }
+}
+
 // 2. Probability ------------------------------------------------------------------------------
 
 struct pFall {
@@ -394,8 +480,8 @@ TEST_F(DialogTest, NameIsEditedAndShownInTheTitle) {
   Bereich_mit({1});
   Bild_zeichnen(100, 150);
   Skript s;
-  // The line starts at position 1: type over the whole old name, then blank the rest.
-  s.Position(390, 280).Tippe("Farn_2.ifs  ").Klick(370, 285).Setzen();
+  // The old name opens selected: typing replaces it.
+  s.Position(390, 280).Tippe("Farn_2.ifs").Klick(370, 285).Setzen();
   MRFS_Name_aendern();
   EXPECT_EQ(Arbeitsbereich->Name.str(), "Farn_2.ifs");
   // The title box shows the new name exactly as a fresh title does.

@@ -1,5 +1,5 @@
-// The line editor: keys, modes, what Code reports, return on a mouse button, the cursor, and
-// that it draws only inside its cells.
+// The line editor: keys, modes, the selection, what Code reports, return on a mouse button and
+// going on after it, the cursor, and that it draws only inside its cells.
 #include "overlaid/ifs_gedit.h"
 
 #include <gtest/gtest.h>
@@ -36,34 +36,65 @@ Skript Keys(const std::string& text, pf::Keys ende = pf::kEnter) {
 }
 
 TEST_F(EditTest, KeysModesAndCodes) {
+  using K = pf::Keys;
+  auto Folge = [](std::initializer_list<K> tasten, const std::string& text = "") {
+    Skript s;
+    for (K k : tasten) s.Taste(k);
+    s.Tippe(text).Taste(pf::kEnter);
+    return s;
+  };
   const Tastenfall faelle[] = {
-      {"typing overwrites from position 1", "abcdef", E_String, 12, Keys("xy"), "xycdef", E_Enter, 0},
-      {"at the last position characters replace it", "", E_Integer, 4, Keys("123456"), "1236",
+      // What typing over an opened line gave when it overwrote cell by cell.
+      {"0.5 over 0.3333333333", "0.3333333333", E_Real, 12, Keys("0.5"), "0.5", E_Enter, 0},
+      {"0.5 over -0.036600000", "-0.036600000", E_Real, 12, Keys("0.5"), "0.5", E_Enter, 0},
+      {"test1 over Noname.mfs", "Noname.mfs", E_String, 12, Keys("test1"), "test1", E_Enter, 0},
+      {"viele.ifs over Noname.ifs", "Noname.ifs", E_String, 12, Keys("viele.ifs"), "viele.ifs",
        E_Enter, 0},
-      {"Esc keeps the text", "abc", E_String, 12, Keys("zz", pf::kEsc), "abc", E_Esc, 0},
-      {"refused characters beep", "1", E_Real, 12, Keys("a/2,"), "2", E_Enter, 3},
-      {"a dot is no whole number", "", E_Integer, 12, Keys("1.5"), "15", E_Enter, 1},
-      {"trailing blanks are cut", "abcdef", E_String, 12, Keys("x     "), "x", E_Enter, 0},
-      {"Backspace at position 1 beeps", "ab", E_String, 12, Skript{}.Taste(pf::kBackspace).Taste(pf::kEnter),
-       "ab", E_Enter, 1},
-      {"End then Backspace removes the last character", "abc", E_String, 12,
-       Skript{}.Taste(pf::kEnd).Taste(pf::kBackspace).Taste(pf::kEnter), "ab", E_Enter, 0},
-      {"Right, Right, Del blanks the third", "abcd", E_String, 12,
-       Skript{}.Taste(pf::kRight).Taste(pf::kRight).Taste(pf::kDel).Taste(pf::kEnter), "ab d",
+      // The selection.
+      {"Enter at once keeps the text", "abc", E_String, 12, Keys(""), "abc", E_Enter, 0},
+      {"Right goes to the end and inserts there", "abc", E_String, 12, Folge({K::kRight}, "d"),
+       "abcd", E_Enter, 0},
+      {"End likewise", "abc", E_String, 12, Folge({K::kEnd}, "de"), "abcde", E_Enter, 0},
+      {"Home inserts before the text", "abc", E_String, 12, Folge({K::kHome}, "x"), "xabc",
        E_Enter, 0},
-      {"Left stops at 1, Home goes there", "abcd", E_String, 12,
-       Skript{}.Taste(pf::kLeft).Tippe("x").Taste(pf::kRight).Taste(pf::kHome).Tippe("y").Taste(pf::kEnter),
-       "ybcd", E_Enter, 0},
-      {"Right stops at Laenge", "", E_String, 3,
-       Skript{}.Taste(pf::kRight).Taste(pf::kRight).Taste(pf::kRight).Taste(pf::kRight).Tippe("z").Taste(pf::kEnter),
-       "  z", E_Enter, 0},
+      {"Left goes to the start", "abc", E_String, 12, Folge({K::kLeft, K::kRight}, "x"), "axbc",
+       E_Enter, 0},
+      {"Backspace clears the selection", "ab", E_String, 12, Folge({K::kBackspace}), "", E_Enter,
+       0},
+      {"Del clears the selection", "abcd", E_String, 12, Folge({K::kDel}), "", E_Enter, 0},
+      {"other extended keys keep the selection", "ab", E_String, 12,
+       Folge({K::kF1, K::kUp}, "c"), "c", E_Enter, 0},
+      {"a refused character keeps the selection", "1", E_Real, 12, Keys("a/2"), "2", E_Enter, 2},
+      // Inserting after the selection is gone.
+      {"Backspace takes the character before the cursor", "abc", E_String, 12,
+       Folge({K::kEnd, K::kBackspace}), "ab", E_Enter, 0},
+      {"Backspace at the start beeps", "ab", E_String, 12, Folge({K::kHome, K::kBackspace}), "ab",
+       E_Enter, 1},
+      {"Del takes the character after the cursor", "abcd", E_String, 12,
+       Folge({K::kHome, K::kRight, K::kRight, K::kDel}), "abd", E_Enter, 0},
+      {"Del at the end beeps", "ab", E_String, 12, Folge({K::kEnd, K::kDel}), "ab", E_Enter, 1},
+      {"Left and Right stop at the ends", "ab", E_String, 12,
+       Folge({K::kHome, K::kLeft, K::kLeft, K::kEnd, K::kRight}, "c"), "abc", E_Enter, 0},
+      {"a full line refuses more", "", E_Integer, 4, Keys("123456"), "1234", E_Enter, 2},
+      {"inserting into a full line beeps", "abcd", E_String, 4, Folge({K::kHome}, "x"), "abcd",
+       E_Enter, 1},
       {"a longer text is cut to Laenge", "-0.2500000000", E_Real, 12, Keys(""), "-0.250000000",
        E_Enter, 0},
-      {"other extended keys do nothing", "ab", E_String, 12,
-       Skript{}.Taste(pf::kF1).Taste(pf::kUp).Tippe("c").Taste(pf::kEnter), "cb", E_Enter, 0},
+      {"trailing blanks are cut, inner ones stay", "ab", E_String, 12,
+       Folge({K::kEnd}, " c   "), "ab c", E_Enter, 0},
+      {"Esc keeps the text", "abc", E_String, 12, Keys("zz", pf::kEsc), "abc", E_Esc, 0},
+      // Characters of the modes.
+      {"a decimal comma is a point", "", E_Real, 12, Keys("0,25"), "0.25", E_Enter, 0},
+      {"minus in a number", "0.5", E_Real, 12, Keys("-1.5"), "-1.5", E_Enter, 0},
+      {"a dot is no whole number", "", E_Integer, 12, Keys("1.5"), "15", E_Enter, 1},
+      {"nor is a comma", "", E_Integer, 12, Keys("1,5"), "15", E_Enter, 1},
+      {"file names take minus and underscore", "", E_String, 12, Keys("a-b_c.mfs"), "a-b_c.mfs",
+       E_Enter, 0},
+      {"no separators in a name", "", E_String, 12, Keys("a/b\\c:"), "abc", E_Enter, 3},
   };
   for (const Tastenfall& f : faelle) {
     SCOPED_TRACE(f.name);
+    Edit_Neue_Zeile();
     Skript s = f.skript;
     s.Setzen();
     const int beeps = pf::BeepCount();
@@ -87,11 +118,86 @@ TEST_F(EditTest, ReturnsWhenAButtonGoesDownWithTheEditedTextAndTheCursorFollowin
   int16_t Code = 0;
   Edit(S, E_Real, 12, kX, kY, TEXTCOLOR, BACKCOLOR, Code);
   EXPECT_EQ(Code, E_Maus);
-  EXPECT_EQ(S, "0.7000000000");
+  EXPECT_EQ(S, "0.7");
   EXPECT_EQ(mx, 412);
   EXPECT_EQ(my, 393);
   EXPECT_TRUE(Cursor_Sichtbar());
   EXPECT_TRUE(ButtonPressed());  // still down: the caller tests its buttons
+}
+
+// A caller that calls again after a click (the probability dialog) goes on editing the same
+// line; a click on the line moves the cursor; a new dialog starts with the text selected.
+TEST_F(EditTest, AfterAClickTheSameLineGoesOnAndANewLineIsSelected) {
+  const int w = Edit_Zellbreite();
+  struct Fall {
+    const char* name;
+    bool neu;       // Edit_Neue_Zeile between the calls
+    int klick_x;    // where the first call's click lands (x; on the line's baseline row or not)
+    bool auf_zeile;
+    const char* zweite;  // typed in the second call
+    const char* erwartet;
+  };
+  const Fall faelle[] = {
+      {"goes on at the cursor", false, 600, false, "9", "0.79"},
+      {"a click on the line places the cursor", false, kX + w, true, "9", "09.7"},
+      {"a click right of the text goes to its end", false, kX + 10 * w, true, "9", "0.79"},
+      {"a new line is selected again", true, 600, false, "9", "9"},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    Edit_Neue_Zeile();
+    mx = 400;
+    my = 400;
+    const int ky = f.auf_zeile ? kY - 5 : 450;
+    Skript s;
+    s.Position(400, 400).Tippe("0.7").Klick(f.klick_x, ky).Tippe(f.zweite).Taste(pf::kEnter);
+    s.Setzen();
+    std::string S = "0.5000000000";
+    int16_t Code = 0;
+    Edit(S, E_Real, 12, kX, kY, TEXTCOLOR, BACKCOLOR, Code);
+    ASSERT_EQ(Code, E_Maus);
+    Entprellen();
+    if (f.neu) Edit_Neue_Zeile();
+    Edit(S, E_Real, 12, kX, kY, TEXTCOLOR, BACKCOLOR, Code);
+    EXPECT_EQ(Code, E_Enter);
+    EXPECT_TRUE(pf::ScriptFinished());
+    EXPECT_EQ(S, f.erwartet);
+  }
+}
+
+// The opened text is drawn inverted over exactly its cells; once typing starts, a bar stands at
+// the cursor.
+TEST_F(EditTest, SelectionIsInvertedAndTheCursorIsABar) {
+  const int w = Edit_Zellbreite();
+  MouseWeg();
+  pf::SetFillStyle(pf::SolidFill, BACKCOLOR);
+  pf::Bar(0, 0, 799, 599);
+  mx = 700;
+  my = 500;
+  MouseHer();
+  std::string S = "abc";
+  int16_t Code = 0;
+  Skript{}.Position(700, 500).Setzen();
+  EXPECT_TRUE(Laeuft_bis_Skriptende([&] { Edit(S, E_String, 12, kX, kY, 63, BACKCOLOR, Code); }));
+  MouseWeg();
+  Png("edit_auswahl");
+  const test::Rect text{kX, kY - 13, kX + 3 * w - 1, kY + 3}, rest{kX + 3 * w, kY - 13,
+                                                                  kX + 12 * w - 1, kY + 3};
+  const int flaeche = (text.x2 - text.x1 + 1) * (text.y2 - text.y1 + 1);
+  EXPECT_GT(test::CountIndex(text, 63), flaeche * 3 / 4);
+  EXPECT_GT(test::CountIndex(text, BACKCOLOR), 10);  // the glyphs, in the background colour
+  EXPECT_EQ(test::CountIndex(rest, 63), 0);
+
+  MouseHer();
+  Skript{}.Position(700, 500).Taste(pf::kEnd).Setzen();
+  Edit_Neue_Zeile();
+  EXPECT_TRUE(Laeuft_bis_Skriptende([&] { Edit(S, E_String, 12, kX, kY, 63, BACKCOLOR, Code); }));
+  MouseWeg();
+  Png("edit_cursor");
+  // The bar: the first column of the fourth cell, all rows but the outermost.
+  EXPECT_EQ(test::CountIndex({kX + 3 * w, kY - 12, kX + 3 * w, kY + 2}, 63), 15);
+  EXPECT_EQ(test::CountIndex(rest, 63), 15);
+  EXPECT_LT(test::CountIndex(text, 63), flaeche / 2);
 }
 
 TEST_F(EditTest, DrawsOnlyInsideItsCellsAndRestoresTheSettings) {

@@ -111,13 +111,13 @@ TEST_F(Kopfleiste, NamenEingabe) {
   const int oben = 160 + 125;  // the buttons' middle row; window at (x div 4 + 50, 160), 300 wide
   const int ok_x = 799 / 4 + 50 + 225, abbrechen_x = 799 / 4 + 50 + 75;
   const Fall faelle[] = {
-      {"End, Backspace, typed over with refused characters", "alt.mfs",
+      {"End, Backspace, typed with refused characters", "alt.mfs",
        Skript{}.Taste(pf::kEnd).Taste(pf::kBackspace).Taste(pf::kBackspace).Taste(pf::kBackspace)
            .Tippe("/x y:z").Taste(pf::kEnter),
        true, "alt.xyz"},
       {"Esc keeps the old name", "b", Skript{}.Tippe("abcdefghijklmnop").Taste(pf::kEsc), false, "b"},
       {"the length is capped", "b",
-       Skript{}.Taste(pf::kEnd).Tippe("abcdefghijklmnop").Taste(pf::kEnter), true, "babcdefghijp"},
+       Skript{}.Taste(pf::kEnd).Tippe("abcdefghijklmnop").Taste(pf::kEnter), true, "babcdefghijk"},
       {"OK takes the line", "alt", Skript{}.Tippe("neu").Klick(ok_x, oben), true, "neu"},
       {"Abbrechen keeps the old", "alt", Skript{}.Tippe("neu").Klick(abbrechen_x, oben), false, "alt"},
       {"a line of blanks is no name", "abc", Skript{}.Tippe("   ").Taste(pf::kEnter), false, "abc"},

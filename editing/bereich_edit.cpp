@@ -52,14 +52,6 @@ std::vector<uint8_t> Bild_lesen(uint8_t pos) {
   return bild;
 }
 
-// Whether the region parked at pos can be unpacked once the working region is parked.
-bool Passt_nach_Auslagern(uint8_t pos) {
-  if (Bereich_Handle[pos] == 0) return false;
-  const std::vector<uint8_t> bild = Bild_lesen(pos);
-  const uint32_t bedarf = Bereich_Bild_Heapbedarf(bild.data(), Bild_Puffer);
-  return bedarf != 0 && bedarf <= MaxAvail() + Baum_Groesse();
-}
-
 void Frei_einfuegen(char L) {
   int k = 1;
   while (k <= 15 && Freie_Buchstaben[k] != ' ' && Freie_Buchstaben[k] <= L) ++k;
@@ -99,6 +91,32 @@ void Aktive_Rahmen(bool aktiv) {
 }
 
 }  // namespace
+
+bool Passt_nach_Auslagern(uint8_t pos) {
+  if (Bereich_Handle[pos] == 0) return false;
+  const std::vector<uint8_t> bild = Bild_lesen(pos);
+  const uint32_t bedarf = Bereich_Bild_Heapbedarf(bild.data(), Bild_Puffer);
+  return bedarf != 0 && bedarf <= MaxAvail() + Baum_Groesse();
+}
+
+bool Verweise_Umleiten(char X) {
+  const uint8_t n = Anzahl_Bereiche;
+  const uint8_t a = Aktiver_Bereich;
+  if (a == 0 || Arbeitsbereich == nullptr || Buchstabe_frei(a, X)) return true;
+  // Every region is unpacked in turn: each must fit, or nothing is redirected.
+  for (uint8_t i = 1; i <= n; ++i)
+    if (i != a && !Passt_nach_Auslagern(i)) return false;
+  if (!Bereich_Auslagern(a, 0)) return false;
+  for (uint8_t i = 1; i <= n; ++i) {
+    if (!Bereich_Einlagern(i, 0)) continue;  // checked above; cannot happen
+    Bereichs_Rec& B = *Arbeitsbereich;
+    for (int j = 1; j <= B.Anzahl_Fkt && j <= 15; ++j)
+      if (B.Funktion[j] && B.Funktion[j]->Bereich == X) B.Funktion[j]->Bereich = B.Buchstabe;
+    Bereich_Auslagern(i, 0);
+  }
+  Bereich_Einlagern(a, 0);
+  return true;
+}
 
 // Commands ---------------------------------------------------------------------------------------
 
@@ -182,20 +200,7 @@ void Bereich_Loeschen() {
   const uint8_t folgt = a == n ? static_cast<uint8_t>(a - 1) : static_cast<uint8_t>(a + 1);
   if (folgt != 0 && !Passt_nach_Auslagern(folgt)) return;
 
-  if (!Buchstabe_frei(a, X)) {
-    // Every region is unpacked in turn: each must fit, or nothing is redirected.
-    for (uint8_t i = 1; i <= n; ++i)
-      if (i != a && !Passt_nach_Auslagern(i)) return;
-    if (!Bereich_Auslagern(a, 0)) return;
-    for (uint8_t i = 1; i <= n; ++i) {
-      if (!Bereich_Einlagern(i, 0)) continue;  // checked above; cannot happen
-      Bereichs_Rec& B = *Arbeitsbereich;
-      for (int j = 1; j <= B.Anzahl_Fkt && j <= 15; ++j)
-        if (B.Funktion[j] && B.Funktion[j]->Bereich == X) B.Funktion[j]->Bereich = B.Buchstabe;
-      Bereich_Auslagern(i, 0);
-    }
-    Bereich_Einlagern(a, 0);
-  }
+  if (!Verweise_Umleiten(X)) return;
 
   const uint16_t h = Bereich_Handle[a];
   Rueck_Kopf = *Arbeitsbereich;

@@ -13,6 +13,12 @@ void Bereich_Hinzufuegen();
 // to their own region. Refuses silently when no region is loaded or a region that must be
 // unpacked for it does not fit into the heap.
 void Bereich_Loeschen();
+// Makes every function that refers to the letter X of the working region refer to its own
+// region instead, as deleting the region must. False, with nothing changed, when a region that
+// must be unpacked for it does not fit into the heap.
+bool Verweise_Umleiten(char X);
+// Whether the region parked at pos can be unpacked once the working region is parked.
+bool Passt_nach_Auslagern(uint8_t pos);
 // Rebuilds Freie_Buchstaben from the letters of the loaded regions (for services that load
 // regions themselves).
 void Buchstaben_neu();

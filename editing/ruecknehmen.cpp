@@ -15,6 +15,7 @@
 
 #include "screen/ansicht.h"
 #include "screen/layout.h"
+#include "editing/bereich_edit.h"
 #include "geometry/affin.h"
 #include "geometry/rahmen_tab.h"
 #include "geometry/rahmen_zeichnen.h"
@@ -252,6 +253,11 @@ bool Bereich_entfernen_rueck() {
   const char letter = Arbeitsbereich->Buchstabe;
   // The region that becomes the working one, in the numbering before the removal.
   const uint8_t folgend = n == 1 ? 0 : (r == n ? r - 1 : r + 1);
+  // Functions of other regions may have been pointed at the added one since; they turn back to
+  // their own region, as deleting it would turn them. Room is checked first, so a refusal
+  // changes nothing.
+  if (folgend != 0 && !Passt_nach_Auslagern(folgend)) return false;
+  if (!Verweise_Umleiten(letter)) return false;
   // Park the region in the undo block rather than dropping it, so that it can come back when
   // the following region does not fit into the heap.
   if (!Bereich_Auslagern(r, 1)) return false;

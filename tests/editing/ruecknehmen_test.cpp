@@ -382,6 +382,38 @@ INSTANTIATE_TEST_SUITE_P(Faelle, Hinzufuegen,
                                            Hinzugefuegt{"first", 2, 1, 1, "A"}),
                          [](const auto& i) { return std::string(i.param.was); });
 
+// Functions pointed at the added region since it was added (the reference dialog records no
+// undo) turn back to their own region, parked ones included; without room nothing changes.
+TEST_F(UndoTest, UndoOfAnAddedRegionTurnsReferencesToItBack) {
+  Aufbauen({"LL", "", "LNL"}, 1);
+  Arbeitsbereich->Funktion[1]->Bereich = 'B';
+  ASSERT_TRUE(Bereich_Wechseln(3));
+  Arbeitsbereich->Funktion[3]->Bereich = 'B';
+  ASSERT_TRUE(Bereich_Wechseln(2));
+  Rueck_Art = 11;
+  Rueck_Bereich = 2;
+
+  // Room for the working tree only: neither A nor C can be unpacked to redirect them.
+  const uint32_t n = MaxAvail() - 100;
+  void* ballast = Heap_Belegen(n);
+  const Zustand vorher = Jetzt();
+  Ruecknehmen();
+  EXPECT_EQ(Jetzt(), vorher);
+  Heap_Freigeben(ballast, n);
+
+  Ruecknehmen();
+  EXPECT_EQ(Rueck_Art, 111);
+  ASSERT_EQ(Anzahl_Bereiche, 2);
+  std::string bezuege;
+  for (uint8_t i = 1; i <= 2; ++i) {
+    ASSERT_TRUE(Bereich_Wechseln(i));
+    for (uint8_t j = 1; j <= Arbeitsbereich->Anzahl_Fkt; ++j) bezuege += Arbeitsbereich->Funktion[j]->Bereich;
+    bezuege += '|';
+  }
+  EXPECT_EQ(bezuege, "AA|CCC|");
+  Stimmig();
+}
+
 TEST_F(UndoTest, UndoOfAddingTheOnlyRegionShowsKeinIfs) {
   Aufbauen({""}, 1);
   Rueck_Art = 11;

@@ -1,6 +1,9 @@
 // Full redraws of the services that replace the model or change the view.
 #include "overlaid/anzeige.h"
 
+#include <memory>
+#include <vector>
+
 #include "screen/ansicht.h"
 #include "screen/layout.h"
 #include "geometry/rahmen_tab.h"
@@ -8,6 +11,7 @@
 #include "geometry/tabelle.h"
 #include "model/bereich_speicher.h"
 #include "model/modell.h"
+#include "model/xms_speicher.h"
 #include "overlaid/einheiten.h"
 #include "platform/cp437.h"
 
@@ -17,15 +21,58 @@ unsigned char Aktive_Nummer() {
   return Aktiver_Bereich == 0 || Arbeitsbereich == nullptr ? 0 : Aktive_Fkt[Aktiver_Bereich];
 }
 
+namespace {
+
+// A parked region decoded beside the heap. The points are built after the model has been
+// replaced, when a short heap can no longer refuse anything, so they must not need room there.
+struct Geparkt {
+  Bereichs_Rec B;
+  Funktions_Rec F[16];
+  Lin_Koeff L[16];
+  NL_Koeff N[16];
+};
+
+bool Geparkt_Lesen(uint8_t r, Geparkt& g) {
+  std::vector<uint8_t> bild(Bild_Puffer, 0);
+  if (Bereich_Handle[r] == 0) return false;
+  XMS_Kopieren(Bereich_Handle[r], 0, 0, reinterpret_cast<uintptr_t>(bild.data()), Bild_Puffer / 2);
+  if (XMS_Fehler != 0 || Bereich_Bild_Pruefen(bild.data(), Bild_Puffer) == 0) return false;
+  g.B = Bereichs_Rec_Lesen(bild.data());
+  uint32_t off = Bild_Kopf;
+  for (uint8_t j = 1; j <= g.B.Anzahl_Fkt && j <= 15; ++j) {
+    Funktions_Rec& F = g.F[j];
+    F = Funktions_Rec_Lesen(bild.data() + off);
+    off += Groesse_Fkt;
+    F.Lin = nullptr;
+    F.NL = nullptr;
+    F.Liste = nullptr;
+    if (F.Linear) {
+      g.L[j] = Lin_Koeff_Lesen(bild.data() + off);
+      F.Lin = &g.L[j];
+      off += Groesse_Lin;
+    } else {
+      g.N[j] = NL_Koeff_Lesen(bild.data() + off);
+      F.NL = &g.N[j];
+      off += Groesse_NL;
+    }
+    off += Groesse_Liste;
+    g.B.Funktion[j] = &F;
+  }
+  return true;
+}
+
+}  // namespace
+
 void Punkte_Neu_Aufbauen() {
   Rahmen_freigeben();
   Rahmen_init();
+  auto geparkt = std::make_unique<Geparkt>();
   for (uint8_t r = 1; r <= Anzahl_Bereiche; ++r) {
     const Bereichs_Rec* B = nullptr;
     if (r == Aktiver_Bereich) {
       B = Arbeitsbereich;
-    } else if (Bereich_Kopieren(r)) {
-      B = Pruefbereich;
+    } else if (Geparkt_Lesen(r, *geparkt)) {
+      B = &geparkt->B;
     }
     if (B == nullptr || !Bereich_einfuegen(r)) break;  // no memory: the scan stops here
     for (uint8_t j = 1; j <= B->Anzahl_Fkt; ++j) {
@@ -35,7 +82,6 @@ void Punkte_Neu_Aufbauen() {
     }
     Bereich_Punkte_berechnen(*B, r);
   }
-  Bereich_Baum_Freigeben(Pruefbereich);
 }
 
 void Arbeitsfeld_Neu_Zeichnen() {

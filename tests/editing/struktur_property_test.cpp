@@ -1,6 +1,8 @@
 // Random command sequences over the whole structure: adding and deleting regions and functions,
-// picking, undo (and undo of an undo), with the heap and the store made short now and then.
-// After every command the model, the store, the frame-point store and the screen must agree.
+// picking, reference changes through the dialog, undo (and undo of an undo), saving and loading
+// back, starting anew, with the heap and the store made short now and then. After every command
+// the model, the store, the frame-point store and the screen must agree, every reference must
+// name a loaded region, and the model must encode as a file that loads again.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
 #include "editing/bereich_edit.h"
 #include "editing/fkt_edit.h"
 #include "editing/ruecknehmen.h"
@@ -17,9 +21,13 @@
 #include "geometry/rahmen_zeichnen.h"
 #include "geometry/tabelle.h"
 #include "geometry/waehlen.h"
-#include "mouse/mymouse.h"
-#include "struktur_fixture.h"
+#include "model/mrfs_datei.h"
 #include "model/xms_speicher.h"
+#include "mouse/mymouse.h"
+#include "overlaid/datei_dienste.h"
+#include "overlaid/dialoge.h"
+#include "screen/textfenster.h"
+#include "struktur_fixture.h"
 
 namespace farnwerk {
 namespace {
@@ -79,6 +87,18 @@ bool Aus_Block(uint16_t h, Bereich_Sicht& s) {
 
 class StrukturProperty : public test::StrukturTest {
  protected:
+  void SetUp() override {
+    StrukturTest::SetUp();
+    // The dialogs need the window table and the mouse; the cursor has no images, so it never
+    // draws over the screen the checks compare.
+    Fenster_Start();
+    Dialoge_Start();
+    Mouse_Start();
+    Mouse_installiert = Mouse_Test();
+    MRFS_Name.set("prop.mfs");
+    std::filesystem::create_directories(Datei_Verzeichnis);
+  }
+
   std::mt19937 zufall{20240611u};
   void* heap_fuell = nullptr;
   uint32_t heap_fuell_groesse = 0;
@@ -223,10 +243,59 @@ class StrukturProperty : public test::StrukturTest {
       if (Rahmen_Tab[i].Bereichsrahmen || Rahmen_Eintraege(static_cast<uint8_t>(i)) != 0)
         return "frame slot " + std::to_string(i) + " still in use";
 
+    std::vector<uint8_t> datei;
+    std::string meldung;
+    if (!MRFS_Kodieren(MRFS_Ansicht{}, datei, meldung)) return "cannot be saved: " + meldung;
+
     Bild_nach(ist);
     const std::string d = Erster_Unterschied(ist, Neu_gezeichnet());
     if (!d.empty()) return "screen: " + d;
     return "";
+  }
+
+  // The reference dialog on the active function, as the table click opens it: a click or two on
+  // the region switches (often the region added last, which an undo may take away again), then
+  // "Beenden"; the caller redraws the panel when something changed.
+  void Bezug_aendern(bool zum_neuen) {
+    if (Arbeitsbereich == nullptr || Aktive_Fkt[Aktiver_Bereich] == 0) return;
+    const uint8_t j = Aktive_Fkt[Aktiver_Bereich];
+    const int n = Anzahl_Bereiche;
+    const int H = 180 + 50 * ((n - 1) / 5);
+    test::Skript s;
+    s.Position(450, 160 + H - 40);
+    for (int k = 1 + Zahl(2); k > 0; --k) {
+      int i = 1 + Zahl(n);
+      if (k == 1 && Rueck_Art == 11 && (zum_neuen || Zahl(2) == 0)) i = Rueck_Bereich;
+      s.Klick(150 + 37 + 68 * ((i - 1) % 5) + 25, 160 + 60 + 50 * ((i - 1) / 5) + 15);
+    }
+    s.Klick(300, 160 + H - 35).Setzen();
+    const char vorher = Arbeitsbereich->Funktion[j]->Bereich;
+    Bezugsbereich_aendern();
+    platform::SetScript({});  // a window without room returns at once, leaving the clicks
+    MouseWeg();
+    if (Arbeitsbereich->Funktion[j]->Bereich != vorher) Tabelle_oder_Liste(*Arbeitsbereich, j);
+  }
+
+  // Saved to a file and loaded back through the load service, or replaced by an empty model
+  // through "Neu" (nothing is unsaved, so nothing is asked). A load that finds no room shows its
+  // message, which Enter closes.
+  void Laden_oder_Neu(bool neu) {
+    if (neu) {
+      Gespeichert_Merken();
+      Datei_Neu();
+    } else {
+      std::string meldung;
+      if (!MRFS_Speichern(std::string(Datei_Verzeichnis) + "/prop.mfs", MRFS_Ansicht{}, meldung)) return;
+      test::Skript s;
+      s.Taste(platform::kEnter).Setzen();
+      Datei_Laden_Name("prop.mfs");
+    }
+    platform::SetScript({});
+    MouseWeg();
+    // Both redraw the whole screen their own way (an empty model keeps its table header); the
+    // screen check goes on from this picture.
+    const auto& bild = Neu_gezeichnet();
+    std::copy(bild.begin(), bild.end(), platform::ScreenPixelsMutable());
   }
 
   // A random frame for the working region or the active function, as a transform leaves it;
@@ -297,15 +366,35 @@ class StrukturProperty : public test::StrukturTest {
     xms_fuell.clear();
   }
 
-  // Every other sequence adds regions more often, the others functions, so both reach 15.
+  // Every other sequence adds regions more often, the others functions, so both reach 15. Every
+  // third one changes references often, right after additions too.
   bool viele_bereiche = false;
+  bool viele_bezuege = false;
+
+  // A reference change; right after an addition, often from another region, so that a function
+  // comes to point at the new region before an undo may take it away again (gezielt: always,
+  // and the undo follows as the next step half of the time).
+  enum class Folgt { Nichts, Bezug, Undo } folgt = Folgt::Nichts;
+  void Bezug_Schritt(bool gezielt) {
+    if (Rueck_Art == 11 && (gezielt || Zahl(2) == 0)) {
+      protokoll += "Rw ";
+      Klicken(false);
+    }
+    protokoll += "B ";
+    Bezug_aendern(gezielt);
+    if (gezielt && Zahl(2) == 0) folgt = Folgt::Undo;
+  }
 
   void Schritt() {
-    const int w = Zahl(4) == 0 ? (viele_bereiche ? 0 : 30) : Zahl(100);
+    const Folgt f = folgt;
+    folgt = Folgt::Nichts;
+    if (f == Folgt::Bezug) return Bezug_Schritt(true);
+    const int w = f == Folgt::Undo ? 74 : Zahl(4) == 0 ? (viele_bereiche ? 0 : 30) : Zahl(100);
     if (w < 14) {
       protokoll += "R+ ";
       Bereich_Hinzufuegen();
       if (Zahl(2) == 0) Verformen();
+      if (viele_bezuege && Zahl(2) == 0) folgt = Folgt::Bezug;
     } else if (w < 22) {
       protokoll += "R- ";
       Bereich_Loeschen();
@@ -322,9 +411,15 @@ class StrukturProperty : public test::StrukturTest {
     } else if (w < 74) {
       protokoll += "Fw ";
       Klicken(true);
-    } else if (w < 90) {
+    } else if (w < 84) {
       protokoll += "U ";
       Ruecknehmen();
+    } else if (w < 90) {
+      Bezug_Schritt(false);
+    } else if (w < 91) {
+      const bool neu = Zahl(3) == 0;
+      protokoll += neu ? "N " : "L ";
+      Laden_oder_Neu(neu);
     } else if (w < 93) {
       protokoll += "T ";
       if (Zahl(2) == 0)
@@ -333,6 +428,8 @@ class StrukturProperty : public test::StrukturTest {
         Tab_Seite = static_cast<uint8_t>(1 - Tab_Seite);
       const auto& bild = Neu_gezeichnet();
       std::copy(bild.begin(), bild.end(), platform::ScreenPixelsMutable());
+    } else if (viele_bezuege) {
+      Bezug_Schritt(false);  // heap and store stay roomy, so the dialog's window always opens
     } else if (w < 96) {
       protokoll += heap_fuell ? "h+ " : "h- ";
       heap_fuell ? Heap_weit() : Heap_eng();
@@ -344,9 +441,10 @@ class StrukturProperty : public test::StrukturTest {
 };
 
 TEST_F(StrukturProperty, RandomCommandSequencesKeepEverythingConsistent) {
-  // A small store (20 blocks), so that filling it up is quick and 15 regions come near its end.
+  // A small store (20 blocks, and room for the reference dialog's background beside them), so
+  // that filling it up is quick and 15 regions come near its end.
   Modell_Ende();
-  platform::XmsReset(20 * Bereich_KB);
+  platform::XmsReset(20 * Bereich_KB + 72);
   ASSERT_TRUE(Modell_Start());
   const uint32_t xms_start = platform::XmsBlocksInUse();
   platform::ClearDevice();
@@ -358,6 +456,7 @@ TEST_F(StrukturProperty, RandomCommandSequencesKeepEverythingConsistent) {
   for (int folge = 0; folge < 12; ++folge) {
     protokoll.clear();
     viele_bereiche = folge % 2 == 1;
+    viele_bezuege = folge % 3 == 2;
     const int laenge = 100 + Zahl(250);
     for (int i = 0; i < laenge; ++i, ++befehle) {
       Schritt();

@@ -92,6 +92,27 @@ TEST_F(Dienste, SpeichernUndLadenStelltModellWiederHer) {
   EXPECT_EQ(Arbeitsbereich->Buchstabe, 'A');
 }
 
+// A load with little heap left: the file's regions replace the model, and every one of them gets
+// its frame points, though none but the working one could be unpacked beside it.
+TEST_F(Dienste, LadenMitKnappemHeapGibtJedemBereichSeinePunkte) {
+  Bereich_Mit_Fkt(2);
+  Bereich_Mit_Fkt(3);
+  Bereich_Mit_Fkt(1);
+  std::string meldung;
+  ASSERT_TRUE(MRFS_Speichern("ifs/drei.mfs", MRFS_Ansicht{}, meldung)) << meldung;
+  const uint32_t n = MaxAvail() - 200;
+  void* ballast = Heap_Belegen(n);
+  const bool geladen = Datei_Laden_Name("drei.mfs");
+  Heap_Freigeben(ballast, n);
+  ASSERT_TRUE(geladen);
+  ASSERT_EQ(Anzahl_Bereiche, 3);
+  EXPECT_EQ(Rahmen_Slots_belegt(), 3);
+  EXPECT_EQ(Rahmen_Eintraege(1), 2);
+  EXPECT_EQ(Rahmen_Eintraege(2), 3);
+  EXPECT_EQ(Rahmen_Eintraege(3), 1);
+  EXPECT_NE(Bereichspunkt_X(3, 2), Bereichspunkt_X(3, 0));  // computed, not left at zero
+}
+
 struct Kaputt_Fall {
   const char* name;
   std::vector<uint8_t> inhalt;

@@ -6,11 +6,13 @@
 set -euo pipefail
 mode=${1:-test}
 
-# Building and running: compiler and CMake, SDL2, libpng, zlib, the Hershey fonts.
-run_pkgs=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev hershey-fonts-data)
+# Building and running: compiler and CMake, SDL2, libpng, zlib, expat (flame files), the Hershey
+# fonts.
+run_pkgs=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev libexpat1-dev
+          hershey-fonts-data)
 # Tests only: GoogleTest, Google Benchmark, and for the window tests Xvfb, xdotool, xdpyinfo
-# (x11-utils) and ImageMagick.
-test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick)
+# (x11-utils) and ImageMagick; flam3-render (flam3-utils) for the flame files' agreement test.
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick flam3-utils)
 
 case $mode in
   run) pkgs=("${run_pkgs[@]}") ;;

@@ -1,0 +1,999 @@
+// Flame files: the expat reader with its limits, the region structure read from the chaos
+// rows, import as region images, and the export of the whole model.
+//
+//   Helpers      Karte (affine maps), numbers, XML text
+//   Reading      Leser (expat handlers), Xform_Lesen, Angaben_Lesen, Struktur_Finden,
+//                Flame_Text_Lesen, Flame_Datei_Lesen
+//   Import       Rahmen_Einpassen, Flame_Bilder, Flame_Importieren
+//   Export       NL_Ausgleich, Flame_Text_Bauen, Flame_Exportieren
+#include "model/flame_datei.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include "model/bereich_speicher.h"
+#include "model/ifs_datei.h"
+#include "model/modell.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+
+namespace farnwerk {
+
+namespace {
+
+std::string T(const char* utf8) { return platform::Cp437(utf8); }
+
+// Helpers --------------------------------------------------------------------------------------
+
+// (x, y) -> (a x + b y + e, c x + d y + f).
+struct Karte {
+  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+};
+
+Karte Aus(const Lin_Koeff& k) { return {k.a, k.b, k.c, k.d, k.e, k.f}; }
+Karte Aus(const double* v) { return {v[0], v[1], v[2], v[3], v[4], v[5]}; }
+
+// p o q: q first.
+Karte Nach(const Karte& p, const Karte& q) {
+  return {p.a * q.a + p.b * q.c, p.a * q.b + p.b * q.d, p.c * q.a + p.d * q.c,
+          p.c * q.b + p.d * q.d, p.a * q.e + p.b * q.f + p.e, p.c * q.e + p.d * q.f + p.f};
+}
+
+bool Endlich(const Karte& m) {
+  return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+         std::isfinite(m.e) && std::isfinite(m.f);
+}
+
+bool Umkehrbar(const Karte& m, Karte& out) {
+  const double det = m.a * m.d - m.b * m.c;
+  if (!std::isfinite(det) || det == 0.0) return false;
+  out = {m.d / det, -m.b / det, -m.c / det, m.a / det, 0, 0};
+  out.e = -(out.a * m.e + out.b * m.f);
+  out.f = -(out.c * m.e + out.d * m.f);
+  return Endlich(out);
+}
+
+// The mirror y -> -y on both sides: flame pictures have y downward. It is its own inverse.
+Karte Gespiegelt(const Karte& m) { return {m.a, -m.b, -m.c, m.d, m.e, -m.f}; }
+
+std::string Zahl_Text(double v) {
+  if (v == 0 || !std::isfinite(v)) return "0";  // no "-0"; a record holds no NaN anyway
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);  // shortest text that reads back exactly
+  return std::string(buf, r.ptr);
+}
+
+// Whitespace-separated finite numbers; false on anything else or on more than max.
+bool Zahlen(std::string_view s, std::vector<double>& out, size_t max) {
+  out.clear();
+  size_t i = 0;
+  for (;;) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+    if (i >= s.size()) return true;
+    size_t j = i;
+    while (j < s.size() && !(s[j] == ' ' || s[j] == '\t' || s[j] == '\n' || s[j] == '\r')) ++j;
+    std::string_view w = s.substr(i, j - i);
+    if (w.size() > 1 && w[0] == '+' && w[1] != '-') w.remove_prefix(1);
+    double v = 0;
+    const auto r = std::from_chars(w.data(), w.data() + w.size(), v);
+    if (r.ec != std::errc() || r.ptr != w.data() + w.size() || !std::isfinite(v)) return false;
+    if (out.size() >= max) return false;
+    out.push_back(v);
+    i = j;
+  }
+}
+
+bool Eine_Zahl(std::string_view s, double& v) {
+  std::vector<double> z;
+  if (!Zahlen(s, z, 1) || z.size() != 1) return false;
+  v = z[0];
+  return true;
+}
+
+// A CP437 text as an XML attribute value (UTF-8).
+std::string Xml_Text(const std::string& cp437) {
+  std::string s;
+  for (char c : platform::Utf8FromCp437(cp437)) {
+    switch (c) {
+      case '&': s += "&amp;"; break;
+      case '<': s += "&lt;"; break;
+      case '>': s += "&gt;"; break;
+      case '"': s += "&quot;"; break;
+      default: s += static_cast<unsigned char>(c) < 0x20 ? '?' : c;  // no control characters in XML
+    }
+  }
+  return s;
+}
+
+std::string Zeile_Text(int z) { return "Zeile " + std::to_string(z) + ": "; }
+
+// Reading --------------------------------------------------------------------------------------
+
+// Attributes of an xform that carry no map: colour, animation and names. Anything else with a
+// nonzero number is a variation or one of its parameters, which a linear import cannot hold.
+bool Ohne_Abbildung(std::string_view n) {
+  static constexpr const char* kNamen[] = {"weight", "color", "symmetry", "color_speed",
+                                           "animate", "name", "var_color", "flatten",
+                                           "motion_frequency", "motion_function", "motion_offset"};
+  for (const char* k : kNamen)
+    if (n == k) return true;
+  return false;
+}
+
+bool Ist_3D(std::string_view n) {
+  return n.find("3D") != std::string_view::npos || n.find("3d") != std::string_view::npos;
+}
+
+struct Leser {
+  XML_Parser parser = nullptr;
+  Flame_Datei datei;
+  std::string fehler;      // refuses the whole file
+  int tiefe = 0;
+  int flame_tiefe = 0;     // depth of the open <flame>, 0 outside
+  int notiz_tiefe = 0;     // depth of our open <farnwerk> element, 0 outside
+  bool notiz_kaputt = false;
+  Flame_System* sys = nullptr;
+  int xform_zahl = 0;      // xforms seen in the open flame (beyond those kept, too)
+
+  int Zeile() const { return static_cast<int>(XML_GetCurrentLineNumber(parser)); }
+  void Abbrechen(const std::string& m) {
+    if (fehler.empty()) fehler = m;
+    XML_StopParser(parser, XML_FALSE);
+  }
+  // The first fault of a flame is the one it is refused for.
+  void Verweigern(const std::string& m) {
+    if (sys != nullptr && sys->Fehler.empty()) sys->Fehler = m;
+  }
+};
+
+const char* Wert(const XML_Char** attr, const char* name) {
+  for (int i = 0; attr[i] != nullptr; i += 2)
+    if (std::strcmp(attr[i], name) == 0) return attr[i + 1];
+  return nullptr;
+}
+
+void Flame_Beginnen(Leser& l, const XML_Char** attr) {
+  if (l.datei.Systeme.size() >= Flame_Max_Flammen) {
+    l.Abbrechen(T("Mehr als ") + std::to_string(Flame_Max_Flammen) + T(" Flammen in der Datei"));
+    return;
+  }
+  l.datei.Systeme.emplace_back();
+  l.sys = &l.datei.Systeme.back();
+  l.sys->Zeile = l.Zeile();
+  l.flame_tiefe = l.tiefe;
+  l.xform_zahl = 0;
+  Flame_Kamera& k = l.sys->Kamera;
+  std::vector<double> z;
+  double zoom = 0;
+  for (int i = 0; attr[i] != nullptr; i += 2) {
+    const std::string_view n = attr[i];
+    const char* v = attr[i + 1];
+    if (n == "name") {
+      l.sys->Name = platform::Cp437(std::string(v).substr(0, 200));
+    } else if (n == "size") {
+      if (Zahlen(v, z, 2) && z.size() == 2 && z[0] >= 1 && z[1] >= 1 && z[0] <= 1e5 && z[1] <= 1e5) {
+        k.breite = static_cast<int>(z[0]);
+        k.hoehe = static_cast<int>(z[1]);
+      }
+    } else if (n == "center") {
+      if (Zahlen(v, z, 2) && z.size() == 2) {
+        k.mitte_x = z[0];
+        k.mitte_y = z[1];
+      }
+    } else if (n == "scale") {
+      double s = 0;
+      if (Eine_Zahl(v, s) && s > 0) k.massstab = s;
+    } else if (n == "zoom") {
+      Eine_Zahl(v, zoom);
+    } else if (n.substr(0, 4) == "cam_" && n != "cam_zoom") {
+      // The 3-D camera of some programs: any tilt, perspective or depth makes the picture 3-D.
+      double w = 0;
+      if (Eine_Zahl(v, w) && w != 0 &&
+          (n == "cam_pitch" || n == "cam_yaw" || n == "cam_persp" || n == "cam_perspective" ||
+           n == "cam_zpos" || n == "cam_pos_z" || n == "cam_dof"))
+        l.Verweigern(Zeile_Text(l.sys->Zeile) + T("3-D-Kamera (") + std::string(n) +
+                     T(") wird nicht unterstützt"));
+    }
+  }
+  if (zoom != 0 && std::isfinite(std::exp2(zoom)) && std::exp2(zoom) > 0) k.massstab *= std::exp2(zoom);
+}
+
+void Xform_Lesen(Leser& l, const XML_Char** attr) {
+  ++l.xform_zahl;
+  Flame_System& s = *l.sys;
+  const std::string wo = Zeile_Text(l.Zeile()) + "Xform " + std::to_string(l.xform_zahl) + ": ";
+  if (s.Xforms.size() >= Flame_Max_Xforms) {
+    l.Verweigern(T("Mehr als ") + std::to_string(Flame_Max_Xforms) + T(" Xforms"));
+    return;  // not kept: the count is refused anyway
+  }
+  Flame_Xform x;
+  x.zeile = l.Zeile();
+  double linear = 0;  // a flame's xform without variations maps every point to the origin
+  bool coefs = false;
+  std::vector<double> z;
+  for (int i = 0; attr[i] != nullptr; i += 2) {
+    const std::string_view n = attr[i];
+    const char* v = attr[i + 1];
+    if (n == "coefs" || n == "post") {
+      if (!Zahlen(v, z, 6) || z.size() != 6) {
+        l.Verweigern(wo + T("\"") + std::string(n) + T("\" braucht sechs Zahlen"));
+        continue;
+      }
+      // The file lists x-from-x, y-from-x, x-from-y, y-from-y, offsets, in flame orientation.
+      const Karte k = Gespiegelt({z[0], z[2], z[1], z[3], z[4], z[5]});
+      if (n == "coefs") {
+        x.a = k.a, x.b = k.b, x.c = k.c, x.d = k.d, x.e = k.e, x.f = k.f;
+        coefs = true;
+      } else {
+        const double eps = 1e-12;
+        if (!(std::fabs(k.a - 1) < eps && std::fabs(k.b) < eps && std::fabs(k.c) < eps &&
+              std::fabs(k.d - 1) < eps && std::fabs(k.e) < eps && std::fabs(k.f) < eps))
+          l.Verweigern(wo + T("Post-Transformation wird nicht unterstützt"));
+      }
+    } else if (n == "weight") {
+      if (!Eine_Zahl(v, x.gewicht)) l.Verweigern(wo + T("ungültiges Gewicht"));
+      else if (x.gewicht < 0) l.Verweigern(wo + T("negatives Gewicht"));
+    } else if (n == "color") {
+      // Some programs write a second number (the old colour blend): the first is the position.
+      if (Zahlen(v, z, 2) && !z.empty()) x.farbe = std::clamp(z[0], 0.0, 1.0);
+    } else if (n == "chaos") {
+      // Entries beyond the xforms are never used; a row longer than any file needs is refused.
+      if (!Zahlen(v, z, 4096)) {
+        l.Verweigern(wo + T("ungültige oder zu viele Zahlen in \"chaos\""));
+        continue;
+      }
+      if (z.size() > Flame_Max_Xforms) z.resize(Flame_Max_Xforms);
+      for (double c : z) {
+        if (c != 0 && c != 1) {
+          l.Verweigern(wo + T("Xaos-Gewicht ") + Zahl_Text(c) + T(" wird nicht unterstützt (nur 0 oder 1)"));
+          break;
+        }
+      }
+      x.chaos = z;
+    } else if (n == "opacity") {
+      double o = 1;
+      if (!Eine_Zahl(v, o) || o != 1) l.Verweigern(wo + T("Deckkraft (opacity) wird nicht unterstützt"));
+    } else if (n == "plotmode") {
+      if (std::string_view(v) != "on") l.Verweigern(wo + T("plotmode wird nicht unterstützt"));
+    } else if (n == "linear") {
+      if (!Eine_Zahl(v, linear)) l.Verweigern(wo + T("ungültiges Gewicht von \"linear\""));
+    } else if (!Ohne_Abbildung(n)) {
+      double w = 0;
+      // Text values belong to other programs' settings; a zero is a variation not in use.
+      if (Eine_Zahl(v, w) && w != 0) {
+        if (Ist_3D(n)) l.Verweigern(wo + T("3-D-Variation \"") + std::string(n).substr(0, 40) + T("\" wird nicht unterstützt"));
+        else l.Verweigern(wo + T("Variation \"") + std::string(n).substr(0, 40) + T("\" wird nicht unterstützt"));
+      }
+    }
+  }
+  if (!coefs) l.Verweigern(wo + T("\"coefs\" fehlt"));
+  // The linear variation's weight scales the whole affine map.
+  x.a *= linear, x.b *= linear, x.c *= linear, x.d *= linear, x.e *= linear, x.f *= linear;
+  s.Xforms.push_back(std::move(x));
+}
+
+// Our notes: <farnwerk scale=".." scroll="x y"> with <region> and <function> children. Anything
+// odd in them only drops the notes.
+void Angaben_Beginnen(Leser& l, const XML_Char** attr) {
+  Flame_Angaben& a = l.sys->Angaben;
+  a = Flame_Angaben{};
+  l.notiz_kaputt = false;
+  const char* ver = Wert(attr, "version");
+  const char* sc = Wert(attr, "scale");
+  const char* sr = Wert(attr, "scroll");
+  std::vector<double> z;
+  double m = 0;
+  if (ver == nullptr || std::string_view(ver) != "1" || sc == nullptr || !Eine_Zahl(sc, m) ||
+      !(m > 0) || sr == nullptr || !Zahlen(sr, z, 2) || z.size() != 2 || std::fabs(z[0]) > 32767 ||
+      std::fabs(z[1]) > 32767 || z[0] != std::floor(z[0]) || z[1] != std::floor(z[1])) {
+    l.notiz_kaputt = true;
+    return;
+  }
+  a.Ansicht.Massstab = m;
+  a.Ansicht.Scroll_X = static_cast<int16_t>(z[0]);
+  a.Ansicht.Scroll_Y = static_cast<int16_t>(z[1]);
+}
+
+bool Buchstabe_Lesen(const char* v, char& out) {
+  if (v == nullptr || std::strlen(v) != 1 || v[0] < 'A' || v[0] > 'O') return false;
+  out = v[0];
+  return true;
+}
+
+void Angabe_Lesen(Leser& l, std::string_view el, const XML_Char** attr) {
+  Flame_Angaben& a = l.sys->Angaben;
+  if (l.notiz_kaputt) return;
+  std::vector<double> z;
+  double w = 0;
+  const char* wv = Wert(attr, "angle");
+  if (wv == nullptr || !Eine_Zahl(wv, w)) {
+    l.notiz_kaputt = true;
+    return;
+  }
+  if (el == "region") {
+    if (a.Bereiche.size() >= 15) {
+      l.notiz_kaputt = true;
+      return;
+    }
+    Flame_Bereich_Angabe b;
+    const char* nv = Wert(attr, "name");
+    const char* rv = Wert(attr, "frame");
+    if (!Buchstabe_Lesen(Wert(attr, "letter"), b.Buchstabe) || nv == nullptr || rv == nullptr ||
+        !Zahlen(rv, z, 6) || z.size() != 6) {
+      l.notiz_kaputt = true;
+      return;
+    }
+    b.Name = platform::Cp437(nv).substr(0, 12);
+    std::copy(z.begin(), z.end(), b.Rahmen);
+    b.Winkel = w;
+    a.Bereiche.push_back(b);
+  } else if (el == "function") {
+    Flame_Fkt_Angabe f;
+    if (a.Fkt.size() >= Flame_Max_Xforms || !Buchstabe_Lesen(Wert(attr, "region"), f.Bereich) ||
+        !Buchstabe_Lesen(Wert(attr, "reference"), f.Bezug)) {
+      l.notiz_kaputt = true;
+      return;
+    }
+    f.Winkel = w;
+    a.Fkt.push_back(f);
+  } else {
+    l.notiz_kaputt = true;
+  }
+}
+
+void XMLCALL Anfang(void* data, const XML_Char* name, const XML_Char** attr) {
+  Leser& l = *static_cast<Leser*>(data);
+  if (++l.tiefe > Flame_Max_Tiefe) {
+    l.Abbrechen(Zeile_Text(l.Zeile()) + T("XML zu tief verschachtelt"));
+    return;
+  }
+  const std::string_view n = name;
+  if (l.flame_tiefe == 0) {
+    // A flame is the root or a child of the root (a collection of flames).
+    if (n == "flame" && l.tiefe <= 2) Flame_Beginnen(l, attr);
+    return;
+  }
+  if (l.notiz_tiefe != 0) {
+    if (l.tiefe == l.notiz_tiefe + 1) Angabe_Lesen(l, n, attr);
+    return;
+  }
+  if (l.tiefe != l.flame_tiefe + 1) return;  // motion, edit histories and the like
+  const std::string wo = Zeile_Text(l.Zeile());
+  if (n == "xform") {
+    Xform_Lesen(l, attr);
+  } else if (n == "finalxform") {
+    l.Verweigern(wo + T("Final-Xform wird nicht unterstützt"));
+  } else if (n == "symmetry") {
+    const char* k = Wert(attr, "kind");
+    if (k == nullptr || std::string_view(k) != "1") l.Verweigern(wo + T("Symmetrie wird nicht unterstützt"));
+  } else if (n == "farnwerk") {
+    l.notiz_tiefe = l.tiefe;
+    Angaben_Beginnen(l, attr);
+  }
+}
+
+// Finds the regions: xforms with the same chaos row belong to one region R, and the xforms that
+// row allows are those whose reference region is R. Rows must therefore be equal or disjoint.
+// All-zero rows (a region nobody refers to) make one region together; xforms that no row allows
+// refer to a region without functions.
+void Struktur_Finden(Flame_System& s) {
+  const size_t n = s.Xforms.size();
+  if (!s.Fehler.empty()) return;
+  if (n == 0) {
+    s.Fehler = Zeile_Text(s.Zeile) + T("Flamme ohne Xform");
+    return;
+  }
+  auto Erlaubt = [&](size_t i, size_t j) {
+    const std::vector<double>& c = s.Xforms[i].chaos;
+    return j >= c.size() || c[j] != 0;
+  };
+  std::vector<std::vector<bool>> zeilen(n, std::vector<bool>(n));
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = 0; j < n; ++j) zeilen[i][j] = Erlaubt(i, j);
+  std::vector<int> bereich(n, -1), bezug(n, -1);
+  std::vector<size_t> vertreter;  // per region the first xform with its row
+  int null_bereich = -1;
+  for (size_t i = 0; i < n; ++i) {
+    const bool leer = std::none_of(zeilen[i].begin(), zeilen[i].end(), [](bool b) { return b; });
+    if (leer) {
+      if (null_bereich < 0) {
+        null_bereich = static_cast<int>(vertreter.size());
+        vertreter.push_back(i);
+      }
+      bereich[i] = null_bereich;
+      continue;
+    }
+    for (size_t k = 0; k < vertreter.size() && bereich[i] < 0; ++k)
+      if (static_cast<int>(k) != null_bereich && zeilen[vertreter[k]] == zeilen[i]) bereich[i] = static_cast<int>(k);
+    if (bereich[i] >= 0) continue;
+    bereich[i] = static_cast<int>(vertreter.size());
+    vertreter.push_back(i);
+  }
+  for (size_t k = 0; k < vertreter.size(); ++k) {
+    if (static_cast<int>(k) == null_bereich) continue;
+    for (size_t j = 0; j < n; ++j) {
+      if (!zeilen[vertreter[k]][j]) continue;
+      if (bezug[j] >= 0) {
+        s.Fehler = Zeile_Text(s.Xforms[vertreter[k]].zeile) + "Xform " + std::to_string(vertreter[k] + 1) +
+                   T(": Xaos-Zeile überschneidet die von Xform ") + std::to_string(vertreter[bezug[j]] + 1) +
+                   T(", die Xforms bilden keine Bereiche");
+        return;
+      }
+      bezug[j] = static_cast<int>(k);
+    }
+  }
+  int anzahl = static_cast<int>(vertreter.size());
+  // Xforms that follow nothing refer to a region of their own without functions.
+  if (std::any_of(bezug.begin(), bezug.end(), [](int b) { return b < 0; })) {
+    for (int& b : bezug)
+      if (b < 0) b = anzahl;
+    ++anzahl;
+  }
+  if (anzahl > 15) {
+    s.Fehler = Zeile_Text(s.Zeile) + T("Mehr als 15 Bereiche");
+    return;
+  }
+  for (int k = 0; k < anzahl; ++k) {
+    if (std::count(bereich.begin(), bereich.end(), k) > 15) {
+      s.Fehler = Zeile_Text(s.Zeile) + T("Mehr als 15 Xforms in einem Bereich");
+      return;
+    }
+  }
+  s.Bereiche = anzahl;
+  s.Bereich = bereich;
+  s.Bezug = bezug;
+}
+
+void XMLCALL Ende(void* data, const XML_Char*) {
+  Leser& l = *static_cast<Leser*>(data);
+  if (l.notiz_tiefe != 0 && l.tiefe == l.notiz_tiefe) {
+    l.notiz_tiefe = 0;
+    if (l.notiz_kaputt) l.sys->Angaben = Flame_Angaben{};
+    else l.sys->Angaben.vorhanden = true;
+  }
+  if (l.flame_tiefe != 0 && l.tiefe == l.flame_tiefe) {
+    l.flame_tiefe = 0;
+    Struktur_Finden(*l.sys);
+    l.sys = nullptr;
+  }
+  --l.tiefe;
+}
+
+// No DTD at all: flames never need one, and without it there are no entities to expand.
+void XMLCALL Doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+  Leser& l = *static_cast<Leser*>(data);
+  l.Abbrechen(Zeile_Text(l.Zeile()) + T("XML mit DTD wird nicht gelesen"));
+}
+
+void XMLCALL Entity(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                    const XML_Char*, const XML_Char*, const XML_Char*) {
+  Leser& l = *static_cast<Leser*>(data);
+  l.Abbrechen(Zeile_Text(l.Zeile()) + T("XML mit DTD wird nicht gelesen"));
+}
+
+}  // namespace
+
+bool Flame_Text_Lesen(std::string_view text, Flame_Datei& datei, std::string& meldung) {
+  if (text.size() > Flame_Max_Dateigroesse) {
+    meldung = T("Flame-Datei ist zu groß");
+    return false;
+  }
+  Leser l;
+  l.parser = XML_ParserCreate(nullptr);
+  if (l.parser == nullptr) {
+    meldung = T("Nicht genug Speicher für die Flame-Datei");
+    return false;
+  }
+  XML_SetUserData(l.parser, &l);
+  XML_SetElementHandler(l.parser, Anfang, Ende);
+  XML_SetStartDoctypeDeclHandler(l.parser, Doctype);
+  XML_SetEntityDeclHandler(l.parser, Entity);
+  XML_SetParamEntityParsing(l.parser, XML_PARAM_ENTITY_PARSING_NEVER);
+  const XML_Status st = XML_Parse(l.parser, text.data(), static_cast<int>(text.size()), XML_TRUE);
+  if (l.fehler.empty() && st != XML_STATUS_OK) {
+    l.fehler = Zeile_Text(static_cast<int>(XML_GetCurrentLineNumber(l.parser))) +
+               T("fehlerhaftes XML (") + XML_ErrorString(XML_GetErrorCode(l.parser)) + ")";
+  }
+  XML_ParserFree(l.parser);
+  if (l.fehler.empty() && l.datei.Systeme.empty()) l.fehler = T("Flame-Datei enthält keine Flamme");
+  if (!l.fehler.empty()) {
+    meldung = l.fehler;
+    return false;
+  }
+  datei = std::move(l.datei);
+  return true;
+}
+
+bool Flame_Datei_Lesen(const std::string& pfad, Flame_Datei& datei, std::string& meldung) {
+  std::vector<uint8_t> d;
+  const Einlesen e = Datei_Einlesen(pfad, Flame_Max_Dateigroesse, d);
+  if (e != Einlesen::Ok) {
+    meldung = T(e == Einlesen::Zu_Gross ? "Flame-Datei ist zu groß" : "Datei kann nicht gelesen werden");
+    return false;
+  }
+  return Flame_Text_Lesen(std::string_view(reinterpret_cast<const char*>(d.data()), d.size()),
+                          datei, meldung);
+}
+
+// Import ---------------------------------------------------------------------------------------
+
+namespace {
+
+Karte Xform_Karte(const Flame_Xform& x) { return {x.a, x.b, x.c, x.d, x.e, x.f}; }
+
+// Letters, frames and names from our notes, when they describe exactly these xforms and rows.
+bool Angaben_Passen(const Flame_System& s) {
+  const Flame_Angaben& a = s.Angaben;
+  if (!a.vorhanden || a.Fkt.size() != s.Xforms.size() || a.Bereiche.empty()) return false;
+  for (size_t k = 0; k < a.Bereiche.size(); ++k) {
+    if (k > 0 && a.Bereiche[k].Buchstabe <= a.Bereiche[k - 1].Buchstabe) return false;
+    Karte inv;
+    if (!Umkehrbar(Aus(a.Bereiche[k].Rahmen), inv)) return false;
+  }
+  auto Da = [&](char c) {
+    return std::any_of(a.Bereiche.begin(), a.Bereiche.end(), [c](const auto& b) { return b.Buchstabe == c; });
+  };
+  int je[16] = {};
+  for (const Flame_Fkt_Angabe& f : a.Fkt) {
+    if (!Da(f.Bereich) || !Da(f.Bezug) || ++je[f.Bereich - 'A'] > 15) return false;
+  }
+  const size_t n = s.Xforms.size();
+  for (size_t i = 0; i < n; ++i) {
+    const std::vector<double>& c = s.Xforms[i].chaos;
+    for (size_t j = 0; j < n; ++j) {
+      const bool erlaubt = j >= c.size() || c[j] != 0;
+      if (erlaubt != (a.Fkt[j].Bezug == a.Fkt[i].Bereich)) return false;
+    }
+  }
+  return true;
+}
+
+// Frames fitted around each region's attractor: one point per region, each step moving it by
+// one of its functions from the point of that function's reference region, all functions alike
+// (the set is what counts, not its density). Squares with the margin of the classic import.
+bool Rahmen_Einpassen(int anzahl, const std::vector<int>& bereich, const std::vector<int>& bezug,
+                      const std::vector<Karte>& w, std::vector<Karte>& rahmen, std::string& meldung) {
+  const size_t n = w.size();
+  // A region can have points when one of its functions maps from a region that can.
+  std::vector<bool> kann(anzahl, false);
+  for (size_t i = 0; i < n; ++i) kann[bereich[i]] = true;
+  for (bool anders = true; anders;) {
+    anders = false;
+    for (int k = 0; k < anzahl; ++k) {
+      if (!kann[k]) continue;
+      bool eine = false;
+      for (size_t i = 0; i < n; ++i) eine = eine || (bereich[i] == k && kann[bezug[i]]);
+      if (!eine) kann[k] = false, anders = true;
+    }
+  }
+  std::vector<std::vector<size_t>> fkt(anzahl);
+  for (size_t i = 0; i < n; ++i)
+    if (kann[bereich[i]] && kann[bezug[i]]) fkt[bereich[i]].push_back(i);
+  struct Box {
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+  };
+  std::vector<Box> box(anzahl);
+  std::vector<double> px(anzahl, 0), py(anzahl, 0);
+  std::mt19937_64 gen(1);
+  constexpr int Vorlauf = 60;
+  constexpr double Grenze = 1e12;
+  for (int s = 0; s < Vorlauf + IFS_Huellschritte; ++s) {
+    for (int k = 0; k < anzahl; ++k) {
+      if (fkt[k].empty()) continue;
+      const size_t i = fkt[k][gen() % fkt[k].size()];
+      const Karte& m = w[i];
+      const double x = px[bezug[i]], y = py[bezug[i]];
+      px[k] = m.a * x + m.b * y + m.e;
+      py[k] = m.c * x + m.d * y + m.f;
+      if (!(std::fabs(px[k]) < Grenze && std::fabs(py[k]) < Grenze)) {
+        meldung = T("Flamme hat keinen beschränkten Attraktor");
+        return false;
+      }
+      if (s < Vorlauf) continue;
+      Box& b = box[k];
+      b.x0 = std::min(b.x0, px[k]), b.x1 = std::max(b.x1, px[k]);
+      b.y0 = std::min(b.y0, py[k]), b.y1 = std::max(b.y1, py[k]);
+    }
+  }
+  // Regions without points get the default frame (the built-in one when the defaults have none).
+  Karte vorgabe = Aus(Vorgaben.Def_Rahmen.Koeff), inv;
+  if (!Umkehrbar(vorgabe, inv)) vorgabe = Aus(Vorgaben_Eingebaut().Def_Rahmen.Koeff);
+  rahmen.assign(anzahl, vorgabe);
+  for (int k = 0; k < anzahl; ++k) {
+    const Box& b = box[k];
+    if (!(b.x1 >= b.x0)) continue;  // no points: the default frame
+    double seite = std::max(b.x1 - b.x0, b.y1 - b.y0);
+    if (!(seite > 1e-9)) seite = 0.1;  // a single point
+    seite *= 1 + 2 * IFS_Rand;
+    rahmen[k] = {seite, 0, 0, seite, (b.x0 + b.x1) / 2 - seite / 2, (b.y0 + b.y1) / 2 - seite / 2};
+  }
+  if (!std::all_of(rahmen.begin(), rahmen.end(), [&](const Karte& r) { return Umkehrbar(r, inv); })) {
+    meldung = T("Rahmen ist entartet");
+    return false;
+  }
+  return true;
+}
+
+Fkt_Liste Liste_Frisch(int n, char letter) {
+  Fkt_Liste l;
+  std::string s;
+  for (int i = 1; i <= n; ++i) s += (i > 1 ? "," : "") + std::to_string(i);
+  for (int i = 0; i < 37; ++i) l.Zeichen[i] = i < static_cast<int>(s.size()) ? s[i] : ' ';
+  l.Zeichen[37] = '(';
+  l.Zeichen[38] = letter;
+  l.Zeichen[39] = ')';
+  return l;
+}
+
+}  // namespace
+
+bool Flame_Bilder(const Flame_System& sys, Flame_Modell& out, std::string& meldung) {
+  if (!sys.Fehler.empty()) {
+    meldung = sys.Fehler;
+    return false;
+  }
+  const size_t n = sys.Xforms.size();
+  if (n == 0 || sys.Bereiche <= 0 || sys.Bereich.size() != n || sys.Bezug.size() != n) {
+    meldung = T("Flamme ohne Xform");
+    return false;
+  }
+  std::vector<Karte> w(n);
+  for (size_t i = 0; i < n; ++i) w[i] = Xform_Karte(sys.Xforms[i]);
+
+  // Regions: letters, names, frames, angles; per xform its region and reference (indices).
+  struct Reg {
+    char letter;
+    std::string name;
+    Karte rahmen;
+    double winkel = 0;
+  };
+  std::vector<Reg> reg;
+  std::vector<int> bereich, bezug;
+  std::vector<double> winkel(n, 0.0);
+  const bool angaben = Angaben_Passen(sys);
+  if (angaben) {
+    const Flame_Angaben& a = sys.Angaben;
+    for (const Flame_Bereich_Angabe& b : a.Bereiche)
+      reg.push_back({b.Buchstabe, b.Name, Aus(b.Rahmen), b.Winkel});
+    auto Index = [&](char c) {
+      for (size_t k = 0; k < reg.size(); ++k)
+        if (reg[k].letter == c) return static_cast<int>(k);
+      return 0;
+    };
+    for (size_t i = 0; i < n; ++i) {
+      bereich.push_back(Index(a.Fkt[i].Bereich));
+      bezug.push_back(Index(a.Fkt[i].Bezug));
+      winkel[i] = a.Fkt[i].Winkel;
+    }
+  } else {
+    bereich = sys.Bereich;
+    bezug = sys.Bezug;
+    std::vector<Karte> rahmen;
+    if (!Rahmen_Einpassen(sys.Bereiche, bereich, bezug, w, rahmen, meldung)) return false;
+    for (int k = 0; k < sys.Bereiche; ++k)
+      reg.push_back({static_cast<char>('A' + k), sys.Name.substr(0, 12), rahmen[k], 0});
+  }
+
+  std::vector<std::vector<uint8_t>> bilder;
+  for (size_t k = 0; k < reg.size(); ++k) {
+    Karte r_inv;
+    Umkehrbar(reg[k].rahmen, r_inv);  // checked above
+    Bereichs_Rec B;
+    B.Buchstabe = reg[k].letter;
+    B.Name.set(reg[k].name);
+    B.Kennzeichen = 1;
+    const Karte& R = reg[k].rahmen;
+    B.Rahmen.Koeff = {R.a, R.b, R.c, R.d, R.e, R.f};
+    B.Rahmen.Winkel = reg[k].winkel;
+    Funktions_Rec fkt[16];
+    Lin_Koeff lin[16];
+    Fkt_Liste liste[16];
+    std::vector<size_t> eigene;
+    double summe = 0;
+    for (size_t i = 0; i < n; ++i)
+      if (bereich[i] == static_cast<int>(k)) eigene.push_back(i), summe += sys.Xforms[i].gewicht;
+    const int m = static_cast<int>(eigene.size());
+    B.Anzahl_Fkt = static_cast<uint8_t>(m);
+    for (int j = 1; j <= m; ++j) {
+      const size_t i = eigene[j - 1];
+      // F = R^-1 o W o B: the xform's map seen from the frames.
+      const Karte F = Nach(r_inv, Nach(w[i], reg[bezug[i]].rahmen));
+      if (!Endlich(F)) {
+        meldung = Zeile_Text(sys.Xforms[i].zeile) + "Xform " + std::to_string(i + 1) + T(": Abbildung nicht darstellbar");
+        return false;
+      }
+      lin[j] = {F.a, F.b, F.c, F.d, F.e, F.f};
+      liste[j] = Liste_Frisch(m, B.Buchstabe);
+      fkt[j].Nummer = static_cast<uint8_t>(j);
+      fkt[j].Linear = true;
+      fkt[j].Bereich = reg[bezug[i]].letter;
+      fkt[j].Lin = &lin[j];
+      fkt[j].Winkel = winkel[i];
+      // Our own files keep p(F) as written; other programs' weights are shares per region.
+      const double g = sys.Xforms[i].gewicht;
+      fkt[j].Wahrscheinlichkeit = angaben ? g : (summe > 0 ? g / summe : 1.0 / m);
+      fkt[j].Farbe = static_cast<uint8_t>(std::clamp(std::lround(sys.Xforms[i].farbe * 255), 64L, 255L));
+      fkt[j].Liste = &liste[j];
+      B.Funktion[j] = &fkt[j];
+    }
+    std::vector<uint8_t> bild(Bild_Puffer, 0);
+    bild.resize(Bereich_Bild_Schreiben(B, bild.data()));
+    bilder.push_back(std::move(bild));
+  }
+  out.Bilder = std::move(bilder);
+  out.ansicht_gespeichert = angaben;
+  out.Ansicht = angaben ? sys.Angaben.Ansicht : MRFS_Ansicht{};
+  return true;
+}
+
+bool Flame_Importieren(const Flame_System& sys, Flame_Modell& out, std::string& meldung) {
+  Flame_Modell m;
+  if (!Flame_Bilder(sys, m, meldung) || !Modell_Ersetzen(m.Bilder, meldung)) return false;
+  out.Bilder.clear();
+  out.ansicht_gespeichert = m.ansicht_gespeichert;
+  out.Ansicht = m.Ansicht;
+  return true;
+}
+
+// Export ---------------------------------------------------------------------------------------
+
+namespace {
+
+// The affine map closest (least squares) to a mesh: grid point (j/3, i/3) -> Punkt[4 i + j].
+Karte NL_Ausgleich(const NL_Koeff& N) {
+  // Normal equations over the fixed grid; the same 3 x 3 matrix serves both coordinates.
+  double sxx = 0, sxy = 0, syy = 0, sx = 0, sy = 0, s1 = 0;
+  double bx[3] = {}, by[3] = {};
+  for (int k = 0; k < 16; ++k) {
+    const double u = (k % 4) / 3.0, v = (k / 4) / 3.0;
+    sxx += u * u, sxy += u * v, syy += v * v, sx += u, sy += v, s1 += 1;
+    const double px = std::isfinite(N.Punkt[k].x) ? N.Punkt[k].x : 0;
+    const double py = std::isfinite(N.Punkt[k].y) ? N.Punkt[k].y : 0;
+    bx[0] += u * px, bx[1] += v * px, bx[2] += px;
+    by[0] += u * py, by[1] += v * py, by[2] += py;
+  }
+  const double M[3][3] = {{sxx, sxy, sx}, {sxy, syy, sy}, {sx, sy, s1}};
+  auto Det = [](const double m[3][3]) {
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  };
+  const double D = Det(M);
+  auto Loesen = [&](const double b[3], double out[3]) {  // Cramer's rule
+    for (int c = 0; c < 3; ++c) {
+      double m[3][3];
+      for (int r = 0; r < 3; ++r)
+        for (int q = 0; q < 3; ++q) m[r][q] = q == c ? b[r] : M[r][q];
+      out[c] = Det(m) / D;
+    }
+  };
+  double x[3], y[3];
+  Loesen(bx, x);
+  Loesen(by, y);
+  return {x[0], x[1], y[0], y[1], x[2], y[2]};
+}
+
+struct Export_Fkt {
+  Karte F;
+  bool linear;
+  char bezug;
+  double winkel, p;
+  uint8_t farbe;
+};
+struct Export_Reg {
+  char letter;
+  std::string name;
+  Karte rahmen;
+  double winkel;
+  std::vector<Export_Fkt> fkt;
+};
+
+bool Regionen_Lesen(const std::vector<std::vector<uint8_t>>& bilder, std::vector<Export_Reg>& regs,
+                    std::string& meldung) {
+  for (const std::vector<uint8_t>& bild : bilder) {
+    const uint32_t laenge = Bereich_Bild_Pruefen(bild.data(), static_cast<uint32_t>(bild.size()));
+    if (laenge == 0) {
+      meldung = T("Bereich ") + std::to_string(regs.size() + 1) + T(" ist fehlerhaft");
+      return false;
+    }
+    const Bereichs_Rec kopf = Bereichs_Rec_Lesen(bild.data());
+    Export_Reg r{kopf.Buchstabe, kopf.Name.str(), Aus(kopf.Rahmen.Koeff), kopf.Rahmen.Winkel, {}};
+    uint32_t off = Bild_Kopf;
+    for (int i = 1; i <= kopf.Anzahl_Fkt; ++i) {
+      const Funktions_Rec f = Funktions_Rec_Lesen(bild.data() + off);
+      const uint8_t* k = bild.data() + off + Groesse_Fkt;
+      const Karte F = f.Linear ? Aus(Lin_Koeff_Lesen(k)) : NL_Ausgleich(NL_Koeff_Lesen(k));
+      r.fkt.push_back({F, f.Linear, f.Bereich, std::isfinite(f.Winkel) ? f.Winkel : 0,
+                       f.Wahrscheinlichkeit, f.Farbe});
+      off += Groesse_Fkt + (f.Linear ? Groesse_Lin : Groesse_NL) + Groesse_Liste;
+    }
+    regs.push_back(std::move(r));
+  }
+  return true;
+}
+
+// Regions a flame renderer's chain never shows in full: it moves from region B to region R
+// through a function of R that refers to B, so every region must be reachable from every other.
+std::string Erreichbarkeit(const std::vector<Export_Reg>& regs) {
+  const size_t k = regs.size();
+  std::vector<std::vector<bool>> kante(k, std::vector<bool>(k, false));
+  std::vector<bool> hat(k, false);
+  auto Index = [&](char c) {
+    for (size_t i = 0; i < k; ++i)
+      if (regs[i].letter == c) return i;
+    return k;
+  };
+  for (size_t r = 0; r < k; ++r) {
+    hat[r] = !regs[r].fkt.empty();
+    for (const Export_Fkt& f : regs[r].fkt) {
+      const size_t b = Index(f.bezug);
+      if (b < k) kante[b][r] = true;
+    }
+  }
+  std::string ohne, fern;
+  for (size_t r = 0; r < k; ++r) {
+    if (!hat[r]) continue;
+    bool gemeint = false;
+    for (size_t q = 0; q < k; ++q) gemeint = gemeint || (hat[q] && kante[r][q]);
+    if (!gemeint) ohne += (ohne.empty() ? "" : ", ") + std::string(1, regs[r].letter);
+  }
+  if (!ohne.empty())
+    return T("auf Bereich ") + ohne + T(" bezieht sich keine Funktion: flam3 rendert diese Flamme nicht");
+  // Reachability from the first region with functions, forwards and backwards.
+  size_t start = k;
+  for (size_t r = 0; r < k && start == k; ++r)
+    if (hat[r]) start = r;
+  if (start == k) return "";
+  auto Erreicht = [&](bool vorwaerts) {
+    std::vector<bool> da(k, false);
+    std::vector<size_t> stapel = {start};
+    da[start] = true;
+    while (!stapel.empty()) {
+      const size_t r = stapel.back();
+      stapel.pop_back();
+      for (size_t q = 0; q < k; ++q) {
+        if (da[q] || !hat[q] || !(vorwaerts ? kante[r][q] : kante[q][r])) continue;
+        da[q] = true;
+        stapel.push_back(q);
+      }
+    }
+    return da;
+  };
+  const std::vector<bool> hin = Erreicht(true), zurueck = Erreicht(false);
+  for (size_t r = 0; r < k; ++r)
+    if (hat[r] && !(hin[r] && zurueck[r])) fern += (fern.empty() ? "" : ", ") + std::string(1, regs[r].letter);
+  if (!fern.empty())
+    return T("Bereiche ") + fern + T(" sind nicht von allen erreichbar: flam3 zeigt nicht alle Bereiche");
+  return "";
+}
+
+}  // namespace
+
+bool Flame_Text_Bauen(const std::vector<std::vector<uint8_t>>& bilder, const std::string& name,
+                      const MRFS_Ansicht& ansicht, const Flame_Kamera& kamera,
+                      const Flame_Palette& palette, Flame_Export& out) {
+  out = Flame_Export{};
+  std::vector<Export_Reg> regs;
+  if (!Regionen_Lesen(bilder, regs, out.Meldung)) return false;
+  size_t xforms = 0;
+  for (const Export_Reg& r : regs) xforms += r.fkt.size();
+  if (xforms == 0) {
+    out.Meldung = T("Keine Funktion zu exportieren");
+    return false;
+  }
+  auto Region = [&](char c) -> const Export_Reg* {
+    for (const Export_Reg& r : regs)
+      if (r.letter == c) return &r;
+    return nullptr;
+  };
+
+  // The maps, and the structure: xform order is region order, then function order.
+  std::vector<Karte> karten;
+  std::vector<char> von, nach;  // per xform: its region, its reference region
+  std::string genaehert;
+  for (const Export_Reg& r : regs) {
+    for (size_t j = 0; j < r.fkt.size(); ++j) {
+      const Export_Fkt& f = r.fkt[j];
+      const Export_Reg* b = Region(f.bezug);
+      Karte b_inv;
+      if (b == nullptr) {
+        out.Meldung = T("Funktion ") + r.letter + std::to_string(j + 1) + T(" bezieht sich auf den fehlenden Bereich ") + f.bezug;
+        return false;
+      }
+      if (!Umkehrbar(b->rahmen, b_inv)) {
+        out.Meldung = T("Rahmen von Bereich ") + b->letter + T(" ist entartet");
+        return false;
+      }
+      const Karte w = Nach(r.rahmen, Nach(f.F, b_inv));
+      if (!Endlich(w)) {
+        out.Meldung = T("Funktion ") + r.letter + std::to_string(j + 1) + T(" ist nicht darstellbar");
+        return false;
+      }
+      karten.push_back(Gespiegelt(w));
+      von.push_back(r.letter);
+      nach.push_back(f.bezug);
+      if (!f.linear) genaehert += (genaehert.empty() ? "" : ", ") + std::string(1, r.letter) + std::to_string(j + 1);
+    }
+  }
+  const bool einfach = regs.size() == 1 &&
+                       std::all_of(nach.begin(), nach.end(), [&](char c) { return c == regs[0].letter; });
+
+  std::string& t = out.Text;
+  t = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Exported by Farnwerk -->\n";
+  t += "<flame version=\"Farnwerk\" name=\"" + Xml_Text(name) + "\" size=\"" + std::to_string(kamera.breite) + " " +
+       std::to_string(kamera.hoehe) + "\" center=\"" + Zahl_Text(kamera.mitte_x) + " " + Zahl_Text(kamera.mitte_y) +
+       "\" scale=\"" + Zahl_Text(kamera.massstab) +
+       "\" rotate=\"0\" quality=\"50\" brightness=\"4\" gamma=\"4\" filter=\"0.5\" background=\"0 0 0\">\n";
+  size_t i = 0;
+  for (const Export_Reg& r : regs) {
+    for (const Export_Fkt& f : r.fkt) {
+      const Karte& k = karten[i];
+      t += "  <xform weight=\"" + Zahl_Text(f.p) + "\" color=\"" + Zahl_Text(f.farbe / 255.0) +
+           "\" linear=\"1\" coefs=\"" + Zahl_Text(k.a) + " " + Zahl_Text(k.c) + " " + Zahl_Text(k.b) + " " +
+           Zahl_Text(k.d) + " " + Zahl_Text(k.e) + " " + Zahl_Text(k.f) + "\"";
+      if (!einfach) {
+        t += " chaos=\"";
+        for (size_t j = 0; j < nach.size(); ++j) t += (j ? " " : "") + std::string(nach[j] == von[i] ? "1" : "0");
+        t += "\"";
+      }
+      t += "/>\n";
+      ++i;
+    }
+  }
+  for (int c = 0; c < 256; ++c)
+    t += "  <color index=\"" + std::to_string(c) + "\" rgb=\"" + std::to_string(palette[c][0]) + " " +
+         std::to_string(palette[c][1]) + " " + std::to_string(palette[c][2]) + "\"/>\n";
+  // What a flame cannot say, for our own import.
+  t += "  <farnwerk version=\"1\" scale=\"" + Zahl_Text(ansicht.Massstab) + "\" scroll=\"" +
+       std::to_string(ansicht.Scroll_X) + " " + std::to_string(ansicht.Scroll_Y) + "\">\n";
+  for (const Export_Reg& r : regs) {
+    const Karte& R = r.rahmen;
+    t += "    <region letter=\"" + std::string(1, r.letter) + "\" name=\"" + Xml_Text(r.name) + "\" frame=\"" +
+         Zahl_Text(R.a) + " " + Zahl_Text(R.b) + " " + Zahl_Text(R.c) + " " + Zahl_Text(R.d) + " " +
+         Zahl_Text(R.e) + " " + Zahl_Text(R.f) + "\" angle=\"" + Zahl_Text(std::isfinite(r.winkel) ? r.winkel : 0) +
+         "\"/>\n";
+  }
+  for (const Export_Reg& r : regs)
+    for (const Export_Fkt& f : r.fkt)
+      t += "    <function region=\"" + std::string(1, r.letter) + "\" reference=\"" + std::string(1, f.bezug) +
+           "\" angle=\"" + Zahl_Text(f.winkel) + "\"/>\n";
+  t += "  </farnwerk>\n</flame>\n";
+
+  std::string notiz;
+  if (!genaehert.empty()) notiz = T("Nichtlinear, als affine Näherung exportiert: ") + genaehert;
+  const std::string erreich = Erreichbarkeit(regs);
+  if (!erreich.empty()) notiz += (notiz.empty() ? "" : "; ") + erreich;
+  out.Meldung = notiz;
+  return true;
+}
+
+bool Flame_Exportieren(const std::string& pfad, const MRFS_Ansicht& ansicht,
+                       const Flame_Kamera& kamera, const Flame_Palette& palette,
+                       std::string& meldung) {
+  if (Anzahl_Bereiche == 0) {
+    meldung = T("Kein IFS geladen");
+    return false;
+  }
+  std::vector<std::vector<uint8_t>> bilder;
+  if (!Modell_Bilder(bilder, meldung)) return false;
+  std::string name = MRFS_Name.str();
+  name = name.substr(0, name.find('.'));
+  Flame_Export ex;
+  if (!Flame_Text_Bauen(bilder, name, ansicht, kamera, palette, ex)) {
+    meldung = ex.Meldung;
+    return false;
+  }
+  if (!platform::WriteFileAtomically(pfad, ex.Text.data(), ex.Text.size())) {
+    meldung = T("Exportieren fehlgeschlagen, die alte Datei ist unverändert");
+    return false;
+  }
+  meldung = ex.Meldung;
+  return true;
+}
+
+}  // namespace farnwerk

@@ -1,0 +1,137 @@
+// Flame files (.flame): the XML parameter files of the fractal flame renderers. Export of the
+// whole model as one flame; import of linear flames as an IFS or an MRFS.
+//
+// The mapping. Each function F of region R with reference region B becomes one xform whose map
+// is R o F o B^-1 in the work area's unit coordinates (R, B the frame maps). Flame pictures have
+// y pointing down, so every map is conjugated by the mirror y -> -y to keep the picture upright,
+// and its coefficients are listed x-from-x, y-from-x, x-from-y, y-from-y, then the offsets: for
+// (x, y) -> (a x + b y + e, c x + d y + f) that is "a c b d e f" of the mirrored map. After an
+// xform of a function of R only functions whose reference region is R may follow, so xform i's
+// chaos entry for xform j is 1 when B(j) = R(i) and 0 otherwise; a plain IFS (one region mapping
+// into itself) gets no chaos attribute. Weight p(F), colour Farbe / 255 (the 256 palette entries
+// are the flame's palette). A nonlinear function goes out as the least-squares affine fit over
+// its mesh. A <farnwerk> element inside the flame keeps what a flame cannot say (letters, names,
+// frames, angles, view), so a file of ours comes back as it was; flame programs skip it.
+//
+// Import takes a flame whose xforms are linear (variation linear only, its weight scaling the map;
+// identity or absent post-transform): as an IFS, or as an MRFS when its chaos rows are 0/1 and
+// group the xforms into regions as above. Anything else (other variations, general chaos
+// weights, 3-D, too many xforms) refuses that flame with one line saying what and where; a file
+// may hold several flames, listed like the systems of an .ifs file.
+//
+// The parser is expat, held to limits against hostile files: a size cap read before parsing, a
+// depth cap, no DTD at all (so no entities to expand), and nothing is ever loaded from outside.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/mrfs_datei.h"
+
+namespace farnwerk {
+
+constexpr size_t Flame_Max_Dateigroesse = 8u << 20;  // larger files are refused unread
+constexpr int Flame_Max_Tiefe = 256;                 // element nesting (edit histories nest)
+constexpr size_t Flame_Max_Flammen = 1000;           // flames in one file
+constexpr size_t Flame_Max_Xforms = 15 * 15;         // 15 regions of 15 functions
+
+// The camera of a flame: picture size, centre in flame coordinates (y downward), pixels per unit.
+struct Flame_Kamera {
+  int breite = 800, hoehe = 600;
+  double mitte_x = 0, mitte_y = 0;
+  double massstab = 100;
+};
+
+using Flame_Palette = std::array<std::array<uint8_t, 3>, 256>;
+
+struct Flame_Xform {
+  // In our convention and orientation: (x, y) -> (a x + b y + e, c x + d y + f), y upward.
+  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+  double gewicht = 1;
+  double farbe = 0;           // 0..1 along the palette
+  std::vector<double> chaos;  // as written; missing entries count as 1
+  int zeile = 0;
+};
+
+// Our own notes in a flame.
+struct Flame_Bereich_Angabe {
+  char Buchstabe = 'A';
+  std::string Name;  // CP437
+  double Rahmen[6] = {1, 0, 0, 1, 0, 0};
+  double Winkel = 0;
+};
+struct Flame_Fkt_Angabe {
+  char Bereich = 'A', Bezug = 'A';
+  double Winkel = 0;
+};
+struct Flame_Angaben {
+  bool vorhanden = false;
+  MRFS_Ansicht Ansicht;
+  std::vector<Flame_Bereich_Angabe> Bereiche;
+  std::vector<Flame_Fkt_Angabe> Fkt;  // one per xform, in order
+};
+
+struct Flame_System {
+  std::string Name;  // CP437
+  int Zeile = 0;     // line of its <flame>
+  std::vector<Flame_Xform> Xforms;
+  Flame_Kamera Kamera;
+  Flame_Angaben Angaben;
+  // The regions its chaos rows describe (when usable): their number, and per xform its region
+  // and its reference region as indices in letter order.
+  int Bereiche = 0;
+  std::vector<int> Bereich, Bezug;
+  std::string Fehler;  // empty, or why it cannot be loaded (one CP437 line)
+};
+
+struct Flame_Datei {
+  std::vector<Flame_System> Systeme;
+};
+
+// Parses the text of a file. False, with one line in meldung, when the file as a whole is
+// refused (too large, not well-formed XML, a DTD, nested too deep, no flame); datei is then
+// unchanged.
+bool Flame_Text_Lesen(std::string_view text, Flame_Datei& datei, std::string& meldung);
+// Reads and parses a file of at most Flame_Max_Dateigroesse bytes.
+bool Flame_Datei_Lesen(const std::string& pfad, Flame_Datei& datei, std::string& meldung);
+
+// A flame as region images, without touching the model. With our notes, and when they agree
+// with the xforms and chaos rows, the regions come back with their letters, names, frames and
+// angles and the stored view (ansicht_gespeichert); otherwise the regions are lettered from A in
+// order of their first xform and each frame is fitted around its region's attractor, and the
+// caller takes the view from the flame's camera. False with a message when the flame is refused
+// or has no bounded attractor.
+struct Flame_Modell {
+  std::vector<std::vector<uint8_t>> Bilder;
+  bool ansicht_gespeichert = false;
+  MRFS_Ansicht Ansicht;
+};
+bool Flame_Bilder(const Flame_System& sys, Flame_Modell& out, std::string& meldung);
+// Replaces the model by the flame's regions (as MRFS_Laden does, nothing to undo); on failure
+// nothing changes. out gets the view as Flame_Bilder gives it, without the images.
+bool Flame_Importieren(const Flame_System& sys, Flame_Modell& out, std::string& meldung);
+
+// Export. meldung_out names, in one line, what the flame cannot show exactly: the nonlinear
+// functions approximated, and regions that a flame renderer's chain can never reach.
+struct Flame_Export {
+  std::string Text;
+  std::string Meldung;
+};
+// The flame of region images in position order, named name (CP437). False with a message when
+// there is nothing to export or a map cannot be formed (a reference to a missing region, a
+// degenerate frame of a region referred to).
+bool Flame_Text_Bauen(const std::vector<std::vector<uint8_t>>& bilder, const std::string& name,
+                      const MRFS_Ansicht& ansicht, const Flame_Kamera& kamera,
+                      const Flame_Palette& palette, Flame_Export& out);
+// The loaded model's flame under the name MRFS_Name, written atomically to pfad. False, with
+// meldung, when nothing can be exported (nothing is written) or the file cannot be written (an
+// old file stays as it was). On success meldung holds the export's notes, or is empty.
+bool Flame_Exportieren(const std::string& pfad, const MRFS_Ansicht& ansicht,
+                       const Flame_Kamera& kamera, const Flame_Palette& palette,
+                       std::string& meldung);
+
+}  // namespace farnwerk

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -61,10 +63,30 @@ bool Umkehrbar(const Karte& m, Karte& out) {
 // The mirror y -> -y on both sides: flame pictures have y downward. It is its own inverse.
 Karte Gespiegelt(const Karte& m) { return {m.a, -m.b, -m.c, m.d, m.e, -m.f}; }
 
+std::string Zahl_Mit(double v, int stellen) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.*g", stellen, v);
+  return buf;
+}
+
+// A number for the file: a value a record holds (a 6-byte real) in the fewest digits that give
+// the same real again; any other value in 15 digits, plenty for a map.
 std::string Zahl_Text(double v) {
   if (v == 0 || !std::isfinite(v)) return "0";  // no "-0"; a record holds no NaN anyway
+  if (double(real(v)) == v) {
+    for (int p = 1; p < 17; ++p) {
+      const std::string s = Zahl_Mit(v, p);
+      if (real(std::strtod(s.c_str(), nullptr)) == real(v)) return s;
+    }
+  }
+  return Zahl_Mit(v, 15);
+}
+
+// An angle exactly: the shortest text that reads back as the same double.
+std::string Zahl_Exakt(double v) {
+  if (v == 0 || !std::isfinite(v)) return "0";
   char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);  // shortest text that reads back exactly
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
 }
 
@@ -955,13 +977,13 @@ bool Flame_Text_Bauen(const std::vector<std::vector<uint8_t>>& bilder, const std
     const Karte& R = r.rahmen;
     t += "    <region letter=\"" + std::string(1, r.letter) + "\" name=\"" + Xml_Text(r.name) + "\" frame=\"" +
          Zahl_Text(R.a) + " " + Zahl_Text(R.b) + " " + Zahl_Text(R.c) + " " + Zahl_Text(R.d) + " " +
-         Zahl_Text(R.e) + " " + Zahl_Text(R.f) + "\" angle=\"" + Zahl_Text(std::isfinite(r.winkel) ? r.winkel : 0) +
+         Zahl_Text(R.e) + " " + Zahl_Text(R.f) + "\" angle=\"" + Zahl_Exakt(r.winkel) +
          "\"/>\n";
   }
   for (const Export_Reg& r : regs)
     for (const Export_Fkt& f : r.fkt)
       t += "    <function region=\"" + std::string(1, r.letter) + "\" reference=\"" + std::string(1, f.bezug) +
-           "\" angle=\"" + Zahl_Text(f.winkel) + "\"/>\n";
+           "\" angle=\"" + Zahl_Exakt(f.winkel) + "\"/>\n";
   t += "  </farnwerk>\n</flame>\n";
 
   std::string notiz;

@@ -1,0 +1,21 @@
+// A flame's camera and the work area's view: an exported flame shows what the work area shows,
+// fitted into its picture as the command-line renderer fits it; an imported flame's camera
+// becomes the view whose work area shows the middle of the flame's picture.
+#pragma once
+
+#include "model/flame_datei.h"
+#include "model/mrfs_datei.h"
+#include "picture/farbe.h"
+
+namespace farnwerk {
+
+// The camera of a breite x hoehe picture of the work area under the current view (Massstab,
+// Scroll_X, Scroll_Y and the layout).
+Flame_Kamera Kamera_Arbeitsbild(int breite, int hoehe);
+// The view under which Kamera_Arbeitsbild gives this camera again (up to the whole pixels of the
+// pan); a scale outside what the editor shows becomes 1.
+MRFS_Ansicht Ansicht_aus_Kamera(const Flame_Kamera& k);
+
+Flame_Palette Flame_Palette_aus(const Palette_RGB& p);
+
+}  // namespace farnwerk

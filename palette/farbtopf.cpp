@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
+#include "platform/mousedrv.h"
 #include "platform/textscreen.h"
 
 #ifndef FARBTOPF_FONT_DIR
@@ -189,6 +190,9 @@ void Farbtopf_Programm() {
   gr::SetColor(Farbe_Eingabe);
   Datei_Name = Farben_Tab_Datei;
   Name_Bearbeiten();
+  // The editor reads only keys; a click made meanwhile would still be held for the next button
+  // query and end the editing before it began.
+  gr::ForgetReleasedClicks();
   Tabelle_Laden();
   // Entry 0 stays white, the background, until the user changes it.
   for (int i = 1; i < 256; ++i) Eintrag_Setzen(i);

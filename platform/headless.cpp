@@ -60,8 +60,14 @@ void Apply(const ScriptEvent& e) {
       in.mickeyX = AddWrapped(in.mickeyX, e.dx);
       in.mickeyY = AddWrapped(in.mickeyY, e.dy);
       break;
-    case ScriptEvent::Down: in.buttons |= (e.button & 7u); break;
-    case ScriptEvent::Up: in.buttons &= ~(e.button & 7u); break;
+    case ScriptEvent::Down:
+      if (e.nebenbei) PressButtons(e.button & 7u);
+      else in.buttons |= (e.button & 7u);
+      break;
+    case ScriptEvent::Up:
+      if (e.nebenbei) ReleaseButtons(e.button & 7u);
+      else in.buttons &= ~(e.button & 7u);
+      break;
     case ScriptEvent::Key: in.keys.push_back(e.key); break;
     case ScriptEvent::Shortcut: in.keys.push_back(ShortcutEntry(e.key, e.shift)); break;
   }
@@ -84,13 +90,16 @@ void Apply(const ScriptEvent& e) {
 }
 
 void HeadlessPump(QueryKind kind) {
-  if (g_next < g_script.size() && KindOf(g_script[g_next]) == kind) {
+  if (kind == QueryKind::Buttons) ApplyHeldReleases();
+  if (g_next < g_script.size() &&
+      (KindOf(g_script[g_next]) == kind || g_script[g_next].nebenbei)) {
     Apply(g_script[g_next]);
     ++g_next;
     g_idlePolls = 0;
-    return;
+  } else if (++g_idlePolls >= g_idleLimit) {
+    RanOut(kind);
   }
-  if (++g_idlePolls >= g_idleLimit) RanOut(kind);
+  if (kind == QueryKind::Buttons) Input().buttonsQueriedSincePress = true;
 }
 
 int HeadlessOpen() { return g_openResult; }
@@ -111,8 +120,8 @@ std::string ScriptEvent::Describe() const {
   };
   switch (kind) {
     case Move: return "Move(" + std::to_string(dx) + ", " + std::to_string(dy) + ")";
-    case Down: return "Down(" + buttonName(button) + ")";
-    case Up: return "Up(" + buttonName(button) + ")";
+    case Down: return "Down(" + buttonName(button) + (nebenbei ? ", nebenbei)" : ")");
+    case Up: return "Up(" + buttonName(button) + (nebenbei ? ", nebenbei)" : ")");
     case Shortcut: return std::string("Shortcut(Ctrl+") + (shift ? "Shift+" : "") + static_cast<char>(key) + ")";
     case Key: break;
   }

@@ -21,6 +21,9 @@ struct ScriptEvent {
   uint8_t key = 0;        // Key: a DOS code byte (an extended key is two events: 0, then the scan code);
                           // Shortcut: the letter 'A'..'Z' typed with Ctrl
   bool shift = false;     // Shortcut: with Shift
+  // Down/Up: made by the hand whatever the program polls, so it reaches the program through any
+  // query, and a short click is held for the next button query as the window backend holds it.
+  bool nebenbei = false;
   std::string Describe() const;
 };
 

@@ -11,4 +11,25 @@ InputState& Input() { return g_input; }
 
 void ResetInput() { g_input = InputState{}; }
 
+void PressButtons(unsigned bits) {
+  g_input.buttons |= bits;
+  g_input.pendingUp &= ~bits;
+  g_input.buttonsQueriedSincePress = false;
+}
+
+void ReleaseButtons(unsigned bits) {
+  bits &= g_input.buttons;
+  if (g_input.buttonsQueriedSincePress)
+    g_input.buttons &= ~bits;
+  else
+    g_input.pendingUp |= bits;
+}
+
+bool ApplyHeldReleases() {
+  if (!g_input.pendingUp || !g_input.buttonsQueriedSincePress) return false;
+  g_input.buttons &= ~g_input.pendingUp;
+  g_input.pendingUp = 0;
+  return true;
+}
+
 }  // namespace farnwerk::platform

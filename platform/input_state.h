@@ -11,6 +11,10 @@ struct InputState {
   int32_t mickeyX = 0;      // motion since the last mickey read
   int32_t mickeyY = 0;
   unsigned buttons = 0;     // bit 0 left, bit 1 right, bit 2 middle
+  // A release of a button whose press no button query has seen yet waits for one, so a quick
+  // click between two polls is never lost.
+  unsigned pendingUp = 0;
+  bool buttonsQueriedSincePress = true;
   // Below 256 a DOS key code (a CP437 character, or 0 followed by a scan code); from
   // kShortcutEntry up a shortcut (keyboard.h), kept in the same queue so the order holds.
   std::deque<uint16_t> keys;
@@ -24,5 +28,12 @@ inline uint16_t ShortcutEntry(char letter, bool shift) {
 
 InputState& Input();
 void ResetInput();
+
+// A press and a release as the hand makes them, whatever the program is polling.
+void PressButtons(unsigned bits);
+void ReleaseButtons(unsigned bits);
+// Before a button query: a release held for a press the last query saw goes through. True when
+// the buttons changed.
+bool ApplyHeldReleases();
 
 }  // namespace farnwerk::platform

@@ -30,6 +30,13 @@ uint16_t MouseButtonState() {
   return static_cast<uint16_t>(Input().buttons & 7u);
 }
 
+void ForgetReleasedClicks() {
+  PumpInput(QueryKind::Keys);  // takes in what has happened; sees no buttons
+  InputState& in = Input();
+  in.buttons &= ~in.pendingUp;
+  in.pendingUp = 0;
+}
+
 void MouseReadMickeys(int16_t& dx, int16_t& dy) {
   dx = 0;
   dy = 0;

@@ -15,6 +15,10 @@ uint16_t MouseButtonState();
 // Function 0Bh: motion since the last call, as signed 16-bit counts (wraps like the driver's).
 void MouseReadMickeys(int16_t& dx, int16_t& dy);
 
+// Forgets clicks already released that no button query has seen: clicks made while the program
+// read only keys, which would otherwise reach its next button query as a press.
+void ForgetReleasedClicks();
+
 // For tests and for the window backend: whether a driver is present at all.
 void SetMouseDriverInstalled(bool on);
 

@@ -35,10 +35,6 @@ struct WindowState {
   bool captured = false;         // relative mouse mode is on
   bool userReleased = false;     // Ctrl+F10: stay released until the next click
   unsigned swallowUp = 0;        // buttons whose press captured the pointer; their release is not passed on
-  // A release of a button whose press no button query has seen yet waits, so a quick click is
-  // never lost between two polls.
-  unsigned pendingUp = 0;
-  bool buttonsQueriedSincePress = true;
   int remX = 0, remY = 0;        // window-pixel motion not yet worth a logical pixel
   std::vector<uint32_t> palette = std::vector<uint32_t>(256);
 };
@@ -210,7 +206,7 @@ bool Handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           Release();
           in.buttons = 0;  // a release outside the window never reaches us
-          w.pendingUp = 0;
+          in.pendingUp = 0;
           w.swallowUp = 0;
           break;
         case SDL_WINDOWEVENT_CLOSE:
@@ -239,9 +235,7 @@ bool Handle(const SDL_Event& e) {
         return true;
       }
       if (!bit) return false;
-      in.buttons |= bit;
-      w.pendingUp &= ~bit;
-      w.buttonsQueriedSincePress = false;
+      PressButtons(bit);
       return true;
     }
     case SDL_MOUSEBUTTONUP: {
@@ -251,8 +245,7 @@ bool Handle(const SDL_Event& e) {
         return true;
       }
       if (!bit || !(in.buttons & bit)) return false;
-      if (w.buttonsQueriedSincePress) in.buttons &= ~bit;
-      else w.pendingUp |= bit;
+      ReleaseButtons(bit);
       return true;
     }
     case SDL_KEYDOWN:
@@ -272,18 +265,14 @@ void WindowPump(QueryKind kind) {
     return;
   }
   bool changed = false;
-  if (kind == QueryKind::Buttons && w.pendingUp && w.buttonsQueriedSincePress) {
-    Input().buttons &= ~w.pendingUp;
-    w.pendingUp = 0;
-    changed = true;
-  }
+  if (kind == QueryKind::Buttons && ApplyHeldReleases()) changed = true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) changed = Handle(e) || changed;
   const uint64_t before = w.lastPresent;
   Present();
   if (w.lastPresent != before) changed = true;
   // The query that follows this pump reads the buttons.
-  if (kind == QueryKind::Buttons) w.buttonsQueriedSincePress = true;
+  if (kind == QueryKind::Buttons) Input().buttonsQueriedSincePress = true;
   if (!changed) SDL_Delay(1);  // an idle program uses no core
 }
 

@@ -129,6 +129,21 @@ const Sitzung kSitzungen[] = {
        return b;
      },
      true},
+    // A click made and released while the name is typed must not end the editing that follows.
+    {"ClickDuringNameEditorKeepsEditing", std::nullopt,
+     [](Skript& s) {
+       s.Erweitert(pf::kEnd).KlickNebenbei().Taste(pf::kEnter);
+       s.Taste('R').Taste('R').Taste('R');
+       Klick(s);
+       s.Taste('j').Taste(pf::kEnter);
+     },
+     0,
+     [](const Bytes&) {
+       Bytes b = Eingebaut();
+       Setze16(b, 6, 62 + 3);
+       return b;
+     },
+     true},
     {"NoLeavesFileUntouched", Muster(1536),
      [](Skript& s) {
        s.Taste(pf::kEnter).Taste('R').Taste('G');

@@ -93,6 +93,12 @@ Skript& Skript::Loslasse(unsigned button) {
   return *this;
 }
 
+Skript& Skript::KlickNebenbei(unsigned button) {
+  Druecke(button).Loslasse(button);
+  events[events.size() - 2].nebenbei = events[events.size() - 1].nebenbei = true;
+  return *this;
+}
+
 Skript& Skript::Klick(int px, int py) { return BewegeZu(px, py).Druecke(1).Loslasse(1); }
 Skript& Skript::Rechtsklick(int px, int py) { return BewegeZu(px, py).Druecke(2).Loslasse(2); }
 Skript& Skript::Ziehe(int dx, int dy, unsigned button) {

@@ -51,6 +51,8 @@ struct Skript {
   Skript& Druecke(unsigned button = 1);      // button down (1 left, 2 right, 4 middle)
   Skript& Loslasse(unsigned button = 1);     // button up
   Skript& Klick(int px, int py);             // move to the point, left down, left up
+  // A click made while the program may be polling anything else (ScriptEvent::nebenbei).
+  Skript& KlickNebenbei(unsigned button = 1);
   Skript& Rechtsklick(int px, int py);       // the same with the right button
   Skript& Ziehe(int dx, int dy, unsigned button = 1);  // down, move, up
   Skript& Taste(platform::Keys key);         // Enter, Esc, Backspace plain; others 0 + scan code

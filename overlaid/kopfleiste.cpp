@@ -41,6 +41,12 @@ void Fett(int px, int py, const std::string& s) {
   g::OutTextXY(px + 1, py, s);
 }
 
+// Bold text cut off at the rectangle (x1, y1) .. (x2, y2).
+void Fett_Begrenzt(int x1, int y1, int x2, int y2, int px, int py, const std::string& s) {
+  Text_Begrenzt(x1, y1, x2, y2, px, py, s);
+  Text_Begrenzt(x1, y1, x2, y2, px + 1, py, s);
+}
+
 void Knopf_Zeichnen(const Knopf_Lage& k, const std::string& text_utf8) {
   g::SetFillStyle(g::SolidFill, kText);
   g::Bar(k.x0, k.y0, k.x1, k.y1);
@@ -118,10 +124,11 @@ void Menue_Zeile(const Menue_Lage& l, const Menue_Eintrag& e, int i, bool markie
   g::SetColor(e.Aktiv ? kText : kGrau);
   Textstil(5, g::LeftText, g::CenterText);
   const std::string t = g::Cp437(e.Text);
+  const int x2 = l.x0 + l.breite - 4, y2 = y0 + Menue_Zeilenhoehe - 1;
   if (e.Aktiv)
-    Fett(l.x0 + 12, y0 + Menue_Zeilenhoehe / 2, t);
+    Fett_Begrenzt(l.x0 + 3, y0, x2, y2, l.x0 + 12, y0 + Menue_Zeilenhoehe / 2, t);
   else
-    g::OutTextXY(l.x0 + 12, y0 + Menue_Zeilenhoehe / 2, t);
+    Text_Begrenzt(l.x0 + 3, y0, x2, y2, l.x0 + 12, y0 + Menue_Zeilenhoehe / 2, t);
 }
 
 int Menue_Index_Bei(const Menue_Lage& l, int n) {
@@ -180,18 +187,29 @@ namespace {
 
 struct Fenster_Lage {
   int16_t x0, y0, breite, hoehe;
+  std::vector<std::string> zeilen;  // the text as it is drawn, one entry a line
 };
 
+constexpr int kFrage_Rand = 20;        // text margin left and right
+constexpr int kFrage_Zeilenabstand = 18;
+
+// A text too wide for the work area is broken into lines; the window grows by a line's pitch
+// for each, as far as the work area has room, and what is still left over is cut off.
 Fenster_Lage Frage_Fenster(const std::string& zeile, int n) {
   Textstil(5, g::LeftText, g::TopText);
-  const int text = g::TextWidth(zeile) + 40;
+  const int max_breite = x - Arbeit_Links - 10;
+  const int text = g::TextWidth(zeile) + 1 + 2 * kFrage_Rand;  // bold: one column more
   const int knoepfe = n * 100 + 20;
-  const int breite = std::min<int>(x - Arbeit_Links - 10, std::max({text, knoepfe, 240}));
-  const int hoehe = 90;
+  const int breite = std::min<int>(max_breite, std::max({text, knoepfe, 240}));
+  std::vector<std::string> zeilen = Text_Umbrechen(zeile, breite - 2 * kFrage_Rand - 1);
+  const int platz = y - Kopf_Hoehe - Streifen - 20;
+  const int max_zeilen = 1 + (platz - 90) / kFrage_Zeilenabstand;
+  if (static_cast<int>(zeilen.size()) > max_zeilen) zeilen.resize(static_cast<size_t>(max_zeilen));
+  const int hoehe = 90 + kFrage_Zeilenabstand * (static_cast<int>(zeilen.size()) - 1);
   const int x0 = Arbeit_Links + (x - Arbeit_Links - breite) / 2;
   const int y0 = Kopf_Hoehe + (y - Kopf_Hoehe - Streifen - hoehe) / 2;
   return {static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(breite),
-          static_cast<int16_t>(hoehe)};
+          static_cast<int16_t>(hoehe), std::move(zeilen)};
 }
 
 }  // namespace
@@ -211,7 +229,10 @@ int Frage(const std::string& zeile, const std::vector<std::string>& knoepfe) {
   Open_Text_Win(Fenster_Meldung, f.x0, f.y0, f.breite, f.hoehe, kGrund, extended);
   g::SetColor(kText);
   Textstil(5, g::CenterText, g::CenterText);
-  Fett(f.x0 + f.breite / 2, f.y0 + 24, zeile);
+  for (size_t k = 0; k < f.zeilen.size(); ++k)
+    Fett_Begrenzt(f.x0 + 2, f.y0 + 2, f.x0 + f.breite - 5, f.y0 + f.hoehe - 5,
+                  f.x0 + f.breite / 2, f.y0 + 24 + kFrage_Zeilenabstand * static_cast<int>(k),
+                  f.zeilen[k]);
   for (int k = 0; k < n; ++k) Knopf_Zeichnen(Frage_Knopf(zeile, n, k), knoepfe[k]);
   Beobachten("frage");
   MouseHer();
@@ -286,8 +307,12 @@ void Liste_Zeilen_Zeichnen(const Liste_Lage& l, const std::vector<std::string>& 
   g::Bar(l.x0 + 10, l.zeile_y0, l.hoch.x0 - 6, l.zeile_y0 + Liste_Zeilen * Menue_Zeilenhoehe - 1);
   g::SetColor(kText);
   Textstil(5, g::LeftText, g::CenterText);
-  for (int k = 0; k < Liste_Zeilen && erste + k < static_cast<int>(e.size()); ++k)
-    Fett(l.x0 + 16, l.zeile_y0 + k * Menue_Zeilenhoehe + Menue_Zeilenhoehe / 2, e[erste + k]);
+  // A long name ends at the edge of the rows, before the scroll buttons.
+  for (int k = 0; k < Liste_Zeilen && erste + k < static_cast<int>(e.size()); ++k) {
+    const int y0 = l.zeile_y0 + k * Menue_Zeilenhoehe;
+    Fett_Begrenzt(l.x0 + 10, y0, l.hoch.x0 - 6, y0 + Menue_Zeilenhoehe - 1, l.x0 + 16,
+                  y0 + Menue_Zeilenhoehe / 2, e[erste + k]);
+  }
 }
 
 }  // namespace
@@ -300,7 +325,8 @@ int Liste_Waehlen(const std::string& titel, const std::vector<std::string>& eint
   Open_Text_Win(Fenster_Liste, l.x0, l.y0, l.breite, l.hoehe, kGrund, extended);
   g::SetColor(kText);
   Textstil(5, g::CenterText, g::CenterText);
-  Fett(l.x0 + l.breite / 2, l.y0 + 18, titel);
+  Fett_Begrenzt(l.x0 + 2, l.y0 + 2, l.x0 + l.breite - 5, l.zeile_y0 - 1, l.x0 + l.breite / 2,
+                l.y0 + 18, titel);
   Knopf_Zeichnen(l.hoch, "");
   Knopf_Zeichnen(l.runter, "");
   g::SetColor(kText);

@@ -8,6 +8,7 @@
 //   3. Help viewer and the help file's header lines
 #include "screen/textfenster.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -120,6 +121,54 @@ void Close_Text_Win(uint8_t Nummer, uint16_t winx, uint16_t winy) {
   Slot_Freigeben(f);
 }
 
+void Text_Begrenzt(int x1, int y1, int x2, int y2, int px, int py, const std::string& text) {
+  pf::ViewPortType alt{};
+  pf::GetViewSettings(alt);
+  // In screen coordinates, and never wider than the viewport the caller draws in.
+  int ax1 = alt.x1 + x1, ay1 = alt.y1 + y1, ax2 = alt.x1 + x2, ay2 = alt.y1 + y2;
+  const int gx2 = alt.clip ? alt.x2 : pf::ScreenWidth - 1;
+  const int gy2 = alt.clip ? alt.y2 : pf::ScreenHeight - 1;
+  ax1 = std::max(ax1, alt.clip ? alt.x1 : 0);
+  ay1 = std::max(ay1, alt.clip ? alt.y1 : 0);
+  ax2 = std::min(ax2, gx2);
+  ay2 = std::min(ay2, gy2);
+  if (ax1 > ax2 || ay1 > ay2) return;
+  pf::SetViewPort(ax1, ay1, ax2, ay2, true);
+  pf::OutTextXY(alt.x1 + px - ax1, alt.y1 + py - ay1, text);
+  pf::SetViewPort(alt.x1, alt.y1, alt.x2, alt.y2, alt.clip);
+}
+
+std::vector<std::string> Text_Umbrechen(const std::string& text, int breite) {
+  std::vector<std::string> zeilen;
+  std::string zeile;
+  auto passt = [&](const std::string& s) { return pf::TextWidth(s) <= breite; };
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    size_t ende = text.find(' ', i);
+    if (ende == std::string::npos) ende = text.size();
+    std::string wort = text.substr(i, ende - i);
+    i = ende;
+    if (wort.empty()) break;
+    if (!zeile.empty() && passt(zeile + " " + wort)) {
+      zeile += " " + wort;
+      continue;
+    }
+    if (!zeile.empty()) zeilen.push_back(zeile);
+    zeile.clear();
+    // A word too wide for any line goes on over as many lines as it needs.
+    while (!passt(wort) && wort.size() > 1) {
+      size_t n = 1;
+      while (n < wort.size() && passt(wort.substr(0, n + 1))) ++n;
+      zeilen.push_back(wort.substr(0, n));
+      wort.erase(0, n);
+    }
+    zeile = wort;
+  }
+  if (!zeile.empty() || zeilen.empty()) zeilen.push_back(zeile);
+  return zeilen;
+}
+
 // 3. Help viewer -------------------------------------------------------------------------------
 
 namespace {
@@ -169,8 +218,11 @@ bool Thema_Zeigen(uint8_t Thema) {
     for (int i = 1; i <= zeilen; ++i) {
       if (!pf::ReadLnText(datei, zeile)) break;  // a short topic shows what it has
       const int zy = i == 1 ? 45 : 20 * i + 40;
-      pf::OutTextXY(260, zy, zeile);
-      pf::OutTextXY(261, zy, zeile);
+      // A line too long for the window ends at its frame.
+      const int x1 = Arbeit_Links + 2, y1 = Kopf_Hoehe + 2;
+      const int x2 = Arbeit_Links + 549 - 3, y2 = Kopf_Hoehe + 549 - 3;
+      Text_Begrenzt(x1, y1, x2, y2, 260, zy, zeile);
+      Text_Begrenzt(x1, y1, x2, y2, 261, zy, zeile);
     }
   }
   pf::CloseText(datei);

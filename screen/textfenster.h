@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace farnwerk {
 
@@ -37,6 +38,14 @@ void Open_Text_Win(uint8_t Nummer, uint16_t winx, uint16_t winy, uint16_t Breite
                    uint8_t Farbe, uint8_t Stil);
 // Puts the saved rectangle back at (winx, winy) and frees the slot; nothing when the slot is free.
 void Close_Text_Win(uint8_t Nummer, uint16_t winx, uint16_t winy);
+// Draws text at (px, py) (screen coordinates, the current font and justification), cut off at
+// the rectangle (x1, y1) .. (x2, y2): what a window shows stays inside it, so closing it puts
+// back every pixel it covered. The viewport is as it was afterwards.
+void Text_Begrenzt(int x1, int y1, int x2, int y2, int px, int py, const std::string& text);
+// The text broken at blanks into lines no wider than breite pixels in the current font (a word
+// wider than that is broken between characters). At least one line.
+std::vector<std::string> Text_Umbrechen(const std::string& text, int breite);
+
 // Shows help topic Thema of "help.hlp" in window 5 and waits for a click on "Beenden".
 void Hilfe_Zeigen(uint8_t Thema);
 

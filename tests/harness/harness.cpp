@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -180,6 +181,36 @@ std::string Describe(const std::vector<uint8_t>& pixels) {
     s += std::to_string(p);
   }
   return s;
+}
+
+std::string Nur_Im_Fenster(const std::vector<uint8_t>& vorher) {
+  const uint8_t* jetzt = platform::ScreenPixels();
+  const int W = platform::ScreenWidth, H = platform::ScreenHeight;
+  if (vorher.size() != static_cast<size_t>(W * H)) return "the screen before has another size";
+  int x1 = W, y1 = H, x2 = -1, y2 = -1;
+  for (int py = 0; py < H; ++py)
+    for (int px = 0; px < W; ++px)
+      if (jetzt[py * W + px] != vorher[static_cast<size_t>(py * W + px)]) {
+        x1 = std::min(x1, px);
+        x2 = std::max(x2, px);
+        y1 = std::min(y1, py);
+        y2 = std::max(y2, py);
+      }
+  if (x2 < 0) return "";
+  auto rand = [&](int px, int py) -> std::string {
+    const int v = jetzt[py * W + px];
+    if (v == 63) return "";
+    return "(" + std::to_string(px) + ", " + std::to_string(py) + ") is " + std::to_string(v) +
+           " on the outline of the changed box (" + std::to_string(x1) + ", " +
+           std::to_string(y1) + ") - (" + std::to_string(x2) + ", " + std::to_string(y2) + ")";
+  };
+  for (int px = x1; px <= x2; ++px)
+    for (int py : {y1, y2})
+      if (std::string m = rand(px, py); !m.empty()) return m;
+  for (int py = y1; py <= y2; ++py)
+    for (int px : {x1, x2})
+      if (std::string m = rand(px, py); !m.empty()) return m;
+  return "";
 }
 
 // Golden images -----------------------------------------------------------------------------------

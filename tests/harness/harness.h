@@ -77,6 +77,12 @@ std::vector<uint8_t> LinePixels(int x1, int y1, int x2, int y2);
 // Compact text for messages: "63 63 0 0 ..." of a line's pixels.
 std::string Describe(const std::vector<uint8_t>& pixels);
 
+// "" when every pixel that differs from vorher (a whole screen) lies inside one window: the
+// bounding box of the changed pixels has an outline of colour 63 all round, as every window's
+// outer edge is. Otherwise names a pixel of that outline that is not window frame, that is,
+// something drawn beside the window. Use a vorher without colour 63 where the window stands.
+std::string Nur_Im_Fenster(const std::vector<uint8_t>& vorher);
+
 // Golden images -----------------------------------------------------------------------------------
 
 // Compares the screen with tests/golden/<name>.png (an indexed PNG). A missing reference fails;

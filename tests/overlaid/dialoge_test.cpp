@@ -230,7 +230,9 @@ TEST_F(DialogTest, EnterTakesAndEscDropsInEveryDialog) {
     f.dialog();
     EXPECT_TRUE(platform::ScriptFinished());
     f.pruefen();
-    if (f.unveraendert) EXPECT_EQ(Unterschied(Schirm(), vorher), "");
+    if (f.unveraendert) {
+      EXPECT_EQ(Unterschied(Schirm(), vorher), "");
+    }
     EXPECT_EQ(mx, 120);
     EXPECT_EQ(my, 200);
     EXPECT_TRUE(Cursor_Sichtbar());

@@ -2,6 +2,7 @@
 // the captions and the rulers.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,50 @@ TEST_F(Kopfleiste, NamenEingabe) {
     EXPECT_EQ(my, 290);
     EXPECT_EQ(Bildschirm(), vorher);
   }
+}
+
+// Lines wider than their window, as they were seen: a long message (wrapped onto more lines),
+// a list row with a file's error and a long system name (cut at the rows' edge). Nothing is
+// drawn beside the window, and closing it leaves the screen as it was.
+TEST_F(Kopfleiste, LangeZeilenBleibenImFenster) {
+  const std::string lang = pf::Cp437(
+      "Kein Bereich ist exportierbar. Nicht exportiert: A (nichtlinear), B (Bezug auf A), "
+      "C (nichtlinear), D (Bezug auf C), E (keine Funktion)");
+  const std::vector<std::string> zeilen = {
+      "fehler (Zahl der Werte ist kein Vielfaches von 7 (a b c d e f p))",
+      "Ein_sehr_langer_Systemname_der_nicht_in_die_Liste_passt", "kurz"};
+  struct Fall {
+    const char* name;
+    std::function<void()> zeigen;
+    const char* fenster;
+  };
+  const Fall faelle[] = {
+      {"message", [&] { Meldung(lang); }, "frage"},
+      {"question", [&] { Frage(lang, {"Ja", "Nein"}); }, "frage"},
+      {"list", [&] { Liste_Waehlen("System laden", zeilen); }, "liste"},
+      {"list_title", [&] { Liste_Waehlen(lang, zeilen); }, "liste"},
+  };
+  static std::vector<uint8_t> vorher;
+  static std::string befund, bild;
+  vorher = Bildschirm();
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    befund = "not seen";
+    bild = test::TestOutputDir() + "/lange_zeile_" + f.name + ".png";
+    Fenster_Beobachter = [](const char*) {
+      befund = test::Nur_Im_Fenster(vorher);
+      EXPECT_TRUE(pf::WriteScreenPng(bild));
+    };
+    Skript{}.Taste(pf::kEsc).Setzen();
+    f.zeigen();
+    Fenster_Beobachter = nullptr;
+    EXPECT_TRUE(pf::ScriptFinished());
+    EXPECT_EQ(befund, "");
+    EXPECT_EQ(Bildschirm(), vorher);
+  }
+  // The message shows all of its text: the window grew by the lines it was broken into.
+  const Knopf_Lage einzeilig = Frage_Knopf("kurz", 1, 0), lang_k = Frage_Knopf(lang, 1, 0);
+  EXPECT_GT(lang_k.y1 - einzeilig.y1, 0);
 }
 
 // The list scrolls by its buttons and keys; a click picks the row under the cursor.

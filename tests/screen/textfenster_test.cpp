@@ -340,6 +340,38 @@ TEST_F(HilfeTest, FindsTheTopicOrGivesUpAtOnce) {
   }
 }
 
+// A line too long for the window ends at its frame; closing gives back the screen as it was.
+TEST_F(HilfeTest, ALongLineStaysInsideTheWindow) {
+  Datei(" 2 03\r\nKopf " + std::string(80, 'W') + "\r\n" + std::string(200, 'M') + "\r\nZ\r\n");
+  ASSERT_TRUE(Zeigt(2));
+  EXPECT_EQ(test::Nur_Im_Fenster(vorher), "");
+  EXPECT_GT(CountIndex({700, 45, 795, 62}, 63), 0);  // the long heading reaches the right edge
+  MouseWeg();
+  Close_Text_Win(5, static_cast<uint16_t>(Arbeit_Links), static_cast<uint16_t>(Kopf_Hoehe));
+  EXPECT_TRUE(IstMuster());
+}
+
+TEST(TextUmbrechen, LinesFitTheWidth) {
+  pf::SetTextStyle(pf::SmallFont, pf::HorizDir, 5);
+  const int w = pf::TextWidth("abc");
+  struct Fall {
+    std::string text;
+    int breite;
+    std::vector<std::string> zeilen;
+  };
+  const Fall faelle[] = {
+      {"abc abc", 2 * w + pf::TextWidth(" "), {"abc abc"}},
+      {"abc abc", 2 * w, {"abc", "abc"}},
+      {"  abc   abc  ", w, {"abc", "abc"}},
+      {"abcabc abc", w, {"abc", "abc", "abc"}},  // a word too wide is broken
+      {"", w, {""}},
+      {"x", 0, {"x"}},  // nothing fits: one character a line, never an endless loop
+  };
+  for (const Fall& f : faelle) {
+    EXPECT_EQ(Text_Umbrechen(f.text, f.breite), f.zeilen) << "'" << f.text << "' in " << f.breite;
+  }
+}
+
 TEST_F(HilfeTest, MissingFileClosesTheViewerAtOnce) {
   EXPECT_FALSE(Zeigt(0));
   EXPECT_EQ(Bildschirm(), vorher);

@@ -10,6 +10,8 @@
 //   6. Name and coefficient (the dialogs with an edit line and OK)
 #include "overlaid/dialoge.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -297,10 +299,23 @@ std::string Zahl_Text(double v) {
   return buf;
 }
 
-// Sets the active function a to the value of T and scales the unlocked functions so that the
-// sum stays 1.
-void Anwenden(Bereichs_Rec& B, uint8_t a, const std::string& T) {
+// The largest probability the active function a may take: what the other locked functions
+// leave of 1, so that no function is scaled below 0.
+double Hoechstens(const Bereichs_Rec& B, uint8_t a) {
   const int n = B.Anzahl_Fkt > 15 ? 15 : B.Anzahl_Fkt;
+  double s = 0;
+  for (int i = 1; i <= n; ++i)
+    if (i != a && Sperre[i] && B.Funktion[i] != nullptr) s += double(B.Funktion[i]->Wahrscheinlichkeit);
+  return std::clamp(1.0 - s, 0.0, 1.0);
+}
+
+// Sets the active function a to the value of T and scales the unlocked functions so that the
+// sum stays 1. A value below 0 or above what the locks leave is refused: false, nothing changed.
+bool Anwenden(Bereichs_Rec& B, uint8_t a, const std::string& T) {
+  const int n = B.Anzahl_Fkt > 15 ? 15 : B.Anzahl_Fkt;
+  double neu = 0;
+  Edit_Zahl(T, E_Real, neu);  // not a number: 0
+  if (!(neu >= 0.0 && neu <= Hoechstens(B, a) + kKein_Rest)) return false;
   Sperre[a] = true;
   auto gesperrt_summe = [&]() {
     double s = 0;
@@ -309,8 +324,6 @@ void Anwenden(Bereichs_Rec& B, uint8_t a, const std::string& T) {
     return s;
   };
   const double P_alt = 1.0 - gesperrt_summe();
-  double neu = 0;
-  Edit_Zahl(T, E_Real, neu);  // not a number: 0
   B.Funktion[a]->Wahrscheinlichkeit = real(neu);
   const double P_neu = 1.0 - gesperrt_summe();
 
@@ -323,8 +336,20 @@ void Anwenden(Bereichs_Rec& B, uint8_t a, const std::string& T) {
   for (int i = 1; i <= n; ++i) {
     Funktions_Rec* G = B.Funktion[i];
     if (Sperre[i] || G == nullptr) continue;
+    // A rest a rounding below 0 leaves the functions at 0, never negative.
     G->Wahrscheinlichkeit =
-        real(teilen ? anteil : double(G->Wahrscheinlichkeit) * P_neu / P_alt);
+        real(std::max(0.0, teilen ? anteil : double(G->Wahrscheinlichkeit) * P_neu / P_alt));
+  }
+  return true;
+}
+
+// The line under the edit box that says which values the dialog takes (empty: cleared).
+void Bereich_Zeile(const Dialog& d, const std::string& text) {
+  MouseWeg();
+  Flaeche(d.winx + 10, d.winy + 80, d.winx + d.B - 75, d.winy + 104, F_Fenster);
+  if (!text.empty()) {
+    pf::SetColor(F_Text);
+    Fett_Mitte(d.winx + (d.B - 65) / 2, d.winy + 92, text, 5);
   }
 }
 
@@ -414,7 +439,17 @@ void Wahrscheinlichkeit_aendern() {
     }
     if (Code == E_Esc || (maus && d.Auf(abbrechen))) break;
     if (Code == E_Enter || d.Auf(ok)) {
-      Anwenden(*Arbeitsbereich, a, T);
+      if (!Anwenden(*Arbeitsbereich, a, T)) {
+        // Rounded down, so that the bound as shown is taken.
+        const double h = std::floor(Hoechstens(*Arbeitsbereich, a) * 1e4) / 1e4;
+        char bis[32];
+        std::snprintf(bis, sizeof bis, "%.4f", h);
+        std::string b = bis;
+        while (b.back() == '0') b.pop_back();
+        if (b.back() == '.') b.pop_back();
+        Bereich_Zeile(d, pf::Cp437("Nur Werte von 0 bis " + b));
+        continue;
+      }
       if (Fkt_scroll) {
         MouseWeg();
         for (int i = 1; i <= Arbeitsbereich->Anzahl_Fkt && i <= 15; ++i)

@@ -264,13 +264,12 @@ TEST_F(DialogTest, ProbabilityTableOfCases) {
       {"locked then unlocked", {d, d, d}, 1, {2, -2}, "0.5         ", {0.5, 0.25, 0.25}},
       {"not a number gives 0", {0.5, 0.25, 0.25}, 1, {}, ".           ", {0, 0.5, 0.5}},
       {"empty text gives 0", {0.5, 0.25, 0.25}, 3, {}, "            ", {2.0 / 3, 1.0 / 3, 0}},
-      {"above 1 makes the others negative", {d, d, d}, 1, {}, "1.5         ",
-       {1.5, -0.25, -0.25}},
+      {"exactly 1 leaves the others 0", {d, d, d}, 1, {}, "1           ", {1, 0, 0}},
+      {"exactly what the locks leave", {0.5, 0.25, 0.25}, 1, {2}, "0.75        ", {0.75, 0.25, 0}},
       {"single function", {1}, 1, {}, "0.7         ", {0.7}},
       // The rest to scale is 0: the unlocked functions share what is left equally.
       {"rest from zero shared", {1, 0, 0}, 1, {}, "0.6         ", {0.6, 0.2, 0.2}},
       {"all others locked", {0.5, 0.5, 0}, 1, {2}, "0.3         ", {0.3, 0.5, 0.2}},
-      {"nothing left stays 0", {0.5, 0.5, 0}, 1, {2}, "0.7         ", {0.7, 0.5, 0}},
       {"a lock of a missing function changes nothing", {d, d, d}, 1, {5}, "0.5         ",
        {0.5, 0.25, 0.25}},
   };
@@ -305,6 +304,45 @@ TEST_F(DialogTest, ProbabilityTableOfCases) {
     for (int py = 0; py < 600; ++py)
       for (int px = 199; px <= 230; ++px) nachher[py * 800 + px] = frisch[py * 800 + px] = 0;
     EXPECT_EQ(Unterschied(nachher, frisch), "");
+    Bereich_Frei(Arbeitsbereich);
+    Arbeitsbereich = nullptr;
+    Rahmen_freigeben();
+    Rahmen_init();
+  }
+}
+
+// A value below 0, above 1 or above what the locked functions leave is refused with one line
+// under the edit box naming the values taken; nothing changes and the dialog stays open.
+TEST_F(DialogTest, ProbabilityOutsideWhatIsLeftIsRefusedWithOneLine) {
+  struct Fall {
+    const char* name;
+    std::vector<double> p;
+    std::vector<int> sperren;
+    std::string text;
+  };
+  const double d = 1.0 / 3;
+  const Fall faelle[] = {
+      {"above 1", {d, d, d}, {}, "1.5         "},
+      {"negative", {d, d, d}, {}, "-0.2        "},
+      {"above what the locks leave", {0.25, 0.5, 0.25}, {2}, "0.6         "},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    Bereich_mit(f.p);
+    Aktiv(1);
+    Bild_zeichnen(100, 150);
+    const test::Rect zeile{kPw + 10, 160 + 80, kPw + 225, 160 + 104};
+    Skript s;
+    s.Position(kP_Start_X, kP_Start_Y);
+    if (!f.sperren.empty()) Sperren_Klicks(s, f.sperren);
+    s.Tippe(f.text).Klick(kP_Ok_X, kP_Ok_Y).Setzen();
+    ASSERT_TRUE(Laeuft_bis_Skriptende(&Wahrscheinlichkeit_aendern));
+    EXPECT_NE(Fenster[2].Handle, 0) << "the dialog stays open";
+    EXPECT_GT(test::CountIndex(zeile, F_Text), 40) << "the line under the edit box";
+    for (size_t i = 0; i < f.p.size(); ++i)
+      EXPECT_EQ(P(static_cast<uint8_t>(i + 1)), double(real(f.p[i]))) << "function " << i + 1;
+    Png(std::string("dialog_p_verweigert_") + (f.sperren.empty() ? "1" : "gesperrt"));
+    Close_Text_Win(2, static_cast<uint16_t>(kPw), 160);
     Bereich_Frei(Arbeitsbereich);
     Arbeitsbereich = nullptr;
     Rahmen_freigeben();

@@ -250,7 +250,13 @@ bool MRFS_Pruefen(const uint8_t* daten, size_t laenge, MRFS_Inhalt* inhalt, std:
     }
     bool endlich = std::isfinite(kopf.Rahmen.Winkel);
     for (const Fkt_Stelle& s : Stellen(bild)) {
-      endlich = endlich && std::isfinite(Funktions_Rec_Lesen(bild + s.rec).Winkel);
+      const Funktions_Rec f = Funktions_Rec_Lesen(bild + s.rec);
+      // A probability below 0 has no meaning for the chaos game and no export could carry it.
+      if (!(double(f.Wahrscheinlichkeit) >= 0.0 && std::isfinite(double(f.Wahrscheinlichkeit)))) {
+        meldung = T("MRFS-Datei: negative Wahrscheinlichkeit in Bereich ") + kopf.Buchstabe;
+        return false;
+      }
+      endlich = endlich && std::isfinite(f.Winkel);
       if (!s.linear) {
         const NL_Koeff nl = NL_Koeff_Lesen(bild + s.koeff);
         for (const NL_Punkt& p : nl.Punkt) endlich = endlich && std::isfinite(p.x) && std::isfinite(p.y);

@@ -394,6 +394,9 @@ TEST_F(MrfsTest, ChecksBehindTheChecksumNameTheFault) {
        "ungültige Zahl in Bereich B"},
       {"mesh point", [=](auto& d) { doppel(d, b3 + 120 + 30 + 2 + 16 * 7 + 8, nan); },
        "ungültige Zahl in Bereich C"},
+      // The probability's sign bit: the top bit of its sixth byte (record offset 19 + 5).
+      {"negative probability", [=](auto& d) { d[b2 + 120 + 24] |= 0x80; },
+       "negative Wahrscheinlichkeit in Bereich B"},
   };
   for (const Fall& f : faelle) {
     std::vector<uint8_t> d = gut;

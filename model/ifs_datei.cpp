@@ -441,11 +441,21 @@ bool IFS_Export_Bauen(IFS_Export& out) {
       }
       off += Groesse_Fkt + (f.Linear ? Groesse_Lin : Groesse_NL) + Groesse_Liste;
     }
+    const std::string text = IFS_System_Text(Systemname(kopf.Name.str(), letter), abb);
+    // What is written must import again: the text is read back and put through the import's
+    // own checks (an expanding map has no attractor to fit a frame around, for one).
+    if (grund.empty()) {
+      IFS_Datei zurueck;
+      std::vector<uint8_t> bild;
+      std::string warum;
+      if (!IFS_Text_Lesen(text, zurueck, warum) || !IFS_Bereich_Bild(zurueck.Systeme[0], bild, warum))
+        grund = warum.empty() ? T("nicht wieder lesbar") : warum;
+    }
     if (!grund.empty()) {
       out.Ausgelassen.push_back({letter, grund});
       continue;
     }
-    out.Text += "\r\n" + IFS_System_Text(Systemname(kopf.Name.str(), letter), abb);
+    out.Text += "\r\n" + text;
     ++out.Systeme;
   }
   if (!out.Ausgelassen.empty()) {

@@ -432,6 +432,29 @@ TEST_F(IfsTest, ExportWritesPlainRegionsInWorldCoordinatesAndNamesTheOthers) {
   }
 }
 
+// Whatever the export writes, the import takes: a region whose maps the import would refuse
+// (expanding, so no attractor to fit a frame around) is left out with the import's reason.
+TEST_F(IfsTest, EverySystemTheExportWritesImports) {
+  const Lin_Koeff rahmen{0.5, 0, 0, 0.5, 0.1, 0.1};
+  const Lin_Koeff klein{0.5, 0, 0, 0.5, 0, 0}, rechts{0.5, 0, 0, 0.5, 0.5, 0};
+  Laden({{'A', rahmen, {{klein, 'A'}, {rechts, 'A'}}},
+         {'B', rahmen, {{klein, 'B'}, {{2, 0, 0, 2, 1, 0}, 'B'}}},
+         {'C', rahmen, {{{-4e21, 0, 0, 0.5, 0, 0}, 'C'}}},
+         {'D', rahmen, {{klein, 'D', false, 0}, {rechts, 'D', false, 0}}},
+         {'E', {1e-30, 0, 0, 1e-30, 0, 0}, {{klein, 'E'}, {rechts, 'E'}}}});
+  std::string m;
+  ASSERT_TRUE(IFS_Exportieren(Pfad("alle.ifs"), m)) << m;
+  const std::string unbeschraenkt = platform::Cp437("System hat keinen beschränkten Attraktor");
+  EXPECT_EQ(m, platform::Cp437("Nicht exportiert: B (") + unbeschraenkt + "), C (" + unbeschraenkt + ")");
+  IFS_Datei d;
+  ASSERT_TRUE(IFS_Datei_Lesen(Pfad("alle.ifs"), d, m)) << m;
+  ASSERT_EQ(d.Systeme.size(), 3u);
+  for (const IFS_System& sys : d.Systeme) {
+    std::vector<uint8_t> bild;
+    EXPECT_TRUE(IFS_Bereich_Bild(sys, bild, m)) << sys.Name << ": " << m;
+  }
+}
+
 TEST_F(IfsTest, ExportWithNothingToWriteOrNowhereToWriteKeepsTheOldFile) {
   std::string m;
   EXPECT_FALSE(IFS_Exportieren(Pfad("a.ifs"), m));

@@ -11,8 +11,10 @@ mode=${1:-test}
 run_pkgs=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev libexpat1-dev
           hershey-fonts-data)
 # Tests only: GoogleTest, Google Benchmark, and for the window tests Xvfb, xdotool, xdpyinfo
-# (x11-utils) and ImageMagick; flam3-render (flam3-utils) for the flame files' agreement test.
-test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick flam3-utils)
+# (x11-utils) and ImageMagick; flam3-render (flam3-utils) for the flame files' agreement test;
+# clang with its libFuzzer runtime (libclang-rt-14-dev) for the fuzz targets.
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick flam3-utils
+           clang libclang-rt-14-dev)
 
 case $mode in
   run) pkgs=("${run_pkgs[@]}") ;;

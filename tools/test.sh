@@ -15,6 +15,14 @@ cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j"$jobs" -LE window)
 
+# The fuzz targets (clang only): each loader tries a fixed number of inputs from its corpus.
+if command -v clang++ >/dev/null 2>&1; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFARNWERK_FUZZ=ON \
+    -DFARNWERK_TESTS=OFF -DFARNWERK_BENCH=OFF >/dev/null
+  cmake --build build-fuzz -j"$jobs" --target fuzz_alle
+  (cd build-fuzz && ctest --output-on-failure -j"$jobs" -L fuzz)
+fi
+
 # The window tests need a display: a private Xvfb that picks a free display itself, so
 # parallel runs on one machine never share one.
 dfile=$(mktemp)

@@ -44,6 +44,7 @@ struct Bild_Zustand {
   uint32_t geprueft = 0;
   int leer = 0;
   uint64_t pixel = 0;
+  uint64_t schritte = 0;   // steps run since the service started
   uint32_t pause_bis = 0;  // no slice before this tick: the loop gets its passes in between
   // A few plotted pixels, looked at with the signature: when most of them are background again,
   // something redrew the work area without changing the model, and the picture starts afresh.
@@ -111,6 +112,7 @@ void Bild_Dienste_Start() {
   z.gezeichnet = false;
   z.leer = 0;
   z.pixel = 0;
+  z.schritte = 0;
   z.pause_bis = 0;
   z.n_proben = 0;
   z.lauf = Attraktor_Lauf{};
@@ -118,6 +120,7 @@ void Bild_Dienste_Start() {
 
 bool Bild_Ruht() { return z.ruht; }
 uint64_t Bild_Pixel() { return z.pixel; }
+uint64_t Bild_Schritte() { return z.schritte; }
 
 namespace {
 
@@ -186,10 +189,16 @@ void Bild_Leerlauf() {
   if (static_cast<int32_t>(jetzt - z.pause_bis) < 0) return;
 
   std::vector<Bildpunkt> neu;
+  constexpr uint64_t Stueck = 2048;
+  static_assert(Bild_Scheibe_Schritte % Stueck == 0);
   const uint32_t start = g::TicksMs();
+  uint64_t getan = 0;
   do {
-    Lauf_Schritte(z.lauf, 2000, neu);
-  } while (neu.size() < 4000 && g::TicksMs() - start < Bild_Scheibe_ms);
+    Lauf_Schritte(z.lauf, Stueck, neu);
+    getan += Stueck;
+  } while (neu.size() < 4000 && getan < Bild_Scheibe_Schritte &&
+           g::TicksMs() - start < Bild_Scheibe_ms);
+  z.schritte += getan;
   z.pause_bis = g::TicksMs() + Bild_Pause_ms;
   if (neu.empty()) {
     if (++z.leer >= Bild_Leere_Scheiben) z.ruht = true;

@@ -14,6 +14,9 @@
 namespace farnwerk {
 
 constexpr uint32_t Bild_Scheibe_ms = 2;       // work per call of the idle service
+// A slice also ends after this many steps of the chaos game, so its work has a bound that does
+// not depend on the clock (a fast machine reaches the 2 ms first).
+constexpr uint64_t Bild_Scheibe_Schritte = uint64_t(1) << 19;
 constexpr uint32_t Bild_Pause_ms = 4;         // calls after a slice that only return
 constexpr uint32_t Bild_Pruefabstand_ms = 50;  // how often the signature is compared
 constexpr int Bild_Leere_Scheiben = 200;       // slices without a new pixel before it rests
@@ -27,6 +30,8 @@ void Bild_Leerlauf();
 // Whether the picture rests (complete enough), and the pixels drawn since its start.
 bool Bild_Ruht();
 uint64_t Bild_Pixel();
+// Steps of the chaos game run by the live picture since the service started (tests, benchmarks).
+uint64_t Bild_Schritte();
 // The signature the picture compares; exposed for tests.
 uint64_t Bild_Signatur();
 

@@ -1,8 +1,9 @@
-// The whole program with the live picture and the dialogs: the main loop keeps its pace while the
-// picture is drawn, and a dialog opened from the table click closes over its saved pixels with
+// The whole program with the live picture and the dialogs: the picture works in bounded slices
+// between the loop's passes, and a dialog opened from the table click closes over its saved pixels with
 // the cursor back and nothing recorded for undo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -74,44 +75,47 @@ class FarnwerkBild : public test::FrischerLaufTest {
   fs::path dir_, alt_;
 };
 
-// The loop's passes, counted in windows of equal wall-clock length with the picture off and on
-// by turns, so a machine that slows down meanwhile slows both alike.
-struct Zaehlung {
-  bool messen = false;
-  int phase = 0;  // even: picture off, odd: on
-  uint32_t phase_start = 0;
-  uint64_t paesse[2] = {0, 0};
-  uint64_t pixel_an = 0;  // pixels the picture drew in its windows
+// The live picture's work in the loop, counted in steps of the chaos game, not in time: no call
+// of the idle service runs more than one slice's budget, the picture grows over many calls, and
+// the motion that comes meanwhile is taken between them, so the loop gets control back after
+// every slice. (How many passes the loop keeps is a benchmark figure: bench/bild_bench.)
+struct Arbeit {
+  bool an = false;
+  uint64_t groesste = 0;  // most steps run by one call
+  int scheiben = 0;       // calls that ran steps
+  std::vector<size_t> positionen;  // the script position at each slice
+  uint64_t pixel = 0;
 };
-Zaehlung g_z;
-constexpr int kPhasen = 8;
-constexpr uint32_t kPhase_ms = 250;
+Arbeit g_a;
+constexpr int kScheiben = 40;
 
 void Zaehlender_Leerlauf() {
+  const uint64_t vorher = Bild_Schritte();
   Leerlauf_Dienst();
-  if (!g_z.messen) {
-    // The measurement starts once the fern is loaded and the script is used up.
-    if (Anzahl_Bereiche == 0 || !pf::ScriptFinished()) return;
-    g_z.messen = true;
-    g_z.phase_start = pf::TicksMs();
+  const uint64_t getan = Bild_Schritte() - vorher;
+  g_a.groesste = std::max(g_a.groesste, getan);
+  if (getan > 0) {
+    ++g_a.scheiben;
+    g_a.positionen.push_back(pf::ScriptPosition());
+  }
+  if (!g_a.an) {
+    // Once the fern is loaded.
+    if (Anzahl_Bereiche == 0) return;
+    MouseWeg();
+    Attraktor_Schalten(true);
+    MouseHer();
+    g_a.an = true;
     return;
   }
-  ++g_z.paesse[g_z.phase % 2];
-  if (pf::TicksMs() - g_z.phase_start < kPhase_ms) return;
-  if (g_z.phase % 2 == 1) g_z.pixel_an += Bild_Pixel();
-  if (++g_z.phase == kPhasen) {
+  if ((g_a.scheiben >= kScheiben || Bild_Ruht()) && pf::ScriptFinished()) {
+    g_a.pixel = Bild_Pixel();
     Programm_Ende = true;
-    return;
   }
-  MouseWeg();
-  Attraktor_Schalten(g_z.phase % 2 == 1);
-  MouseHer();
-  g_z.phase_start = pf::TicksMs();
 }
 
 void Zaehlen_Einsetzen() { Ziele.Leerlauf_Dienst = &Zaehlender_Leerlauf; }
 
-TEST_F(FarnwerkBild, LebendesBildLaesstDerSchleifeIhrenTakt) {
+TEST_F(FarnwerkBild, LebendesBildArbeitetInBegrenztenScheiben) {
   {
     std::ofstream f("ifs/farn.ifs");
     f << "Farn {\n"
@@ -122,26 +126,27 @@ TEST_F(FarnwerkBild, LebendesBildLaesstDerSchleifeIhrenTakt) {
          "}\n";
   }
   Layout_Berechnen_Fuer(799, 599);
-  g_z = Zaehlung{};
+  g_a = Arbeit{};
   Vor_Hauptschleife = &Zaehlen_Einsetzen;
   Skript s;
   s.Klick(100, 10);
   Eintrag(s, 0, 6, 1);  // Laden...
   const Liste_Lage l = Liste_Lage_Holen();
   s.Klick(l.x0 + 40, l.zeile_y0 + 5);
-  s.Bewege(3, 0);  // the loop has seen the release before the counting starts
+  // Motion while the picture is drawn; the loop takes one motion a pass.
+  for (int i = 0; i < 40; ++i) s.Bewege(1, 0);
   s.Setzen();
-  // The counting windows pass without input; the loop ends itself.
+  // The picture's pauses pass without input; the loop ends itself.
   pf::SetIdlePollLimit(1 << 30);
   ASSERT_EQ(pf::RunProgram(Farnwerk_Programm), 0);
-  ASSERT_EQ(g_z.phase, kPhasen);
-  EXPECT_GT(g_z.pixel_an, 1000u) << "the picture drew nothing: nothing was measured";
-  const uint64_t aus = g_z.paesse[0], an = g_z.paesse[1];
-  ASSERT_GT(aus, 0u);
-  // Slices and pauses alternate, so about half of the passes stay; a quarter is the bound.
-  EXPECT_GE(4 * an, aus) << "passes with the picture on " << an << ", off " << aus;
-  std::printf("loop passes per %u ms: picture off %.0f, on %.0f, ratio %.2f\n", kPhase_ms,
-              double(aus) / (kPhasen / 2), double(an) / (kPhasen / 2), double(an) / double(aus));
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_EQ(mx, l.x0 + 40 + 40) << "motion was lost";
+  EXPECT_LE(g_a.groesste, Bild_Scheibe_Schritte);
+  EXPECT_GE(g_a.scheiben, 10) << "the picture hardly ran";
+  EXPECT_GT(g_a.pixel, 1000u) << "the picture drew nothing";
+  // Events were taken between slices, not only before the first or after the last.
+  ASSERT_FALSE(g_a.positionen.empty());
+  EXPECT_LT(g_a.positionen.front(), g_a.positionen.back());
 }
 
 // The table click on coefficient a opens the coefficient dialog over the screen; "Abbrechen"

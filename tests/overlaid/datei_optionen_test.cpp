@@ -441,10 +441,11 @@ TEST_F(Dienste, LebendesBildUnterDenRahmen) {
   const std::vector<uint8_t> vorher = Bildschirm();
   MouseHer();
   Attraktor_Schalten(true);
-  // Slices alternate with pauses, so the picture is given time, not a number of calls.
+  // Slices alternate with pauses, so the picture is given work, not a number of calls or a time:
+  // it rests after a few hundred empty slices, each at most a budget of steps.
   const auto bis_ruhe = [] {
-    const uint32_t start = pf::TicksMs();
-    while (!Bild_Ruht() && pf::TicksMs() - start < 20000) Bild_Leerlauf();
+    const uint64_t grenze = Bild_Schritte() + 1000 * Bild_Scheibe_Schritte;
+    while (!Bild_Ruht() && Bild_Schritte() < grenze) Bild_Leerlauf();
   };
   bis_ruhe();
   EXPECT_TRUE(Bild_Ruht());

@@ -68,11 +68,12 @@ move() {  # move <dx> <dy> <n>: relative motion in n equal steps (the window rea
 }
 click() { xdotool mousedown "${1:-1}"; sleep 0.15; xdotool mouseup "${1:-1}"; sleep 0.5; }  # click [button]
 
-# expect_exit_0 <message>: waits up to 5 s for $pid to end, fails with the message if it still
-# runs, then wants exit code 0.
+# expect_exit_0 <message>: waits for $pid to end, fails with the message if it still runs after
+# a minute (a hung program, not a slow one: a busy machine may take its time), then wants exit
+# code 0.
 expect_exit_0() {
   local code=
-  for _ in $(seq 50); do
+  for _ in $(seq 600); do
     if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; code=$?; break; fi
     sleep 0.1
   done

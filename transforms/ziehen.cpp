@@ -33,7 +33,7 @@ void Melden(bool ende) {
   if (Nach_Zugschritt) Nach_Zugschritt(ende);
 }
 
-int16_t Auf16(int32_t v) {
+int16_t Auf16(int64_t v) {
   if (v > std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
   if (v < std::numeric_limits<int16_t>::min()) return std::numeric_limits<int16_t>::min();
   return static_cast<int16_t>(v);
@@ -58,11 +58,13 @@ bool Koeff_da(const Funktions_Rec& F) { return F.Linear ? F.Lin != nullptr : F.N
 
 // ---- 1 screen positions and handles ----
 
+// Summed in 64 bits: the pixel of a far point saturates at the 32-bit range, and the layout and
+// pan added to it must not overflow before the result is saturated to 16 bits.
 int16_t Schirm_X(double X) {
-  return Auf16(int32_t(Arbeit_Links) + Runden_Saettigen(X) - int32_t(Scroll_X));
+  return Auf16(int64_t{Arbeit_Links} + Runden_Saettigen(X) - int64_t{Scroll_X});
 }
 int16_t Schirm_Y(double Y) {
-  return Auf16(int32_t(y) - int32_t(Streifen) - Runden_Saettigen(Y) + int32_t(Scroll_Y));
+  return Auf16(int64_t{y} - int64_t{Streifen} - Runden_Saettigen(Y) + int64_t{Scroll_Y});
 }
 
 void Cursor_auf(const Rahmen_Punkt& p) {

@@ -16,6 +16,7 @@
 #include "geometry/tabelle.h"
 #include "geometry/waehlen.h"
 #include "model/modell.h"
+#include "model/verlauf.h"
 #include "mouse/mymouse.h"
 #include "overlaid/anzeige.h"
 #include "overlaid/datei_dienste.h"
@@ -308,12 +309,16 @@ void Hauptschleife() {
       const bool knopf = ButtonPressed();
       const bool taste = platform::KeyPressed();
       if (knopf || taste) {
+        // One gesture, one step of the history: the state before it (with the selection made
+        // since the last step) and whatever it changed.
+        Verlauf_Schritt();
         // A key wins over a button pressed at the same time; the click is consumed.
         if (taste)
           Taste_Behandeln();
         else
           Klick_Verteilen();
         Entprellen();
+        Verlauf_Schritt();
       }
     }
   } while (!Programm_Ende);

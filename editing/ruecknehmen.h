@@ -1,12 +1,14 @@
-// The undo command ("Rücknehmen") over the one-level undo record, and the services that let the
-// overlaid units record undo steps of their own.
+// The undo and redo commands over the history of model changes (model/verlauf.h), and the
+// services that let the overlaid units fill in the undo record.
 //
-// Kinds: 1 added function, 2 deleted function, 3 transformed function, 4 function made
-// nonlinear, 11 added region, 12 deleted region, 13 transformed region. Undoing kind k leaves
-// 100 + k (nothing more to undo), except 13, which stays and swaps back and forth.
+// "Rücknehmen" goes one step back each time, "Wiederholen" one step forward; a change made after
+// going back drops the steps ahead. Either puts the model back exactly as it was after that step
+// (regions, functions, letters, references, probabilities, store blocks), rebuilds the frame
+// points and redraws the work area and the panel as a fresh redraw would. Where there is no step
+// that way, or the heap or the store cannot take the other state, nothing happens.
 //
-// An undo that cannot get its records (heap), its block (store) or its frame points changes
-// nothing and keeps the undo record, so it can be tried again.
+// The undo record (model/rueck.h) no longer drives undo: Rueck_Art is the kind of the step being
+// recorded, and after going back or forward the kind of the newest step done (0: none).
 #pragma once
 
 #include <cstdint>
@@ -15,8 +17,10 @@
 
 namespace farnwerk {
 
-// The undo command (command codes 8 and 18). Returns with the cursor hidden.
+// The undo command (command codes 8 and 18) and its other direction. Both return with the
+// cursor hidden.
 void Ruecknehmen();
+void Wiederholen();
 
 // Services for the overlaid units.
 void Rueck_Setzen(uint8_t Art);

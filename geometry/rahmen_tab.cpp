@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+#include "model/verlauf.h"
+
 namespace farnwerk {
 
 Rahmen_Slot Rahmen_Tab[16];
@@ -65,9 +67,24 @@ void Eintrag_entfernen(uint8_t r, uint8_t j) {
 
 void Rahmen_init() {
   for (auto& s : Rahmen_Tab) Slot_leeren(s);
+  Verlauf_Schalter = &Schalter_gepackt;
   Flags_gesichert = false;
   Gesicherte_Flags = Flags();
   Einheitsecken_setzen();
+}
+
+uint8_t Schalter_gepackt(uint8_t r) { return Gueltig(r) ? Schalter_gepackt(Rahmen_Tab[r]) : 7; }
+
+uint8_t Schalter_gepackt(const Rahmen_Slot& s) {
+  return static_cast<uint8_t>((s.Zeige_Bereich ? 1 : 0) | (s.Zeige_Fkt ? 2 : 0) | (s.Zeige_Fixpunkt ? 4 : 0));
+}
+
+void Schalter_setzen(uint8_t r, uint8_t schalter) {
+  if (!Gueltig(r)) return;
+  Rahmen_Slot& s = Rahmen_Tab[r];
+  s.Zeige_Bereich = (schalter & 1) != 0;
+  s.Zeige_Fkt = (schalter & 2) != 0;
+  s.Zeige_Fixpunkt = (schalter & 4) != 0;
 }
 
 void Rahmen_freigeben() {

@@ -45,6 +45,12 @@ void NL_Gitter_berechnen(uint8_t r, uint8_t j, const Lin_Koeff& R, const NL_Koef
 // The region frame and every existing entry of slot r from B and its functions.
 void Bereich_Punkte_berechnen(const Bereichs_Rec& B, uint8_t r);
 
+// The three display switches of slot r packed into bits 0 (region), 1 (functions) and
+// 2 (fixed points), and set from such a byte; the history keeps them with its steps.
+uint8_t Schalter_gepackt(uint8_t r);
+uint8_t Schalter_gepackt(const Rahmen_Slot& s);
+void Schalter_setzen(uint8_t r, uint8_t schalter);
+
 // Opening and closing. An opening returns false, and changes nothing, when no memory is left
 // for the new block.
 bool Bereich_einfuegen(uint8_t r);

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "screen/layout.h"
+#include "model/modell.h"
 #include "platform/graph.h"
 
 namespace farnwerk {
@@ -106,6 +107,13 @@ void Arbeitsrand_zeichnen() {
   const pf::PointType p[5] = {
       {Arbeit_Links, unten}, {x, unten}, {x, Kopf_Hoehe}, {Arbeit_Links, Kopf_Hoehe}, {Arbeit_Links, unten}};
   pf::DrawPoly(5, p);
+}
+
+void Arbeitsfeld_Neu_Zeichnen() {
+  Arbeitsbereich_loeschen();
+  Arbeitsrand_zeichnen();
+  const uint8_t f = Aktiver_Bereich != 0 && Arbeitsbereich != nullptr ? Aktive_Fkt[Aktiver_Bereich] : 0;
+  Arbeitsbereich_zeichnen(Aktiver_Bereich, f, true, true);
 }
 
 void Arbeitsbereich_loeschen() {

@@ -17,6 +17,9 @@ void Fktrahmen_zeichnen(uint8_t r, uint8_t j, bool draw, bool active, bool solid
 void Punktrahmen_zeichnen(const Rahmen_Punkt* punkte, bool draw, bool active, bool solid);
 void Punktgitter_zeichnen(const Rahmen_Punkt* punkte, bool draw, bool active, bool solid);
 void Arbeitsbereich_zeichnen(uint8_t r, uint8_t f, bool region_solid, bool fkt_solid);
+// The work area cleared, its border and every frame drawn, the working region and its active
+// function solid.
+void Arbeitsfeld_Neu_Zeichnen();
 void Fktrahmen_loeschen(uint8_t r);
 void Fixpunkte_loeschen(uint8_t r);
 // The corner 0..3 nearest the work area's bottom-left corner (lowest index on a tie), and

@@ -17,6 +17,8 @@
 
 #include "screen/ansicht.h"
 #include "screen/layout.h"
+#include "model/modell.h"
+#include "platform/cp437.h"
 #include "platform/graph.h"
 
 namespace farnwerk {
@@ -308,6 +310,31 @@ void Bezug_zeigen(uint8_t i, char letter) {
   Schrift(5);
   Flaeche(bx + 71, by - 10, bx + 86, by, kTabelleFlaeche);
   Fett(bx + 71, by, std::string("(") + letter + ")");
+}
+
+// Whole panel ------------------------------------------------------------------------------------
+
+void Tafel_Neu_Zeichnen() {
+  Titelkasten();
+  if (Aktiver_Bereich != 0 && Arbeitsbereich != nullptr)
+    Titel_zeigen(Arbeitsbereich->Buchstabe, Arbeitsbereich->Name.str());
+  else
+    Titel_zeigen('*', pf::Cp437("Kein IFS"));
+  Tabellenkasten();
+  Tabellenseite_zeichnen();
+}
+
+void Tabellenseite_zeichnen() {
+  void (*kopf)(int16_t, int16_t) = Tab_Seite == 0 ? &Kopf_af : &Kopf_pF;
+  const bool aktiv = Aktiver_Bereich != 0 && Arbeitsbereich != nullptr;
+  const uint8_t f = aktiv ? Aktive_Fkt[Aktiver_Bereich] : 0;
+  if (Fkt_scroll) {
+    kopf(0, Tab_Oben);
+    if (aktiv) Tabelle_zeigen(*Arbeitsbereich, f);
+  } else {
+    kopf(0, static_cast<int16_t>(Tab_Unten - 70));
+    if (aktiv) Formel_zeigen(*Arbeitsbereich, f);
+  }
 }
 
 }  // namespace farnwerk

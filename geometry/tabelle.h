@@ -24,6 +24,10 @@ void Formel_zeigen(const Bereichs_Rec& B, uint8_t active);
 // The table while it is shown, else the formula list.
 void Tabelle_oder_Liste(const Bereichs_Rec& B, uint8_t active);
 void Bezug_zeigen(uint8_t i, char letter);
+// The title box and the table box (coefficient table or formula list) of the working region.
+void Tafel_Neu_Zeichnen();
+// The column page Tab_Seite in the table box: its header, then the table or the formula list.
+void Tabellenseite_zeichnen();
 
 // The number formats of the table (CP437 text, exactly five characters for a coefficient).
 std::string Koeff_Text(double v);

@@ -181,6 +181,13 @@ bool Bereich_Kopieren(uint8_t Position) {
   return Pruefbereich != nullptr;
 }
 
+uint32_t Bereich_Bild_Holen(uint8_t Position, uint8_t* bild) {
+  if (Position < 1 || Position > 15) return 0;
+  if (Position == Aktiver_Bereich)
+    return Arbeitsbereich != nullptr ? Bereich_Bild_Schreiben(*Arbeitsbereich, bild) : 0;
+  return Bild_aus_Block(Block(Position, 0), bild);
+}
+
 void Bereich_Baum_Freigeben(Bereichs_Rec*& B) {
   Bereich_Frei(B);
   B = nullptr;

@@ -50,6 +50,9 @@ bool Bereich_Kopieren(uint8_t Position);
 // referring to the letter, so a deletion that relies on the answer is refused. The scratch copy
 // is released in every case.
 bool Buchstabe_frei(uint8_t Ausser, char Buchstabe);
+// The image of the region at Position into bild (at least Bild_Puffer bytes): the working region
+// from the heap, any other from its block. Its length, 0 when there is none to be had.
+uint32_t Bereich_Bild_Holen(uint8_t Position, uint8_t* bild);
 // Releases a whole region tree and sets the pointer to nil.
 void Bereich_Baum_Freigeben(Bereichs_Rec*& B);
 

@@ -8,6 +8,7 @@
 
 #include "model/heap.h"
 #include "model/rueck.h"
+#include "model/verlauf.h"
 #include "model/xms_speicher.h"
 
 namespace farnwerk {
@@ -91,11 +92,13 @@ bool Modell_Start() {
   Neu_Linear = 1;
   Bereich_KB = 6;
   Rueck_Start();
+  Verlauf_Start();
   Rueck_Handle = XMS_Belegen(Bereich_KB);
   return Rueck_Handle != 0;
 }
 
 void Modell_Ende() {
+  Verlauf_Ende();
   if (Arbeitsbereich != nullptr) Bereich_Frei(Arbeitsbereich);
   Bereich_Frei(Pruefbereich);
   for (int i = 1; i <= Anzahl_Bereiche && i <= 15; ++i) {

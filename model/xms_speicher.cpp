@@ -11,6 +11,7 @@
 namespace farnwerk {
 
 uint8_t XMS_Fehler = 0;
+bool (*XMS_Platz_schaffen)() = nullptr;
 
 namespace {
 
@@ -64,7 +65,10 @@ uint16_t XMS_Belegen(uint16_t KB) {
     XMS_Fehler = Fehler_Nicht_Vorhanden;
     return 0;
   }
-  const uint16_t handle = platform::XmsAllocate(KB);
+  uint16_t handle = platform::XmsAllocate(KB);
+  // What is kept only for convenience (old undo steps) gives way to a block someone needs.
+  while (handle == 0 && KB != 0 && XMS_Platz_schaffen != nullptr && XMS_Platz_schaffen())
+    handle = platform::XmsAllocate(KB);
   XMS_Fehler = handle == 0 ? Fehler_Kein_Speicher : 0;
   return handle;
 }

@@ -8,6 +8,9 @@
 namespace farnwerk {
 
 extern uint8_t XMS_Fehler;
+// Called when the store refuses a block: releases something kept only for convenience and
+// returns true when it did, so that the allocation is tried again. Set by the history.
+extern bool (*XMS_Platz_schaffen)();
 
 bool XMS_Test();
 bool XMS_Version(uint16_t& V, uint16_t& Rev);  // decimal from BCD: 0x0300 -> 300; result: HMA exists

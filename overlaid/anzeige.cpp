@@ -84,34 +84,6 @@ void Punkte_Neu_Aufbauen() {
   }
 }
 
-void Arbeitsfeld_Neu_Zeichnen() {
-  Arbeitsbereich_loeschen();
-  Arbeitsrand_zeichnen();
-  Arbeitsbereich_zeichnen(Aktiver_Bereich, Aktive_Nummer(), true, true);
-}
-
-void Tafel_Neu_Zeichnen() {
-  Titelkasten();
-  if (Aktiver_Bereich != 0 && Arbeitsbereich != nullptr)
-    Titel_zeigen(Arbeitsbereich->Buchstabe, Arbeitsbereich->Name.str());
-  else
-    Titel_zeigen('*', platform::Cp437("Kein IFS"));
-  Tabellenkasten();
-  Tabellenseite_zeichnen();
-}
-
-void Tabellenseite_zeichnen() {
-  void (*kopf)(int16_t, int16_t) = Tab_Seite == 0 ? &Kopf_af : &Kopf_pF;
-  const bool aktiv = Aktiver_Bereich != 0 && Arbeitsbereich != nullptr;
-  if (Fkt_scroll) {
-    kopf(0, Tab_Oben);
-    if (aktiv) Tabelle_zeigen(*Arbeitsbereich, Aktive_Nummer());
-  } else {
-    kopf(0, static_cast<int16_t>(Tab_Unten - 70));
-    if (aktiv) Formel_zeigen(*Arbeitsbereich, Aktive_Nummer());
-  }
-}
-
 void Alles_Neu_Zeichnen() {
   Zeige_Scroll_X();
   Zeige_Scroll_Y();

@@ -2,18 +2,16 @@
 // from the model, the work area, the left panel and the rulers drawn afresh.
 #pragma once
 
+#include "geometry/rahmen_zeichnen.h"
+#include "geometry/tabelle.h"
+
 namespace farnwerk {
 
 // The frame points of every loaded region from its records (parked regions through the scratch
 // copy). The display switches of every slot are switched on again.
 void Punkte_Neu_Aufbauen();
-// The work area cleared, its border and every frame drawn.
-void Arbeitsfeld_Neu_Zeichnen();
-// The title box and the table box (coefficient table or formula list) of the working region.
-void Tafel_Neu_Zeichnen();
-// The column page Tab_Seite in the table box: its header, then the table or the formula list.
-void Tabellenseite_zeichnen();
-// All of the above and both rulers. The cursor must be hidden.
+// The work area, the title and table boxes (Arbeitsfeld_Neu_Zeichnen, Tafel_Neu_Zeichnen) and
+// both rulers. The cursor must be hidden.
 void Alles_Neu_Zeichnen();
 
 // The number of the active function of the working region (0 when none).

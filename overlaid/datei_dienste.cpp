@@ -17,6 +17,7 @@
 #include "model/ifs_def.h"
 #include "model/modell.h"
 #include "model/mrfs_datei.h"
+#include "model/verlauf.h"
 #include "mouse/mymouse.h"
 #include "overlaid/anzeige.h"
 #include "overlaid/kopfleiste.h"
@@ -125,10 +126,10 @@ MRFS_Ansicht Ansicht_Jetzt() {
   return a;
 }
 
-// After anything that replaced the model: nothing to undo, letters rebuilt, every frame point
-// from the records, the whole screen afresh.
+// After anything that replaced the model: one step of the history (going back gives the model
+// before), letters rebuilt, every frame point from the records, the whole screen afresh.
 void Nach_Ersetzen() {
-  Rueck_Setzen(0);
+  Rueck_Setzen(Art_Modell_Ersetzt);
   Buchstaben_neu();
   Punkte_Neu_Aufbauen();
   Alles_Neu_Zeichnen();

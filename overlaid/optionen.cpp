@@ -16,6 +16,7 @@
 #include "model/heap.h"
 #include "model/modell.h"
 #include "model/rueck.h"
+#include "model/verlauf.h"
 #include "mouse/mymouse.h"
 #include "overlaid/anzeige.h"
 #include "overlaid/dialoge.h"
@@ -129,6 +130,7 @@ void Optionen_Menue() {
       {"Name...", bereich},
       {"Nichtlinear machen", F != nullptr && F->Linear},
       {Neu_Linear != 0 ? "Neue Fkt. nichtlinear" : "Neue Fkt. linear", true},
+      {"Wiederholen", Verlauf_Vor_Moeglich() > 0},
   };
   switch (Menue_Waehlen(2, e)) {
     case 0: Zoomen(2); break;
@@ -136,14 +138,18 @@ void Optionen_Menue() {
     case 2: Zeige_Bereich_Umschalten(); break;
     case 3: Zeige_Fixpunkt_Umschalten(); break;
     case 4: Tabelle_Formeln_Umschalten(); break;
-    case 5:
+    case 5: {
       // The dialog wants the cursor shown and redraws the title box itself.
+      const std::string alt = Arbeitsbereich->Name.str();
       MouseHer();
       MRFS_Name_aendern();
       MouseWeg();
+      if (Arbeitsbereich->Name.str() != alt) Rueck_Setzen(Art_Bereich_Eigenschaft);
       break;
+    }
     case 6: Nichtlinear_Machen(); break;
     case 7: Neu_Linear = Neu_Linear != 0 ? 0 : 1; break;
+    case 8: Wiederholen(); break;
     default: break;
   }
 }

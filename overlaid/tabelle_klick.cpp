@@ -11,7 +11,9 @@
 #include "screen/layout.h"
 #include "geometry/rahmen_zeichnen.h"
 #include "geometry/tabelle.h"
+#include "editing/ruecknehmen.h"
 #include "model/modell.h"
+#include "model/verlauf.h"
 #include "mouse/mymouse.h"
 #include "overlaid/dialoge.h"
 #include "overlaid/einheiten.h"
@@ -104,7 +106,9 @@ void Zelle_oeffnen(uint8_t j, int zelle, bool rechts) {
   // The button that opened the dialog must be up before the dialog reads buttons.
   Entprellen();
   if (rechts) {
+    const uint8_t farbe = F->Farbe;
     Funktionsfarbe();  // the colour shows neither in the table nor on the frames
+    if (F->Farbe != farbe) Rueck_Setzen(Art_Fkt_Eigenschaft);
     return;
   }
   const Stand vorher = Stand_nehmen();
@@ -121,6 +125,7 @@ void Zelle_oeffnen(uint8_t j, int zelle, bool rechts) {
     geaendert = Koeffizient_aendern(static_cast<uint8_t>(zelle));
   }
   if (!geaendert) return;
+  if (zelle == Zelle_pF || zelle == Zelle_Bezug) Rueck_Setzen(Art_Fkt_Eigenschaft);
   MouseWeg();
   Tabelle_oder_Liste(*Arbeitsbereich, j);
   MouseHer();

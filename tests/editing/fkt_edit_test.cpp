@@ -91,6 +91,7 @@ class FktEditTest : public test::StrukturTest {
     Ein_Bereich();
     for (int i = 0; i < n; ++i) Fkt_Hinzufuegen();
     ASSERT_EQ(Arbeitsbereich->Anzahl_Fkt, n);
+    Verlauf_Leeren();  // the history starts here
   }
   static uint32_t Eintraege() { return Rahmen_Eintraege(1); }
 };

@@ -17,6 +17,7 @@
 #include "model/ifs_def.h"
 #include "model/modell.h"
 #include "model/rueck.h"
+#include "model/verlauf.h"
 #include "platform/graph.h"
 #include "platform/xms.h"
 
@@ -55,6 +56,15 @@ class StrukturTest : public FrischerLaufTest {
     Bereich_Handle[1] = platform::XmsAllocate(Bereich_KB);
     ASSERT_TRUE(Bereich_einfuegen(1));
     Bereichsrahmen_berechnen(*Arbeitsbereich, 1);
+    Verlauf_Leeren();  // the history starts here
+  }
+
+  // One gesture as the main loop makes it: the history's step before it and after it.
+  template <class F>
+  static void Geste(F&& befehl) {
+    Verlauf_Schritt();
+    befehl();
+    Verlauf_Schritt();
   }
 
   static std::vector<uint8_t> Bildschirm() {

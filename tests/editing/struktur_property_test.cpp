@@ -116,7 +116,7 @@ class StrukturProperty : public test::StrukturTest {
     v.assign(p, p + platform::ScreenWidth * platform::ScreenHeight);
   }
 
-  const std::vector<uint8_t>& Neu_gezeichnet() {
+  const std::vector<uint8_t>& Neu_gezeichnet(bool mit_kopf = false) {
     Bild_nach(vorher);
     Arbeitsbereich_loeschen();
     Arbeitsrand_zeichnen();
@@ -132,6 +132,7 @@ class StrukturProperty : public test::StrukturTest {
     } else {
       Titel_zeigen('*', "Kein IFS    ");
       Tabellenkasten();
+      if (mit_kopf) Tabellenseite_zeichnen();
     }
     Bild_nach(nachher);
     std::copy(vorher.begin(), vorher.end(), platform::ScreenPixelsMutable());
@@ -187,7 +188,7 @@ class StrukturProperty : public test::StrukturTest {
     }
     for (int i = n + 1; i <= 15; ++i)
       if (Bereich_Handle[i] != 0 || Aktive_Fkt[i] != 0) return "tables not cleared beyond the count";
-    if (platform::XmsBlocksInUse() != n + 1u + xms_fuell.size())
+    if (platform::XmsBlocksInUse() != n + 1u + xms_fuell.size() + Verlauf_Bloecke())
       return "store holds " + std::to_string(platform::XmsBlocksInUse()) + " blocks";
 
     // Letters: unique, ascending; used and free together are the first k letters.
@@ -248,7 +249,10 @@ class StrukturProperty : public test::StrukturTest {
     if (!MRFS_Kodieren(MRFS_Ansicht{}, datei, meldung)) return "cannot be saved: " + meldung;
 
     Bild_nach(ist);
-    const std::string d = Erster_Unterschied(ist, Neu_gezeichnet());
+    std::string d = Erster_Unterschied(ist, Neu_gezeichnet());
+    // With no region left, undo draws the panel as at start (with the column header), the
+    // deletion without it.
+    if (!d.empty() && Arbeitsbereich == nullptr) d = Erster_Unterschied(ist, Neu_gezeichnet(true));
     if (!d.empty()) return "screen: " + d;
     return "";
   }
@@ -475,6 +479,7 @@ TEST_F(StrukturProperty, RandomCommandSequencesKeepEverythingConsistent) {
     }
     EXPECT_EQ(Heap_Belegt(), 0u);
     EXPECT_EQ(Heap_Bloecke(), 0u);
+    Verlauf_Leeren();
     EXPECT_EQ(platform::XmsBlocksInUse(), xms_start);
   }
   EXPECT_GT(befehle, 1000);

@@ -20,6 +20,7 @@
 #include "platform/cp437.h"
 #include "model/bereich_speicher.h"
 #include "model/mrfs_datei.h"
+#include "model/verlauf.h"
 #include "platform/dos.h"
 #include "platform/png_rgb.h"
 #include "platform/keyboard.h"
@@ -84,7 +85,7 @@ TEST_F(Dienste, SpeichernUndLadenStelltModellWiederHer) {
 
   ASSERT_TRUE(Datei_Laden_Name("Noname.mfs"));
   EXPECT_EQ(Modell_Text(), gespeichert);
-  EXPECT_EQ(Rueck_Art, 0);
+  EXPECT_EQ(Rueck_Art, Art_Modell_Ersetzt);  // loading is a step of its own
   EXPECT_FALSE(Ungespeichert());
   EXPECT_EQ(Rahmen_Slots_belegt(), 2);
   EXPECT_EQ(Rahmen_Eintraege(1), 2);
@@ -386,6 +387,7 @@ TEST_F(Dienste, NichtlinearMachenUndRuecknehmen) {
   Bereich_Mit_Fkt(1);
   Funktions_Rec& F = *Arbeitsbereich->Funktion[1];
   F.Lin->b = real(0.25);
+  Verlauf_Schritt();  // a gesture of its own
   const Lin_Koeff K = *F.Lin;
   ASSERT_TRUE(Nichtlinear_Machen());
   ASSERT_FALSE(F.Linear);

@@ -20,6 +20,7 @@
 #include "model/heap.h"
 #include "model/ifs_def.h"
 #include "model/modell.h"
+#include "model/verlauf.h"
 #include "model/rueck.h"
 #include "mouse/mymouse.h"
 #include "overlaid/einheiten.h"
@@ -82,6 +83,7 @@ class DiensteTest : public FrischerLaufTest {
     Bereich_Hinzufuegen();
     for (int i = 0; i < fkt; ++i) Fkt_Hinzufuegen();
     MouseWeg();
+    Verlauf_Leeren();  // the history starts here
   }
 
   static std::vector<uint8_t> Bildschirm() {

@@ -20,6 +20,8 @@
 #include "model/heap.h"
 #include "model/ifs_def.h"
 #include "model/modell.h"
+#include "model/verlauf.h"
+#include "model/xms_speicher.h"
 #include "model/rueck.h"
 #include "mouse/mymouse.h"
 #include "overlaid/dialoge.h"
@@ -104,6 +106,8 @@ class GeditTest : public FrischerLaufTest {
       Fkt_Punkte_berechnen(1, j);
     }
     Aktive_Fkt[1] = static_cast<uint8_t>(p.size());
+    Bereich_Handle[1] = XMS_Belegen(Bereich_KB);
+    Verlauf_Leeren();  // the history starts here
   }
 
   static void Aktiv(uint8_t j) { Aktive_Fkt[Aktiver_Bereich] = j; }

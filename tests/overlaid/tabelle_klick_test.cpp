@@ -9,6 +9,7 @@
 #include "editing/ruecknehmen.h"
 #include "gedit_fixture.h"
 #include "overlaid/einheiten.h"
+#include "model/verlauf.h"
 
 namespace farnwerk {
 namespace {
@@ -96,8 +97,8 @@ TEST_F(TabelleKlickTest, EachCellOpensItsDialogAndThePanelIsRedrawn) {
       EXPECT_NEAR(P(1), 0.25 / 3, 1e-9);
     }
     EXPECT_EQ(Fkt(2).Bereich, f.bezug ? 'B' : 'A');
-    // Undo kind 3 only for a coefficient.
-    EXPECT_EQ(Rueck_Art, f.koeff >= 0 ? 3 : 0);
+    // The step's kind: 3 for a coefficient, as for a transform; a property otherwise.
+    EXPECT_EQ(Rueck_Art, f.koeff >= 0 ? 3 : Art_Fkt_Eigenschaft);
     EXPECT_EQ(mx, Spalte_X(f.seite, f.spalte));
     EXPECT_EQ(my, Zeile_Y(2));
     EXPECT_TRUE(Cursor_Sichtbar());
@@ -129,7 +130,7 @@ TEST_F(TabelleKlickTest, CoefficientChangeIsUndoneAsATransformedFunction) {
   Ruecknehmen();
   EXPECT_DOUBLE_EQ(double(Fkt(1).Lin->a), double(real(0.2)));
   EXPECT_NEAR(P(1), 0.5, 1e-9);
-  EXPECT_EQ(Rueck_Art, 103);
+  EXPECT_EQ(Rueck_Art, 0);  // nothing done before it
   (void)bild_vorher;
 }
 
@@ -172,7 +173,7 @@ TEST_F(TabelleKlickTest, RightButtonOnARowSelectsAndOpensTheColourDialog) {
   EXPECT_EQ(Aktive_Fkt[1], 1);
   EXPECT_EQ(Fkt(1).Farbe, 64);
   EXPECT_EQ(Fkt(2).Farbe, 128);
-  EXPECT_EQ(Rueck_Art, 0);
+  EXPECT_EQ(Rueck_Art, Art_Fkt_Eigenschaft);
   EXPECT_EQ(Wie_frisch(), "");
 }
 

@@ -266,7 +266,7 @@ TEST_F(SpiegelnTest, RegionAtAHorizontalAxisFlipsUpsideDownAndUndoes) {
   ExpectNear(nachher.Rahmen.Koeff, {0.5, 0, 0, -0.5, 0.1, 2 * v - 0.1}, "frame");
   EXPECT_EQ(nachher.Rahmen.Winkel, 0);
   // The function's own coefficients do not change; its picture follows the frame.
-  EXPECT_EQ(nachher.Funktion[1]->Lin->a, fkt.a);
+  EXPECT_EQ(nachher_lin.a, fkt.a);
 }
 
 TEST_F(SpiegelnTest, RegionDroppedAtEachOfTheThreeClicks) {

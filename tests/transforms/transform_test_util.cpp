@@ -10,9 +10,12 @@
 #include "geometry/rahmen_tab.h"
 #include "geometry/rahmen_zeichnen.h"
 #include "geometry/tabelle.h"
+#include "model/bereich_speicher.h"
 #include "model/heap.h"
 #include "model/modell.h"
 #include "model/rueck.h"
+#include "model/verlauf.h"
+#include "model/xms_speicher.h"
 #include "mouse/mymouse.h"
 #include "platform/graph.h"
 #include "transforms/ziehen.h"
@@ -130,6 +133,7 @@ Bereichs_Rec* TransformTest::Arbeitsbereich_anlegen(uint8_t pos, char letter, co
   Aktiver_Bereich = pos;
   if (Anzahl_Bereiche < pos) Anzahl_Bereiche = pos;
   Aktive_Fkt[pos] = 0;
+  if (Bereich_Handle[pos] == 0) Bereich_Handle[pos] = XMS_Belegen(Bereich_KB);
   if (!Rahmen_Tab[pos].Bereichsrahmen) Bereich_einfuegen(pos);
   Bereichsrahmen_berechnen(*B, pos);
   return B;
@@ -176,28 +180,43 @@ Funktions_Rec* TransformTest::NL_hinzu(const NL_Koeff& n, double winkel) {
 void TransformTest::Nachbar_anlegen(uint8_t pos, const Rahmen_Rec& R, const std::vector<Lin_Koeff>& fkts) {
   if (!Rahmen_Tab[pos].Bereichsrahmen) Bereich_einfuegen(pos);
   if (Anzahl_Bereiche < pos) Anzahl_Bereiche = pos;
+  // A parked region of its own, in its block, as the history and undo read it.
+  const char letter = static_cast<char>('A' + pos - 1);
   Bereichs_Rec B;
+  B.Buchstabe = letter;
+  B.Name.set(std::string("Bereich ") + letter);
   B.Rahmen = R;
   Bereichsrahmen_berechnen(B, pos);
+  std::vector<Funktions_Rec> f(fkts.size());
+  std::vector<Lin_Koeff> k(fkts);
+  std::vector<Fkt_Liste> l(fkts.size());
   for (size_t i = 0; i < fkts.size() && i < 15; ++i) {
     const uint8_t j = static_cast<uint8_t>(i + 1);
     Lin_einfuegen(pos, j);
     Fktrahmen_berechnen(pos, j, R.Koeff, fkts[i]);
+    f[i].Nummer = j;
+    f[i].Bereich = letter;
+    f[i].Lin = &k[i];
+    l[i] = Liste_fuer(j, letter);
+    f[i].Liste = &l[i];
+    B.Funktion[j] = &f[i];
+    B.Anzahl_Fkt = j;
   }
   Aktive_Fkt[pos] = fkts.empty() ? 0 : 1;
+  if (Bereich_Handle[pos] == 0) Bereich_Handle[pos] = XMS_Belegen(Bereich_KB);
+  std::vector<uint8_t> bild(Bild_Puffer);
+  const uint32_t n = Bereich_Bild_Schreiben(B, bild.data());
+  XMS_Kopieren(0, reinterpret_cast<uintptr_t>(bild.data()), Bereich_Handle[pos], 0, n / 2);
 }
 
 void TransformTest::Bild_zeichnen() {
   Wahrscheinlichkeiten_berechnen();
   MouseWeg();
   pf::ClearDevice();
-  Arbeitsrand_zeichnen();
-  const uint8_t r = Aktiver_Bereich;
-  Arbeitsbereich_zeichnen(r, Aktive_Fkt[r], true, true);
-  if (Fkt_scroll)
-    Tabelle_zeigen(*Arbeitsbereich, Aktive_Fkt[r]);
-  else
-    Formel_zeigen(*Arbeitsbereich, Aktive_Fkt[r]);
+  Arbeitsfeld_Neu_Zeichnen();
+  Tafel_Neu_Zeichnen();
+  // The model as built is where the history starts.
+  Verlauf_Leeren();
 }
 
 void TransformTest::Bereich_mit_Nachbar() {

@@ -51,7 +51,8 @@ class TransformTest : public FrischerLaufTest {
   Funktions_Rec* NL_hinzu(const NL_Koeff& n, double winkel = 0);
   // A parked neighbour: only its slot with the points of its frame and linear functions.
   void Nachbar_anlegen(uint8_t pos, const Rahmen_Rec& R, const std::vector<Lin_Koeff>& fkts);
-  // Probabilities from the areas, then the whole picture: work area, border, panel.
+  // Probabilities from the areas, then the whole picture: work area, border, panel. The history
+  // starts from the model as it is then.
   void Bild_zeichnen();
   // Region A (0.5, 0, 0, 0.5, 0.1, 0.1) working at position 1 and, parked at 2, a neighbour whose
   // frame crosses A's right edge (so erasing A cuts holes in it); the cursor hidden and on the

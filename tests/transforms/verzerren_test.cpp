@@ -244,7 +244,8 @@ TEST_F(VerzerrenTest, RegionDragCommitsShearAndUndoes) {
   const Rahmen_Rec vorher = Arbeitsbereich->Rahmen;
   Commit_und_Undo(Bereich_Verzerren, test::Zug_Skript({{10, 0}, {0, 8}}, 1), test::kBereichszug, 13);
   EXPECT_EQ(schritte, 3);
-  Rahmen_Rec nach = Rueck_Kopf.Rahmen;  // undo 13 swaps: it now holds the committed frame
+  Wiederholen();
+  const Rahmen_Rec nach = Arbeitsbereich->Rahmen;  // the committed frame again
   ExpectNear(nach.Koeff, {0.5, 10 / 549.0, -8 / 549.0, 0.5}, "committed");
   EXPECT_EQ(nach.Koeff.e, vorher.Koeff.e);
   EXPECT_EQ(nach.Koeff.f, vorher.Koeff.f);

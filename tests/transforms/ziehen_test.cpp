@@ -151,8 +151,8 @@ TEST_F(ZiehenTest, RightButtonPutsModelUndoRecordAndScreenBack) {
   }
 }
 
-// "Rücknehmen" after a commit gives back the model and the screen from before the command; for a
-// region command a second one gives back the transformed state again.
+// "Rücknehmen" after a commit gives back the model and the screen from before the command;
+// "Wiederholen" then gives back the transformed state and its screen.
 TEST_F(ZiehenTest, UndoAfterCommitRestoresModelAndScreen) {
   for (const Befehl& b : kBefehle) {
     SCOPED_TRACE(b.name);
@@ -168,11 +168,9 @@ TEST_F(ZiehenTest, UndoAfterCommitRestoresModelAndScreen) {
     EXPECT_EQ(test::Modellbytes(), modell);
     EXPECT_TRUE(test::Schirm_ohne_Cursor() == schirm) << "the screen differs from before the command";
     EXPECT_TRUE(test::GleichFrischemBild(test::kFertig));
-    if (b.bereich) {
-      Ruecknehmen();
-      EXPECT_EQ(test::Modellbytes(), nachher);
-      EXPECT_TRUE(test::Schirm_ohne_Cursor() == schirm_nachher);
-    }
+    Wiederholen();
+    EXPECT_EQ(test::Modellbytes(), nachher);
+    EXPECT_TRUE(test::Schirm_ohne_Cursor() == schirm_nachher);
   }
 }
 

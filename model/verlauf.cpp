@@ -1,0 +1,477 @@
+// The history of model changes.
+//
+//   State          the model around the regions (Kopf) and the whole state (Zustand)
+//   Records        a step packed into its store block and read back
+//   Keeping        limits, dropping the oldest, room for others
+//   Recording      Verlauf_Schritt
+//   Going          Verlauf_Zurueck, Verlauf_Vor
+//
+// The state after the last step is kept in ordinary memory (at most 15 images of 5,310 bytes):
+// it is what a new step is compared with and what going back starts from. Every step is checked
+// against it before it is applied, so a history that does not fit the model is never applied.
+#include "model/verlauf.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+
+#include "model/bereich_speicher.h"
+#include "model/heap.h"
+#include "model/ifs_def.h"
+#include "model/modell.h"
+#include "model/rueck.h"
+#include "model/xms_speicher.h"
+
+namespace farnwerk {
+
+uint8_t (*Verlauf_Schalter)(uint8_t position) = nullptr;
+
+namespace {
+
+// State ------------------------------------------------------------------------------------------
+
+constexpr uint32_t kKopf = 76;  // packed size of a Kopf
+
+struct Kopf {
+  uint8_t Anzahl = 0;
+  uint8_t Aktiv = 0;
+  uint8_t Aktive_Fkt[16] = {};
+  char Frei[16] = {};
+  char Buchstabe[16] = {};  // by position
+  uint8_t Schalter[16] = {};
+  PString<12> Name;
+};
+
+using Bild = std::vector<uint8_t>;
+
+struct Zustand {
+  Kopf kopf;
+  Bild bild[15];  // by letter, 'A' first; empty: the letter is not loaded
+};
+
+int Index(char c) { return c - 'A'; }
+bool Ist_Buchstabe(char c) { return c >= 'A' && c <= 'O'; }
+
+// The model as it is; false when a region cannot be read (then nothing is recorded).
+bool Zustand_nehmen(Zustand& z) {
+  z = Zustand{};
+  Kopf& k = z.kopf;
+  if (Anzahl_Bereiche > 15 || Aktiver_Bereich > Anzahl_Bereiche) return false;
+  k.Anzahl = Anzahl_Bereiche;
+  k.Aktiv = Aktiver_Bereich;
+  k.Name = MRFS_Name;
+  for (int i = 1; i <= 15; ++i) {
+    k.Aktive_Fkt[i] = Aktive_Fkt[i];
+    k.Frei[i] = Freie_Buchstaben[i];
+  }
+  uint8_t bild[Bild_Puffer];
+  for (uint8_t p = 1; p <= k.Anzahl; ++p) {
+    const uint32_t n = Bereich_Bild_Holen(p, bild);
+    if (n == 0) return false;
+    const char L = static_cast<char>(bild[0]);
+    if (!Ist_Buchstabe(L) || !z.bild[Index(L)].empty()) return false;
+    z.bild[Index(L)].assign(bild, bild + n);
+    k.Buchstabe[p] = L;
+    k.Schalter[p] = Verlauf_Schalter != nullptr ? Verlauf_Schalter(p) : 7;
+  }
+  return true;
+}
+
+// Equal apart from what selecting and the display switches change.
+bool Gleicher_Aufbau(const Kopf& a, const Kopf& b) {
+  if (a.Anzahl != b.Anzahl || a.Name.str() != b.Name.str()) return false;
+  for (int i = 1; i <= 15; ++i)
+    if (a.Frei[i] != b.Frei[i] || (i <= a.Anzahl && a.Buchstabe[i] != b.Buchstabe[i])) return false;
+  return true;
+}
+
+// Records ----------------------------------------------------------------------------------------
+//
+// A step's block: kind, number of changed regions, the Kopf before and after (76 bytes each),
+// then per region its letter, a zero, the lengths of its image before and after (2 bytes each,
+// 0 for none) and the two images. Padded to whole words.
+
+struct Aenderung {
+  char Buchstabe = 0;
+  Bild vorher, nachher;
+};
+
+struct Satz {
+  uint8_t Art = 0;
+  Kopf vorher, nachher;
+  std::vector<Aenderung> aenderungen;
+};
+
+struct Schritt_Info {
+  uint16_t handle = 0;
+  uint16_t kb = 0;
+  uint8_t art = 0;
+};
+
+void Kopf_schreiben(const Kopf& k, Bild& d) {
+  const size_t o = d.size();
+  d.resize(o + kKopf, 0);
+  uint8_t* p = d.data() + o;
+  p[0] = k.Anzahl;
+  p[1] = k.Aktiv;
+  for (int i = 1; i <= 15; ++i) {
+    p[1 + i] = k.Aktive_Fkt[i];
+    p[16 + i] = static_cast<uint8_t>(k.Frei[i]);
+    p[31 + i] = static_cast<uint8_t>(k.Buchstabe[i]);
+    p[46 + i] = k.Schalter[i];
+  }
+  p[62] = k.Name.Laenge;
+  std::memcpy(p + 63, k.Name.Zeichen, 12);
+}
+
+Kopf Kopf_lesen(const uint8_t* p) {
+  Kopf k;
+  k.Anzahl = p[0];
+  k.Aktiv = p[1];
+  for (int i = 1; i <= 15; ++i) {
+    k.Aktive_Fkt[i] = p[1 + i];
+    k.Frei[i] = static_cast<char>(p[16 + i]);
+    k.Buchstabe[i] = static_cast<char>(p[31 + i]);
+    k.Schalter[i] = p[46 + i];
+  }
+  k.Name.Laenge = p[62];
+  std::memcpy(k.Name.Zeichen, p + 63, 12);
+  return k;
+}
+
+void Wort(Bild& d, size_t n) {
+  d.push_back(static_cast<uint8_t>(n & 0xFF));
+  d.push_back(static_cast<uint8_t>(n >> 8));
+}
+
+Bild Satz_packen(const Satz& s) {
+  Bild d;
+  d.push_back(s.Art);
+  d.push_back(static_cast<uint8_t>(s.aenderungen.size()));
+  Kopf_schreiben(s.vorher, d);
+  Kopf_schreiben(s.nachher, d);
+  for (const Aenderung& a : s.aenderungen) {
+    d.push_back(static_cast<uint8_t>(a.Buchstabe));
+    d.push_back(0);
+    Wort(d, a.vorher.size());
+    Wort(d, a.nachher.size());
+    d.insert(d.end(), a.vorher.begin(), a.vorher.end());
+    d.insert(d.end(), a.nachher.begin(), a.nachher.end());
+  }
+  if (d.size() % 2 != 0) d.push_back(0);
+  return d;
+}
+
+bool Satz_lesen(const Schritt_Info& info, Satz& s) {
+  Bild d(static_cast<size_t>(info.kb) * 1024);
+  XMS_Kopieren(info.handle, 0, 0, reinterpret_cast<uintptr_t>(d.data()),
+               static_cast<uint32_t>(d.size() / 2));
+  if (XMS_Fehler != 0) return false;
+  size_t o = 2 + 2 * kKopf;
+  if (d.size() < o) return false;
+  s.Art = d[0];
+  s.vorher = Kopf_lesen(d.data() + 2);
+  s.nachher = Kopf_lesen(d.data() + 2 + kKopf);
+  const int n = d[1];
+  for (int i = 0; i < n; ++i) {
+    if (o + 6 > d.size()) return false;
+    Aenderung a;
+    a.Buchstabe = static_cast<char>(d[o]);
+    const size_t lv = d[o + 2] | (d[o + 3] << 8), ln = d[o + 4] | (d[o + 5] << 8);
+    o += 6;
+    if (!Ist_Buchstabe(a.Buchstabe) || o + lv + ln > d.size()) return false;
+    a.vorher.assign(d.begin() + static_cast<long>(o), d.begin() + static_cast<long>(o + lv));
+    o += lv;
+    a.nachher.assign(d.begin() + static_cast<long>(o), d.begin() + static_cast<long>(o + ln));
+    o += ln;
+    s.aenderungen.push_back(std::move(a));
+  }
+  return true;
+}
+
+// Keeping ----------------------------------------------------------------------------------------
+
+std::deque<Schritt_Info> g_schritte;
+size_t g_jetzt = 0;  // steps [0, g_jetzt) are done, the rest can be re-applied
+Zustand g_stand;     // the model after the last step
+bool g_stand_da = false;
+uint32_t g_max_schritte = Verlauf_Standard_Schritte;
+uint32_t g_max_kb = Verlauf_Standard_KB;
+uint32_t g_kb = 0;
+// While a step is applied: its index. Only steps before it may be dropped for room.
+constexpr size_t kKeiner = static_cast<size_t>(-1);
+size_t g_in_arbeit = kKeiner;
+const Bild g_kein_bild;
+
+void Block_frei(const Schritt_Info& s) {
+  XMS_Freigeben(s.handle);
+  g_kb -= s.kb;
+}
+
+void Vorne_frei() {
+  Block_frei(g_schritte.front());
+  g_schritte.pop_front();
+}
+
+void Alle_frei() {
+  for (const Schritt_Info& s : g_schritte) Block_frei(s);
+  g_schritte.clear();
+  g_jetzt = 0;
+  g_kb = 0;
+}
+
+// Drops the oldest step. A step ahead (nothing done before it) cannot go alone: the steps after
+// it start from its state, so all of them go.
+bool Aeltesten_entfernen() {
+  if (g_schritte.empty()) return false;
+  if (g_in_arbeit != kKeiner) {
+    if (g_in_arbeit == 0) return false;
+    --g_in_arbeit;
+  }
+  if (g_jetzt == 0) {
+    Alle_frei();
+    return true;
+  }
+  Vorne_frei();
+  --g_jetzt;
+  return true;
+}
+
+void Vorne_frei_bis_Grenze() {
+  while (!g_schritte.empty() && (g_schritte.size() > g_max_schritte || g_kb > g_max_kb))
+    Aeltesten_entfernen();
+}
+
+void Voraus_frei() {
+  while (g_schritte.size() > g_jetzt) {
+    Block_frei(g_schritte.back());
+    g_schritte.pop_back();
+  }
+}
+
+uint8_t Oberste_Art() { return g_jetzt == 0 ? 0 : g_schritte[g_jetzt - 1].art; }
+
+// Going ------------------------------------------------------------------------------------------
+
+// The old position of each letter in the current model.
+void Positionen(const Kopf& k, uint8_t (&pos)[15]) {
+  for (auto& p : pos) p = 0;
+  for (uint8_t p = 1; p <= k.Anzahl; ++p)
+    if (Ist_Buchstabe(k.Buchstabe[p])) pos[Index(k.Buchstabe[p])] = p;
+}
+
+bool Schreiben(uint16_t handle, const Bild& b) {
+  XMS_Kopieren(0, reinterpret_cast<uintptr_t>(b.data()), handle, 0, static_cast<uint32_t>(b.size() / 2));
+  return XMS_Fehler == 0;
+}
+
+bool Anwenden(size_t i, bool zurueck, Verlauf_Umzug& u) {
+  Satz s;
+  if (!Satz_lesen(g_schritte[i], s)) return false;
+  const Kopf& T = zurueck ? s.vorher : s.nachher;
+  const Kopf& K = g_stand.kopf;
+  if (T.Anzahl > 15 || T.Aktiv > T.Anzahl || K.Aktiv != Aktiver_Bereich) return false;
+
+  // The state to go to: the current one with the step's regions exchanged. The step must start
+  // from the current state, or it belongs to another history.
+  Zustand ziel;
+  ziel.kopf = T;
+  bool geaendert[15] = {};
+  for (int L = 0; L < 15; ++L) ziel.bild[L] = g_stand.bild[L];
+  for (const Aenderung& a : s.aenderungen) {
+    const int L = Index(a.Buchstabe);
+    if (g_stand.bild[L] != (zurueck ? a.nachher : a.vorher)) return false;
+    ziel.bild[L] = zurueck ? a.vorher : a.nachher;
+    geaendert[L] = true;
+  }
+  int geladen = 0;
+  for (const Bild& b : ziel.bild) geladen += b.empty() ? 0 : 1;
+  if (geladen != T.Anzahl) return false;
+  for (uint8_t p = 1; p <= T.Anzahl; ++p)
+    if (!Ist_Buchstabe(T.Buchstabe[p]) || ziel.bild[Index(T.Buchstabe[p])].empty()) return false;
+
+  // The heap must take the new working region once the current one is gone.
+  const int jetzt_L = Aktiver_Bereich != 0 ? Index(K.Buchstabe[Aktiver_Bereich]) : -1;
+  uint32_t brauche = 0;
+  int ziel_L = -1;
+  if (T.Aktiv != 0) {
+    ziel_L = Index(T.Buchstabe[T.Aktiv]);
+    const Bild& b = ziel.bild[ziel_L];
+    brauche = Bereich_Bild_Heapbedarf(b.data(), static_cast<uint32_t>(b.size()));
+    if (brauche == 0) return false;
+  }
+  Bereich_Baum_Freigeben(Pruefbereich);
+  uint32_t frei = MaxAvail();
+  if (Arbeitsbereich != nullptr && jetzt_L >= 0) {
+    const Bild& b = g_stand.bild[jetzt_L];
+    frei += Bereich_Bild_Heapbedarf(b.data(), static_cast<uint32_t>(b.size()));
+  }
+  if (brauche > frei) return false;
+
+  // A block for every region that comes back; older steps may give way.
+  uint8_t alt_pos[15];
+  Positionen(K, alt_pos);
+  for (uint8_t p = 1; p <= K.Anzahl; ++p)
+    if (Bereich_Handle[p] == 0) return false;  // a region without a block cannot be parked
+  uint16_t neu_h[15] = {};
+  g_in_arbeit = i;
+  bool ok = true;
+  for (uint8_t p = 1; p <= T.Anzahl && ok; ++p) {
+    const int L = Index(T.Buchstabe[p]);
+    if (alt_pos[L] != 0) continue;
+    neu_h[L] = XMS_Belegen(Bereich_KB);
+    ok = neu_h[L] != 0;
+  }
+  g_in_arbeit = kKeiner;
+  if (!ok) {
+    for (uint16_t h : neu_h)
+      if (h != 0) XMS_Freigeben(h);
+    return false;
+  }
+
+  // From here on nothing can fail: every block and the heap are there.
+  uint16_t handle[15] = {};
+  for (int L = 0; L < 15; ++L) handle[L] = alt_pos[L] != 0 ? Bereich_Handle[alt_pos[L]] : neu_h[L];
+  for (uint8_t p = 1; p <= T.Anzahl; ++p) {
+    const int L = Index(T.Buchstabe[p]);
+    // The working region's block has not been written since it was unpacked.
+    if (neu_h[L] != 0 || geaendert[L] || L == jetzt_L) Schreiben(handle[L], ziel.bild[L]);
+  }
+  for (int L = 0; L < 15; ++L)
+    if (alt_pos[L] != 0 && ziel.bild[L].empty()) XMS_Freigeben(handle[L]);
+  Bereich_Baum_Freigeben(Arbeitsbereich);
+
+  u = Verlauf_Umzug{};
+  for (uint8_t p = 1; p <= 15; ++p) {
+    const bool da = p <= T.Anzahl;
+    const int L = da ? Index(T.Buchstabe[p]) : 0;
+    Bereich_Handle[p] = da ? handle[L] : 0;
+    Aktive_Fkt[p] = da ? T.Aktive_Fkt[p] : 0;
+    Freie_Buchstaben[p] = T.Frei[p];
+    if (da) {
+      u.Vorher[p] = alt_pos[L];
+      u.Schalter[p] = T.Schalter[p];
+      u.Geaendert[p] = geaendert[L];
+    }
+  }
+  Anzahl_Bereiche = T.Anzahl;
+  Aktiver_Bereich = T.Aktiv;
+  MRFS_Name = T.Name;
+  if (ziel_L >= 0) {
+    const Bild& b = ziel.bild[ziel_L];
+    Arbeitsbereich = Bereich_Bild_Lesen(b.data(), static_cast<uint32_t>(b.size()));
+  }
+  g_stand = std::move(ziel);
+  return true;
+}
+
+}  // namespace
+
+// Start and end ----------------------------------------------------------------------------------
+
+void Verlauf_Start() {
+  // The blocks of an earlier run belong to a store that was started afresh.
+  g_schritte.clear();
+  g_jetzt = 0;
+  g_kb = 0;
+  g_in_arbeit = kKeiner;
+  g_max_schritte = Verlauf_Standard_Schritte;
+  g_max_kb = Verlauf_Standard_KB;
+  g_stand_da = Zustand_nehmen(g_stand);
+  XMS_Platz_schaffen = &Aeltesten_entfernen;
+}
+
+void Verlauf_Ende() {
+  Alle_frei();
+  g_stand = Zustand{};
+  g_stand_da = false;
+  XMS_Platz_schaffen = nullptr;
+}
+
+void Verlauf_Leeren() {
+  Alle_frei();
+  g_stand_da = Zustand_nehmen(g_stand);
+}
+
+void Verlauf_Grenzen(uint32_t max_schritte, uint32_t max_kb) {
+  g_max_schritte = max_schritte;
+  g_max_kb = max_kb;
+  Vorne_frei_bis_Grenze();
+}
+
+// Recording --------------------------------------------------------------------------------------
+
+bool Verlauf_Schritt() {
+  Zustand neu;
+  if (!Zustand_nehmen(neu)) return false;
+  if (!g_stand_da) {
+    g_stand = std::move(neu);
+    g_stand_da = true;
+    return false;
+  }
+  Satz s;
+  s.Art = Rueck_Art;
+  s.vorher = g_stand.kopf;
+  s.nachher = neu.kopf;
+  for (int L = 0; L < 15; ++L) {
+    if (g_stand.bild[L] == neu.bild[L]) continue;
+    Aenderung a;
+    a.Buchstabe = static_cast<char>('A' + L);
+    a.vorher = g_stand.bild[L];
+    a.nachher = neu.bild[L];
+    s.aenderungen.push_back(std::move(a));
+  }
+  const bool gleich = s.aenderungen.empty() && Gleicher_Aufbau(s.vorher, s.nachher);
+  g_stand = std::move(neu);
+  if (gleich) return false;
+
+  Voraus_frei();
+  const Bild d = Satz_packen(s);
+  const uint32_t kb = static_cast<uint32_t>((d.size() + 1023) / 1024);
+  const uint16_t h = kb > 0xFFFF ? 0 : XMS_Belegen(static_cast<uint16_t>(kb));
+  if (h == 0 || !Schreiben(h, d)) {
+    // No room even without the older steps: they would lead to a model that never was.
+    if (h != 0) XMS_Freigeben(h);
+    Alle_frei();
+    return false;
+  }
+  g_schritte.push_back({h, static_cast<uint16_t>(kb), s.Art});
+  g_kb += kb;
+  g_jetzt = g_schritte.size();
+  Vorne_frei_bis_Grenze();
+  return !g_schritte.empty();
+}
+
+// Going ------------------------------------------------------------------------------------------
+
+bool Verlauf_Zurueck(Verlauf_Umzug& u) {
+  Verlauf_Schritt();
+  if (g_jetzt == 0 || !g_stand_da) return false;
+  if (!Anwenden(g_jetzt - 1, true, u)) return false;
+  --g_jetzt;
+  Rueck_Art = Oberste_Art();
+  return true;
+}
+
+bool Verlauf_Vor(Verlauf_Umzug& u) {
+  Verlauf_Schritt();
+  if (g_jetzt >= g_schritte.size() || !g_stand_da) return false;
+  if (!Anwenden(g_jetzt, false, u)) return false;
+  ++g_jetzt;
+  Rueck_Art = Oberste_Art();
+  return true;
+}
+
+size_t Verlauf_Zurueck_Moeglich() { return g_jetzt; }
+size_t Verlauf_Vor_Moeglich() { return g_schritte.size() - g_jetzt; }
+uint8_t Verlauf_Art(size_t i) { return i < g_schritte.size() ? g_schritte[i].art : 0; }
+uint32_t Verlauf_KB() { return g_kb; }
+uint32_t Verlauf_Bloecke() { return static_cast<uint32_t>(g_schritte.size()); }
+
+const std::vector<uint8_t>& Verlauf_Bild(uint8_t p) {
+  const Kopf& k = g_stand.kopf;
+  if (!g_stand_da || p < 1 || p > k.Anzahl || !Ist_Buchstabe(k.Buchstabe[p])) return g_kein_bild;
+  return g_stand.bild[Index(k.Buchstabe[p])];
+}
+
+}  // namespace farnwerk

@@ -1,0 +1,75 @@
+// The history of model changes: every change of the model is one step, kept in a block of the
+// extended-memory store, so "Rücknehmen" can go back any number of steps and "Wiederholen"
+// forward again.
+//
+// A step holds, for each region it changed, the region's packed image before and after (none for
+// a region that did not exist on that side), and both times the model's state around the regions:
+// count, working position, active functions, letters by position, free letters, the MRFS name
+// and the display switches of every position. Going back or forward puts exactly that state back.
+//
+// Steps are found by comparison, not announced: Verlauf_Schritt compares the model with the state
+// after the last step and records the difference as one step. The main loop calls it around every
+// click and key, so one gesture is one step; selecting, panning and the view change no record, so
+// they make none. The kind of a step is Rueck_Art at the time it is recorded (the commands write
+// it as before).
+//
+// The history keeps at most a number of steps and of KB, dropping the oldest first; when the store
+// refuses a block to anyone, the oldest steps are dropped to make room (XMS_Platz_schaffen), so
+// the history never makes a command fail.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace farnwerk {
+
+// Kinds of steps beyond the one-level undo's kinds 1 to 4 and 11 to 13.
+constexpr uint8_t Art_Fkt_Eigenschaft = 5;      // reference, probability, colour of a function
+constexpr uint8_t Art_Bereich_Eigenschaft = 14; // the region's name
+constexpr uint8_t Art_Modell_Ersetzt = 20;      // new, loaded, imported
+
+constexpr uint32_t Verlauf_Standard_Schritte = 1000;
+constexpr uint32_t Verlauf_Standard_KB = 64 * 1024;
+
+// An empty history whose starting point is the model as it is now (Modell_Start calls it).
+void Verlauf_Start();
+// Releases the blocks of every step (Modell_Ende calls it).
+void Verlauf_Ende();
+// Drops every step; the model as it is now becomes the starting point.
+void Verlauf_Leeren();
+void Verlauf_Grenzen(uint32_t max_schritte, uint32_t max_kb);
+
+// Records the change since the last step as one step (dropping the steps ahead of it). True when
+// there was a change and it was recorded. When the store has no room even after dropping every
+// older step, the history is emptied: the change itself stands.
+bool Verlauf_Schritt();
+
+// What going back or forward did to the positions, for the frame-point store: for every position
+// of the new state, the position its region had before (0: the region came back), and the
+// display switches recorded with it (bit 0 region, 1 functions, 2 fixed points).
+struct Verlauf_Umzug {
+  uint8_t Vorher[16] = {};
+  uint8_t Schalter[16] = {};
+  bool Geaendert[16] = {};  // the region's records changed
+};
+
+// One step back or forward. False, with nothing changed, when there is no step that way or the
+// heap or the store cannot take the other state.
+bool Verlauf_Zurueck(Verlauf_Umzug& u);
+bool Verlauf_Vor(Verlauf_Umzug& u);
+
+size_t Verlauf_Zurueck_Moeglich();  // steps that can be taken back
+size_t Verlauf_Vor_Moeglich();      // steps that can be re-applied
+uint8_t Verlauf_Art(size_t i);      // kind of step i, 0 the oldest kept
+uint32_t Verlauf_KB();              // KB of the store the steps hold
+uint32_t Verlauf_Bloecke();         // store blocks the steps hold
+
+// The packed image of the region at position p in the state of the last step (the model as it is
+// after Verlauf_Schritt, Verlauf_Zurueck or Verlauf_Vor); empty when there is none.
+const std::vector<uint8_t>& Verlauf_Bild(uint8_t p);
+
+// The display switches of a position, packed as in Verlauf_Umzug; set by the frame-point store.
+extern uint8_t (*Verlauf_Schalter)(uint8_t position);
+
+}  // namespace farnwerk

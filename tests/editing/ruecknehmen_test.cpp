@@ -327,6 +327,47 @@ TEST_F(UndoTest, DeletedRegionComesBackWithItsSwitchesEachTime) {
   }
 }
 
+// Every reference of every loaded region, "|" after each region.
+std::string Bezuege() {
+  std::string s;
+  std::vector<uint8_t> b(Bild_Puffer);
+  for (uint8_t i = 1; i <= Anzahl_Bereiche; ++i) {
+    Bereich_Bild_Holen(i, b.data());
+    const Bereichs_Rec B = Bereichs_Rec_Lesen(b.data());
+    uint32_t off = Bild_Kopf;
+    for (int j = 1; j <= B.Anzahl_Fkt; ++j) {
+      const Funktions_Rec F = Funktions_Rec_Lesen(b.data() + off);
+      s += F.Bereich;
+      off += Groesse_Fkt + (F.Linear ? Groesse_Lin : Groesse_NL) + Groesse_Liste;
+    }
+    s += '|';
+  }
+  return s;
+}
+
+// A reference pointed at a region added later goes back before the region does, so no step
+// leaves a function naming a region that is not loaded.
+TEST_F(UndoTest, ReferencesToAnAddedRegionGoBackFirst) {
+  Aufbauen({2, 1});
+  Geste(Bereich_Hinzufuegen);  // C
+  Geste([] {
+    ASSERT_TRUE(Bereich_Wechseln(1));
+    Arbeitsbereich->Funktion[2]->Bereich = 'C';  // as the reference dialog sets it
+    Rueck_Setzen(Art_Fkt_Eigenschaft);
+  });
+  EXPECT_EQ(Bezuege(), "AC|B||");
+  Ruecknehmen();
+  EXPECT_EQ(Bezuege(), "AA|B||");
+  Ruecknehmen();
+  EXPECT_EQ(Bezuege(), "AA|B|");
+  Stimmig();
+  Wiederholen();
+  Wiederholen();
+  EXPECT_EQ(Bezuege(), "AC|B||");
+  EXPECT_EQ(Aktiver_Bereich, 1);
+  Stimmig();
+}
+
 // A frame lying on the work area's border: the redraw after undo draws the border whole again.
 TEST_F(UndoTest, UndoOfARegionOnTheBorderRepairsTheBorder) {
   Aufbauen({1});

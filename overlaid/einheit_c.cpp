@@ -2,6 +2,7 @@
 #include "screen/ansicht.h"
 #include "overlaid/bild_dienste.h"
 #include "overlaid/einheiten.h"
+#include "overlaid/rettung.h"
 
 namespace farnwerk {
 
@@ -13,6 +14,9 @@ void Init_Einheit_C() {
 // Called on every pass of the main loop with the cursor shown; each call returns within a few
 // milliseconds. A resting picture costs one clock read, and the loop's input polls sleep when
 // nothing is new, so an idle program does not spin a core here.
-void Leerlauf_Dienst() { Bild_Leerlauf(); }
+void Leerlauf_Dienst() {
+  Rettung_Melden();
+  Bild_Leerlauf();
+}
 
 }  // namespace farnwerk

@@ -33,6 +33,9 @@ struct Rettung_Zustand {
   uint32_t abstand = Rettung_Abstand_ms;
   uint32_t geprueft = 0;               // tick of the last look at the model
   std::vector<uint8_t> geschrieben;    // the image the copy holds now; empty: no copy of ours
+  bool fehler = false;                 // a copy could not be written
+  int fehler_errno = 0;
+  bool gemeldet = false;               // ... and the user was told (once a session)
 };
 
 Rettung_Zustand r;
@@ -84,11 +87,36 @@ bool Rettung_Sichern() {
   std::vector<uint8_t> bild;
   std::string meldung;
   if (!MRFS_Kodieren(Ansicht_Jetzt(), bild, meldung)) return false;
-  if (bild == r.geschrieben) return true;
+  // Written again when someone took it away (another editor in this folder discarded it).
+  std::error_code ec;
+  if (bild == r.geschrieben && std::filesystem::exists(Rettung_Datei, ec)) return true;
   // Beside its place and renamed over it: a kill in the middle leaves the older copy whole.
-  if (!g::WriteFileAtomically(Rettung_Datei, bild.data(), bild.size())) return false;
+  errno = 0;
+  if (!g::WriteFileAtomically(Rettung_Datei, bild.data(), bild.size())) {
+    r.geschrieben.clear();
+    if (!r.fehler) r.fehler_errno = errno;
+    r.fehler = true;
+    return false;
+  }
   r.geschrieben = std::move(bild);
   return true;
+}
+
+void Rettung_Melden() {
+  if (!r.fehler || r.gemeldet) return;
+  r.gemeldet = true;
+  const char* grund = "Schreibfehler";
+  switch (r.fehler_errno) {
+    case EACCES:
+    case EPERM:
+    case EROFS: grund = "kein Schreibrecht in ifs"; break;
+    case ENOSPC:
+    case EDQUOT: grund = "Datenträger voll"; break;
+    default: break;
+  }
+  MouseWeg();
+  Meldung(g::Cp437(std::string("Wiederherstellungskopie nicht möglich: ") + grund));
+  MouseHer();
 }
 
 void Rettung_Gespeichert() {

@@ -34,6 +34,9 @@ void Rettung_Aus();
 // Brings the copy up to date now: written when the model has unsaved changes and differs from
 // what was written last, removed when there are none. False when it could not be written.
 bool Rettung_Sichern();
+// From the idle service (cursor shown): when a copy could not be written, says so in one line,
+// once a session, so nobody relies on a copy that is not there.
+void Rettung_Melden();
 // The model was saved (or replaced by a loaded one): the copy goes at once. Only while armed, so
 // the start's own reset does not take a copy away before the user was asked.
 void Rettung_Gespeichert();

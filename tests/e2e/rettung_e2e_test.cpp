@@ -324,5 +324,29 @@ TEST_F(Rettung, SpeichernEntferntDieKopie) {
   EXPECT_FALSE(fs::exists(kopie_));
 }
 
+// A copy that cannot be written (its place is taken by a folder) is reported once, in one line,
+// and the editor goes on.
+TEST_F(Rettung, NichtSchreibbareKopieWirdEinmalGemeldet) {
+  setenv("FARNWERK_RETTUNG_MS", "0", 1);
+  static std::vector<std::string> fenster;
+  fenster.clear();
+  Vor_Hauptschleife = [] { fs::create_directories(fs::path(Rettung_Datei) / "belegt"); };
+  Fenster_Beobachter = [](const char* name) {
+    fenster.push_back(name);
+    if (fenster.size() == 1) pf::WriteScreenPng(test::TestOutputDir() + "/rettung_meldung.png");
+  };
+  Skript s;
+  Zelle(s, 0);                        // a change: the copy is due at once
+  s.Bewege(1, 0).Taste(pf::kEnter);   // the message's OK
+  Zelle(s, 0);                        // another change: no second message
+  s.Klick(700, 10);
+  Knopf(s, "Farnwerk beenden?", 2, 0);
+  Knopf(s, "Änderungen speichern?", 3, 1);
+  ASSERT_EQ(Lauf(s), 0);
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_EQ(fenster, (std::vector<std::string>{"frage", "frage", "frage"}));
+  EXPECT_TRUE(fs::is_directory(kopie_ / "belegt"));
+}
+
 }  // namespace
 }  // namespace farnwerk

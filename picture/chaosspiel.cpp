@@ -70,7 +70,7 @@ Rahmen_Punkt Startpunkt(const Attraktor_Bereich& B, int r) {
 }  // namespace
 
 Kern Kern_bauen(const Attraktor_Modell& m, const Bild_Abbildung& a, double faktor,
-                const Palette_RGB* palette) {
+                const Palette_RGB* palette, double mischung) {
   Kern k;
   k.breite = static_cast<int>(a.breite * faktor);
   k.zellen = size_t(std::max(0, k.breite)) * size_t(std::max(0, static_cast<int>(a.hoehe * faktor)));
@@ -109,6 +109,9 @@ Kern Kern_bauen(const Attraktor_Modell& m, const Bild_Abbildung& a, double fakto
         kf.g = (*palette)[f.farbe].g;
         kf.b = (*palette)[f.farbe].b;
       }
+      kf.fr = float(kf.r);
+      kf.fg = float(kf.g);
+      kf.fb = float(kf.b);
       if (kb.zeichnen) {
         auto it = std::find(farben.begin(), farben.end(), f.farbe);
         kf.slot = static_cast<uint32_t>(it - farben.begin());
@@ -147,8 +150,11 @@ Kern Kern_bauen(const Attraktor_Modell& m, const Bild_Abbildung& a, double fakto
       k.pixelraum = k.pixelraum && f.dreieck == nullptr && Affin_endlich(f.P);
     }
   }
-  // Up to four colours: a count per colour is as small as n, r, g, b and exact.
-  k.rgb = farben.size() > 4;
+  // Blending needs the colour sums; else up to four colours: a count per colour is as small as
+  // n, r, g, b and exact.
+  k.mischung = static_cast<float>(std::clamp(std::isfinite(mischung) ? mischung : 1.0, 0.0, 1.0));
+  k.mischen = palette != nullptr && farben.size() > 1 && k.mischung < 1;
+  k.rgb = farben.size() > 4 || k.mischen;
   k.slots = k.rgb ? 4 : std::max<uint32_t>(1, static_cast<uint32_t>(farben.size()));
   return k;
 }
@@ -157,11 +163,24 @@ Kern Kern_bauen(const Attraktor_Modell& m, const Bild_Abbildung& a, double fakto
 void Zustand_Start(const Kern& k, Kern_Zustand& z, uint64_t seed) {
   Rng_Saat(z.rng, seed);
   z.p.resize(k.b.size());
-  for (size_t r = 0; r < k.b.size(); ++r) z.p[r] = k.b[r].start;
+  z.c.assign(k.b.size(), {0, 0, 0});
+  for (size_t r = 0; r < k.b.size(); ++r) {
+    z.p[r] = k.b[r].start;
+    // A point starts in the colour of its region's first function; the undrawn steps blend it.
+    if (r < k.b.size() && k.b[r].erste < static_cast<int>(k.fkt.size())) {
+      const Kern_Fkt& f = k.fkt[k.b[r].erste];
+      z.c[r] = {f.fr, f.fg, f.fb};
+    }
+  }
   z.pos = 0;
 }
 
 namespace {
+
+// A point's colour moved towards its function's by the blend factor.
+inline void Mischen(std::array<float, 3>& ziel, const std::array<float, 3>& von, const Kern_Fkt& f, float m) {
+  ziel = {von[0] + (f.fr - von[0]) * m, von[1] + (f.fg - von[1]) * m, von[2] + (f.fb - von[2]) * m};
+}
 
 // One step of the chaos game: moves the point of the next region and returns its index and the
 // function used. Points that run away (non-finite) start again where they began.
@@ -176,7 +195,9 @@ inline int Schritt(const Kern& k, Kern_Zustand& z, const Kern_Fkt*& f) {
   }
   const uint32_t u = Rng32(z.rng);
   f = Waehlen(&k.fkt[k.b[r].erste], k.b[r], u);
-  const Rahmen_Punkt q = Einzel ? z.p[r] : z.p[f->quelle];
+  const int quelle = Einzel ? r : f->quelle;
+  const Rahmen_Punkt q = z.p[quelle];
+  if (k.mischen) Mischen(z.c[r], z.c[quelle], *f, k.mischung);
   Rahmen_Punkt n;
   if (f->dreieck == nullptr) {
     n = {f->A.a * q.x + f->A.b * q.y + f->A.e, f->A.c * q.x + f->A.d * q.y + f->A.f};
@@ -214,14 +235,26 @@ inline void Addieren(uint32_t& zelle, uint32_t v) {
 
 // A hit on a pixel: its count and colour sums, or its count in the function's colour slot.
 template <bool Atomar>
-inline void Zaehlen_RGB(uint32_t* hist, size_t idx, const Kern_Fkt& f) {
+inline void Zaehlen_RGB(uint32_t* hist, size_t idx, uint32_t r, uint32_t g, uint32_t b) {
   uint32_t* c = hist + idx * 4;
   if (c[0] < kGrenze_RGB) {
     Addieren<Atomar>(c[0], 1);
-    Addieren<Atomar>(c[1], f.r);
-    Addieren<Atomar>(c[2], f.g);
-    Addieren<Atomar>(c[3], f.b);
+    Addieren<Atomar>(c[1], r);
+    Addieren<Atomar>(c[2], g);
+    Addieren<Atomar>(c[3], b);
   }
+}
+
+template <bool Atomar>
+inline void Zaehlen_RGB(uint32_t* hist, size_t idx, const Kern_Fkt& f) {
+  Zaehlen_RGB<Atomar>(hist, idx, f.r, f.g, f.b);
+}
+
+// A blended colour rounded to the histogram's 8 bits.
+template <bool Atomar>
+inline void Zaehlen_Farbe(uint32_t* hist, size_t idx, const std::array<float, 3>& c) {
+  Zaehlen_RGB<Atomar>(hist, idx, static_cast<uint32_t>(c[0] + 0.5f), static_cast<uint32_t>(c[1] + 0.5f),
+                      static_cast<uint32_t>(c[2] + 0.5f));
 }
 
 template <bool Atomar>
@@ -245,7 +278,11 @@ void Laufen(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
     if (px >= k.x0 && px < k.x1 && py >= k.y0 && py < k.y1) {
       const size_t idx = size_t(static_cast<int>(py)) * size_t(k.breite) + size_t(static_cast<int>(px));
       if constexpr (RGB) {
-        Zaehlen_RGB<Atomar>(hist, idx, *f);
+        if (k.mischen) {
+          Zaehlen_Farbe<Atomar>(hist, idx, z.c[r]);
+        } else {
+          Zaehlen_RGB<Atomar>(hist, idx, *f);
+        }
       } else {
         Zaehlen_Slot<Atomar>(hist, idx * C + f->slot);
       }
@@ -261,14 +298,18 @@ void Laufen(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
 // (fewer steps in all than the limit), so the increment is the bare one. Kurz is Einfach in
 // 16 bits, half the memory traffic for private histograms: the subpixel's counts first, then
 // for each its number of wraps past 65535, whose pages only the densest spots ever touch.
-enum class Zaehlung { Einfach, Kurz, Slots, RGB };
+// Misch: n, r, g, b cells with the point's blended colour.
+enum class Zaehlung { Einfach, Kurz, Slots, RGB, Misch };
 
 template <Zaehlung Art, bool Atomar, bool Pixelraum>
 void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
   uint32_t* const hist = static_cast<uint32_t*>(speicher);
   uint16_t* const kurz = static_cast<uint16_t*>(speicher);
   constexpr bool RGB = Art == Zaehlung::RGB;
+  constexpr bool Misch = Art == Zaehlung::Misch;
   const int r = k.zyklus[0];
+  const float m = k.mischung;
+  float cr = z.c[r][0], cg = z.c[r][1], cb = z.c[r][2];
   const Kern_Bereich& B = k.b[r];
   const Kern_Fkt* const f0 = &k.fkt[B.erste];
   const double ta = B.T.a, tb = B.T.b, tc = B.T.c, td = B.T.d, te = B.T.e, tf = B.T.f;
@@ -285,6 +326,11 @@ void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
   }
   for (uint64_t i = 0; i < n; ++i) {
     const Kern_Fkt* f = Waehlen(f0, B, Rng32(st));
+    if constexpr (Misch) {
+      cr += (f->fr - cr) * m;
+      cg += (f->fg - cg) * m;
+      cb += (f->fb - cb) * m;
+    }
     double px, py;
     if constexpr (Pixelraum) {
       px = f->P.a * x + f->P.b * y + f->P.e;
@@ -308,6 +354,9 @@ void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
       const size_t idx = size_t(static_cast<int>(py)) * breite + size_t(static_cast<int>(px));
       if constexpr (RGB) {
         Zaehlen_RGB<Atomar>(hist, idx, *f);
+      } else if constexpr (Misch) {
+        Zaehlen_RGB<Atomar>(hist, idx, static_cast<uint32_t>(cr + 0.5f), static_cast<uint32_t>(cg + 0.5f),
+                            static_cast<uint32_t>(cb + 0.5f));
       } else if constexpr (Art == Zaehlung::Einfach) {
         Addieren<Atomar>(hist[idx], 1);
       } else if constexpr (Art == Zaehlung::Kurz) {
@@ -323,6 +372,7 @@ void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
     }
   }
   z.p[r] = Pixelraum ? Abbilden(k.T_inv, x, y) : Rahmen_Punkt{x, y};
+  z.c[r] = {cr, cg, cb};
   for (int j = 0; j < 4; ++j) z.rng[j] = st[j];
 }
 
@@ -347,6 +397,7 @@ Lauf_Fn Lauf_waehlen(const Kern& k, bool atomar, uint64_t gesamt) {
     return k.pixelraum ? Laufen_Einzel<Zaehlung::Kurz, false, true> : Laufen_Einzel<Zaehlung::Kurz, false, false>;
   }
   if (k.einzel) {
+    if (k.mischen) return Einzel_Fn<Zaehlung::Misch>(atomar, k.pixelraum);
     if (k.rgb) return Einzel_Fn<Zaehlung::RGB>(atomar, k.pixelraum);
     if (k.slots == 1 && gesamt < kGrenze_Zahl) return Einzel_Fn<Zaehlung::Einfach>(atomar, k.pixelraum);
     return Einzel_Fn<Zaehlung::Slots>(atomar, k.pixelraum);

@@ -55,6 +55,7 @@ struct Kern_Fkt {
   int quelle;
   uint32_t slot;      // colour slot of the histogram
   uint32_t r, g, b;   // its palette colour
+  float fr, fg, fb;   // the same as floats, for blending
   uint8_t farbe;
 };
 
@@ -88,18 +89,24 @@ struct Kern {
   size_t zellen = 0;         // subpixels of the histogram
   uint32_t slots = 1;
   bool rgb = false;          // cells hold n, r, g, b instead of counts per colour slot
+  // Every point carries a colour, moved at each step towards the colour of the function just
+  // applied by the blend factor; only when the functions differ in colour and the factor is
+  // below 1 (otherwise the colour is simply the function's).
+  bool mischen = false;
+  float mischung = 1;
 };
 
 struct Kern_Zustand {
   uint64_t rng[4];
   std::vector<Rahmen_Punkt> p;
+  std::vector<std::array<float, 3>> c;  // colour of each region's point (Kern::mischen)
   size_t pos = 0;
 };
 
 // The kernel's tables for a snapshot and a mapping; faktor scales the mapping (supersampling),
-// palette gives the functions' colours (nullptr: points only).
+// palette gives the functions' colours (nullptr: points only), mischung the blend factor.
 Kern Kern_bauen(const Attraktor_Modell& m, const Bild_Abbildung& a, double faktor,
-                const Palette_RGB* palette);
+                const Palette_RGB* palette, double mischung = 1.0);
 void Zustand_Start(const Kern& k, Kern_Zustand& z, uint64_t seed);
 // The undrawn steps every run starts with.
 void Vorlauf(const Kern& k, Kern_Zustand& z);

@@ -33,23 +33,36 @@ constexpr uint64_t kStueck = uint64_t(1) << 16;
 
 }  // namespace
 
+Farbe_RGB Hintergrund_Farbe(const Bild_Einstellungen& e, const Palette_RGB& palette) {
+  if (e.hintergrund == Bild_Hintergrund::Farbe) return {e.hg_r, e.hg_g, e.hg_b};
+  return palette[0];
+}
+
 Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildung& abbildung,
                                   const Palette_RGB& palette, const Render_Optionen& opt,
                                   std::vector<uint8_t>& rgb, uint64_t* schritte_gesamt) {
   const int breite = std::max(0, abbildung.breite), hoehe = std::max(0, abbildung.hoehe);
-  rgb.assign(size_t(breite) * size_t(hoehe) * 3, 0);
-  for (size_t i = 0; i < rgb.size(); i += 3) {
-    rgb[i] = palette[0].r;
-    rgb[i + 1] = palette[0].g;
-    rgb[i + 2] = palette[0].b;
-  }
+  Schattierung schatten;
+  schatten.e = opt.bild;
+  if (!Bild_Einstellungen_Gueltig(schatten.e)) schatten.e = Bild_Einstellungen{};
+  schatten.hg = Hintergrund_Farbe(schatten.e, palette);
+  const bool alpha = schatten.e.hintergrund == Bild_Hintergrund::Transparent;
+  const int kanaele = alpha ? 4 : 3;
+  rgb.assign(size_t(breite) * size_t(hoehe) * kanaele, 0);
+  if (!alpha)
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+      rgb[i] = schatten.hg.r;
+      rgb[i + 1] = schatten.hg.g;
+      rgb[i + 2] = schatten.hg.b;
+    }
   if (schritte_gesamt) *schritte_gesamt = 0;
   if (Attraktor_leer(m) || breite == 0 || hoehe == 0) return Render_Ergebnis::Leer;
 
-  const Kern k = Kern_bauen(m, abbildung, 2.0, &palette);
-  std::vector<Farbe_RGB> slot_farbe(k.slots);
+  const int ss = schatten.e.ueberabtastung;
+  const Kern k = Kern_bauen(m, abbildung, ss, &palette, schatten.e.mischung);
+  schatten.slot_farbe.assign(k.slots, Farbe_RGB{});
   for (const auto& f : k.fkt)
-    if (!k.rgb && f.slot < k.slots) slot_farbe[f.slot] = palette[f.farbe];
+    if (!k.rgb && f.slot < k.slots) schatten.slot_farbe[f.slot] = palette[f.farbe];
 
   const double q = std::isfinite(opt.qualitaet) && opt.qualitaet > 0 ? opt.qualitaet : 1;
   const uint64_t gesamt = static_cast<uint64_t>(std::min(q * breite * hoehe, 1e15)) + 1;
@@ -58,7 +71,7 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
   threads = static_cast<int>(std::clamp<uint64_t>(threads, 1, std::min<uint64_t>(stuecke, 256)));
 
   // Private histograms while they fit the memory allowed, else one shared by all threads.
-  const size_t zellen = size_t(2 * breite) * size_t(2 * hoehe) * k.slots;
+  const size_t zellen = size_t(ss * breite) * size_t(ss * hoehe) * k.slots;
   const bool geteilt = threads > 1 && double(zellen) * sizeof(uint32_t) * threads > double(opt.speicher_grenze);
   const int anzahl_hist = geteilt ? 1 : threads;
   std::vector<Histogramm> hist;
@@ -162,7 +175,8 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
     }
     for (auto& th : merge) th.join();
   }
-  Schattieren(k, hist[0].get(), breite, hoehe, palette, slot_farbe, rgb, threads);
+  hist.resize(1);  // the private copies are merged: their memory is the shading's
+  Schattieren(k, hist[0].get(), breite, hoehe, schatten, rgb, threads);
   if (opt.fortschritt) opt.fortschritt(1.0);
   return Render_Ergebnis::Fertig;
 }

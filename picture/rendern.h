@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "model/bild_einstellungen.h"
 #include "picture/abbildung.h"
 #include "picture/farbe.h"
 #include "picture/schnappschuss.h"
@@ -18,6 +19,7 @@ struct Render_Optionen {
   double qualitaet = 50;   // samples per output pixel
   int threads = 0;         // 0: std::thread::hardware_concurrency()
   uint64_t seed = 1;
+  Bild_Einstellungen bild;  // blend, tone, background, estimator, supersampling
   // Histogram memory for private per-thread histograms; above it the threads share one.
   size_t speicher_grenze = size_t(1) << 30;
   // Called from the calling thread with the share done (0..1), a few times a second.
@@ -27,9 +29,13 @@ struct Render_Optionen {
 
 enum class Render_Ergebnis { Fertig, Abgebrochen, Leer, KeinSpeicher };
 
-// Renders at 2 x 2 supersampling and shades by log-density over palette entry 0 (the work
-// area's background): rgb gets breite * hoehe * 3 bytes, rows from the top. The abbildung is at
+// Renders at the settings' supersampling and shades them (schattierung.h): rgb gets breite *
+// hoehe pixels of 3 bytes, or 4 with alpha for a transparent background, rows from the top.
+// Palette entry 0 is the background unless the settings name another. The abbildung is at
 // output resolution. Leer: nothing to draw (rgb is then the background).
+// The background the settings name: palette entry 0 or their own colour.
+Farbe_RGB Hintergrund_Farbe(const Bild_Einstellungen& e, const Palette_RGB& palette);
+
 Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildung& abbildung,
                                   const Palette_RGB& palette, const Render_Optionen& opt,
                                   std::vector<uint8_t>& rgb, uint64_t* schritte_gesamt = nullptr);

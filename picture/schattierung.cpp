@@ -1,71 +1,180 @@
 // Shading of the histogram renderer.
+// Sections: cells; the estimator; reference density; tone, filter and colour.
 #include "picture/schattierung.h"
 
-#include <atomic>
 #include <cmath>
+#include <cstring>
 
 namespace farnwerk {
 
 namespace {
 
-constexpr uint32_t kTafel = 1u << 14;  // counts below this use tables in the shading
+constexpr uint32_t kTafel = 1u << 14;  // counts below this use tables
+// The tone spans this many times the reference density down to nothing on a log scale: a
+// single hit among dense parts is still faintly visible.
+constexpr double kKontrast = 1000;
+constexpr double kFilter_Sigma = 0.45;  // the supersampling filter, in pixels
 
-// The count of a subpixel and its mean colour.
-struct Unterpixel {
-  uint32_t n;
-  double r, g, b;
-};
+// ---- cells ----
 
-Unterpixel Lesen(const Kern& k, const uint32_t* c, const std::vector<Farbe_RGB>& slot_farbe) {
-  Unterpixel u{0, 0, 0, 0};
-  if (k.rgb) {
-    u.n = c[0];
-    if (u.n) {
-      u.r = double(c[1]) / u.n;
-      u.g = double(c[2]) / u.n;
-      u.b = double(c[3]) / u.n;
+void Zellen_Lesen(const Kern& k, const uint32_t* hist, const std::vector<Farbe_RGB>& slot_farbe, float* z,
+                  size_t zellen, int threads) {
+  Parallel(threads, zellen, [&](size_t a, size_t e) {
+    for (size_t i = a; i < e; ++i) {
+      float* o = z + 4 * i;
+      if (k.rgb) {
+        const uint32_t* c = hist + 4 * i;
+        o[0] = float(c[0]);
+        o[1] = float(c[1]);
+        o[2] = float(c[2]);
+        o[3] = float(c[3]);
+        continue;
+      }
+      const uint32_t* c = hist + size_t(k.slots) * i;
+      double n = 0, r = 0, g = 0, b = 0;
+      for (uint32_t s = 0; s < k.slots; ++s) {
+        n += c[s];
+        r += double(c[s]) * slot_farbe[s].r;
+        g += double(c[s]) * slot_farbe[s].g;
+        b += double(c[s]) * slot_farbe[s].b;
+      }
+      o[0] = float(n);
+      o[1] = float(r);
+      o[2] = float(g);
+      o[3] = float(b);
     }
-    return u;
-  }
-  uint64_t n = 0;
-  for (uint32_t s = 0; s < k.slots; ++s) {
-    n += c[s];
-    u.r += double(c[s]) * slot_farbe[s].r;
-    u.g += double(c[s]) * slot_farbe[s].g;
-    u.b += double(c[s]) * slot_farbe[s].b;
-  }
-  if (n) {
-    u.r /= double(n);
-    u.g /= double(n);
-    u.b /= double(n);
-  }
-  u.n = static_cast<uint32_t>(std::min<uint64_t>(n, UINT32_MAX));
-  return u;
+  });
 }
 
-// A high quantile of the counts of the covered subpixels: the density that shows at full colour.
+// ---- the estimator ----
+
+// Discs for radii in quarter subpixels: Gaussian weights (sigma half the radius), cut at the
+// radius and normalised to 1.
+struct Scheibe {
+  int h = 0;  // half size: the disc covers (2h + 1)^2 cells
+  std::vector<float> w;
+};
+
+Scheibe Scheibe_Bauen(double r) {
+  Scheibe s;
+  s.h = static_cast<int>(std::floor(r));
+  const int n = 2 * s.h + 1;
+  s.w.assign(size_t(n) * n, 0);
+  double summe = 0;
+  for (int dy = -s.h; dy <= s.h; ++dy)
+    for (int dx = -s.h; dx <= s.h; ++dx) {
+      const double d2 = double(dx * dx + dy * dy);
+      if (d2 > r * r) continue;
+      const double w = std::exp(-2 * d2 / (r * r));
+      s.w[size_t(dy + s.h) * n + size_t(dx + s.h)] = float(w);
+      summe += w;
+    }
+  for (float& w : s.w) w = float(w / summe);
+  return s;
+}
+
+}  // namespace
+
+double Schaetzer_Radius(double n, double radius, double kurve) {
+  return n <= 1 ? radius : radius / std::pow(n, kurve);
+}
+
+void Dichte_Schaetzen(const float* in, float* out, int breite, int hoehe, double radius, double kurve,
+                      int threads) {
+  const size_t zellen = size_t(breite) * size_t(hoehe);
+  std::memset(out, 0, zellen * 4 * sizeof(float));
+  if (!(radius >= 0.5)) {
+    std::memcpy(out, in, zellen * 4 * sizeof(float));
+    return;
+  }
+  const int stufen = static_cast<int>(std::lround(radius * 4));
+  std::vector<Scheibe> scheiben(size_t(stufen) + 1);
+  for (int q = 2; q <= stufen; ++q) scheiben[q] = Scheibe_Bauen(q / 4.0);
+  std::vector<int> stufe_tafel(kTafel, 0);
+  for (uint32_t n = 1; n < kTafel; ++n)
+    stufe_tafel[n] = static_cast<int>(std::lround(Schaetzer_Radius(n, radius, kurve) * 4));
+  auto stufe = [&](float n) {
+    const uint32_t i = static_cast<uint32_t>(n);
+    if (float(i) == n && i < kTafel) return stufe_tafel[i];
+    return static_cast<int>(std::lround(Schaetzer_Radius(n, radius, kurve) * 4));
+  };
+
+  // Bands of rows at least as high as a disc is wide: the bands of one parity never write the
+  // same cell, so each parity runs in parallel and every cell is summed in the same order
+  // whatever the number of threads.
+  const int H = std::max(16, 2 * scheiben[stufen].h + 2);
+  const int baender = (hoehe + H - 1) / H;
+  for (int paritaet = 0; paritaet < 2; ++paritaet) {
+    Parallel_Stuecke(threads, size_t((baender + 1 - paritaet) / 2), [&](size_t j) {
+      const int band = 2 * static_cast<int>(j) + paritaet;
+      const int y0 = band * H, y1 = std::min(hoehe, y0 + H);
+      for (int y = y0; y < y1; ++y) {
+        for (int x = 0; x < breite; ++x) {
+          const float* c = in + 4 * (size_t(y) * breite + x);
+          if (c[0] == 0) continue;
+          const int q = stufe(c[0]);
+          if (q < 2) {
+            float* o = out + 4 * (size_t(y) * breite + x);
+            for (int i = 0; i < 4; ++i) o[i] += c[i];
+            continue;
+          }
+          const Scheibe& s = scheiben[std::min(q, stufen)];
+          const int n = 2 * s.h + 1;
+          const int xa = std::max(0, x - s.h), xe = std::min(breite - 1, x + s.h);
+          const int ya = std::max(0, y - s.h), ye = std::min(hoehe - 1, y + s.h);
+          // At the edges the part of the disc inside takes all of the ink.
+          float f = 1;
+          if (xa != x - s.h || xe != x + s.h || ya != y - s.h || ye != y + s.h) {
+            double innen = 0;
+            for (int yy = ya; yy <= ye; ++yy)
+              for (int xx = xa; xx <= xe; ++xx) innen += s.w[size_t(yy - y + s.h) * n + size_t(xx - x + s.h)];
+            f = float(1 / innen);
+          }
+          for (int yy = ya; yy <= ye; ++yy) {
+            const float* w = &s.w[size_t(yy - y + s.h) * n];
+            float* o = out + 4 * (size_t(yy) * breite);
+            for (int xx = xa; xx <= xe; ++xx) {
+              const float g = w[xx - x + s.h] * f;
+              if (g == 0) continue;
+              float* p = o + 4 * xx;
+              p[0] += c[0] * g;
+              p[1] += c[1] * g;
+              p[2] += c[2] * g;
+              p[3] += c[3] * g;
+            }
+          }
+        }
+      }
+    });
+  }
+}
+
+namespace {
+
+// ---- reference density ----
+
+// A high quantile of the counts of the covered subpixels: the density that shows at full tone.
 // The very densest spots (a contracting map's fixed point gathers many hits) would otherwise
 // push everything else towards the background.
-double Bezugsdichte(const Kern& k, const uint32_t* hist, size_t zellen_pixel,
-                    const std::vector<Farbe_RGB>& slot_farbe, int threads) {
+double Bezugsdichte(const float* z, size_t zellen, int threads) {
   constexpr int kFaecher = 8 * 33;  // eighth octaves of 1 .. 2^33
-  // Most counts are small: their bins come from a table instead of a logarithm each.
   std::vector<int> fach_tafel(kTafel);
   for (uint32_t n = 1; n < kTafel; ++n) fach_tafel[n] = static_cast<int>(8 * std::log2(double(n)));
-  std::vector<std::vector<uint64_t>> teil_faecher(std::max(1, threads), std::vector<uint64_t>(kFaecher, 0));
-  std::atomic<int> naechstes{0};
-  Parallel(threads, zellen_pixel, [&](size_t a, size_t e) {
-    std::vector<uint64_t>& faecher = teil_faecher[naechstes.fetch_add(1)];
+  const size_t stuecke = std::max<size_t>(1, std::min<size_t>(64, zellen / 65536));
+  std::vector<std::vector<uint64_t>> teil(stuecke, std::vector<uint64_t>(kFaecher, 0));
+  Parallel_Stuecke(threads, stuecke, [&](size_t s) {
+    const size_t a = zellen * s / stuecke, e = zellen * (s + 1) / stuecke;
+    std::vector<uint64_t>& faecher = teil[s];
     for (size_t i = a; i < e; ++i) {
-      const Unterpixel u = Lesen(k, hist + i * k.slots, slot_farbe);
-      if (!u.n) continue;
-      const int f = u.n < kTafel ? fach_tafel[u.n] : static_cast<int>(8 * std::log2(double(u.n)));
+      const float n = z[4 * i];
+      if (!(n >= 1)) continue;
+      const int f = n < kTafel ? fach_tafel[static_cast<uint32_t>(n)] : static_cast<int>(8 * std::log2(double(n)));
       ++faecher[std::min(kFaecher - 1, f)];
     }
   });
   std::vector<uint64_t> faecher(kFaecher, 0);
   uint64_t belegt = 0;
-  for (const auto& t : teil_faecher)
+  for (const auto& t : teil)
     for (int f = 0; f < kFaecher; ++f) {
       faecher[f] += t[f];
       belegt += t[f];
@@ -80,41 +189,134 @@ double Bezugsdichte(const Kern& k, const uint32_t* hist, size_t zellen_pixel,
   return std::exp2(33);
 }
 
-}  // namespace
+// Taps of the supersampling filter: for each output position the first subpixel and its weights.
+struct Filter {
+  int breite = 1;  // taps per output position
+  std::vector<int> erste;
+  std::vector<float> w;  // breite per output position, normalised over the subpixels inside
+};
 
-void Schattieren(const Kern& k, const uint32_t* hist, int breite, int hoehe, const Palette_RGB& palette,
-                 const std::vector<Farbe_RGB>& slot_farbe, std::vector<uint8_t>& rgb, int threads) {
-  const int B2 = 2 * breite;
-  const double ref = Bezugsdichte(k, hist, size_t(B2) * size_t(2 * hoehe), slot_farbe, threads);
-  const double log_ref = std::log1p(ref);
-  const Farbe_RGB hg = palette[0];
-  // Log-density: a single hit is already visible, the reference density is full colour; the
-  // square root lifts the thin parts a little more.
-  auto deckung = [&](uint32_t n) { return std::sqrt(std::min(1.0, std::log1p(double(n)) / log_ref)); };
-  std::vector<double> tafel(kTafel);
-  for (uint32_t n = 1; n < kTafel; ++n) tafel[n] = deckung(n);
-  Parallel(threads, size_t(hoehe), [&](size_t ya, size_t ye) {
-  for (int y = static_cast<int>(ya); y < static_cast<int>(ye); ++y) {
-    for (int x = 0; x < breite; ++x) {
-      double r = 0, g = 0, b = 0;
-      for (int sy = 0; sy < 2; ++sy) {
-        for (int sx = 0; sx < 2; ++sx) {
-          const size_t idx = size_t(2 * y + sy) * size_t(B2) + size_t(2 * x + sx);
-          const Unterpixel u = Lesen(k, hist + idx * k.slots, slot_farbe);
-          const double a = u.n == 0 ? 0.0 : u.n < kTafel ? tafel[u.n] : deckung(u.n);
-          r += hg.r + (u.r - hg.r) * a;
-          g += hg.g + (u.g - hg.g) * a;
-          b += hg.b + (u.b - hg.b) * a;
-        }
-      }
-      uint8_t* o = &rgb[(size_t(y) * size_t(breite) + size_t(x)) * 3];
-      o[0] = static_cast<uint8_t>(std::lround(r / 4));
-      o[1] = static_cast<uint8_t>(std::lround(g / 4));
-      o[2] = static_cast<uint8_t>(std::lround(b / 4));
+Filter Filter_Bauen(int ausgabe, int ss) {
+  Filter f;
+  f.breite = ss == 1 ? 1 : 3 * ss;
+  f.erste.resize(ausgabe);
+  f.w.assign(size_t(ausgabe) * f.breite, 0);
+  for (int x = 0; x < ausgabe; ++x) {
+    f.erste[x] = ss == 1 ? x : ss * x - ss;
+    double summe = 0;
+    for (int t = 0; t < f.breite; ++t) {
+      const int i = f.erste[x] + t;
+      if (i < 0 || i >= ausgabe * ss) continue;
+      const double d = (i + 0.5) / ss - (x + 0.5);
+      const double w = ss == 1 ? 1.0 : std::fabs(d) < 1 ? std::exp(-d * d / (2 * kFilter_Sigma * kFilter_Sigma)) : 0;
+      f.w[size_t(x) * f.breite + t] = float(w);
+      summe += w;
     }
+    for (int t = 0; t < f.breite; ++t) f.w[size_t(x) * f.breite + t] = float(f.w[size_t(x) * f.breite + t] / summe);
   }
-  });
+  return f;
 }
 
+}  // namespace
+
+void Schattieren(const Kern& k, const uint32_t* hist, int breite, int hoehe, const Schattierung& s,
+                 std::vector<uint8_t>& out, int threads) {
+  const Bild_Einstellungen& e = s.e;
+  const int ss = std::clamp(e.ueberabtastung, 1, Bild_Ueberabtastung_Max);
+  const int W = breite * ss, H = hoehe * ss;
+  const size_t zellen = size_t(W) * size_t(H);
+  const bool alpha = e.hintergrund == Bild_Hintergrund::Transparent;
+  const int kanaele = alpha ? 4 : 3;
+  out.assign(size_t(breite) * size_t(hoehe) * kanaele, 0);
+
+  std::vector<float> roh(zellen * 4);
+  Zellen_Lesen(k, hist, s.slot_farbe, roh.data(), zellen, threads);
+  const double ref = Bezugsdichte(roh.data(), zellen, threads);
+  std::vector<float> z;
+  if (e.schaetzer > 0) {
+    z.resize(zellen * 4);
+    Dichte_Schaetzen(roh.data(), z.data(), W, H, e.schaetzer * ss, e.kurve, threads);
+    roh.clear();
+    roh.shrink_to_fit();
+  } else {
+    z.swap(roh);
+  }
+
+  // Tone per subpixel: (tone, tone times the mean colour), the colour in 0..1.
+  const double skala = kKontrast / ref, norm = e.helligkeit / std::log1p(kKontrast);
+  Parallel(threads, zellen, [&](size_t a, size_t en) {
+    for (size_t i = a; i < en; ++i) {
+      float* c = &z[4 * i];
+      if (!(c[0] > 0)) {
+        c[0] = c[1] = c[2] = c[3] = 0;
+        continue;
+      }
+      const double ton = std::log1p(c[0] * skala) * norm;
+      const double f = ton / (255.0 * c[0]);
+      c[1] = float(c[1] * f);
+      c[2] = float(c[2] * f);
+      c[3] = float(c[3] * f);
+      c[0] = float(ton);
+    }
+  });
+
+  // The filter, rows first, then columns.
+  const Filter fx = Filter_Bauen(breite, ss), fy = Filter_Bauen(hoehe, ss);
+  std::vector<float> zeilen(size_t(breite) * size_t(H) * 4);
+  Parallel(threads, size_t(H), [&](size_t ya, size_t ye) {
+    for (size_t y = ya; y < ye; ++y)
+      for (int x = 0; x < breite; ++x) {
+        float acc[4] = {0, 0, 0, 0};
+        for (int t = 0; t < fx.breite; ++t) {
+          const int i = fx.erste[x] + t;
+          const float w = fx.w[size_t(x) * fx.breite + t];
+          if (w == 0) continue;
+          const float* c = &z[4 * (y * W + i)];
+          for (int j = 0; j < 4; ++j) acc[j] += c[j] * w;
+        }
+        std::memcpy(&zeilen[4 * (y * breite + x)], acc, sizeof acc);
+      }
+  });
+  z.clear();
+  z.shrink_to_fit();
+
+  const double inv_gamma = 1 / e.gamma, vib = e.vibrancy;
+  const double hg[3] = {double(s.hg.r), double(s.hg.g), double(s.hg.b)};
+  Parallel(threads, size_t(hoehe), [&](size_t ya, size_t ye) {
+    for (size_t y = ya; y < ye; ++y)
+      for (int x = 0; x < breite; ++x) {
+        double acc[4] = {0, 0, 0, 0};
+        for (int t = 0; t < fy.breite; ++t) {
+          const int i = fy.erste[y] + t;
+          const float w = fy.w[y * fy.breite + t];
+          if (w == 0) continue;
+          const float* c = &zeilen[4 * (size_t(i) * breite + x)];
+          for (int j = 0; j < 4; ++j) acc[j] += double(c[j]) * w;
+        }
+        uint8_t* o = &out[(y * breite + x) * kanaele];
+        double res[3] = {0, 0, 0}, deckung = 0;
+        if (acc[0] > 0) {
+          const double ton = std::pow(acc[0], inv_gamma);
+          for (int j = 0; j < 3; ++j) {
+            const double p = std::max(0.0, acc[j + 1]);
+            res[j] = vib * (p / acc[0]) * ton + (1 - vib) * std::pow(p, inv_gamma);
+          }
+          // Dense cores keep their hue instead of clipping to white.
+          const double m = std::max({res[0], res[1], res[2]});
+          if (m > 1)
+            for (double& v : res) v /= m;
+          deckung = std::min(1.0, ton);
+        }
+        if (alpha) {
+          for (int j = 0; j < 3; ++j)
+            o[j] = static_cast<uint8_t>(std::lround(std::clamp(deckung > 0 ? res[j] / deckung : 0.0, 0.0, 1.0) * 255));
+          o[3] = static_cast<uint8_t>(std::lround(deckung * 255));
+        } else {
+          for (int j = 0; j < 3; ++j)
+            o[j] = static_cast<uint8_t>(std::lround(std::clamp(res[j] * 255 + (1 - deckung) * hg[j], 0.0, 255.0)));
+        }
+      }
+  });
+}
 
 }  // namespace farnwerk

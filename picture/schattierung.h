@@ -1,13 +1,21 @@
-// Shading: a histogram of counts and colours becomes an RGB picture, tone by log-density over
-// the background colour.
+// Shading: a histogram of counts and colours becomes a picture. The stages, in order:
+//   cells      the histogram read as count and colour sums per subpixel (floats)
+//   estimator  each cell's ink spread over a disc whose radius shrinks as its count grows, so
+//              sparse parts are smooth and dense ones sharp; the total ink stays the same
+//   tone       log-density against a high quantile of the counts, times the brightness
+//   filter     the subpixels down to pixels through a Gaussian (supersampling above 1)
+//   colour     gamma with vibrancy, highlights scaled back instead of clipped, then over the
+//              background (or with the coverage as alpha)
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <thread>
 #include <vector>
 
+#include "model/bild_einstellungen.h"
 #include "picture/chaosspiel.h"
 #include "picture/farbe.h"
 
@@ -29,10 +37,40 @@ void Parallel(int threads, size_t n, Fn fn) {
   for (auto& th : pool) th.join();
 }
 
+// Runs fn(i) for every i in [0, n), items handed to the threads one at a time.
+template <class Fn>
+void Parallel_Stuecke(int threads, size_t n, Fn fn) {
+  std::atomic<size_t> naechstes{0};
+  auto arbeit = [&] {
+    for (size_t i; (i = naechstes.fetch_add(1)) < n;) fn(i);
+  };
+  const int t = static_cast<int>(std::min<size_t>(std::max(1, threads), n));
+  if (t <= 1) return arbeit();
+  std::vector<std::thread> pool;
+  for (int j = 0; j < t; ++j) pool.emplace_back(arbeit);
+  for (auto& th : pool) th.join();
+}
 
-// The picture of a histogram at 2 x 2 supersampling: rgb gets breite * hoehe * 3 bytes, rows from
-// the top; slot_farbe is the colour of each count slot (unused for n r g b cells).
-void Schattieren(const Kern& k, const uint32_t* hist, int breite, int hoehe, const Palette_RGB& palette,
-                 const std::vector<Farbe_RGB>& slot_farbe, std::vector<uint8_t>& rgb, int threads);
+// The estimator's radius in subpixels for a cell of count n (n >= 1); below half a subpixel a
+// cell keeps its ink.
+double Schaetzer_Radius(double n, double radius, double kurve);
+
+// The estimator over cells of four floats (count and three colour sums), breite x hoehe of them:
+// out gets the same layout. radius is in subpixels; 0 copies. The result does not depend on the
+// number of threads.
+void Dichte_Schaetzen(const float* in, float* out, int breite, int hoehe, double radius, double kurve,
+                      int threads);
+
+// What the shading needs besides the histogram.
+struct Schattierung {
+  Bild_Einstellungen e;
+  Farbe_RGB hg;                       // the background (unused when transparent)
+  std::vector<Farbe_RGB> slot_farbe;  // colour of each count slot (unused for n r g b cells)
+};
+
+// The picture of a histogram at e.ueberabtastung: out gets breite * hoehe pixels, rows from the
+// top, 3 bytes each, or 4 (with alpha) for a transparent background.
+void Schattieren(const Kern& k, const uint32_t* hist, int breite, int hoehe, const Schattierung& s,
+                 std::vector<uint8_t>& out, int threads);
 
 }  // namespace farnwerk

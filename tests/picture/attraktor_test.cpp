@@ -96,10 +96,15 @@ std::vector<uint8_t> Belegt(const std::vector<uint8_t>& rgb, const Palette_RGB& 
   return b;
 }
 
+// Crisp pictures for the tests of where points land: one sample per pixel, no estimator, each
+// point in its function's own colour.
 Render_Optionen Optionen(double q, int threads = 2) {
   Render_Optionen o;
   o.qualitaet = q;
   o.threads = threads;
+  o.bild.ueberabtastung = 1;
+  o.bild.schaetzer = 0;
+  o.bild.mischung = 1;
   return o;
 }
 
@@ -212,10 +217,10 @@ TEST_F(AttraktorTest, OneFunctionRegionDrawsItsFixedPointOnly) {
     if (b[i]) lit.push_back(i);
   ASSERT_EQ(lit.size(), 1u);
   EXPECT_EQ(lit[0], size_t(49) * 100 + 50);  // y runs downward
-  // A lone fixed point is the densest spot there is: one of the pixel's four subpixels at full
-  // colour, the three others background.
-  EXPECT_EQ(rgb[3 * lit[0]], (3 * 255 + 0 + 2) / 4);
-  EXPECT_EQ(rgb[3 * lit[0] + 1], (3 * 255 + 160 + 2) / 4);
+  // A lone fixed point is the densest spot there is: its function's full colour.
+  EXPECT_EQ(rgb[3 * lit[0]], pal[128].r);
+  EXPECT_EQ(rgb[3 * lit[0] + 1], pal[128].g);
+  EXPECT_EQ(rgb[3 * lit[0] + 2], pal[128].b);
 }
 
 // ---- regions, references and meshes ----
@@ -591,7 +596,7 @@ TEST_F(AttraktorTest, SpotsHitFarMoreThan65535TimesShadeByTheirFullCounts) {
   }
   // The rarer spot is fainter than the full colour of the denser one.
   const size_t dicht = size_t(74) * 100 + 25, selten = size_t(24) * 100 + 75;
-  EXPECT_EQ(bezug[3 * dicht + 1], (3 * 255 + 160 + 2) / 4);
+  EXPECT_EQ(bezug[3 * dicht + 1], pal[128].g);
   EXPECT_GT(bezug[3 * selten + 1], bezug[3 * dicht + 1]);
   EXPECT_LT(bezug[3 * selten], 255);
 }

@@ -1,0 +1,43 @@
+// How a picture of the attractor is shaded: colour blending along the maps, tone, background,
+// density estimation and supersampling. Stored in the .mfs beside the view; the editor's picture
+// and the command-line renderer use the same values.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace farnwerk {
+
+enum class Bild_Hintergrund : uint8_t { Palette = 0, Farbe = 1, Transparent = 2 };
+
+struct Bild_Einstellungen {
+  double mischung = 0.5;    // 0 keeps a point's colour, 1 takes the colour of the map just applied
+  double gamma = 2.5;
+  double helligkeit = 1.0;
+  double vibrancy = 1.0;    // 1 keeps the hue while the tone changes, 0 applies gamma per channel
+  Bild_Hintergrund hintergrund = Bild_Hintergrund::Palette;  // palette entry 0, hg_*, or none
+  uint8_t hg_r = 0, hg_g = 0, hg_b = 0;
+  double schaetzer = 3.0;   // largest blur radius of the density estimator in pixels, 0 off
+  double kurve = 0.4;       // how fast the radius shrinks with density
+  int ueberabtastung = 2;   // subpixels per pixel and axis
+};
+
+// The ranges a value may take; a file or an option outside them is refused.
+struct Bild_Bereich {
+  double lo, hi;
+};
+constexpr Bild_Bereich Bild_Mischung{0, 1}, Bild_Gamma{0.2, 10}, Bild_Helligkeit{0.01, 100},
+    Bild_Vibrancy{0, 1}, Bild_Schaetzer{0, 20}, Bild_Kurve{0.05, 2};
+constexpr int Bild_Ueberabtastung_Max = 4;
+
+bool Bild_Einstellungen_Gueltig(const Bild_Einstellungen& e);
+
+// The stored form: little-endian, the doubles as their IEEE bits.
+constexpr size_t Bild_Einstellungen_Groesse = 6 * 8 + 5;
+void Bild_Einstellungen_Kodieren(const Bild_Einstellungen& e, std::vector<uint8_t>& out);
+// False when the bytes are too few or a value is out of range; e is then unchanged.
+bool Bild_Einstellungen_Dekodieren(const uint8_t* daten, size_t laenge, Bild_Einstellungen& e);
+
+}  // namespace farnwerk

@@ -152,6 +152,8 @@ bool MRFS_Kodieren(const MRFS_Ansicht& ansicht, std::vector<uint8_t>& out, std::
     U16_Schreiben(static_cast<uint16_t>(bild.size()), d);
     d.insert(d.end(), bild.begin(), bild.end());
   }
+  U16_Schreiben(static_cast<uint16_t>(Bild_Einstellungen_Groesse), d);
+  Bild_Einstellungen_Kodieren(ansicht.Bild, d);
   const uint32_t crc = Crc(d.data(), d.size());
   for (int k = 0; k < 4; ++k) d.push_back(static_cast<uint8_t>(crc >> (8 * k)));
   // What cannot be loaded again is not written: an inconsistent model is reported instead.
@@ -177,7 +179,8 @@ bool MRFS_Pruefen(const uint8_t* daten, size_t laenge, MRFS_Inhalt* inhalt, std:
     meldung = T("Keine MRFS-Datei");
     return false;
   }
-  if (U16_Lesen(daten + 4) != MRFS_Version) {
+  const uint16_t version = U16_Lesen(daten + 4);
+  if (version != 1 && version != 2) {
     meldung = T("MRFS-Version ") + std::to_string(U16_Lesen(daten + 4)) +
               T(" wird nicht unterstützt");
     return false;
@@ -208,7 +211,16 @@ bool MRFS_Pruefen(const uint8_t* daten, size_t laenge, MRFS_Inhalt* inhalt, std:
     bilder.emplace_back(off, n);
     off += n;
   }
-  if (off != laenge - MRFS_Pruefsumme) {
+  // Version 2: the picture settings between the regions and the checksum.
+  size_t bild_off = 0;
+  if (version >= 2 && off + 2 <= laenge - MRFS_Pruefsumme) {
+    const size_t n = U16_Lesen(daten + off);
+    if (n == Bild_Einstellungen_Groesse && off + 2 + n <= laenge - MRFS_Pruefsumme) {
+      bild_off = off + 2;
+      off += 2 + n;
+    }
+  }
+  if (off != laenge - MRFS_Pruefsumme || (version >= 2 && bild_off == 0)) {
     meldung = T("MRFS-Datei hat eine falsche Länge");
     return false;
   }
@@ -218,6 +230,11 @@ bool MRFS_Pruefen(const uint8_t* daten, size_t laenge, MRFS_Inhalt* inhalt, std:
   }
   if (!MRFS_Name_Gueltig(std::string(reinterpret_cast<const char*>(daten + 7), std::min<uint8_t>(daten[6], 13)))) {
     meldung = T("MRFS-Datei: Name ist ungültig");
+    return false;
+  }
+  Bild_Einstellungen bild_e;
+  if (bild_off != 0 && !Bild_Einstellungen_Dekodieren(daten + bild_off, Bild_Einstellungen_Groesse, bild_e)) {
+    meldung = T("MRFS-Datei: Bildeinstellungen sind ungültig");
     return false;
   }
   const real massstab = real::FromBytes(daten + 19);
@@ -285,6 +302,7 @@ bool MRFS_Pruefen(const uint8_t* daten, size_t laenge, MRFS_Inhalt* inhalt, std:
     inhalt->Ansicht.Massstab = massstab;
     inhalt->Ansicht.Scroll_X = static_cast<int16_t>(U16_Lesen(daten + 25));
     inhalt->Ansicht.Scroll_Y = static_cast<int16_t>(U16_Lesen(daten + 27));
+    inhalt->Ansicht.Bild = bild_e;
     inhalt->Bilder.clear();
     for (const auto& [o, n] : bilder) inhalt->Bilder.emplace_back(daten + o, daten + o + n);
   }
@@ -424,7 +442,7 @@ bool MRFS_Speichern(const std::string& pfad, const MRFS_Ansicht& ansicht, std::s
 }
 
 bool MRFS_Laden(const std::string& pfad, MRFS_Ansicht& ansicht, std::string& meldung) {
-  constexpr size_t Groesste = MRFS_Kopf + 15 * (2 + Bild_Groesste) + MRFS_Pruefsumme;
+  constexpr size_t Groesste = MRFS_Kopf + 15 * (2 + Bild_Groesste) + MRFS_Bildteil + MRFS_Pruefsumme;
   std::vector<uint8_t> d;
   const Einlesen e = Datei_Einlesen(pfad, Groesste, d);
   if (e != Einlesen::Ok) {

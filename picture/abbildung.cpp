@@ -68,7 +68,7 @@ Bild_Abbildung Abbildung_Arbeitsbild(const Attraktor_Modell& m, int breite, int 
 Bild_Abbildung Abbildung_Fenster(const Attraktor_Modell& m, int r, double u0, double v0, double u1,
                                  double v1, int breite, int hoehe) {
   Bild_Abbildung a = Leere_Abbildung(m, breite, hoehe);
-  if (r < 0 || r >= static_cast<int>(m.bereiche.size())) return a;
+  if (r >= static_cast<int>(m.bereiche.size())) return a;
   double du = std::fabs(u1 - u0), dv = std::fabs(v1 - v0);
   const double gross = std::max(du, dv);
   // A point or a line has no extent to fit in one direction: use the other one.
@@ -78,8 +78,11 @@ Bild_Abbildung Abbildung_Fenster(const Attraktor_Modell& m, int r, double u0, do
   const double s = std::min(breite / du, hoehe / dv);
   const double uc = (u0 + u1) / 2, vc = (v0 + v1) / 2;
   const Affin S{s, 0, 0, -s, breite / 2.0 - s * uc, hoehe / 2.0 + s * vc};
-  a.bereich[r] = Verkettung(S, m.bereiche[r].rahmen);
-  a.zeichnen[r] = m.bereiche[r].hat_punkte;
+  for (size_t q = 0; q < m.bereiche.size(); ++q) {
+    if (r >= 0 && q != size_t(r)) continue;
+    a.bereich[q] = Verkettung(S, m.bereiche[q].rahmen);
+    a.zeichnen[q] = m.bereiche[q].hat_punkte;
+  }
   return a;
 }
 

@@ -26,7 +26,7 @@ struct Bild_Abbildung {
 Bild_Abbildung Abbildung_Arbeitsbereich(const Attraktor_Modell& m);
 // What the work area shows, scaled to fit an image of breite x hoehe, centred.
 Bild_Abbildung Abbildung_Arbeitsbild(const Attraktor_Modell& m, int breite, int hoehe);
-// Only region r: the rectangle [u0, u1] x [v0, v1] of unit coordinates of the work area (after
+// Only region r (every region when r < 0): the rectangle [u0, u1] x [v0, v1] of unit coordinates of the work area (after
 // its frame map) fitted into the image, centred, aspect kept.
 Bild_Abbildung Abbildung_Fenster(const Attraktor_Modell& m, int r, double u0, double v0, double u1,
                                  double v1, int breite, int hoehe);

@@ -466,14 +466,15 @@ size_t Lauf_Schritte(Attraktor_Lauf& lauf, uint64_t n, std::vector<Bildpunkt>& n
 
 // ---- bounding box ----
 
-bool Attraktor_Huelle(const Attraktor_Modell& m, int r, double& u0, double& v0, double& u1, double& v1) {
-  if (r < 0 || r >= static_cast<int>(m.bereiche.size()) || !m.bereiche[r].hat_punkte) return false;
+namespace {
+
+// The box of the attractors of region r, or of every region with points when r < 0.
+bool Huelle(const Attraktor_Modell& m, int r, double& u0, double& v0, double& u1, double& v1) {
   Bild_Abbildung a;  // no pixels: only the points are wanted
   Kern k = Kern_bauen(m, a, 1.0, nullptr);
   Kern_Zustand z;
   Zustand_Start(k, z, 12345);
   Vorlauf(k, z);
-  const Affin& R = m.bereiche[r].rahmen;
   u0 = v0 = std::numeric_limits<double>::infinity();
   u1 = v1 = -std::numeric_limits<double>::infinity();
   const Kern_Fkt* f;
@@ -482,8 +483,8 @@ bool Attraktor_Huelle(const Attraktor_Modell& m, int r, double& u0, double& v0, 
   for (uint64_t i = 0; i < n; ++i) {
     const int s = Schritt<false>(k, z, f);
     Ausreisser(k, z, s);
-    if (s != r) continue;
-    const Rahmen_Punkt p = Abbilden(R, z.p[r].x, z.p[r].y);
+    if (r >= 0 && s != r) continue;
+    const Rahmen_Punkt p = Abbilden(m.bereiche[s].rahmen, z.p[s].x, z.p[s].y);
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
     u0 = std::min(u0, p.x);
     u1 = std::max(u1, p.x);
@@ -493,11 +494,35 @@ bool Attraktor_Huelle(const Attraktor_Modell& m, int r, double& u0, double& v0, 
   return u0 <= u1 && v0 <= v1;
 }
 
+void Rand_Dazu(double& u0, double& v0, double& u1, double& v1) {
+  const double rand = 0.03 * std::max(u1 - u0, v1 - v0);
+  u0 -= rand;
+  v0 -= rand;
+  u1 += rand;
+  v1 += rand;
+}
+
+}  // namespace
+
+bool Attraktor_Huelle(const Attraktor_Modell& m, int r, double& u0, double& v0, double& u1, double& v1) {
+  if (r < 0 || r >= static_cast<int>(m.bereiche.size()) || !m.bereiche[r].hat_punkte) return false;
+  return Huelle(m, r, u0, v0, u1, v1);
+}
+
+bool Abbildung_Alle_Einpassen(const Attraktor_Modell& m, int breite, int hoehe, Bild_Abbildung& out) {
+  if (Attraktor_leer(m)) return false;
+  double u0, v0, u1, v1;
+  if (!Huelle(m, -1, u0, v0, u1, v1)) return false;
+  Rand_Dazu(u0, v0, u1, v1);
+  out = Abbildung_Fenster(m, -1, u0, v0, u1, v1, breite, hoehe);
+  return true;
+}
+
 bool Abbildung_Einpassen(const Attraktor_Modell& m, int r, int breite, int hoehe, Bild_Abbildung& out) {
   double u0, v0, u1, v1;
   if (!Attraktor_Huelle(m, r, u0, v0, u1, v1)) return false;
-  const double rand = 0.03 * std::max(u1 - u0, v1 - v0);
-  out = Abbildung_Fenster(m, r, u0 - rand, v0 - rand, u1 + rand, v1 + rand, breite, hoehe);
+  Rand_Dazu(u0, v0, u1, v1);
+  out = Abbildung_Fenster(m, r, u0, v0, u1, v1, breite, hoehe);
   return true;
 }
 

@@ -42,6 +42,8 @@ size_t Lauf_Schritte(Attraktor_Lauf& lauf, uint64_t n, std::vector<Bildpunkt>& n
 // Only region r, fitted to the bounding box of its attractor (estimated by the chaos game) with a
 // small margin. False when the region has no points.
 bool Abbildung_Einpassen(const Attraktor_Modell& m, int r, int breite, int hoehe, Bild_Abbildung& out);
+// Every region with points, fitted together to the bounding box of their attractors.
+bool Abbildung_Alle_Einpassen(const Attraktor_Modell& m, int breite, int hoehe, Bild_Abbildung& out);
 // Bounding box of region r's attractor in unit coordinates of the work area.
 bool Attraktor_Huelle(const Attraktor_Modell& m, int r, double& u0, double& v0, double& u1, double& v1);
 

@@ -22,7 +22,7 @@ void Fehler(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void Warnung(png_structp, png_const_charp) {}
 
 // libpng reports errors by longjmp: no object with a destructor lives in this frame.
-bool Schreiben(std::FILE* f, int width, int height, const uint8_t* rgb) {
+bool Schreiben(std::FILE* f, int width, int height, const uint8_t* rgb, int kanaele) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fehler, Warnung);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -38,17 +38,17 @@ bool Schreiben(std::FILE* f, int width, int height, const uint8_t* rgb) {
   // Rendered pictures are smooth: a fast level compresses them nearly as well as the best.
   png_set_compression_level(png, 6);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               kanaele == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y)
-    png_write_row(png, rgb + static_cast<size_t>(y) * static_cast<size_t>(width) * 3);
+    png_write_row(png, rgb + static_cast<size_t>(y) * static_cast<size_t>(width) * kanaele);
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
 }
 
-bool Lesen(std::FILE* f, int& width, int& height, std::vector<uint8_t>& rgb) {
+bool Lesen(std::FILE* f, int& width, int& height, std::vector<uint8_t>& rgb, int kanaele) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fehler, Warnung);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -71,16 +71,17 @@ bool Lesen(std::FILE* f, int& width, int& height, std::vector<uint8_t>& rgb) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  if (typ == PNG_COLOR_TYPE_RGBA) png_set_strip_alpha(png);
+  if (typ == PNG_COLOR_TYPE_RGBA && kanaele == 3) png_set_strip_alpha(png);
+  if (typ == PNG_COLOR_TYPE_RGB && kanaele == 4) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
   png_read_update_info(png, info);
-  zeilen = static_cast<uint8_t*>(std::malloc(size_t(w) * h * 3));
+  zeilen = static_cast<uint8_t*>(std::malloc(size_t(w) * h * kanaele));
   if (!zeilen) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, zeilen + size_t(y) * w * 3, nullptr);
+  for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, zeilen + size_t(y) * w * kanaele, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
-  rgb.assign(zeilen, zeilen + size_t(w) * h * 3);
+  rgb.assign(zeilen, zeilen + size_t(w) * h * kanaele);
   std::free(zeilen);
   width = static_cast<int>(w);
   height = static_cast<int>(h);
@@ -93,7 +94,10 @@ void Melden(std::string* fehler, const std::string& text) {
 
 }  // namespace
 
-bool WritePngRgb(const std::string& path, int width, int height, const uint8_t* rgb, std::string* fehler) {
+namespace {
+
+bool Png_Schreiben(const std::string& path, int width, int height, const uint8_t* rgb, int kanaele,
+                   std::string* fehler) {
   if (path.empty() || width <= 0 || height <= 0 || width > kMaxSeite || height > kMaxSeite || !rgb) {
     Melden(fehler, "ungültige Bildgröße oder leerer Dateiname: " + path);
     return false;
@@ -116,7 +120,7 @@ bool WritePngRgb(const std::string& path, int width, int height, const uint8_t* 
     ::close(fd);
     ok = false;
   }
-  if (ok && !Schreiben(f, width, height, rgb)) ok = false;
+  if (ok && !Schreiben(f, width, height, rgb, kanaele)) ok = false;
   if (f) {
     if (std::fflush(f) != 0 || fsync(fileno(f)) != 0) ok = false;
     if (std::fclose(f) != 0) ok = false;
@@ -135,12 +139,30 @@ bool WritePngRgb(const std::string& path, int width, int height, const uint8_t* 
   return true;
 }
 
-bool ReadPngRgb(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb) {
+bool Png_Lesen(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb, int kanaele) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
-  const bool ok = Lesen(f, width, height, rgb);
+  const bool ok = Lesen(f, width, height, rgb, kanaele);
   std::fclose(f);
   return ok;
+}
+
+}  // namespace
+
+bool WritePngRgb(const std::string& path, int width, int height, const uint8_t* rgb, std::string* fehler) {
+  return Png_Schreiben(path, width, height, rgb, 3, fehler);
+}
+
+bool WritePngRgba(const std::string& path, int width, int height, const uint8_t* rgba, std::string* fehler) {
+  return Png_Schreiben(path, width, height, rgba, 4, fehler);
+}
+
+bool ReadPngRgb(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb) {
+  return Png_Lesen(path, width, height, rgb, 3);
+}
+
+bool ReadPngRgba(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba) {
+  return Png_Lesen(path, width, height, rgba, 4);
 }
 
 }  // namespace farnwerk::platform

@@ -13,7 +13,13 @@ namespace farnwerk::platform {
 bool WritePngRgb(const std::string& path, int width, int height, const uint8_t* rgb,
                  std::string* fehler = nullptr);
 
+// The same with an alpha byte after each pixel's colour.
+bool WritePngRgba(const std::string& path, int width, int height, const uint8_t* rgba,
+                  std::string* fehler = nullptr);
+
 // Reads an 8-bit RGB or RGBA PNG (alpha dropped) into rgb; false when it is not one.
 bool ReadPngRgb(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb);
+// The same keeping alpha (255 for an RGB file).
+bool ReadPngRgba(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba);
 
 }  // namespace farnwerk::platform

@@ -2,6 +2,7 @@
 // display and without the editor. Shares the renderer and the file readers with the editor.
 //
 //   farnwerk-render INPUT.mfs|INPUT.ifs[:NAME] -o OUT.png [--size WxH] [--quality Q] [--threads N]
+//                   [picture settings] [--fit] [--region LETTER]
 //
 // An .mfs shows what the editor's work area shows (every region at its frame, with the stored
 // view, mended as the editor mends it on load); an IFS is imported as the editor imports it and
@@ -18,9 +19,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <string_view>
@@ -50,7 +53,7 @@ constexpr const char* kName = "farnwerk-render";
 constexpr int kOk = 0, kDateifehler = 1, kAufruffehler = 2, kLeer = 3;
 constexpr int kMaxSeite = 16384;
 
-constexpr const char* kHilfe =
+constexpr const char* kHilfe_Kopf =
     "Aufruf: farnwerk-render EINGABE.mfs|EINGABE.ifs[:NAME] -o AUSGABE.png [Optionen]\n"
     "\n"
     "Zeichnet den Attraktor eines MRFS oder eines IFS als PNG-Bild.\n"
@@ -60,7 +63,32 @@ constexpr const char* kHilfe =
     "  -o DATEI          das PNG-Bild (wird vollständig geschrieben oder gar nicht)\n"
     "  --size BxH        Bildgröße in Pixeln, Vorgabe 800x600\n"
     "  --quality Q       Punkte je Pixel, Vorgabe 50\n"
-    "  --threads N       Rechenkerne, Vorgabe alle\n"
+    "  --threads N       Rechenkerne, Vorgabe alle\n";
+
+// The picture settings with their defaults; an .mfs brings its own, which these options override.
+std::string Hilfe_Bild() {
+  const Bild_Einstellungen e;
+  char t[1600];
+  std::snprintf(t, sizeof t,
+                "  --blend B         Farbmischung entlang der Abbildungen, 0 bis 1, Vorgabe %g\n"
+                "                    (0 behält die Farbe, 1 nimmt die Farbe der letzten Abbildung)\n"
+                "  --gamma G         Gamma, %g bis %g, Vorgabe %g\n"
+                "  --brightness H    Helligkeit, %g bis %g, Vorgabe %g\n"
+                "  --vibrancy V      0 bis 1, Vorgabe %g (1 behält den Farbton, 0 Gamma je Kanal)\n"
+                "  --background F    RRGGBB, transparent oder palette (Farbe 0), Vorgabe palette\n"
+                "  --estimator R     größter Radius der Dichteschätzung in Pixeln, 0 bis %g,\n"
+                "                    0 schaltet sie aus, Vorgabe %g\n"
+                "  --curve K         wie schnell der Radius mit der Dichte schrumpft, %g bis %g, Vorgabe %g\n"
+                "  --supersample N   Überabtastung je Achse, 1 bis %d, Vorgabe %d\n"
+                "  --fit             ein MRFS in das Bild einpassen statt der gespeicherten Ansicht\n"
+                "  --region BUCHST   nur dieser Bereich (A bis O)\n",
+                e.mischung, Bild_Gamma.lo, Bild_Gamma.hi, e.gamma, Bild_Helligkeit.lo, Bild_Helligkeit.hi,
+                e.helligkeit, e.vibrancy, Bild_Schaetzer.hi, e.schaetzer, Bild_Kurve.lo, Bild_Kurve.hi, e.kurve,
+                Bild_Ueberabtastung_Max, e.ueberabtastung);
+  return t;
+}
+
+constexpr const char* kHilfe_Fuss =
     "  --help            diese Hilfe\n"
     "\n"
     "Die Farben kommen aus \"Farben.tab\" im aktuellen Verzeichnis, sonst aus der eingebauten Tabelle.\n"
@@ -74,6 +102,10 @@ struct Aufruf {
   double qualitaet = 50;
   int threads = 0;
   bool hilfe = false;
+  // Picture settings given as options, applied over the file's own.
+  std::vector<std::function<void(Bild_Einstellungen&)>> bild;
+  bool einpassen = false;
+  char bereich = 0;  // 0: all regions
 };
 
 int Fehler(int code, const std::string& text) {
@@ -89,12 +121,52 @@ bool Zahl(std::string_view s, int& v, int lo, int hi) {
   return true;
 }
 
+// A number in [b.lo, b.hi], the whole text.
+bool Kommazahl(const std::string& s, Bild_Bereich b, double& v) {
+  char* ende = nullptr;
+  const double x = std::strtod(s.c_str(), &ende);
+  if (s.empty() || *ende != 0 || !std::isfinite(x) || x < b.lo || x > b.hi) return false;
+  v = x;
+  return true;
+}
+
+int Bild_Fehler(const std::string& option, const std::string& v, Bild_Bereich b) {
+  char t[64];
+  std::snprintf(t, sizeof t, "%g bis %g", b.lo, b.hi);
+  return Fehler(kAufruffehler, "ungültiger Wert \"" + v + "\" für " + option + ": " + t + " erwartet");
+}
+
 bool Endet_mit(const std::string& s, const char* suffix) {
   const size_t n = std::strlen(suffix);
   if (s.size() < n) return false;
   for (size_t i = 0; i < n; ++i)
     if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i]) return false;
   return true;
+}
+
+// The numeric picture options.
+struct Bild_Option {
+  const char* name;
+  Bild_Bereich bereich;
+  bool ganz;
+  void (*setzen)(Bild_Einstellungen&, double);
+};
+
+const Bild_Option kBild_Optionen[] = {
+    {"--blend", Bild_Mischung, false, [](Bild_Einstellungen& e, double v) { e.mischung = v; }},
+    {"--gamma", Bild_Gamma, false, [](Bild_Einstellungen& e, double v) { e.gamma = v; }},
+    {"--brightness", Bild_Helligkeit, false, [](Bild_Einstellungen& e, double v) { e.helligkeit = v; }},
+    {"--vibrancy", Bild_Vibrancy, false, [](Bild_Einstellungen& e, double v) { e.vibrancy = v; }},
+    {"--estimator", Bild_Schaetzer, false, [](Bild_Einstellungen& e, double v) { e.schaetzer = v; }},
+    {"--curve", Bild_Kurve, false, [](Bild_Einstellungen& e, double v) { e.kurve = v; }},
+    {"--supersample", {1, Bild_Ueberabtastung_Max}, true,
+     [](Bild_Einstellungen& e, double v) { e.ueberabtastung = static_cast<int>(v); }},
+};
+
+const Bild_Option* Bild_Option_Suchen(const std::string& arg) {
+  for (const Bild_Option& o : kBild_Optionen)
+    if (arg == o.name) return &o;
+  return nullptr;
 }
 
 // Parses the arguments; returns 0 or an exit code after printing one line.
@@ -129,6 +201,37 @@ int Lesen(int argc, char** argv, Aufruf& a) {
     } else if (arg == "--threads") {
       if (!wert(v) || !Zahl(v, a.threads, 1, 256))
         return Fehler(kAufruffehler, "ungültige Zahl der Threads: 1 bis 256 erwartet");
+    } else if (const Bild_Option* o = Bild_Option_Suchen(arg)) {
+      if (!wert(v)) return Fehler(kAufruffehler, arg + " braucht einen Wert");
+      double x;
+      if (!Kommazahl(v, o->bereich, x)) return Bild_Fehler(arg, v, o->bereich);
+      if (o->ganz && x != std::floor(x)) return Bild_Fehler(arg, v, o->bereich);
+      a.bild.push_back([o, x](Bild_Einstellungen& e) { o->setzen(e, x); });
+    } else if (arg == "--background") {
+      if (!wert(v)) return Fehler(kAufruffehler, "--background braucht RRGGBB, transparent oder palette");
+      if (v == "transparent") {
+        a.bild.push_back([](Bild_Einstellungen& e) { e.hintergrund = Bild_Hintergrund::Transparent; });
+      } else if (v == "palette") {
+        a.bild.push_back([](Bild_Einstellungen& e) { e.hintergrund = Bild_Hintergrund::Palette; });
+      } else {
+        uint32_t rgb = 0;
+        const auto r = std::from_chars(v.data(), v.data() + v.size(), rgb, 16);
+        if (v.size() != 6 || r.ec != std::errc() || r.ptr != v.data() + v.size())
+          return Fehler(kAufruffehler, "ungültiger Hintergrund \"" + v + "\": RRGGBB (hexadezimal), transparent oder palette erwartet");
+        a.bild.push_back([rgb](Bild_Einstellungen& e) {
+          e.hintergrund = Bild_Hintergrund::Farbe;
+          e.hg_r = static_cast<uint8_t>(rgb >> 16);
+          e.hg_g = static_cast<uint8_t>(rgb >> 8);
+          e.hg_b = static_cast<uint8_t>(rgb);
+        });
+      }
+    } else if (arg == "--fit") {
+      a.einpassen = true;
+    } else if (arg == "--region") {
+      if (!wert(v) || v.size() != 1 || std::toupper(static_cast<unsigned char>(v[0])) < 'A' ||
+          std::toupper(static_cast<unsigned char>(v[0])) > 'O')
+        return Fehler(kAufruffehler, "--region braucht einen Buchstaben von A bis O");
+      a.bereich = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Fehler(kAufruffehler, "unbekannte Option \"" + arg + "\" (--help zeigt den Aufruf)");
     } else {
@@ -164,7 +267,7 @@ Palette_RGB Palette_laden(std::string& warnung) {
 }
 
 // The regions of a checked .mfs as trees, their snapshot and the work-area view.
-int Mfs_laden(const Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb) {
+int Mfs_laden(const Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb, Bild_Einstellungen& bild) {
   std::vector<uint8_t> daten;
   // Sixteen region blocks are more than any valid file holds.
   switch (Datei_Einlesen(a.eingabe, 16 * 8192, daten)) {
@@ -192,6 +295,7 @@ int Mfs_laden(const Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb) {
   Massstab = Massstab_Berichtigt(inhalt.Ansicht.Massstab);
   Scroll_X = inhalt.Ansicht.Scroll_X;
   Scroll_Y = inhalt.Ansicht.Scroll_Y;
+  bild = inhalt.Ansicht.Bild;
   abb = Abbildung_Arbeitsbild(m, a.breite, a.hoehe);
   return 0;
 }
@@ -226,6 +330,25 @@ int Ifs_laden(const Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb) {
   Bereich_Baum_Freigeben(b);
   if (!Abbildung_Einpassen(m, 0, a.breite, a.hoehe, abb))
     abb = Abbildung_Arbeitsbild(m, a.breite, a.hoehe);  // the check below says why
+  return 0;
+}
+
+// --region and --fit: one region alone, and the picture fitted to what is drawn.
+int Ausschnitt_Waehlen(const Aufruf& a, const Attraktor_Modell& m, Bild_Abbildung& abb) {
+  int r = -1;
+  if (a.bereich != 0) {
+    for (size_t i = 0; i < m.bereiche.size(); ++i)
+      if (m.bereiche[i].buchstabe == a.bereich) r = static_cast<int>(i);
+    if (r < 0)
+      return Fehler(kAufruffehler, "\"" + a.eingabe + "\" hat keinen Bereich " + std::string(1, a.bereich));
+  }
+  if (a.einpassen && !a.ifs) {
+    const bool ok = r >= 0 ? Abbildung_Einpassen(m, r, a.breite, a.hoehe, abb)
+                           : Abbildung_Alle_Einpassen(m, a.breite, a.hoehe, abb);
+    if (!ok) return 0;  // nothing to fit: the check that follows says why
+  }
+  if (r >= 0)
+    for (size_t i = 0; i < abb.zeichnen.size(); ++i) abb.zeichnen[i] = abb.zeichnen[i] && int(i) == r;
   return 0;
 }
 
@@ -274,7 +397,9 @@ int Hauptprogramm(int argc, char** argv) {
   Aufruf a;
   if (const int code = Lesen(argc, argv, a)) return code;
   if (a.hilfe) {
-    std::fputs(kHilfe, stdout);
+    std::fputs(kHilfe_Kopf, stdout);
+    std::fputs(Hilfe_Bild().c_str(), stdout);
+    std::fputs(kHilfe_Fuss, stdout);
     return kOk;
   }
   // A picture that could not be written is not worth computing: check the output first.
@@ -284,7 +409,10 @@ int Hauptprogramm(int argc, char** argv) {
   Ansicht_Start();
   Attraktor_Modell m;
   Bild_Abbildung abb;
-  if (const int code = a.ifs ? Ifs_laden(a, m, abb) : Mfs_laden(a, m, abb)) return code;
+  Bild_Einstellungen bild;
+  if (const int code = a.ifs ? Ifs_laden(a, m, abb) : Mfs_laden(a, m, abb, bild)) return code;
+  for (const auto& setzen : a.bild) setzen(bild);
+  if (const int code = Ausschnitt_Waehlen(a, m, abb)) return code;
   if (const std::string grund = Attraktor_Pruefen(m, abb); !grund.empty())
     return Fehler(kLeer, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(grund) + ", nichts zu zeichnen");
 
@@ -295,6 +423,7 @@ int Hauptprogramm(int argc, char** argv) {
   Render_Optionen opt;
   opt.qualitaet = a.qualitaet;
   opt.threads = a.threads;
+  opt.bild = bild;
   int zuletzt = -1;
   // The progress line is for a person watching; a log or a pipe gets only the lines that matter.
   const bool terminal = isatty(STDERR_FILENO) == 1;
@@ -311,7 +440,9 @@ int Hauptprogramm(int argc, char** argv) {
   if (erg == Render_Ergebnis::KeinSpeicher) return Fehler(kDateifehler, "nicht genug Speicher für diese Bildgröße");
   if (erg != Render_Ergebnis::Fertig) return Fehler(kLeer, "nichts zu zeichnen");
   std::string fehler;
-  if (!platform::WritePngRgb(ziel, a.breite, a.hoehe, rgb.data(), &fehler)) return Fehler(kDateifehler, fehler);
+  const bool alpha = bild.hintergrund == Bild_Hintergrund::Transparent;
+  if (!(alpha ? platform::WritePngRgba : platform::WritePngRgb)(ziel, a.breite, a.hoehe, rgb.data(), &fehler))
+    return Fehler(kDateifehler, fehler);
   return kOk;
 }
 

@@ -217,6 +217,20 @@ INSTANTIATE_TEST_SUITE_P(
         Fehlerfall{"QualityNotANumber", "gut.mfs -o a.png --quality viel", 2, "viel"},
         Fehlerfall{"QualityMissing", "gut.mfs -o a.png --quality", 2, "--quality"},
         Fehlerfall{"ThreadsZero", "gut.mfs -o a.png --threads 0", 2, "Threads"},
+        Fehlerfall{"BlendAboveOne", "gut.mfs -o a.png --blend 1.5", 2, "--blend"},
+        Fehlerfall{"GammaZero", "gut.mfs -o a.png --gamma 0", 2, "--gamma"},
+        Fehlerfall{"BrightnessNotANumber", "gut.mfs -o a.png --brightness hell", 2, "hell"},
+        Fehlerfall{"VibrancyNaN", "gut.mfs -o a.png --vibrancy nan", 2, "--vibrancy"},
+        Fehlerfall{"VibrancyMissing", "gut.mfs -o a.png --vibrancy", 2, "--vibrancy"},
+        Fehlerfall{"EstimatorNegative", "gut.mfs -o a.png --estimator -1", 2, "--estimator"},
+        Fehlerfall{"CurveZero", "gut.mfs -o a.png --curve 0", 2, "--curve"},
+        Fehlerfall{"SupersampleFive", "gut.mfs -o a.png --supersample 5", 2, "--supersample"},
+        Fehlerfall{"SupersampleHalf", "gut.mfs -o a.png --supersample 1.5", 2, "1.5"},
+        Fehlerfall{"BackgroundShort", "gut.mfs -o a.png --background fff", 2, "fff"},
+        Fehlerfall{"BackgroundNotHex", "gut.mfs -o a.png --background 00zz00", 2, "00zz00"},
+        Fehlerfall{"RegionTwoLetters", "gut.mfs -o a.png --region AB", 2, "--region"},
+        Fehlerfall{"RegionBeyondO", "gut.mfs -o a.png --region P", 2, "--region"},
+        Fehlerfall{"RegionNotInFile", "gut.mfs -o a.png --region C --size 40x30", 2, "Bereich C"},
         Fehlerfall{"MissingInput", "fehlt.mfs -o a.png", 1, "fehlt.mfs"},
         Fehlerfall{"ShortMfs", "kurz.mfs -o a.png", 1, "kurz.mfs"},
         Fehlerfall{"CorruptMfs", "kaputt.mfs -o a.png", 1, "kaputt.mfs"},
@@ -433,6 +447,35 @@ TEST_F(RenderCli, HelpNamesTheCallAndEndsWell) {
   EXPECT_EQ(pclose(p), 0);
   for (const char* teil : {"EINGABE.mfs", ".ifs[:NAME]", "-o", "--size", "--quality", "--threads"})
     EXPECT_NE(text.find(teil), std::string::npos) << teil;
+  // The picture options with their defaults.
+  for (const char* teil : {"--blend B", "Vorgabe 0.5", "--gamma G", "Vorgabe 2.5", "--brightness H", "--vibrancy V",
+                           "--background F", "--estimator R", "--curve K", "--supersample N", "Vorgabe 2",
+                           "--fit", "--region"})
+    EXPECT_NE(text.find(teil), std::string::npos) << teil;
+}
+
+TEST_F(RenderCli, TransparentBackgroundRegionAndFit) {
+  Schreiben("zwei.mfs", Mfs());
+  const Ergebnis e = Lauf("zwei.mfs -o t.png --size 200x150 --quality 5 --background transparent");
+  ASSERT_EQ(e.code, 0) << e.fehler;
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+  ASSERT_TRUE(platform::ReadPngRgba((dir / "t.png").string(), w, h, rgba));
+  size_t leer = 0, gedeckt = 0;
+  for (size_t i = 3; i < rgba.size(); i += 4) (rgba[i] == 0 ? leer : gedeckt)++;
+  EXPECT_GT(leer, size_t(w) * h / 2);  // the margins and the holes stay clear
+  EXPECT_GT(gedeckt, 500u);
+  // Region B alone in the stored view: nothing in A's (left) half.
+  ASSERT_EQ(Lauf("zwei.mfs -o b.png --region b --estimator 0 --quality 5").code, 0);
+  std::vector<uint8_t> rgb;
+  ASSERT_TRUE(platform::ReadPngRgb((dir / "b.png").string(), w, h, rgb));
+  EXPECT_EQ(Belegt(rgb, 0, rgb.size() / 3, w, 100, 400), 0);
+  EXPECT_GT(Belegt(rgb, 0, rgb.size() / 3, w, 400, 700), 2000);
+  // Fitted, region B is centred and spreads into the left half too.
+  ASSERT_EQ(Lauf("zwei.mfs -o f.png --region B --fit --estimator 0 --quality 5").code, 0);
+  ASSERT_TRUE(platform::ReadPngRgb((dir / "f.png").string(), w, h, rgb));
+  EXPECT_GT(Belegt(rgb, 0, rgb.size() / 3, w, 100, 400), 5000);
+  EXPECT_GT(Belegt(rgb, 0, rgb.size() / 3, w, 400, 700), 5000);
 }
 
 }  // namespace

@@ -253,7 +253,7 @@ TEST_F(MrfsTest, GappedLettersAndEmptyRegionsComeBackWithTheirFreeLetters) {
 
 TEST_F(MrfsTest, EmptyModelRoundTrips) {
   const std::vector<uint8_t> d = Kodiert();
-  EXPECT_EQ(d.size(), MRFS_Kopf + MRFS_Pruefsumme);
+  EXPECT_EQ(d.size(), MRFS_Kopf + MRFS_Bildteil + MRFS_Pruefsumme);
   Modell("AB", {"L", "L"}, 1);
   MRFS_Inhalt inhalt;
   std::string m;
@@ -371,7 +371,7 @@ TEST_F(MrfsTest, ChecksBehindTheChecksumNameTheFault) {
   };
   const std::vector<Fall> faelle = {
       {"magic", [](auto& d) { d[0] = 'X'; }, "Keine MRFS-Datei"},
-      {"version", [](auto& d) { d[4] = 2; }, "MRFS-Version 2 wird nicht unterstützt"},
+      {"version", [](auto& d) { d[4] = 3; }, "MRFS-Version 3 wird nicht unterstützt"},
       {"count 16", [](auto& d) { d[29] = 16; }, "zu viele Bereiche"},
       {"count 2", [](auto& d) { d[29] = 2; }, "falsche Länge"},
       {"image length", [=](auto& d) { d[b1 - 2] += 2; }, ""},
@@ -584,6 +584,82 @@ TEST_F(MrfsTest, DefaultsAreNotWrittenWithoutARegionOrAPlaceToWrite) {
   // A failed write leaves the defaults in memory as they were.
   EXPECT_TRUE(Vorgaben.Def_Lin.a == Vorgaben_Eingebaut().Def_Lin.a);
 }
+
+// Picture settings ------------------------------------------------------------------------------
+
+TEST_F(MrfsTest, PictureSettingsRoundTripAndVersionOneFilesGetTheDefaults) {
+  Modell("AB", {"LN", "L"}, 1);
+  MRFS_Ansicht a{real(2.0), 5, -6};
+  a.Bild.mischung = 0.25;
+  a.Bild.gamma = 3.5;
+  a.Bild.helligkeit = 1.75;
+  a.Bild.vibrancy = 0;
+  a.Bild.hintergrund = Bild_Hintergrund::Farbe;
+  a.Bild.hg_r = 1;
+  a.Bild.hg_g = 2;
+  a.Bild.hg_b = 3;
+  a.Bild.schaetzer = 7.5;
+  a.Bild.kurve = 0.6;
+  a.Bild.ueberabtastung = 3;
+  const std::vector<uint8_t> d = Kodiert(a);
+  MRFS_Inhalt inhalt;
+  std::string m;
+  ASSERT_TRUE(MRFS_Pruefen(d.data(), d.size(), &inhalt, m)) << m;
+  const Bild_Einstellungen& b = inhalt.Ansicht.Bild;
+  EXPECT_EQ(b.mischung, 0.25);
+  EXPECT_EQ(b.gamma, 3.5);
+  EXPECT_EQ(b.helligkeit, 1.75);
+  EXPECT_EQ(b.vibrancy, 0);
+  EXPECT_EQ(b.hintergrund, Bild_Hintergrund::Farbe);
+  EXPECT_EQ(b.hg_r + 10 * b.hg_g + 100 * b.hg_b, 321);
+  EXPECT_EQ(b.schaetzer, 7.5);
+  EXPECT_EQ(b.kurve, 0.6);
+  EXPECT_EQ(b.ueberabtastung, 3);
+
+  // The same file as version 1 wrote it: no settings block.
+  std::vector<uint8_t> v1(d.begin(), d.end() - MRFS_Bildteil - MRFS_Pruefsumme);
+  v1[4] = 1;
+  v1.resize(v1.size() + 4);
+  Neu_Pruefen(v1);
+  MRFS_Inhalt alt;
+  ASSERT_TRUE(MRFS_Pruefen(v1.data(), v1.size(), &alt, m)) << m;
+  EXPECT_EQ(alt.Bilder, inhalt.Bilder);
+  EXPECT_EQ(double(alt.Ansicht.Massstab), 2.0);
+  EXPECT_EQ(alt.Ansicht.Bild.mischung, Bild_Einstellungen{}.mischung);
+  EXPECT_EQ(alt.Ansicht.Bild.ueberabtastung, Bild_Einstellungen{}.ueberabtastung);
+  ASSERT_TRUE(Modell_Ersetzen(alt.Bilder, m)) << m;
+  EXPECT_EQ(Anzahl_Bereiche, 2);
+}
+
+TEST_F(MrfsTest, DamagedPictureSettingsAreRefused) {
+  Modell("A", {"L"}, 1);
+  const std::vector<uint8_t> gut = Kodiert();
+  const size_t s = gut.size() - MRFS_Pruefsumme - Bild_Einstellungen_Groesse;  // the settings
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Fall {
+    const char* was;
+    std::function<void(std::vector<uint8_t>&)> aendern;
+    const char* meldung;
+  };
+  const std::vector<Fall> faelle = {
+      {"blend above 1", [=](auto& d) { const double v = 1.5; std::memcpy(&d[s], &v, 8); }, "Bildeinstellungen"},
+      {"gamma NaN", [=](auto& d) { std::memcpy(&d[s + 8], &nan, 8); }, "Bildeinstellungen"},
+      {"background kind", [=](auto& d) { d[s + 32] = 3; }, "Bildeinstellungen"},
+      {"supersampling 0", [=](auto& d) { d[s + 52] = 0; }, "Bildeinstellungen"},
+      {"supersampling 5", [=](auto& d) { d[s + 52] = 5; }, "Bildeinstellungen"},
+      {"block length", [=](auto& d) { d[s - 2] += 1; }, "falsche Länge"},
+      {"block missing", [=](auto& d) { d.erase(d.begin() + static_cast<long>(s) - 2, d.end() - 4); }, "falsche Länge"},
+  };
+  for (const Fall& f : faelle) {
+    std::vector<uint8_t> d = gut;
+    f.aendern(d);
+    Neu_Pruefen(d);
+    std::string m;
+    EXPECT_FALSE(MRFS_Pruefen(d.data(), d.size(), nullptr, m)) << f.was;
+    EXPECT_NE(m.find(platform::Cp437(f.meldung)), std::string::npos) << f.was << ": " << m;
+  }
+}
+
 
 }  // namespace
 }  // namespace farnwerk

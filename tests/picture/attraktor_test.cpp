@@ -2,6 +2,7 @@
 #include "picture/chaosspiel.h"
 #include "picture/farbe.h"
 #include "picture/rendern.h"
+#include "picture/schattierung.h"
 #include "picture/schnappschuss.h"
 
 #include <gtest/gtest.h>
@@ -688,6 +689,228 @@ TEST_F(AttraktorTest, PngIsWrittenWholeOrNotAtAll) {
   EXPECT_EQ(dateien, 1u);
   EXPECT_FALSE(platform::ReadPngRgb(dir + "/fehlt.png", w, h, gelesen));
 }
+
+// ---- colour, tone and the estimator ----
+
+// The mean colour of a histogram cell, whichever layout the kernel chose.
+struct Zelle {
+  double n, r, g, b;
+};
+Zelle Zelle_Lesen(const Kern& k, const std::vector<uint32_t>& hist, size_t idx, const Palette_RGB& pal) {
+  Zelle z{0, 0, 0, 0};
+  if (k.rgb) {
+    const uint32_t* c = &hist[4 * idx];
+    z = {double(c[0]), double(c[1]), double(c[2]), double(c[3])};
+  } else {
+    for (const Kern_Fkt& f : k.fkt) {
+      const double n = hist[idx * k.slots + f.slot];
+      // Functions of one colour share a slot: count it once.
+      bool erste = true;
+      for (const Kern_Fkt& g : k.fkt) {
+        if (&g == &f) break;
+        if (g.slot == f.slot) erste = false;
+      }
+      if (!erste) continue;
+      z.n += n;
+      z.r += n * pal[f.farbe].r;
+      z.g += n * pal[f.farbe].g;
+      z.b += n * pal[f.farbe].b;
+    }
+  }
+  if (z.n > 0) {
+    z.r /= z.n;
+    z.g /= z.n;
+    z.b /= z.n;
+  }
+  return z;
+}
+
+TEST_F(AttraktorTest, BlendedColourIsTheMixAHandComputationGives) {
+  // Two constant maps of equal probability onto two spots, colours X (64) and Y (200). A point
+  // on X's spot came from a point whose colour is on average the mean of both, (X + Y) / 2 (for
+  // any blend above 0, by symmetry); blended by b towards X it is (1 - b)(X + Y) / 2 + b X.
+  // Blend 0 keeps the start colour, the first function's, everywhere.
+  Testbereich A('A');
+  A.Linear({0, 0, 0, 0, 0.255, 0.255}, 0.5, 0, 64);
+  A.Linear({0, 0, 0, 0, 0.755, 0.755}, 0.5, 0, 200);
+  const Attraktor_Modell m = Modell({&A});
+  const Bild_Abbildung abb = Abbildung_Fenster(m, 0, 0, 0, 1, 1, 100, 100);
+  const Farbe_RGB X = pal[64], Y = pal[200];
+  const size_t spot_x = size_t(74) * 100 + 25, spot_y = size_t(24) * 100 + 75;
+  struct Fall {
+    double b;
+    double x_anteil;  // share of X in the colour of X's spot
+  };
+  for (const Fall f : {Fall{1, 1}, Fall{0.5, 0.75}, Fall{0.25, 0.625}, Fall{0, 1}}) {
+    const Kern k = Kern_bauen(m, abb, 1.0, &pal, f.b);
+    std::vector<uint32_t> hist(k.zellen * k.slots, 0);
+    Kern_Zustand z;
+    Zustand_Start(k, z, 7);
+    Vorlauf(k, z);
+    Lauf_waehlen(k, false, 400000)(k, z, 400000, hist.data());
+    const Zelle cx = Zelle_Lesen(k, hist, spot_x, pal), cy = Zelle_Lesen(k, hist, spot_y, pal);
+    ASSERT_GT(cx.n, 150000) << f.b;
+    auto erwartet = [&](double sx, uint8_t x, uint8_t y) { return sx * x + (1 - sx) * y; };
+    const double ya = f.b == 0 ? 1 : f.x_anteil == 1 ? 0 : 1 - f.x_anteil;  // X's share at Y's spot
+    EXPECT_NEAR(cx.r, erwartet(f.x_anteil, X.r, Y.r), 1.5) << f.b;
+    EXPECT_NEAR(cx.g, erwartet(f.x_anteil, X.g, Y.g), 1.5) << f.b;
+    EXPECT_NEAR(cx.b, erwartet(f.x_anteil, X.b, Y.b), 1.5) << f.b;
+    EXPECT_NEAR(cy.r, erwartet(ya, X.r, Y.r), 1.5) << f.b;
+    EXPECT_NEAR(cy.b, erwartet(ya, X.b, Y.b), 1.5) << f.b;
+    // Blend 1 is exactly the function's colour, counted as before.
+    if (f.b == 1) {
+      EXPECT_FALSE(k.mischen);
+      EXPECT_EQ(cx.r, X.r);
+      EXPECT_EQ(cy.g, Y.g);
+    }
+  }
+}
+
+// A one-pixel fixed point of a pure colour over black, shaded with the settings.
+std::vector<uint8_t> Punkt_Schattieren(Farbe_RGB farbe, double gamma, double helligkeit, double vibrancy,
+                                       uint32_t n = 1000) {
+  Kern k;
+  k.rgb = true;
+  k.slots = 4;
+  k.breite = 2;
+  k.zellen = 2;
+  // One dense cell and one of a tenth: the dense one sets the reference.
+  std::vector<uint32_t> hist = {n, n * farbe.r, n * farbe.g, n * farbe.b,
+                                n / 10, n / 10 * farbe.r, n / 10 * farbe.g, n / 10 * farbe.b};
+  Schattierung s;
+  s.e.gamma = gamma;
+  s.e.helligkeit = helligkeit;
+  s.e.vibrancy = vibrancy;
+  s.e.schaetzer = 0;
+  s.e.ueberabtastung = 1;
+  s.hg = {0, 0, 0};
+  std::vector<uint8_t> out;
+  Schattieren(k, hist.data(), 2, 1, s, out, 1);
+  return out;
+}
+
+TEST(Ton, GammaBrightnessAndVibrancyMoveTheToneAsComputed) {
+  const Farbe_RGB rot{255, 0, 0};
+  // Tone t = a^(1/gamma): the faint pixel's t under gamma 4 is its t under gamma 2, squared root.
+  const double t2 = Punkt_Schattieren(rot, 2, 1, 1)[3] / 255.0, t4 = Punkt_Schattieren(rot, 4, 1, 1)[3] / 255.0;
+  ASSERT_GT(t2, 0.1);
+  ASSERT_LT(t2, 0.95);
+  EXPECT_NEAR(t4, std::sqrt(t2), 2.0 / 255);
+  // Brightness scales a: half the brightness is t * 0.5^(1/gamma).
+  const double halb = Punkt_Schattieren(rot, 2, 0.5, 1)[3] / 255.0;
+  EXPECT_NEAR(halb, t2 * std::sqrt(0.5), 2.0 / 255);
+  // Vibrancy 1 keeps the ratio of the channels; 0 takes gamma per channel, so a channel of half
+  // the value comes out at 0.5^(1/gamma) of the other.
+  const Farbe_RGB orange{200, 100, 0};
+  const std::vector<uint8_t> v1 = Punkt_Schattieren(orange, 2, 1, 1), v0 = Punkt_Schattieren(orange, 2, 1, 0);
+  EXPECT_NEAR(double(v1[4]) / v1[3], 0.5, 0.02);
+  EXPECT_NEAR(double(v0[4]) / v0[3], std::sqrt(0.5), 0.02);
+  // Far too bright: the dense core keeps its hue instead of turning white.
+  const std::vector<uint8_t> hell = Punkt_Schattieren(orange, 2, 50, 1);
+  EXPECT_EQ(hell[0], 255);
+  EXPECT_NEAR(hell[1], 128, 1);
+  EXPECT_EQ(hell[2], 0);
+}
+
+TEST(Schaetzer, RadiusShrinksWithDensityAndTheInkStays) {
+  // A lone hit, a dense cell and a lone hit in the corner, apart from each other.
+  const int W = 40, H = 40;
+  std::vector<float> in(size_t(W) * H * 4, 0);
+  auto setzen = [&](int x, int y, float n) {
+    float* c = &in[4 * (size_t(y) * W + x)];
+    c[0] = n;
+    c[1] = 10 * n;
+    c[2] = 20 * n;
+    c[3] = 30 * n;
+  };
+  setzen(10, 10, 1);
+  setzen(28, 28, 400);
+  setzen(0, 0, 1);
+  const double radius = 6, kurve = 0.5;
+  EXPECT_GT(Schaetzer_Radius(1, radius, kurve), Schaetzer_Radius(10, radius, kurve));
+  EXPECT_GT(Schaetzer_Radius(10, radius, kurve), Schaetzer_Radius(400, radius, kurve));
+  std::vector<float> eins(in.size()), vier(in.size());
+  Dichte_Schaetzen(in.data(), eins.data(), W, H, radius, kurve, 1);
+  Dichte_Schaetzen(in.data(), vier.data(), W, H, radius, kurve, 4);
+  EXPECT_EQ(eins, vier);  // bit for bit, whatever the threads
+  auto flaeche = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) n += eins[4 * (size_t(y) * W + x)] > 0;
+    return n;
+  };
+  EXPECT_GT(flaeche(2, 2, 19, 19), 80);   // the lone hit is spread over a disc of radius 6
+  EXPECT_LE(flaeche(22, 22, 34, 34), 1);  // radius 6 / 20: the dense cell stays put
+  EXPECT_GT(flaeche(0, 0, 7, 7), 20);     // the corner's quarter disc
+  for (int c = 0; c < 4; ++c) {
+    double vorher = 0, nachher = 0;
+    for (size_t i = c; i < in.size(); i += 4) {
+      vorher += in[i];
+      nachher += eins[i];
+    }
+    EXPECT_NEAR(nachher, vorher, vorher * 1e-5) << c;
+  }
+  // Radius 0 is off.
+  Dichte_Schaetzen(in.data(), eins.data(), W, H, 0, kurve, 2);
+  EXPECT_EQ(eins, in);
+}
+
+TEST_F(AttraktorTest, TransparentBackgroundIsClearWhereNoPointFell) {
+  Testbereich A('A');
+  for (const Affin& S : kSierpinski) A.Linear(S, 1.0 / 3, 0, 64);
+  A.fkt[2].Farbe = 200;
+  const Attraktor_Modell m = Modell({&A});
+  const Bild_Abbildung abb = Abbildung_Fenster(m, 0, 0, 0, 1, 1, 64, 64);
+  Render_Optionen o;
+  o.qualitaet = 20;
+  o.threads = 2;
+  o.bild.hintergrund = Bild_Hintergrund::Transparent;
+  o.bild.schaetzer = 0;
+  std::vector<uint8_t> rgba;
+  ASSERT_EQ(Attraktor_Rendern(m, abb, pal, o, rgba), Render_Ergebnis::Fertig);
+  ASSERT_EQ(rgba.size(), size_t(64) * 64 * 4);
+  // The big hole in the middle of the triangle and the corner above it: nothing.
+  EXPECT_EQ(rgba[4 * (size_t(40) * 64 + 32) + 3], 0);
+  EXPECT_EQ(rgba[4 * (size_t(2) * 64 + 62) + 3], 0);
+  // Along the bottom edge: covered.
+  int gedeckt = 0;
+  for (int x = 4; x < 60; ++x) gedeckt += rgba[4 * (size_t(62) * 64 + x) + 3] > 0;
+  EXPECT_GT(gedeckt, 50);
+  // A colour of its own as background.
+  o.bild.hintergrund = Bild_Hintergrund::Farbe;
+  o.bild.hg_r = 10;
+  o.bild.hg_g = 20;
+  o.bild.hg_b = 30;
+  std::vector<uint8_t> rgb;
+  ASSERT_EQ(Attraktor_Rendern(m, abb, pal, o, rgb), Render_Ergebnis::Fertig);
+  ASSERT_EQ(rgb.size(), size_t(64) * 64 * 3);
+  const uint8_t* loch = &rgb[3 * (size_t(40) * 64 + 32)];
+  EXPECT_EQ(loch[0] + 1000 * loch[1] + 1000000 * loch[2], 10 + 20000 + 30000000);
+}
+
+TEST_F(AttraktorTest, DefaultPictureDoesNotDependOnTheNumberOfThreads) {
+  // Blended colours, the estimator and supersampling: still the same picture bit for bit.
+  Testbereich A('A');
+  for (int j = 0; j < 4; ++j) A.Linear(kFarn[j].A, kFarn[j].p, 0, static_cast<uint8_t>(40 + 50 * j));
+  const Attraktor_Modell m = Modell({&A});
+  Bild_Abbildung abb;
+  ASSERT_TRUE(Abbildung_Einpassen(m, 0, 120, 160, abb));
+  for (int ss : {1, 3}) {
+    Render_Optionen o;
+    o.qualitaet = 20;
+    o.bild.ueberabtastung = ss;
+    std::vector<uint8_t> eins, fuenf, geteilt;
+    o.threads = 1;
+    ASSERT_EQ(Attraktor_Rendern(m, abb, pal, o, eins), Render_Ergebnis::Fertig);
+    o.threads = 5;
+    ASSERT_EQ(Attraktor_Rendern(m, abb, pal, o, fuenf), Render_Ergebnis::Fertig);
+    o.speicher_grenze = 1;
+    ASSERT_EQ(Attraktor_Rendern(m, abb, pal, o, geteilt), Render_Ergebnis::Fertig);
+    EXPECT_EQ(eins, fuenf) << ss;
+    EXPECT_EQ(eins, geteilt) << ss;
+  }
+}
+
 
 }  // namespace
 }  // namespace farnwerk

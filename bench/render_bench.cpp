@@ -35,7 +35,7 @@ constexpr Teil kFarn[4] = {{0, 0, 0, 0.16, 0, 0, 0.01},
                            {-0.15, 0.28, 0.26, 0.24, 0, 0.44, 0.07}};
 
 // Steps per second of every timed iteration.
-std::vector<double> g_minimal, g_minimal_alle, g_eins, g_alle;
+std::vector<double> g_minimal, g_minimal_alle, g_eins, g_alle, g_farbig;
 
 unsigned Kerne() { return std::max(1u, std::thread::hardware_concurrency()); }
 
@@ -62,6 +62,15 @@ struct Farn {
     Abbildung_Einpassen(m, 0, kBreite, kHoehe, abb);
     pal[0] = {255, 255, 255};
     pal[128] = {0, 255, 0};
+  }
+  // The look of an imported fern: four colours, blended along the maps.
+  static Farn Farbig() {
+    Farn f;
+    for (int j = 0; j < 4; ++j) f.fkt[j].Farbe = static_cast<uint8_t>(32 + 64 * j);
+    const Bereichs_Rec* l[1] = {&f.rec};
+    f.m = Attraktor_aus_Bereichen(l, 1, 0);
+    for (int j = 0; j < 4; ++j) f.pal[32 + 64 * j] = {uint8_t(60 * j), uint8_t(255 - 60 * j), 90};
+    return f;
   }
 };
 
@@ -141,8 +150,8 @@ void BM_Minimal_AlleKerne(benchmark::State& state) {
       benchmark::Counter(double(kSchritte) * k, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void Rendern(benchmark::State& state, int threads, std::vector<double>& raten) {
-  const Farn farn;
+void Rendern(benchmark::State& state, int threads, std::vector<double>& raten, bool farbig = false) {
+  const Farn farn = farbig ? Farn::Farbig() : Farn();
   Render_Optionen opt;
   opt.qualitaet = kQualitaet * threads;
   opt.threads = threads;
@@ -159,11 +168,13 @@ void Rendern(benchmark::State& state, int threads, std::vector<double>& raten) {
 
 void BM_Renderer_EinThread(benchmark::State& state) { Rendern(state, 1, g_eins); }
 void BM_Renderer_AlleKerne(benchmark::State& state) { Rendern(state, int(Kerne()), g_alle); }
+void BM_Renderer_Farbig_EinThread(benchmark::State& state) { Rendern(state, 1, g_farbig, true); }
 
 BENCHMARK(BM_Minimal)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_Minimal_AlleKerne)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_Renderer_EinThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_Renderer_AlleKerne)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_Renderer_Farbig_EinThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
 
@@ -187,11 +198,15 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   const Lage m = Lage_von(g_minimal), ma = Lage_von(g_minimal_alle), e = Lage_von(g_eins),
-             a = Lage_von(g_alle);
+             a = Lage_von(g_alle), f = Lage_von(g_farbig);
   // The spread pairs the worst with the best figure on either side.
   if (m.median > 0 && e.median > 0) {
     std::printf("one thread / minimal loop: %.2f (%.2f .. %.2f; needs 0.8)\n", e.median / m.median,
                 e.min / m.max, e.max / m.min);
+  }
+  if (m.median > 0 && f.median > 0) {
+    std::printf("coloured fern, blended, one thread / minimal loop: %.2f (%.2f .. %.2f)\n", f.median / m.median,
+                f.min / m.max, f.max / m.min);
   }
   if (e.median > 0 && a.median > 0) {
     std::printf("all %u cores / one thread: %.2f (%.2f .. %.2f; needs %.2f = 0.7 x cores)\n", Kerne(),

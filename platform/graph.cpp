@@ -76,6 +76,11 @@ struct GraphState {
   int fillColor = 15;
   ViewPortType vp{0, 0, ScreenWidth - 1, ScreenHeight - 1, true};
   int cpX = 0, cpY = 0;
+
+  // The true-colour picture layer and the rectangle it covers (inclusive).
+  uint32_t layer[ScreenWidth * ScreenHeight];
+  bool layerOn = false;
+  int lx1 = 0, ly1 = 0, lx2 = -1, ly2 = -1;
 };
 
 GraphState g;
@@ -733,7 +738,57 @@ void ResetGraphics() {
   DefaultPalette();
   DefaultDrawingState();
   std::memset(g.screen, 0, sizeof g.screen);
+  g.layerOn = false;
   Touch();
+}
+
+// 9. The picture layer --------------------------------------------------------------------------
+
+void PictureLayerShow(int x0, int y0, int width, int height, const uint8_t* rgb) {
+  const int x1 = std::max(0, x0), y1 = std::max(0, y0);
+  const int x2 = std::min(ScreenWidth - 1, x0 + width - 1), y2 = std::min(ScreenHeight - 1, y0 + height - 1);
+  if (rgb == nullptr || x1 > x2 || y1 > y2) {
+    PictureLayerOff();
+    return;
+  }
+  for (int y = y1; y <= y2; ++y) {
+    const uint8_t* src = rgb + (static_cast<size_t>(y - y0) * width + (x1 - x0)) * 3;
+    uint32_t* dst = g.layer + static_cast<size_t>(y) * ScreenWidth;
+    for (int x = x1; x <= x2; ++x, src += 3)
+      dst[x] = 0xFF000000u | (uint32_t(src[0]) << 16) | (uint32_t(src[1]) << 8) | src[2];
+  }
+  g.layerOn = true;
+  g.lx1 = x1;
+  g.ly1 = y1;
+  g.lx2 = x2;
+  g.ly2 = y2;
+  Touch();
+}
+
+void PictureLayerOff() {
+  if (!g.layerOn) return;
+  g.layerOn = false;
+  Touch();
+}
+
+bool PictureLayerOn() { return g.layerOn; }
+
+void ApplyPictureLayer(const uint8_t* indices, uint32_t* argb, size_t pitch) {
+  if (!g.layerOn) return;
+  for (int y = g.ly1; y <= g.ly2; ++y) {
+    const uint8_t* idx = indices + static_cast<size_t>(y) * ScreenWidth;
+    const uint32_t* src = g.layer + static_cast<size_t>(y) * ScreenWidth;
+    uint32_t* dst = argb + static_cast<size_t>(y) * pitch;
+    for (int x = g.lx1; x <= g.lx2; ++x)
+      if (idx[x] == 0) dst[x] = src[x];
+  }
+}
+
+uint32_t ShownArgb(int x, int y) {
+  if (x < 0 || y < 0 || x >= ScreenWidth || y >= ScreenHeight) return 0;
+  const size_t i = static_cast<size_t>(y) * ScreenWidth + x;
+  if (g.layerOn && g.screen[i] == 0 && x >= g.lx1 && x <= g.lx2 && y >= g.ly1 && y <= g.ly2) return g.layer[i];
+  return PaletteArgb(g.screen[i]);
 }
 
 }  // namespace farnwerk::platform

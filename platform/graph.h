@@ -17,6 +17,7 @@
 //  - Images (GetImage/PutImage) have a 4-byte header (width, height as 16-bit words,
 //    little-endian) and one byte per pixel, row by row; they are clipped at the screen edge.
 //  - Exclusive-or write mode applies to lines, polylines, rectangles and circles only.
+//  - A true-colour picture layer shows through colour 0 of the screen (PictureLayerShow).
 #pragma once
 
 #include <cstdint>
@@ -129,5 +130,19 @@ uint8_t* ScreenPixelsMutable();
 uint64_t ScreenGeneration();
 // Resets all graphics state as at program start (tests run many programs in one process).
 void ResetGraphics();
+
+// True-colour picture layer -------------------------------------------------------------------
+// A picture in full colour beneath the indexed screen: the backends show it wherever the screen
+// has colour 0 inside the layer's rectangle, so everything drawn in another colour (frames,
+// marks, windows) stays on top. Indexed reads (GetPixel, dumps of indices) never see it.
+// Shows rgb (width * height pixels of 3 bytes, rows from the top) with its top-left corner at
+// (x0, y0) of the screen, clipped to the screen; replaces the layer shown before.
+void PictureLayerShow(int x0, int y0, int width, int height, const uint8_t* rgb);
+void PictureLayerOff();
+bool PictureLayerOn();
+// For backends: puts the layer into an ARGB copy of the screen (pitch in pixels per row).
+void ApplyPictureLayer(const uint8_t* indices, uint32_t* argb, size_t pitch);
+// What the backends show at (x, y), layer included: 0xAARRGGBB.
+uint32_t ShownArgb(int x, int y);
 
 }  // namespace farnwerk::platform

@@ -12,6 +12,7 @@
 #include "platform/backend.h"
 #include "platform/graph.h"
 #include "platform/input_state.h"
+#include "platform/png_rgb.h"
 
 namespace farnwerk::platform {
 
@@ -255,6 +256,19 @@ bool WriteIndexedPng(const std::string& path, const uint8_t* indices, int width,
 
 bool WriteScreenPng(const std::string& path) {
   return WriteIndexedPng(path, ScreenPixels(), ScreenWidth, ScreenHeight);
+}
+
+bool WriteShownScreenPng(const std::string& path) {
+  std::vector<uint8_t> rgb(static_cast<size_t>(ScreenWidth) * ScreenHeight * 3);
+  for (int y = 0; y < ScreenHeight; ++y)
+    for (int x = 0; x < ScreenWidth; ++x) {
+      const uint32_t c = ShownArgb(x, y);
+      uint8_t* o = &rgb[(static_cast<size_t>(y) * ScreenWidth + x) * 3];
+      o[0] = static_cast<uint8_t>(c >> 16);
+      o[1] = static_cast<uint8_t>(c >> 8);
+      o[2] = static_cast<uint8_t>(c);
+    }
+  return WritePngRgb(path, ScreenWidth, ScreenHeight, rgb.data());
 }
 
 bool ReadIndexedPng(const std::string& path, std::vector<uint8_t>& indices, int& width, int& height) {

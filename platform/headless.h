@@ -42,6 +42,8 @@ void SetHeadlessOpenResult(int graphResult);
 
 // Writes the screen as an indexed (palette) PNG, or the 256-entry palette of the screen. False on error.
 bool WriteScreenPng(const std::string& path);
+// The screen as the window shows it, picture layer included, as an RGB PNG.
+bool WriteShownScreenPng(const std::string& path);
 // Reads an indexed PNG of 800 x 600 into indices; false when it cannot be read or is not one.
 bool ReadIndexedPng(const std::string& path, std::vector<uint8_t>& indices, int& width, int& height);
 bool WriteIndexedPng(const std::string& path, const uint8_t* indices, int width, int height);

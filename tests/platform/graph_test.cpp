@@ -651,5 +651,34 @@ TEST_F(GraphTest, InitGraphOpensACleanScreenWithDefaults) {
   EXPECT_FALSE(GraphOpen());
 }
 
+
+TEST_F(GraphTest, PictureLayerShowsThroughColourZeroOnlyAndFramesStayOnTop) {
+  // A 4 x 3 picture at (10, 20), partly over the left edge; distinct values per channel.
+  std::vector<uint8_t> rgb(4 * 3 * 3);
+  for (size_t i = 0; i < rgb.size(); i += 3) {
+    rgb[i] = static_cast<uint8_t>(10 + i);
+    rgb[i + 1] = static_cast<uint8_t>(100 + i);
+    rgb[i + 2] = static_cast<uint8_t>(200 + i / 3);
+  }
+  SetRGBPalette(5, 63, 0, 0);
+  PutPixel(11, 21, 5);  // a frame pixel inside the layer
+  const uint64_t vorher = ScreenGeneration();
+  PictureLayerShow(10, 20, 4, 3, rgb.data());
+  EXPECT_GT(ScreenGeneration(), vorher);  // the backends present it
+  EXPECT_TRUE(PictureLayerOn());
+  const size_t p = (1 * 4 + 2) * 3;     // picture pixel (2, 1)
+  EXPECT_EQ(ShownArgb(12, 21), 0xFF000000u | (uint32_t(rgb[p]) << 16) | (uint32_t(rgb[p + 1]) << 8) | rgb[p + 2]);
+  EXPECT_EQ(ShownArgb(11, 21), PaletteArgb(5));  // colour 5 stays on top
+  EXPECT_EQ(ShownArgb(14, 21), PaletteArgb(0));  // outside the rectangle
+  EXPECT_EQ(ShownArgb(10, 23), PaletteArgb(0));
+  EXPECT_EQ(GetPixel(12, 21), 0);  // indexed reads never see the layer
+  PictureLayerShow(-2, 0, 4, 3, rgb.data());  // clipped at the edge, the old layer replaced
+  EXPECT_EQ(ShownArgb(0, 0) & 0xFFFFFF, (uint32_t(rgb[6]) << 16) | (uint32_t(rgb[7]) << 8) | rgb[8]);
+  EXPECT_EQ(ShownArgb(12, 21), PaletteArgb(0));
+  PictureLayerOff();
+  EXPECT_FALSE(PictureLayerOn());
+  EXPECT_EQ(ShownArgb(0, 0), PaletteArgb(0));
+}
+
 }  // namespace
 }  // namespace farnwerk::platform

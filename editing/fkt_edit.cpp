@@ -8,6 +8,8 @@
 // undone deletion) never has a digit of another number taken for it.
 #include "editing/fkt_edit.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "screen/ansicht.h"
@@ -112,6 +114,55 @@ void Aktive_markieren(uint8_t s, bool aktiv) {
 
 }  // namespace
 
+Lin_Koeff Neue_Fkt_Lage(const Bereichs_Rec& B, const Lin_Koeff& K) {
+  // Places on a 3 x 3 grid, as fractions of the room the copy leaves in the unit square:
+  // corners first, then the centre and the edge middles, then four quarter points and two more.
+  static constexpr double kPlatz[15][2] = {
+      {0, 0},       {1, 0},    {0, 1},       {1, 1},       {0.5, 0.5},
+      {0.5, 0},     {0, 0.5},  {1, 0.5},     {0.5, 1},     {0.25, 0.25},
+      {0.75, 0.25}, {0.25, 0.75}, {0.75, 0.75}, {0.5, 0.25}, {0.5, 0.75}};
+  const Affin A = Affin_aus(K);
+  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+  static constexpr double kEcken[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (const auto& p : kEcken) {
+    const Rahmen_Punkt q = Abbilden(A, p[0], p[1]);
+    x0 = std::min(x0, q.x);
+    x1 = std::max(x1, q.x);
+    y0 = std::min(y0, q.y);
+    y1 = std::max(y1, q.y);
+  }
+  if (!std::isfinite(x0 + x1 + y0 + y1)) return K;
+  auto gleich = [](const Lin_Koeff& p, const Lin_Koeff& q) {
+    return p.a == q.a && p.b == q.b && p.c == q.c && p.d == q.d && p.e == q.e && p.f == q.f;
+  };
+  // A mesh counts as the same when it is the mesh a new nonlinear function of L would get.
+  auto frei = [&](const Lin_Koeff& L) {
+    NL_Koeff N;
+    Gitter_aus_Lin(L, N);
+    for (int i = 1; i <= B.Anzahl_Fkt && i <= 15; ++i) {
+      const Funktions_Rec* F = B.Funktion[i];
+      if (F == nullptr) continue;
+      if (F->Linear && F->Lin != nullptr && gleich(*F->Lin, L)) return false;
+      if (!F->Linear && F->NL != nullptr) {
+        bool anders = false;
+        for (int k = 0; k < 16 && !anders; ++k)
+          anders = F->NL->Punkt[k].x != N.Punkt[k].x || F->NL->Punkt[k].y != N.Punkt[k].y;
+        if (!anders) return false;
+      }
+    }
+    return true;
+  };
+  // The defaults as they are, while no function has them yet.
+  if (frei(K)) return K;
+  for (const auto& platz : kPlatz) {
+    Lin_Koeff L = K;
+    L.e = real(double(K.e) + platz[0] * (1 - (x1 - x0)) - x0);
+    L.f = real(double(K.f) + platz[1] * (1 - (y1 - y0)) - y0);
+    if (frei(L)) return L;
+  }
+  return K;
+}
+
 void Gitter_aus_Lin(const Lin_Koeff& K, NL_Koeff& N) {
   const Affin A = Affin_aus(K);
   for (int i = 0; i < 4; ++i)
@@ -150,8 +201,9 @@ void Fkt_Hinzufuegen() {
     return;
   }
   Aktive_markieren(alt_aktiv, false);
-  if (linear) *K = Vorgaben.Def_Lin;
-  else Gitter_aus_Lin(Vorgaben.Def_Lin, *N);
+  const Lin_Koeff lage = Neue_Fkt_Lage(B, Vorgaben.Def_Lin);
+  if (linear) *K = lage;
+  else Gitter_aus_Lin(lage, *N);
   *L = Liste_neu(n, B.Buchstabe);
   F->Nummer = n;
   F->Linear = linear;

@@ -8,11 +8,18 @@
 
 namespace farnwerk {
 
-// Adds a function (a copy of the defaults mapping the region into itself) as the new last and
-// active function. Refuses silently without a region, at 15 functions, or when the heap is short.
+// Adds a function (a copy of the defaults mapping the region into itself, placed by
+// Neue_Fkt_Lage) as the new last and active function. Refuses silently without a region, at 15
+// functions, or when the heap is short.
 // While Neu_Linear is 0 the function is nonlinear from the start: its mesh is the default map's
 // (Gitter_aus_Lin), and it has no linear record.
 void Fkt_Hinzufuegen();
+// The map a new function of B starts with: K itself while no function of B equals it, else K
+// moved, unchanged in shape, so that its image of the unit square sits at the first place where
+// no function of B is identical to it. The places are the unit square's corners, centre and edge
+// middles and then points between, so new functions are distinct and their attractor is more
+// than a point.
+Lin_Koeff Neue_Fkt_Lage(const Bereichs_Rec& B, const Lin_Koeff& K);
 // The mesh of a linear map: point 4 * row + column is the image of (column / 3, row / 3).
 void Gitter_aus_Lin(const Lin_Koeff& K, NL_Koeff& N);
 // Deletes the active function of the working region; nothing without one.

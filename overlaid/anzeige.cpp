@@ -63,6 +63,18 @@ bool Geparkt_Lesen(uint8_t r, Geparkt& g) {
 
 }  // namespace
 
+void Punkte_Neu_Berechnen() {
+  auto geparkt = std::make_unique<Geparkt>();
+  for (uint8_t r = 1; r <= Anzahl_Bereiche && r <= 15; ++r) {
+    if (!Rahmen_Tab[r].Bereichsrahmen) break;  // the scan ends at the first slot not in use
+    if (r == Aktiver_Bereich) {
+      if (Arbeitsbereich != nullptr) Bereich_Punkte_berechnen(*Arbeitsbereich, r);
+    } else if (Geparkt_Lesen(r, *geparkt)) {
+      Bereich_Punkte_berechnen(geparkt->B, r);
+    }
+  }
+}
+
 void Punkte_Neu_Aufbauen() {
   Rahmen_freigeben();
   Rahmen_init();

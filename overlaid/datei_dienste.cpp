@@ -21,6 +21,7 @@
 #include "mouse/mymouse.h"
 #include "overlaid/anzeige.h"
 #include "overlaid/kopfleiste.h"
+#include "overlaid/optionen.h"
 #include "overlaid/rettung.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
@@ -126,12 +127,17 @@ MRFS_Ansicht Ansicht_Jetzt() {
   return a;
 }
 
+enum class Einpassen { Nie, Immer, Wenn_Verdeckt };
+
 // After anything that replaced the model: one step of the history (going back gives the model
-// before), letters rebuilt, every frame point from the records, the whole screen afresh.
-void Nach_Ersetzen() {
+// before), letters rebuilt, every frame point from the records, the view fitted to the model as
+// asked, the whole screen afresh.
+void Nach_Ersetzen(Einpassen e = Einpassen::Nie) {
   Rueck_Setzen(Art_Modell_Ersetzt);
   Buchstaben_neu();
   Punkte_Neu_Aufbauen();
+  if (e == Einpassen::Immer || (e == Einpassen::Wenn_Verdeckt && !Alles_Sichtbar()))
+    Ansicht_Einpassen();
   Alles_Neu_Zeichnen();
 }
 
@@ -238,7 +244,8 @@ bool IFS_Laden(const std::string& name) {
     return false;
   }
   MRFS_Name.set(Stamm(name) + ".mfs");
-  Nach_Ersetzen();
+  // An imported system comes in its own coordinates: show all of it.
+  Nach_Ersetzen(Einpassen::Immer);
   Gespeichert_Merken();
   return true;
 }
@@ -253,7 +260,11 @@ bool Datei_Laden_Name(const std::string& name) {
     Meldung(meldung);
     return false;
   }
-  MRFS_Geladen_Zeigen(ansicht);
+  // The stored view when it shows the whole model; otherwise all of it is brought into view.
+  Massstab = Massstab_Berichtigt(ansicht.Massstab);
+  Scroll_X = ansicht.Scroll_X;
+  Scroll_Y = ansicht.Scroll_Y;
+  Nach_Ersetzen(Einpassen::Wenn_Verdeckt);
   Gespeichert_Merken();
   return true;
 }

@@ -1,6 +1,7 @@
 // The "Optionen" menu.
 #include "overlaid/optionen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "overlaid/dialoge.h"
 #include "overlaid/kopfleiste.h"
 #include "platform/cp437.h"
+#include "screen/textfenster.h"
 
 namespace farnwerk {
 
@@ -75,6 +77,72 @@ bool Zoomen(double faktor) {
   Scroll_Y = static_cast<int16_t>(sy);
   Alles_Neu_Zeichnen();
   return true;
+}
+
+namespace {
+
+// The box of every stored point, in frame units of the present scale; false when there is none.
+bool Modell_Kasten(double& x0, double& y0, double& x1, double& y1) {
+  x0 = y0 = HUGE_VAL;
+  x1 = y1 = -HUGE_VAL;
+  auto Aufnehmen = [&](const Punktblock& p, int n) {
+    if (!p) return;
+    for (int k = 0; k < n; ++k) {
+      if (!std::isfinite(p[k].x) || !std::isfinite(p[k].y)) continue;
+      x0 = std::min(x0, p[k].x);
+      x1 = std::max(x1, p[k].x);
+      y0 = std::min(y0, p[k].y);
+      y1 = std::max(y1, p[k].y);
+    }
+  };
+  const uint8_t slots = Rahmen_Slots_belegt();
+  for (uint8_t r = 1; r <= slots; ++r) {
+    const Rahmen_Slot& s = Rahmen_Tab[r];
+    Aufnehmen(s.Bereichsrahmen, Rahmen_Punkte);
+    for (int j = 1; j <= 15; ++j) {
+      Aufnehmen(s.Fktrahmen[j], Rahmen_Punkte);
+      Aufnehmen(s.NL_Gitter[j], Gitter_Punkte);
+    }
+  }
+  return x0 <= x1 && y0 <= y1;
+}
+
+}  // namespace
+
+bool Alles_Sichtbar() {
+  double x0, y0, x1, y1;
+  if (!Modell_Kasten(x0, y0, x1, y1)) return true;
+  const double W = Arbeit_Breite(), H = Arbeit_Hoehe();
+  // In work-area pixels: x from the left edge, y down from the top.
+  return x0 - Scroll_X >= 0 && x1 - Scroll_X <= W && H - y1 + Scroll_Y >= 0 &&
+         H - y0 + Scroll_Y <= H;
+}
+
+bool Ansicht_Einpassen() {
+  double x0, y0, x1, y1;
+  if (!Modell_Kasten(x0, y0, x1, y1)) return false;
+  const double W = Arbeit_Breite(), H = Arbeit_Hoehe(), alt = double(Massstab);
+  // The box in unit coordinates of the work area (independent of the scale).
+  const double bx = (x1 - x0) / (W * alt), by = (y1 - y0) / (H * alt);
+  constexpr double kGenutzt = 0.9;  // a margin of 5 % on every side
+  double neu = alt;
+  if (bx > 0 || by > 0) neu = std::clamp(kGenutzt / std::max(bx, by), Massstab_Min, Massstab_Max);
+  neu = double(real(neu));
+  const double f = neu / alt;
+  // The box's centre in frame units of the new scale goes to the work area's centre.
+  constexpr double kMax = std::numeric_limits<int16_t>::max(), kMin = std::numeric_limits<int16_t>::min();
+  const double sx = std::clamp(std::round((x0 + x1) / 2 * f - W / 2), kMin, kMax);
+  const double sy = std::clamp(std::round((y0 + y1) / 2 * f - H / 2), kMin, kMax);
+  Massstab = real(neu);
+  Scroll_X = static_cast<int16_t>(sx);
+  Scroll_Y = static_cast<int16_t>(sy);
+  Punkte_Neu_Berechnen();
+  return true;
+}
+
+void Alles_Zeigen() {
+  Ansicht_Einpassen();
+  Alles_Neu_Zeichnen();
 }
 
 // Switches ---------------------------------------------------------------------------------------
@@ -131,6 +199,8 @@ void Optionen_Menue() {
       {"Nichtlinear machen", F != nullptr && F->Linear},
       {Neu_Linear != 0 ? "Neue Fkt. nichtlinear" : "Neue Fkt. linear", true},
       {"Wiederholen", Verlauf_Vor_Moeglich() > 0},
+      {"Alles zeigen", Anzahl_Bereiche > 0},
+      {"Erste Schritte", true},
   };
   switch (Menue_Waehlen(2, e)) {
     case 0: Zoomen(2); break;
@@ -150,6 +220,12 @@ void Optionen_Menue() {
     case 6: Nichtlinear_Machen(); break;
     case 7: Neu_Linear = Neu_Linear != 0 ? 0 : 1; break;
     case 8: Wiederholen(); break;
+    case 9: Alles_Zeigen(); break;
+    case 10:
+      // The viewer hands the cursor back shown; the menus return with it hidden.
+      Hilfe_Zeigen(Hilfe_Erste_Schritte);
+      MouseWeg();
+      break;
     default: break;
   }
 }

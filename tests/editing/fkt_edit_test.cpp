@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "editing/ruecknehmen.h"
 #include "geometry/rahmen_zeichnen.h"
@@ -119,6 +122,84 @@ TEST_F(FktEditTest, ThreeAdditionsGiveConsecutiveListsAndEqualShares) {
   EXPECT_EQ(Rueck_Art, 1);
   EXPECT_EQ(Rueck_Bereich, 1);
   EXPECT_EQ(Rueck_Fkt, 3);
+}
+
+// New functions are placed apart: the first is the defaults themselves, the next ones go to the
+// corners, the centre and the edge middles of the unit square, each a place no identical
+// function holds, so fifteen additions give fifteen distinct functions inside the square.
+TEST_F(FktEditTest, NewFunctionsArePlacedApart) {
+  struct Fall {
+    const char* name;
+    Lin_Koeff vorgabe;
+    bool nichtlinear;
+  };
+  const Fall faelle[] = {
+      {"built-in defaults", Vorgaben_Eingebaut().Def_Lin, false},
+      {"turned defaults off the origin", Lin_Koeff{0.2, -0.1, 0.1, 0.2, 0.4, 0.05}, false},
+      {"nonlinear functions", Vorgaben_Eingebaut().Def_Lin, true},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    Vorgaben.Def_Lin = f.vorgabe;
+    Neu_Linear = f.nichtlinear ? 0 : 1;
+    Mit_Funktionen(15);
+    const Bereichs_Rec& B = *Arbeitsbereich;
+    std::vector<std::pair<double, double>> ecken;  // image of (0, 0) of each function
+    for (int i = 1; i <= 15; ++i) {
+      const Funktions_Rec& F = *B.Funktion[i];
+      Lin_Koeff K;
+      if (f.nichtlinear) {
+        // The mesh of a linear map: its corners are the map's images of the square's corners.
+        K = {F.NL->Punkt[3].x - F.NL->Punkt[0].x, F.NL->Punkt[12].x - F.NL->Punkt[0].x,
+             F.NL->Punkt[3].y - F.NL->Punkt[0].y, F.NL->Punkt[12].y - F.NL->Punkt[0].y,
+             F.NL->Punkt[0].x, F.NL->Punkt[0].y};
+      } else {
+        K = *F.Lin;
+      }
+      // Same shape as the defaults.
+      EXPECT_NEAR(double(K.a), double(f.vorgabe.a), 1e-9) << i;
+      EXPECT_NEAR(double(K.b), double(f.vorgabe.b), 1e-9) << i;
+      EXPECT_NEAR(double(K.c), double(f.vorgabe.c), 1e-9) << i;
+      EXPECT_NEAR(double(K.d), double(f.vorgabe.d), 1e-9) << i;
+      if (i == 1) {
+        EXPECT_EQ(double(K.e), double(f.vorgabe.e));
+        EXPECT_EQ(double(K.f), double(f.vorgabe.f));
+      }
+      // Inside the unit square.
+      const Affin A = Affin_aus(K);
+      for (auto [u, v] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
+        const Rahmen_Punkt p = Abbilden(A, u, v);
+        EXPECT_GT(p.x, -1e-9) << i;
+        EXPECT_LT(p.x, 1 + 1e-9) << i;
+        EXPECT_GT(p.y, -1e-9) << i;
+        EXPECT_LT(p.y, 1 + 1e-9) << i;
+      }
+      for (const auto& [x0, y0] : ecken)
+        EXPECT_GT(std::hypot(double(K.e) - x0, double(K.f) - y0), 0.05) << "function " << i;
+      ecken.emplace_back(double(K.e), double(K.f));
+    }
+    if (!f.nichtlinear) {
+      // The first four of the built-in defaults: the four corners.
+      if (double(f.vorgabe.e) == 0) {
+        EXPECT_NEAR(double(B.Funktion[2]->Lin->e), 0.7, 1e-9);
+        EXPECT_NEAR(double(B.Funktion[3]->Lin->f), 0.7, 1e-9);
+        EXPECT_NEAR(double(B.Funktion[4]->Lin->e) + double(B.Funktion[4]->Lin->f), 1.4, 1e-9);
+      }
+      // A deleted function's place is the next one taken.
+      Aktive_Fkt[1] = 2;
+      const Lin_Koeff zweite = *B.Funktion[2]->Lin;
+      Fkt_Loeschen();
+      Fkt_Hinzufuegen();
+      EXPECT_EQ(double(B.Funktion[15]->Lin->e), double(zweite.e));
+      EXPECT_EQ(double(B.Funktion[15]->Lin->f), double(zweite.f));
+    }
+    Neu_Linear = 1;
+    Vorgaben = Vorgaben_Eingebaut();
+    Modell_Ende();
+    Heap_Start();
+    Rahmen_init();
+    ASSERT_TRUE(Modell_Start());
+  }
 }
 
 TEST_F(FktEditTest, TenthFunctionAppendsTenToEveryList) {
@@ -248,10 +329,11 @@ TEST_F(FktEditTest, NonlinearAdditionHasItsMeshAtOnce) {
   EXPECT_EQ(F.Lin, nullptr);
   ASSERT_NE(F.NL, nullptr);
   EXPECT_EQ(Heap_Belegt(), heap0 + uint32_t{Groesse_Fkt} + Groesse_NL + Groesse_Liste);
-  // Built-in defaults a = d = 0.3: point 4 * row + column is (0.1 * column, 0.1 * row).
+  // Built-in defaults a = d = 0.3, placed in the bottom-right corner as the second function:
+  // point 4 * row + column is (0.7 + 0.1 * column, 0.1 * row).
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) {
-      EXPECT_NEAR(F.NL->Punkt[4 * i + j].x, 0.1 * j, 1e-9) << i << "," << j;
+      EXPECT_NEAR(F.NL->Punkt[4 * i + j].x, 0.7 + 0.1 * j, 1e-9) << i << "," << j;
       EXPECT_NEAR(F.NL->Punkt[4 * i + j].y, 0.1 * i, 1e-9) << i << "," << j;
     }
   EXPECT_TRUE(Rahmen_Tab[1].NL_Gitter[2]);

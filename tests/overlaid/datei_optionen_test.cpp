@@ -12,6 +12,7 @@
 #include "dienste_fixture.h"
 #include "editing/ruecknehmen.h"
 #include "geometry/affin.h"
+#include "geometry/rahmen_tab.h"
 #include "overlaid/anzeige.h"
 #include "overlaid/bild_dienste.h"
 #include "overlaid/datei_dienste.h"
@@ -523,7 +524,7 @@ TEST_F(Dienste, BildExportOhneBeschraenktenAttraktorMeldetUndSchreibtNichts) {
 }
 
 // A stored scale the view cannot show opens at 1 (the renderer draws such a file the same way);
-// one the zoom can reach is kept.
+// one the zoom can reach is kept. (The recovery copy opens with its stored view.)
 TEST_F(Dienste, GeladenerMassstabAusserhalbDesZoomsWirdEins) {
   Bereich_Mit_Fkt(1);
   const std::pair<double, double> faelle[] = {{64, 64}, {1.0 / 64, 1.0 / 64}, {0.5, 0.5},
@@ -534,9 +535,91 @@ TEST_F(Dienste, GeladenerMassstabAusserhalbDesZoomsWirdEins) {
     std::string m;
     ASSERT_TRUE(MRFS_Speichern("ifs/s.mfs", a, m)) << m;
     Massstab = real(2.0);
-    ASSERT_TRUE(Datei_Laden_Name("s.mfs"));
+    MRFS_Ansicht b;
+    ASSERT_TRUE(MRFS_Laden("ifs/s.mfs", b, m)) << m;
+    MRFS_Geladen_Zeigen(b);
     EXPECT_EQ(double(Massstab), geladen) << gespeichert;
   }
+}
+
+// After an import the whole system is in view; a loaded file keeps its stored view when that
+// shows all of it and is fitted otherwise; "Alles zeigen" fits at any time.
+TEST_F(Dienste, AllesImBildNachImportLadenUndAllesZeigen) {
+  // The box of every frame in work-area pixels (x right from its left edge, y down from its top).
+  auto Kasten = [] {
+    test::Rect k{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
+    auto Punkt = [&](double X, double Y) {
+      const int px = Pixel_X(X), py = Pixel_Y(Y);
+      k = {std::min(k.x1, px), std::min(k.y1, py), std::max(k.x2, px), std::max(k.y2, py)};
+    };
+    for (uint8_t r = 1; r <= Rahmen_Slots_belegt(); ++r) {
+      for (uint8_t i = 0; i < 4; ++i) Punkt(Bereichspunkt_X(r, i), Bereichspunkt_Y(r, i));
+      for (uint8_t j = 1; j <= Rahmen_Eintraege(r); ++j)
+        for (uint8_t i = 0; i < 4; ++i) Punkt(Fktpunkt_X(r, j, i), Fktpunkt_Y(r, j, i));
+    }
+    return k;
+  };
+  const int W = static_cast<int>(Arbeit_Breite()), H = static_cast<int>(Arbeit_Hoehe());
+  auto Passt = [&](const char* wo) {
+    const test::Rect k = Kasten();
+    SCOPED_TRACE(wo);
+    EXPECT_TRUE(Alles_Sichtbar());
+    EXPECT_GE(k.x1, 0);
+    EXPECT_GE(k.y1, 0);
+    EXPECT_LE(k.x2, W);
+    EXPECT_LE(k.y2, H);
+    // Fitted, not merely inside: the larger side fills most of the area, centred.
+    EXPECT_GE(std::max(k.x2 - k.x1, k.y2 - k.y1), 0.85 * W);
+    EXPECT_NEAR((k.x1 + k.x2) / 2.0, W / 2.0, 2);
+    EXPECT_NEAR((k.y1 + k.y2) / 2.0, H / 2.0, 2);
+  };
+
+  // The example fern, chosen from the example file's list.
+  fs::copy_file(fs::path(test::RunDir()) / "ifs" / "beispiele.ifs", "ifs/beispiele.ifs");
+  const Liste_Lage l = Liste_Lage_Holen();
+  Skript s;
+  s.Klick(l.x0 + 40, l.zeile_y0 + Menue_Zeilenhoehe + 5).Setzen();  // row 2: "Farn"
+  ASSERT_TRUE(Datei_Laden_Name("beispiele.ifs"));
+  EXPECT_TRUE(pf::ScriptFinished());
+  ASSERT_EQ(Arbeitsbereich->Name.str(), "Farn");
+  ASSERT_EQ(Arbeitsbereich->Anzahl_Fkt, 4);
+  Passt("imported fern");
+  EXPECT_TRUE(pf::WriteScreenPng(test::TestOutputDir() + "/farn_eingepasst.png"));
+
+  // Saved far off: fitted when loaded. Saved in view: that view comes back.
+  MRFS_Ansicht weg;
+  weg.Massstab = real(1.0);
+  weg.Scroll_X = 20000;
+  std::string m;
+  ASSERT_TRUE(MRFS_Speichern("ifs/weg.mfs", weg, m)) << m;
+  ASSERT_TRUE(Zoomen(0.5));
+  ASSERT_TRUE(Alles_Sichtbar());
+  MRFS_Ansicht da;
+  da.Massstab = Massstab;
+  da.Scroll_X = Scroll_X;
+  da.Scroll_Y = Scroll_Y;
+  ASSERT_TRUE(MRFS_Speichern("ifs/da.mfs", da, m)) << m;
+  ASSERT_TRUE(Datei_Laden_Name("weg.mfs"));
+  Passt("saved far off");
+  ASSERT_TRUE(Datei_Laden_Name("da.mfs"));
+  EXPECT_TRUE(Alles_Sichtbar());
+  EXPECT_EQ(double(Massstab), double(da.Massstab));
+  EXPECT_EQ(Scroll_X, da.Scroll_X);
+  EXPECT_EQ(Scroll_Y, da.Scroll_Y);
+
+  // "Alles zeigen" from the menu after zooming in; the display switches stay as they were.
+  ASSERT_TRUE(Zoomen(2));
+  ASSERT_TRUE(Zoomen(2));
+  ASSERT_TRUE(Zoomen(2));
+  EXPECT_FALSE(Alles_Sichtbar());
+  Rahmen_Tab[Aktiver_Bereich].Zeige_Fixpunkt = false;
+  const Menue_Lage o = Menue_Lage_Von(2, 11);
+  Skript t;
+  t.Position(mx, my).Klick(o.x0 + 40, Menue_Zeile_Y(o, 9) + 8).Setzen();
+  Optionen_Menue();
+  EXPECT_TRUE(pf::ScriptFinished());
+  Passt("Alles zeigen");
+  EXPECT_FALSE(Rahmen_Tab[Aktiver_Bereich].Zeige_Fixpunkt);
 }
 
 // Every window over a screen with frames, written as PNGs to look at.

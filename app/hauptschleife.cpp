@@ -237,6 +237,9 @@ const Kuerzel Kuerzel_Tabelle[] = {
     {'O', false, &Datei_Laden, false},
     {'N', false, &Datei_Neu, false},
     {'Q', false, &Beenden_Kuerzel, true},  // through the end question
+    {'Z', false, &Ruecknehmen, false},
+    {'Y', false, &Wiederholen, false},
+    {'Z', true, &Wiederholen, false},
 };
 
 void Kuerzel_Behandeln() {

@@ -15,6 +15,7 @@
 #include "geometry/rahmen_tab.h"
 #include "model/ifs_def.h"
 #include "model/modell.h"
+#include "model/verlauf.h"
 #include "model/xms_speicher.h"
 #include "mouse/mymouse.h"
 #include "overlaid/einheiten.h"
@@ -174,6 +175,8 @@ void Farnwerk_Programm() {
   SetMouseBereich(0, 0, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
   Tasten_Verwerfen();
   Rettung_Anbieten();
+  // The model the user starts with, recovered or empty, is where going back ends.
+  Verlauf_Leeren();
   Rettung_Scharf_Schalten();
 
   if (Vor_Hauptschleife != nullptr) Vor_Hauptschleife();

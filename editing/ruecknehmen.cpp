@@ -15,6 +15,7 @@
 #include "model/rueck.h"
 #include "model/verlauf.h"
 #include "mouse/mymouse.h"
+#include "screen/ansicht.h"
 
 namespace farnwerk {
 
@@ -74,6 +75,7 @@ void Gehen(bool (*gehen)(Verlauf_Umzug&)) {
   Punkte_nach(u);
   Arbeitsfeld_Neu_Zeichnen();
   Tafel_Neu_Zeichnen();
+  Rahmen_Neu = false;  // the work area is whole again
 }
 
 }  // namespace

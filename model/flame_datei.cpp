@@ -117,6 +117,48 @@ bool Eine_Zahl(std::string_view s, double& v) {
   return true;
 }
 
+// The affine map closest (least squares) to a mesh: grid point (j/3, i/3) -> Punkt[4 i + j].
+Karte NL_Ausgleich(const NL_Koeff& N) {
+  // Normal equations over the fixed grid; the same 3 x 3 matrix serves both coordinates.
+  double sxx = 0, sxy = 0, syy = 0, sx = 0, sy = 0, s1 = 0;
+  double bx[3] = {}, by[3] = {};
+  for (int k = 0; k < 16; ++k) {
+    const double u = (k % 4) / 3.0, v = (k / 4) / 3.0;
+    sxx += u * u, sxy += u * v, syy += v * v, sx += u, sy += v, s1 += 1;
+    const double px = std::isfinite(N.Punkt[k].x) ? N.Punkt[k].x : 0;
+    const double py = std::isfinite(N.Punkt[k].y) ? N.Punkt[k].y : 0;
+    bx[0] += u * px, bx[1] += v * px, bx[2] += px;
+    by[0] += u * py, by[1] += v * py, by[2] += py;
+  }
+  const double M[3][3] = {{sxx, sxy, sx}, {sxy, syy, sy}, {sx, sy, s1}};
+  auto Det = [](const double m[3][3]) {
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  };
+  const double D = Det(M);
+  auto Loesen = [&](const double b[3], double out[3]) {  // Cramer's rule
+    for (int c = 0; c < 3; ++c) {
+      double m[3][3];
+      for (int r = 0; r < 3; ++r)
+        for (int q = 0; q < 3; ++q) m[r][q] = q == c ? b[r] : M[r][q];
+      out[c] = Det(m) / D;
+    }
+  };
+  double x[3], y[3];
+  Loesen(bx, x);
+  Loesen(by, y);
+  return {x[0], x[1], y[0], y[1], x[2], y[2]};
+}
+
+// Two maps that agree to rounding: a noted function against the map its xform gives.
+bool Gleiche_Karte(const Karte& p, const Karte& q) {
+  const double u[6] = {p.a, p.b, p.c, p.d, p.e, p.f}, v[6] = {q.a, q.b, q.c, q.d, q.e, q.f};
+  for (int i = 0; i < 6; ++i)
+    if (!(std::fabs(u[i] - v[i]) <= 1e-9 * (1 + std::fabs(v[i])))) return false;
+  return true;
+}
+
 // A CP437 text as an XML attribute value (UTF-8).
 std::string Xml_Text(const std::string& cp437) {
   std::string s;
@@ -362,6 +404,13 @@ void Angabe_Lesen(Leser& l, std::string_view el, const XML_Char** attr) {
       return;
     }
     f.Winkel = w;
+    const char* kv = Wert(attr, "coefs");
+    const char* mv = Wert(attr, "mesh");
+    if ((kv != nullptr && (!Zahlen(kv, f.Koeff, 6) || f.Koeff.size() != 6)) ||
+        (mv != nullptr && (!Zahlen(mv, f.Netz, 32) || f.Netz.size() != 32))) {
+      l.notiz_kaputt = true;
+      return;
+    }
     a.Fkt.push_back(f);
   } else {
     l.notiz_kaputt = true;
@@ -714,6 +763,7 @@ bool Flame_Bilder(const Flame_System& sys, Flame_Modell& out, std::string& meldu
     B.Rahmen.Winkel = reg[k].winkel;
     Funktions_Rec fkt[16];
     Lin_Koeff lin[16];
+    NL_Koeff netz[16];
     Fkt_Liste liste[16];
     std::vector<size_t> eigene;
     double summe = 0;
@@ -729,12 +779,26 @@ bool Flame_Bilder(const Flame_System& sys, Flame_Modell& out, std::string& meldu
         meldung = Zeile_Text(sys.Xforms[i].zeile) + "Xform " + std::to_string(i + 1) + T(": Abbildung nicht darstellbar");
         return false;
       }
-      lin[j] = {F.a, F.b, F.c, F.d, F.e, F.f};
+      lin[j] = {F.a + 0.0, F.b + 0.0, F.c + 0.0, F.d + 0.0, F.e + 0.0, F.f + 0.0};  // no -0
+      fkt[j].Linear = true;
+      fkt[j].Lin = &lin[j];
+      if (angaben) {
+        // The noted function itself, exactly, while it gives this map.
+        const Flame_Fkt_Angabe& a = sys.Angaben.Fkt[i];
+        if (a.Koeff.size() == 6 && Gleiche_Karte(Aus(a.Koeff.data()), F)) {
+          lin[j] = {a.Koeff[0], a.Koeff[1], a.Koeff[2], a.Koeff[3], a.Koeff[4], a.Koeff[5]};
+        } else if (a.Netz.size() == 32) {
+          for (int p = 0; p < 16; ++p) netz[j].Punkt[p] = {a.Netz[2 * p], a.Netz[2 * p + 1]};
+          if (Gleiche_Karte(NL_Ausgleich(netz[j]), F)) {
+            fkt[j].Linear = false;
+            fkt[j].Lin = nullptr;
+            fkt[j].NL = &netz[j];
+          }
+        }
+      }
       liste[j] = Liste_Frisch(m, B.Buchstabe);
       fkt[j].Nummer = static_cast<uint8_t>(j);
-      fkt[j].Linear = true;
       fkt[j].Bereich = reg[bezug[i]].letter;
-      fkt[j].Lin = &lin[j];
       fkt[j].Winkel = winkel[i];
       // Our own files keep p(F) as written; other programs' weights are shares per region.
       const double g = sys.Xforms[i].gewicht;
@@ -766,43 +830,10 @@ bool Flame_Importieren(const Flame_System& sys, Flame_Modell& out, std::string& 
 
 namespace {
 
-// The affine map closest (least squares) to a mesh: grid point (j/3, i/3) -> Punkt[4 i + j].
-Karte NL_Ausgleich(const NL_Koeff& N) {
-  // Normal equations over the fixed grid; the same 3 x 3 matrix serves both coordinates.
-  double sxx = 0, sxy = 0, syy = 0, sx = 0, sy = 0, s1 = 0;
-  double bx[3] = {}, by[3] = {};
-  for (int k = 0; k < 16; ++k) {
-    const double u = (k % 4) / 3.0, v = (k / 4) / 3.0;
-    sxx += u * u, sxy += u * v, syy += v * v, sx += u, sy += v, s1 += 1;
-    const double px = std::isfinite(N.Punkt[k].x) ? N.Punkt[k].x : 0;
-    const double py = std::isfinite(N.Punkt[k].y) ? N.Punkt[k].y : 0;
-    bx[0] += u * px, bx[1] += v * px, bx[2] += px;
-    by[0] += u * py, by[1] += v * py, by[2] += py;
-  }
-  const double M[3][3] = {{sxx, sxy, sx}, {sxy, syy, sy}, {sx, sy, s1}};
-  auto Det = [](const double m[3][3]) {
-    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-  };
-  const double D = Det(M);
-  auto Loesen = [&](const double b[3], double out[3]) {  // Cramer's rule
-    for (int c = 0; c < 3; ++c) {
-      double m[3][3];
-      for (int r = 0; r < 3; ++r)
-        for (int q = 0; q < 3; ++q) m[r][q] = q == c ? b[r] : M[r][q];
-      out[c] = Det(m) / D;
-    }
-  };
-  double x[3], y[3];
-  Loesen(bx, x);
-  Loesen(by, y);
-  return {x[0], x[1], y[0], y[1], x[2], y[2]};
-}
-
 struct Export_Fkt {
   Karte F;
   bool linear;
+  NL_Koeff netz;
   char bezug;
   double winkel, p;
   uint8_t farbe;
@@ -829,8 +860,9 @@ bool Regionen_Lesen(const std::vector<std::vector<uint8_t>>& bilder, std::vector
     for (int i = 1; i <= kopf.Anzahl_Fkt; ++i) {
       const Funktions_Rec f = Funktions_Rec_Lesen(bild.data() + off);
       const uint8_t* k = bild.data() + off + Groesse_Fkt;
-      const Karte F = f.Linear ? Aus(Lin_Koeff_Lesen(k)) : NL_Ausgleich(NL_Koeff_Lesen(k));
-      r.fkt.push_back({F, f.Linear, f.Bereich, std::isfinite(f.Winkel) ? f.Winkel : 0,
+      const NL_Koeff netz = f.Linear ? NL_Koeff{} : NL_Koeff_Lesen(k);
+      const Karte F = f.Linear ? Aus(Lin_Koeff_Lesen(k)) : NL_Ausgleich(netz);
+      r.fkt.push_back({F, f.Linear, netz, f.Bereich, std::isfinite(f.Winkel) ? f.Winkel : 0,
                        f.Wahrscheinlichkeit, f.Farbe});
       off += Groesse_Fkt + (f.Linear ? Groesse_Lin : Groesse_NL) + Groesse_Liste;
     }
@@ -980,10 +1012,22 @@ bool Flame_Text_Bauen(const std::vector<std::vector<uint8_t>>& bilder, const std
          Zahl_Text(R.e) + " " + Zahl_Text(R.f) + "\" angle=\"" + Zahl_Exakt(r.winkel) +
          "\"/>\n";
   }
-  for (const Export_Reg& r : regs)
-    for (const Export_Fkt& f : r.fkt)
+  for (const Export_Reg& r : regs) {
+    for (const Export_Fkt& f : r.fkt) {
       t += "    <function region=\"" + std::string(1, r.letter) + "\" reference=\"" + std::string(1, f.bezug) +
-           "\" angle=\"" + Zahl_Exakt(f.winkel) + "\"/>\n";
+           "\" angle=\"" + Zahl_Exakt(f.winkel) + "\" ";
+      if (f.linear) {
+        const Karte& F = f.F;
+        t += "coefs=\"" + Zahl_Text(F.a) + " " + Zahl_Text(F.b) + " " + Zahl_Text(F.c) + " " + Zahl_Text(F.d) +
+             " " + Zahl_Text(F.e) + " " + Zahl_Text(F.f) + "\"/>\n";
+      } else {
+        t += "mesh=\"";
+        for (int p = 0; p < 16; ++p)
+          t += (p ? " " : "") + Zahl_Exakt(f.netz.Punkt[p].x) + " " + Zahl_Exakt(f.netz.Punkt[p].y);
+        t += "\"/>\n";
+      }
+    }
+  }
   t += "  </farnwerk>\n</flame>\n";
 
   std::string notiz;

@@ -11,7 +11,9 @@
 // into itself) gets no chaos attribute. Weight p(F), colour Farbe / 255 (the 256 palette entries
 // are the flame's palette). A nonlinear function goes out as the least-squares affine fit over
 // its mesh. A <farnwerk> element inside the flame keeps what a flame cannot say (letters, names,
-// frames, angles, view), so a file of ours comes back as it was; flame programs skip it.
+// frames, angles, view, the functions' own coefficients and meshes), so a file of ours comes back
+// as it was; flame programs skip it. A function noted there is taken only while it still gives
+// its xform's map, so a flame changed by another program comes in as that program left it.
 //
 // Import takes a flame whose xforms are linear (variation linear only, its weight scaling the map;
 // identity or absent post-transform): as an IFS, or as an MRFS when its chaos rows are 0/1 and
@@ -67,6 +69,9 @@ struct Flame_Bereich_Angabe {
 struct Flame_Fkt_Angabe {
   char Bereich = 'A', Bezug = 'A';
   double Winkel = 0;
+  // The function itself, used when it still gives the xform's map: six coefficients, or the 16
+  // points of a mesh (x, y in turn). Empty when not noted.
+  std::vector<double> Koeff, Netz;
 };
 struct Flame_Angaben {
   bool vorhanden = false;

@@ -414,6 +414,12 @@ bool IFS_Export_Bauen(IFS_Export& out) {
   // The images of all regions, read as a save reads them.
   std::vector<std::vector<uint8_t>> bilder;
   if (!Modell_Bilder(bilder, out.Meldung)) return false;
+  IFS_Export_Aus_Bildern(bilder, out);
+  return true;
+}
+
+void IFS_Export_Aus_Bildern(const std::vector<std::vector<uint8_t>>& bilder, IFS_Export& out) {
+  out = IFS_Export{};
   out.Text = T("; Exportiert von Farnwerk\r\n");
   for (const std::vector<uint8_t>& bild : bilder) {
     const Bereichs_Rec kopf = Bereichs_Rec_Lesen(bild.data());
@@ -465,7 +471,6 @@ bool IFS_Export_Bauen(IFS_Export& out) {
                      out.Ausgelassen[i].Grund + ")";
     }
   }
-  return true;
 }
 
 bool IFS_Exportieren(const std::string& pfad, std::string& meldung) {

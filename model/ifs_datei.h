@@ -83,6 +83,8 @@ struct IFS_Export {
 };
 // Builds the export of the loaded model. False when a parked region cannot be read.
 bool IFS_Export_Bauen(IFS_Export& out);
+// The same from checked region images in position order (for the command-line converter).
+void IFS_Export_Aus_Bildern(const std::vector<std::vector<uint8_t>>& bilder, IFS_Export& out);
 // Writes the export atomically to pfad. False, with meldung, when no region can be exported
 // (nothing is written) or the file cannot be written (an old file stays as it was). On success
 // meldung names the regions left out, or is empty.

@@ -13,6 +13,7 @@
 #include "editing/bereich_edit.h"
 #include "editing/ruecknehmen.h"
 #include "geometry/rahmen_tab.h"
+#include "model/flame_datei.h"
 #include "model/ifs_datei.h"
 #include "model/ifs_def.h"
 #include "model/modell.h"
@@ -23,6 +24,8 @@
 #include "overlaid/kopfleiste.h"
 #include "overlaid/optionen.h"
 #include "overlaid/rettung.h"
+#include "palette/farben_tab.h"
+#include "picture/flame_kamera.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 
@@ -208,11 +211,24 @@ std::vector<std::string> Ladbare_Dateien() {
   namen.resize(n);
   std::vector<std::string> aus;
   for (const std::string& s : namen)
-    if (Endet_Mit(s, ".mfs") || Endet_Mit(s, ".ifs")) aus.push_back(s);
+    if (Endet_Mit(s, ".mfs") || Endet_Mit(s, ".ifs") || Endet_Mit(s, ".flame")) aus.push_back(s);
   return aus;
 }
 
 namespace {
+
+// The system of a file of several to load: one of a list that shows why a system is refused;
+// the only one without asking. -1 when the list is left.
+template <typename System>
+int System_Waehlen(const char* titel, const std::vector<System>& systeme) {
+  if (systeme.size() <= 1) return 0;
+  std::vector<std::string> zeilen;
+  for (const System& s : systeme) {
+    const std::string name = s.Name.empty() ? g::Cp437("(ohne Namen)") : s.Name;
+    zeilen.push_back(s.Fehler.empty() ? name : name + " (" + s.Fehler + ")");
+  }
+  return Liste_Waehlen(g::Cp437(titel), zeilen);
+}
 
 bool IFS_Laden(const std::string& name) {
   IFS_Datei datei;
@@ -225,16 +241,9 @@ bool IFS_Laden(const std::string& name) {
     Meldung(g::Cp437("Die Datei enthält kein System"));
     return false;
   }
-  size_t wahl = 0;
-  if (datei.Systeme.size() > 1) {
-    std::vector<std::string> zeilen;
-    for (const IFS_System& s : datei.Systeme)
-      zeilen.push_back(s.Fehler.empty() ? s.Name : s.Name + " (" + s.Fehler + ")");
-    const int k = Liste_Waehlen(g::Cp437("System laden"), zeilen);
-    if (k < 0) return false;
-    wahl = static_cast<size_t>(k);
-  }
-  const IFS_System& sys = datei.Systeme[wahl];
+  const int wahl = System_Waehlen("System laden", datei.Systeme);
+  if (wahl < 0) return false;
+  const IFS_System& sys = datei.Systeme[static_cast<size_t>(wahl)];
   if (!sys.Fehler.empty()) {
     Meldung(sys.Fehler);
     return false;
@@ -250,10 +259,34 @@ bool IFS_Laden(const std::string& name) {
   return true;
 }
 
+// A flame comes in with its own view when it is one of ours, else with the view that shows the
+// middle of its camera's picture.
+bool Flame_Laden(const std::string& name) {
+  Flame_Datei datei;
+  std::string meldung;
+  if (!Flame_Datei_Lesen(Pfad(name), datei, meldung)) {
+    Meldung(meldung);
+    return false;
+  }
+  const int wahl = System_Waehlen("Flamme laden", datei.Systeme);
+  if (wahl < 0) return false;
+  const Flame_System& sys = datei.Systeme[static_cast<size_t>(wahl)];
+  Flame_Modell fm;
+  if (!Flame_Importieren(sys, fm, meldung)) {
+    Meldung(meldung);
+    return false;
+  }
+  MRFS_Name.set(Stamm(name) + ".mfs");
+  MRFS_Geladen_Zeigen(fm.ansicht_gespeichert ? fm.Ansicht : Ansicht_aus_Kamera(sys.Kamera));
+  Gespeichert_Merken();
+  return true;
+}
+
 }  // namespace
 
 bool Datei_Laden_Name(const std::string& name) {
   if (Endet_Mit(name, ".ifs")) return IFS_Laden(name);
+  if (Endet_Mit(name, ".flame")) return Flame_Laden(name);
   MRFS_Ansicht ansicht;
   std::string meldung;
   if (!MRFS_Laden(Pfad(name), ansicht, meldung)) {
@@ -316,9 +349,17 @@ bool Datei_Speichern_Unter() {
 
 void Datei_Exportieren() {
   std::string name = Stamm(MRFS_Name.str()) + ".ifs";
-  if (!Dateiname_Holen("Exportieren", Datei_Verzeichnis, name, {".ifs"})) return;
+  if (!Dateiname_Holen("Exportieren", Datei_Verzeichnis, name, {".ifs", ".flame"})) return;
   std::string meldung;
-  const bool ok = IFS_Exportieren(Pfad(name), meldung);
+  bool ok = false;
+  if (Endet_Mit(name, ".flame")) {
+    Palette_RGB p;
+    for (int i = 0; i < 256; ++i) p[i] = Farbe_aus_6bit(Farben_Tab[i].r, Farben_Tab[i].g, Farben_Tab[i].b);
+    ok = Flame_Exportieren(Pfad(name), Ansicht_Jetzt(), Kamera_Arbeitsbild(Flame_Breite, Flame_Hoehe),
+                           Flame_Palette_aus(p), meldung);
+  } else {
+    ok = IFS_Exportieren(Pfad(name), meldung);
+  }
   if (!ok || !meldung.empty()) Meldung(meldung.empty() ? g::Cp437("Export fehlgeschlagen") : meldung);
 }
 

@@ -1,5 +1,6 @@
-// The "Datei" menu: new, load (.mfs and classic .ifs from "ifs"), save, save as, export as
-// classic IFS, save the defaults; and the question before unsaved changes are thrown away.
+// The "Datei" menu: new, load (.mfs, classic .ifs and .flame from "ifs"), save, save as, export
+// as classic IFS or as a flame, save the defaults; and the question before unsaved changes are
+// thrown away.
 //
 // Unsaved changes are found by a checksum of the model's encoded file image (name and regions,
 // not the view), taken when the model was last saved, loaded or made new.
@@ -43,7 +44,7 @@ bool Datei_Laden_Name(const std::string& name);
 // frame points and the whole screen afresh.
 struct MRFS_Ansicht;
 void MRFS_Geladen_Zeigen(const MRFS_Ansicht& ansicht);
-// Files of "ifs" the load list shows (.mfs and .ifs), sorted.
+// Files of "ifs" the load list shows (.mfs, .ifs and .flame), sorted.
 std::vector<std::string> Ladbare_Dateien();
 // A typed file name made safe: only a plain name of letters, digits, '.', '_' and '-' inside its
 // folder. endungen lists the extensions the dialog takes (".ifs", lower case); the first is added

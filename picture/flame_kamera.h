@@ -9,6 +9,9 @@
 
 namespace farnwerk {
 
+// The picture an exported flame asks for: the command-line renderer's default size.
+constexpr int Flame_Breite = 800, Flame_Hoehe = 600;
+
 // The camera of a breite x hoehe picture of the work area under the current view (Massstab,
 // Scroll_X, Scroll_Y and the layout).
 Flame_Kamera Kamera_Arbeitsbild(int breite, int hoehe);

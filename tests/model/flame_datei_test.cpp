@@ -174,6 +174,14 @@ void Gleich_Koeff(const Lin_Koeff& x, const Lin_Koeff& y, double tol, const std:
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(a[i], b[i], tol) << wo << " coefficient " << "abcdef"[i];
 }
 
+std::pair<double, double> Anwenden(const Lin_Koeff& k, std::pair<double, double> p) {
+  return {k.a * p.first + k.b * p.second + k.e, k.c * p.first + k.d * p.second + k.f};
+}
+std::pair<double, double> Invers_Anwenden(const Lin_Koeff& k, double x, double y) {
+  const double det = k.a * k.d - k.b * k.c, u = x - k.e, v = y - k.f;
+  return {(k.d * u - k.b * v) / det, (k.a * v - k.c * u) / det};
+}
+
 // Round trips ----------------------------------------------------------------------------------
 
 // .mfs -> .flame -> import gives the same model: letters, names, frames, functions, references,
@@ -226,8 +234,9 @@ TEST_F(FlameTest, MfsThroughFlameGivesTheSameModel) {
         EXPECT_EQ(G.Bereich, F.Bereich) << wf;
         EXPECT_EQ(G.Farbe, F.Farbe) << wf;
         EXPECT_EQ(G.Winkel, F.Winkel) << wf;
-        EXPECT_NEAR(G.Wahrscheinlichkeit, F.Wahrscheinlichkeit, 1e-6) << wf;
-        Gleich_Koeff(*G.Lin, *F.Lin, 1e-6, wf);
+        // Exactly, well within the 1e-6 a round trip must keep.
+        EXPECT_EQ(double(G.Wahrscheinlichkeit), double(F.Wahrscheinlichkeit)) << wf;
+        Gleich_Koeff(*G.Lin, *F.Lin, 0, wf);
       }
       Bereich_Baum_Freigeben(x);
       Bereich_Baum_Freigeben(y);
@@ -281,7 +290,8 @@ TEST_F(FlameTest, FlameWithoutOurNotesKeepsTheMapsAndTheStructure) {
     std::vector<double> alt, neu;
     std::string r1, r2;
     auto Koeff = [](const std::string& s, std::vector<double>& out, std::string& chaos) {
-      for (size_t p = s.find("coefs=\""); p != std::string::npos; p = s.find("coefs=\"", p + 1)) {
+      const size_t ende = s.find("<farnwerk");  // the xforms' maps, not our notes
+      for (size_t p = s.find("coefs=\""); p < ende; p = s.find("coefs=\"", p + 1)) {
         std::istringstream in(s.substr(p + 7, s.find('"', p + 7) - p - 7));
         for (double v; in >> v;) out.push_back(v);
         const size_t c = s.find("chaos=\"", p), e = s.find("/>", p);
@@ -534,18 +544,44 @@ TEST_F(FlameTest, ExportSaysWhatAFlameCannotShow) {
   ASSERT_TRUE(Flame_Text_Bauen(bilder, "n", {}, Flame_Kamera{}, palette_, ex)) << ex.Meldung;
   EXPECT_EQ(ex.Meldung, platform::Cp437("Nichtlinear, als affine Näherung exportiert: B2; auf Bereich C bezieht "
                                         "sich keine Funktion: flam3 rendert diese Flamme nicht"));
-  // The mesh's fit is the map its grid was bent from, but for the bend (0.01 u v -> 0.01/4 ...).
-  const Flame_Datei d = Lesen(ex.Text);
-  ASSERT_TRUE(d.Systeme[0].Fehler.empty()) << d.Systeme[0].Fehler;
-  Flame_Modell fm;
-  std::string m;
-  ASSERT_TRUE(Flame_Bilder(d.Systeme[0], fm, m)) << m;
-  Bereichs_Rec* B = Bereich_Bild_Lesen(fm.Bilder[1].data(), uint32_t(fm.Bilder[1].size()));
-  ASSERT_TRUE(B);
-  const Lin_Koeff& k = *B->Funktion[2]->Lin;
-  // Least squares of u v over the grid {0, 1/3, 2/3, 1}^2: (u + v) / 2 - 1/4.
-  Gleich_Koeff(k, {0.5 + 0.005, 0.1 + 0.005, 0, 0.5, 0.5 - 0.0025, 0}, 1e-9, "fit");
-  Bereich_Baum_Freigeben(B);
+  // Our notes bring the mesh back; without them the flame's xform is the mesh's fit: the map
+  // its grid was bent from plus the least-squares fit of the bend 0.01 u v over the grid
+  // {0, 1/3, 2/3, 1}^2, which is 0.01 ((u + v) / 2 - 1/4).
+  std::string ohne = ex.Text;
+  ohne.erase(ohne.find("  <farnwerk"));
+  ohne += "</flame>\n";
+  for (const bool notiert : {true, false}) {
+    const Flame_Datei d = Lesen(notiert ? ex.Text : ohne);
+    ASSERT_TRUE(d.Systeme[0].Fehler.empty()) << d.Systeme[0].Fehler;
+    Flame_Modell fm;
+    std::string m;
+    ASSERT_TRUE(Flame_Bilder(d.Systeme[0], fm, m)) << m;
+    Bereichs_Rec* B = Bereich_Bild_Lesen(fm.Bilder[1].data(), uint32_t(fm.Bilder[1].size()));
+    ASSERT_TRUE(B);
+    const Funktions_Rec& F = *B->Funktion[2];
+    if (notiert) {
+      ASSERT_FALSE(F.Linear);
+      Bereichs_Rec* alt = Bereich_Bild_Lesen(bilder[1].data(), uint32_t(bilder[1].size()));
+      for (int p = 0; p < 16; ++p) {
+        EXPECT_EQ(F.NL->Punkt[p].x, alt->Funktion[2]->NL->Punkt[p].x) << p;
+        EXPECT_EQ(F.NL->Punkt[p].y, alt->Funktion[2]->NL->Punkt[p].y) << p;
+      }
+      Bereich_Baum_Freigeben(alt);
+    } else {
+      // In the work area: the new frame o the new map o its inverse = the old frame o the fit
+      // o its inverse (the frames themselves are fitted anew).
+      ASSERT_TRUE(F.Linear);
+      const Lin_Koeff fit = {0.5 + 0.005, 0.1 + 0.005, 0, 0.5, 0.5 - 0.0025, 0};
+      const Lin_Koeff &R = nl[1].rahmen, &S = B->Rahmen.Koeff;
+      for (const auto& [u, v] : {std::pair{0.2, 0.3}, {0.9, 0.1}, {0.5, 0.8}}) {
+        const auto [x, y] = Anwenden(R, Anwenden(fit, Invers_Anwenden(R, u, v)));
+        const auto [x2, y2] = Anwenden(S, Anwenden(*F.Lin, Invers_Anwenden(S, u, v)));
+        EXPECT_NEAR(x, x2, 1e-9);
+        EXPECT_NEAR(y, y2, 1e-9);
+      }
+    }
+    Bereich_Baum_Freigeben(B);
+  }
 
   // Two plain IFS side by side: the flame's chain stays in one of them.
   const std::vector<Reg> getrennt = {{'A', {1, 0, 0, 1, 0, 0}, {{{0.5, 0, 0, 0.5, 0, 0}, 'A', 1}}},

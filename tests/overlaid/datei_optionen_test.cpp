@@ -325,6 +325,73 @@ TEST_F(Dienste, IfsDateiListetSystemeUndLaedtDasGewaehlte) {
   EXPECT_EQ(Rahmen_Eintraege(1), 3);
 }
 
+// A flame through the export dialog and back through the load list: the same regions and
+// functions, the view of the export, nothing unsaved.
+TEST_F(Dienste, FlameExportUndLadenStelltModellUndAnsichtWiederHer) {
+  Bereich_Mit_Fkt(3);
+  Arbeitsbereich->Funktion[2]->Farbe = 200;
+  Massstab = 1.5;
+  Scroll_X = 20;
+  Scroll_Y = -7;
+  const std::string vorher = Modell_Text();
+  Skript s;
+  s.Tippe("farn.flame").Taste(pf::kEnter);
+  s.Setzen();
+  Datei_Exportieren();
+  EXPECT_TRUE(pf::ScriptFinished());
+  ASSERT_TRUE(fs::exists("ifs/farn.flame"));
+  const std::vector<std::string> namen = Ladbare_Dateien();
+  EXPECT_NE(std::find(namen.begin(), namen.end(), "farn.flame"), namen.end());
+
+  Fkt_Hinzufuegen();
+  Massstab = 1;
+  Scroll_X = Scroll_Y = 0;
+  ASSERT_TRUE(Datei_Laden_Name("farn.flame"));
+  EXPECT_EQ(Modell_Text(), vorher);
+  EXPECT_EQ(Arbeitsbereich->Funktion[2]->Farbe, 200);
+  EXPECT_EQ(double(Massstab), 1.5);
+  EXPECT_EQ(Scroll_X, 20);
+  EXPECT_EQ(Scroll_Y, -7);
+  EXPECT_EQ(MRFS_Name.str(), "farn.mfs");
+  EXPECT_FALSE(Ungespeichert());
+  EXPECT_EQ(Rahmen_Eintraege(1), 3);
+}
+
+// A file of several flames lists them; a refused one says why in a message and leaves the
+// model; another program's flame comes in with the view of its camera's middle.
+TEST_F(Dienste, FlameDateiListetFlammenUndLaedtDieGewaehlte) {
+  std::ofstream("ifs/zwei.flame")
+      << "<flames>\n"
+         "<flame name=\"eins\" size=\"400 400\" center=\"1 -0.5\" scale=\"200\">\n"
+         " <xform weight=\"1\" linear=\"1\" coefs=\"0.5 0 0 0.5 0 0\"/>\n"
+         " <xform weight=\"1\" linear=\"1\" coefs=\"0.5 0 0 0.5 1 0\"/>\n"
+         "</flame>\n"
+         "<flame name=\"zwei\"><xform weight=\"1\" swirl=\"1\" coefs=\"1 0 0 1 0 0\"/></flame>\n"
+         "</flames>\n";
+  Bereich_Mit_Fkt(1);
+  const std::string vorher = Modell_Text();
+  const Liste_Lage l = Liste_Lage_Holen();
+  Skript s;
+  s.Klick(l.x0 + 40, l.zeile_y0 + Menue_Zeilenhoehe + 5);  // "zwei (...)"
+  s.Taste(pf::kEnter);                                      // the message saying why
+  s.Setzen();
+  EXPECT_FALSE(Datei_Laden_Name("zwei.flame"));
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_EQ(Modell_Text(), vorher);
+
+  Skript t;
+  t.Position(mx, my).Klick(l.x0 + 40, l.zeile_y0 + 5).Setzen();
+  ASSERT_TRUE(Datei_Laden_Name("zwei.flame"));
+  EXPECT_TRUE(pf::ScriptFinished());
+  ASSERT_EQ(Anzahl_Bereiche, 1);
+  EXPECT_EQ(Arbeitsbereich->Anzahl_Fkt, 2);
+  EXPECT_EQ(Arbeitsbereich->Name.str(), "eins");
+  // Two units of the flame across the work area, its centre (1, 0.5) in the middle.
+  EXPECT_NEAR(double(Massstab), 0.5 * 550 / 549, 1e-9);
+  EXPECT_NEAR(Arbeit_Breite() * double(Massstab) * 1.0 - Scroll_X, Arbeit_Breite() / 2, 1);
+  EXPECT_NEAR(-Arbeit_Hoehe() * double(Massstab) * 0.5 + Arbeit_Hoehe() + Scroll_Y, Arbeit_Hoehe() / 2, 1);
+}
+
 // "Vorgaben speichern": the working region's frame and the active function's coefficients
 // become an 89-byte Defaults.def.
 TEST_F(Dienste, VorgabenSpeichernSchreibtDenDatensatz) {

@@ -82,6 +82,13 @@ std::string Zahl_Text(double v) {
   return Zahl_Mit(v, 15);
 }
 
+// A map's coefficient: its six numbers carry no more than the records' twelve digits, so
+// rounding noise far below the map's size is written as 0 and the rest in 12 digits.
+std::string Zahl_Karte(double v, double groesse) {
+  if (!(std::fabs(v) > 1e-11 * groesse)) return "0";
+  return Zahl_Mit(v, 12);
+}
+
 // An angle exactly: the shortest text that reads back as the same double.
 std::string Zahl_Exakt(double v) {
   if (v == 0 || !std::isfinite(v)) return "0";
@@ -987,9 +994,11 @@ bool Flame_Text_Bauen(const std::vector<std::vector<uint8_t>>& bilder, const std
   for (const Export_Reg& r : regs) {
     for (const Export_Fkt& f : r.fkt) {
       const Karte& k = karten[i];
+      const double g = std::max({1.0, std::fabs(k.a), std::fabs(k.b), std::fabs(k.c), std::fabs(k.d),
+                                 std::fabs(k.e), std::fabs(k.f)});
       t += "  <xform weight=\"" + Zahl_Text(f.p) + "\" color=\"" + Zahl_Text(f.farbe / 255.0) +
-           "\" linear=\"1\" coefs=\"" + Zahl_Text(k.a) + " " + Zahl_Text(k.c) + " " + Zahl_Text(k.b) + " " +
-           Zahl_Text(k.d) + " " + Zahl_Text(k.e) + " " + Zahl_Text(k.f) + "\"";
+           "\" linear=\"1\" coefs=\"" + Zahl_Karte(k.a, g) + " " + Zahl_Karte(k.c, g) + " " + Zahl_Karte(k.b, g) +
+           " " + Zahl_Karte(k.d, g) + " " + Zahl_Karte(k.e, g) + " " + Zahl_Karte(k.f, g) + "\"";
       if (!einfach) {
         t += " chaos=\"";
         for (size_t j = 0; j < nach.size(); ++j) t += (j ? " " : "") + std::string(nach[j] == von[i] ? "1" : "0");

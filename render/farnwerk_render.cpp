@@ -1,8 +1,14 @@
-// farnwerk-render: renders an MRFS (.mfs) or one IFS of a classic .ifs file to a PNG, without a
-// display and without the editor. Shares the renderer and the file readers with the editor.
+// farnwerk-render: renders an MRFS (.mfs), one IFS of a classic .ifs file or one flame of a
+// .flame file to a PNG, or converts it, without a display and without the editor. Shares the
+// renderer and the file readers and writers with the editor.
 //
-//   farnwerk-render INPUT.mfs|INPUT.ifs[:NAME] -o OUT.png [--size WxH] [--quality Q] [--threads N]
-//                   [picture settings] [--fit] [--region LETTER]
+//   farnwerk-render INPUT.mfs|INPUT.ifs[:NAME]|INPUT.flame[:NAME] -o OUT.png|OUT.flame|OUT.ifs
+//                   [--size WxH] [--quality Q] [--threads N] [picture settings] [--fit]
+//                   [--region LETTER]
+//
+// The output's extension chooses: .flame writes the flame the editor's export writes (its
+// camera showing what the PNG of the same --size shows), .ifs the classic export of the plain
+// IFS regions; anything else is a picture.
 //
 // An .mfs shows what the editor's work area shows (every region at its frame, with the stored
 // view, mended as the editor mends it on load); an IFS is imported as the editor imports it and
@@ -37,13 +43,16 @@
 #include "picture/rendern.h"
 #include "picture/schnappschuss.h"
 #include "picture/zeichenbar.h"
+#include "picture/flame_kamera.h"
 #include "model/bereich_speicher.h"
+#include "model/flame_datei.h"
 #include "model/heap.h"
 #include "model/ifs_datei.h"
 #include "model/ifs_def.h"
 #include "model/mrfs_datei.h"
 #include "palette/farben_tab.h"
 #include "platform/cp437.h"
+#include "platform/dos.h"
 #include "platform/png_rgb.h"
 
 namespace farnwerk {
@@ -54,13 +63,15 @@ constexpr int kOk = 0, kDateifehler = 1, kAufruffehler = 2, kLeer = 3;
 constexpr int kMaxSeite = 16384;
 
 constexpr const char* kHilfe_Kopf =
-    "Aufruf: farnwerk-render EINGABE.mfs|EINGABE.ifs[:NAME] -o AUSGABE.png [Optionen]\n"
+    "Aufruf: farnwerk-render EINGABE.mfs|EINGABE.ifs[:NAME]|EINGABE.flame[:NAME] -o AUSGABE [Optionen]\n"
     "\n"
-    "Zeichnet den Attraktor eines MRFS oder eines IFS als PNG-Bild.\n"
+    "Zeichnet den Attraktor eines MRFS, eines IFS oder einer Flamme als PNG-Bild, oder wandelt um.\n"
     "Ein MRFS erscheint wie in der Arbeitsfläche des Editors (alle Bereiche in ihren Rahmen),\n"
-    "ein IFS wird in das Bild eingepasst; NAME wählt ein System der .ifs-Datei (sonst das erste).\n"
+    "ein IFS wird in das Bild eingepasst; NAME wählt ein System der .ifs-Datei oder eine Flamme\n"
+    "der .flame-Datei (sonst das erste brauchbare).\n"
     "\n"
-    "  -o DATEI          das PNG-Bild (wird vollständig geschrieben oder gar nicht)\n"
+    "  -o DATEI          das PNG-Bild; DATEI.flame schreibt die Flamme, DATEI.ifs die IFS-Bereiche\n"
+    "                    (jede Datei wird vollständig geschrieben oder gar nicht)\n"
     "  --size BxH        Bildgröße in Pixeln, Vorgabe 800x600\n"
     "  --quality Q       Punkte je Pixel, Vorgabe 50\n"
     "  --threads N       Rechenkerne, Vorgabe alle\n";
@@ -98,6 +109,8 @@ constexpr const char* kHilfe_Fuss =
 struct Aufruf {
   std::string eingabe, system, ausgabe;
   bool ifs = false;
+  bool flame = false;  // the input is a .flame file
+  enum { Bild, Als_Flame, Als_Ifs } ziel = Bild;
   int breite = 800, hoehe = 600;
   double qualitaet = 50;
   int threads = 0;
@@ -243,17 +256,25 @@ int Lesen(int argc, char** argv, Aufruf& a) {
                                               : "nur eine Eingabedatei erwartet");
   if (a.ausgabe.empty()) return Fehler(kAufruffehler, "keine Ausgabedatei: -o AUSGABE.png fehlt");
   a.eingabe = frei[0];
-  // INPUT.ifs:NAME picks one system; a colon elsewhere belongs to the path.
+  // INPUT.ifs:NAME and INPUT.flame:NAME pick one system; a colon elsewhere belongs to the path.
   const size_t doppelpunkt = a.eingabe.find(':');
   if (doppelpunkt != std::string::npos && Endet_mit(a.eingabe.substr(0, doppelpunkt), ".ifs")) {
     a.system = a.eingabe.substr(doppelpunkt + 1);
     a.eingabe.resize(doppelpunkt);
     a.ifs = true;
+  } else if (doppelpunkt != std::string::npos && Endet_mit(a.eingabe.substr(0, doppelpunkt), ".flame")) {
+    a.system = a.eingabe.substr(doppelpunkt + 1);
+    a.eingabe.resize(doppelpunkt);
+    a.flame = true;
   } else if (Endet_mit(a.eingabe, ".ifs")) {
     a.ifs = true;
+  } else if (Endet_mit(a.eingabe, ".flame")) {
+    a.flame = true;
   } else if (!Endet_mit(a.eingabe, ".mfs")) {
-    return Fehler(kAufruffehler, "\"" + a.eingabe + "\": .mfs oder .ifs erwartet");
+    return Fehler(kAufruffehler, "\"" + a.eingabe + "\": .mfs, .ifs oder .flame erwartet");
   }
+  if (Endet_mit(a.ausgabe, ".flame")) a.ziel = Aufruf::Als_Flame;
+  if (Endet_mit(a.ausgabe, ".ifs")) a.ziel = Aufruf::Als_Ifs;
   return 0;
 }
 
@@ -264,6 +285,30 @@ Palette_RGB Palette_laden(std::string& warnung) {
   Palette_RGB p;
   for (int i = 0; i < 256; ++i) p[i] = Farbe_aus_6bit(tab[i].r, tab[i].g, tab[i].b);
   return p;
+}
+
+// Region images in the editor's view as the picture's snapshot, with the stored picture settings.
+int Bilder_zeigen(const Aufruf& a, const std::vector<std::vector<uint8_t>>& bilder, const MRFS_Ansicht& ansicht,
+                  Attraktor_Modell& m, Bild_Abbildung& abb, Bild_Einstellungen& bild) {
+  Heap_Start();
+  std::vector<Bereichs_Rec*> baeume;
+  for (const auto& b : bilder) {
+    Bereichs_Rec* r = Bereich_Bild_Lesen(b.data(), static_cast<uint32_t>(b.size()));
+    if (!r) {
+      for (Bereichs_Rec* x : baeume) Bereich_Baum_Freigeben(x);
+      return Fehler(kDateifehler, "\"" + a.eingabe + "\": ein Bereich ist nicht lesbar");
+    }
+    baeume.push_back(r);
+  }
+  m = Attraktor_aus_Bereichen(baeume.data(), static_cast<int>(baeume.size()), baeume.empty() ? -1 : 0);
+  for (Bereichs_Rec* x : baeume) Bereich_Baum_Freigeben(x);
+  // The editor's mend on load: a scale the view cannot show becomes 1.
+  Massstab = Massstab_Berichtigt(ansicht.Massstab);
+  Scroll_X = ansicht.Scroll_X;
+  Scroll_Y = ansicht.Scroll_Y;
+  bild = ansicht.Bild;
+  abb = Abbildung_Arbeitsbild(m, a.breite, a.hoehe);
+  return 0;
 }
 
 // The regions of a checked .mfs as trees, their snapshot and the work-area view.
@@ -279,25 +324,7 @@ int Mfs_laden(const Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb, Bild_Ei
   std::string meldung;
   if (!MRFS_Pruefen(daten.data(), daten.size(), &inhalt, meldung))
     return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
-  Heap_Start();
-  std::vector<Bereichs_Rec*> baeume;
-  for (const auto& bild : inhalt.Bilder) {
-    Bereichs_Rec* b = Bereich_Bild_Lesen(bild.data(), static_cast<uint32_t>(bild.size()));
-    if (!b) {
-      for (Bereichs_Rec* x : baeume) Bereich_Baum_Freigeben(x);
-      return Fehler(kDateifehler, "\"" + a.eingabe + "\": ein Bereich ist nicht lesbar");
-    }
-    baeume.push_back(b);
-  }
-  m = Attraktor_aus_Bereichen(baeume.data(), static_cast<int>(baeume.size()), baeume.empty() ? -1 : 0);
-  for (Bereichs_Rec* x : baeume) Bereich_Baum_Freigeben(x);
-  // The editor's mend on load: a scale the view cannot show becomes 1.
-  Massstab = Massstab_Berichtigt(inhalt.Ansicht.Massstab);
-  Scroll_X = inhalt.Ansicht.Scroll_X;
-  Scroll_Y = inhalt.Ansicht.Scroll_Y;
-  bild = inhalt.Ansicht.Bild;
-  abb = Abbildung_Arbeitsbild(m, a.breite, a.hoehe);
-  return 0;
+  return Bilder_zeigen(a, inhalt.Bilder, inhalt.Ansicht, m, abb, bild);
 }
 
 // One system of an .ifs file as the editor imports it: region A, its frame fitted around the
@@ -331,6 +358,108 @@ int Ifs_laden(const Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb) {
   if (!Abbildung_Einpassen(m, 0, a.breite, a.hoehe, abb))
     abb = Abbildung_Arbeitsbild(m, a.breite, a.hoehe);  // the check below says why
   return 0;
+}
+
+// One flame of a .flame file as the editor imports it: its regions and its view (ours as
+// stored, another program's from its camera).
+int Flame_Bilder_laden(const Aufruf& a, std::vector<std::vector<uint8_t>>& bilder, MRFS_Ansicht& ansicht) {
+  Flame_Datei datei;
+  std::string meldung;
+  if (!Flame_Datei_Lesen(a.eingabe, datei, meldung))
+    return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
+  const Flame_System* sys = nullptr;
+  for (const Flame_System& s : datei.Systeme) {
+    if (a.system.empty() ? s.Fehler.empty() : platform::Utf8FromCp437(s.Name) == a.system) {
+      sys = &s;
+      break;
+    }
+  }
+  if (!sys)
+    return Fehler(kDateifehler, "\"" + a.eingabe + "\": " +
+                                    (a.system.empty() ? "keine brauchbare Flamme: " + platform::Utf8FromCp437(datei.Systeme[0].Fehler)
+                                                      : "keine Flamme namens \"" + a.system + "\""));
+  const std::string name = "\"" + a.eingabe + ":" + platform::Utf8FromCp437(sys->Name) + "\": ";
+  if (!sys->Fehler.empty()) return Fehler(kDateifehler, name + platform::Utf8FromCp437(sys->Fehler));
+  Flame_Modell fm;
+  if (!Flame_Bilder(*sys, fm, meldung))
+    return Fehler(kLeer, name + platform::Utf8FromCp437(meldung) + ", nichts zu zeichnen");
+  bilder = std::move(fm.Bilder);
+  ansicht = fm.ansicht_gespeichert ? fm.Ansicht : Ansicht_aus_Kamera(sys->Kamera);
+  return 0;
+}
+
+// The input as region images and a view, for a conversion: an .mfs as stored, an IFS as the
+// editor imports it with the view fitted to its frame, a flame as the editor imports it.
+int Eingabe_Bilder(const Aufruf& a, std::vector<std::vector<uint8_t>>& bilder, MRFS_Ansicht& ansicht,
+                   std::string& name) {
+  name = std::filesystem::path(a.eingabe).stem().string().substr(0, 8);
+  if (a.flame) return Flame_Bilder_laden(a, bilder, ansicht);
+  std::string meldung;
+  if (a.ifs) {
+    IFS_Datei datei;
+    if (!IFS_Datei_Lesen(a.eingabe, datei, meldung))
+      return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
+    const IFS_System* sys = nullptr;
+    for (const IFS_System& s : datei.Systeme)
+      if (!sys && (a.system.empty() ? s.Fehler.empty() : platform::Utf8FromCp437(s.Name) == a.system)) sys = &s;
+    if (!sys) return Fehler(kDateifehler, "\"" + a.eingabe + "\": kein brauchbares System");
+    std::vector<uint8_t> bild;
+    if (!IFS_Bereich_Bild(*sys, bild, meldung))
+      return Fehler(kLeer, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
+    // The work area shows the fitted frame's square.
+    const Lin_Koeff r = Bereichs_Rec_Lesen(bild.data()).Rahmen.Koeff;
+    const double M = 1.0 / r.a;
+    ansicht.Massstab = M;
+    ansicht.Scroll_X = static_cast<int16_t>(std::clamp(std::nearbyint(Arbeit_Breite() * M * r.e), -32768.0, 32767.0));
+    ansicht.Scroll_Y = static_cast<int16_t>(std::clamp(std::nearbyint(Arbeit_Hoehe() * M * r.f), -32768.0, 32767.0));
+    bilder = {bild};
+    return 0;
+  }
+  std::vector<uint8_t> daten;
+  if (Datei_Einlesen(a.eingabe, 16 * 8192, daten) != Einlesen::Ok)
+    return Fehler(kDateifehler, "kann \"" + a.eingabe + "\" nicht lesen");
+  MRFS_Inhalt inhalt;
+  if (!MRFS_Pruefen(daten.data(), daten.size(), &inhalt, meldung))
+    return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
+  bilder = std::move(inhalt.Bilder);
+  ansicht = inhalt.Ansicht;
+  return 0;
+}
+
+// Writes the input as a flame or as classic IFS; notes of what the file cannot hold go to
+// standard error, the call still succeeds.
+int Umwandeln(const Aufruf& a, const std::string& ziel) {
+  std::vector<std::vector<uint8_t>> bilder;
+  MRFS_Ansicht ansicht;
+  std::string name;
+  if (const int code = Eingabe_Bilder(a, bilder, ansicht, name)) return code;
+  std::string text, notiz;
+  if (a.ziel == Aufruf::Als_Flame) {
+    Massstab = Massstab_Berichtigt(ansicht.Massstab);
+    Scroll_X = ansicht.Scroll_X;
+    Scroll_Y = ansicht.Scroll_Y;
+    std::string warnung;
+    const Palette_RGB palette = Palette_laden(warnung);
+    if (!warnung.empty()) Fehler(0, warnung);
+    Flame_Export ex;
+    if (!Flame_Text_Bauen(bilder, platform::Cp437(name), ansicht, Kamera_Arbeitsbild(a.breite, a.hoehe),
+                          Flame_Palette_aus(palette), ex))
+      return Fehler(kLeer, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(ex.Meldung));
+    text = ex.Text;
+    notiz = ex.Meldung;
+  } else {
+    IFS_Export ex;
+    IFS_Export_Aus_Bildern(bilder, ex);
+    if (ex.Systeme == 0)
+      return Fehler(kLeer, "\"" + a.eingabe + "\": kein Bereich ist als IFS exportierbar" +
+                               (ex.Meldung.empty() ? "" : ": " + platform::Utf8FromCp437(ex.Meldung)));
+    text = ex.Text;
+    notiz = ex.Meldung;
+  }
+  if (!platform::WriteFileAtomically(ziel, text.data(), text.size()))
+    return Fehler(kDateifehler, "kann \"" + a.ausgabe + "\" nicht schreiben");
+  if (!notiz.empty()) Fehler(0, platform::Utf8FromCp437(notiz));
+  return kOk;
 }
 
 // --region and --fit: one region alone, and the picture fitted to what is drawn.
@@ -410,7 +539,15 @@ int Hauptprogramm(int argc, char** argv) {
   Attraktor_Modell m;
   Bild_Abbildung abb;
   Bild_Einstellungen bild;
-  if (const int code = a.ifs ? Ifs_laden(a, m, abb) : Mfs_laden(a, m, abb, bild)) return code;
+  if (a.ziel != Aufruf::Bild) return Umwandeln(a, ziel);
+  if (a.flame) {
+    std::vector<std::vector<uint8_t>> bilder;
+    MRFS_Ansicht ansicht;
+    if (const int code = Flame_Bilder_laden(a, bilder, ansicht)) return code;
+    if (const int code = Bilder_zeigen(a, bilder, ansicht, m, abb, bild)) return code;
+  } else if (const int code = a.ifs ? Ifs_laden(a, m, abb) : Mfs_laden(a, m, abb, bild)) {
+    return code;
+  }
   for (const auto& setzen : a.bild) setzen(bild);
   if (const int code = Ausschnitt_Waehlen(a, m, abb)) return code;
   if (const std::string grund = Attraktor_Pruefen(m, abb); !grund.empty())

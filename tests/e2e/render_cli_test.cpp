@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fehlerfall{"OutputWithoutName", "gut.mfs -o", 2, "-o"},
         Fehlerfall{"TwoInputs", "gut.mfs zwei.ifs -o a.png", 2, "nur eine"},
         Fehlerfall{"UnknownOption", "gut.mfs -o a.png --farbe rot", 2, "--farbe"},
-        Fehlerfall{"WrongSuffix", "bild.txt -o a.png", 2, ".mfs oder .ifs"},
+        Fehlerfall{"WrongSuffix", "bild.txt -o a.png", 2, ".mfs, .ifs oder .flame"},
         Fehlerfall{"SizeWithoutX", "gut.mfs -o a.png --size 800", 2, "800"},
         Fehlerfall{"SizeZero", "gut.mfs -o a.png --size 0x600", 2, "0x600"},
         Fehlerfall{"SizeHuge", "gut.mfs -o a.png --size 99999x600", 2, "99999x600"},

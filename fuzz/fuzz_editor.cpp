@@ -1,7 +1,10 @@
 // The fuzz targets' shared editor and checks (see fuzz_editor.h).
 #include "fuzz/fuzz_editor.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,9 +68,21 @@ void Fuzz_Pruefen(bool ok, const std::string& zeile) {
 
 void Fuzz_Editor() {
   if (!g_ordner.empty()) return;
-  // A folder of its own per process, so parallel jobs never share a file.
-  const fs::path basis = fs::temp_directory_path();
-  std::string muster = (basis / "farnwerk-fuzz.XXXXXX").string();
+  // A folder of its own per process, so parallel jobs never share a file; in memory when the
+  // machine offers it, since every save waits for its data to reach the disk.
+  std::error_code ec;
+  const fs::path basis = getenv("TMPDIR") == nullptr && fs::is_directory("/dev/shm", ec)
+                             ? fs::path("/dev/shm")
+                             : fs::temp_directory_path();
+  // A crash ends the process without its exit handlers: folders of processes gone are removed.
+  const std::string praefix = "farnwerk-fuzz.";
+  for (const auto& e : fs::directory_iterator(basis, ec)) {
+    const std::string n = e.path().filename().string();
+    if (n.rfind(praefix, 0) != 0) continue;
+    const long pid = std::strtol(n.c_str() + praefix.size(), nullptr, 10);
+    if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
+  }
+  std::string muster = (basis / (praefix + std::to_string(getpid()) + ".XXXXXX")).string();
   Fuzz_Pruefen(mkdtemp(muster.data()) != nullptr, "no temporary folder");
   g_ordner = muster;
   std::atexit(Aufraeumen);

@@ -396,7 +396,8 @@ TEST_F(HilfeTest, OnlyAClickOnBeendenClosesTheViewer) {
   EXPECT_EQ(Heap_Belegt(), 0u);
 }
 
-// The shipped help file: every topic of the main loop's areas is there and fits its window.
+// The shipped help file: every topic of the main loop's areas and the walk-through is there and
+// fits its window.
 TEST_F(HilfeTest, ShippedHelpFileHasEveryTopicAndFitsTheWindow) {
   const std::string quelle = std::string(FARNWERK_SOURCE_DIR) + "/data/help.hlp";
   pf::TextFile datei;
@@ -420,8 +421,9 @@ TEST_F(HilfeTest, ShippedHelpFileHasEveryTopicAndFitsTheWindow) {
     }
   }
   pf::CloseText(datei);
+  // 0 to 15 for the areas of the screen, 16 the first walk-through.
   std::vector<int> erwartet;
-  for (int i = 0; i <= 15; ++i) erwartet.push_back(i);
+  for (int i = 0; i <= 16; ++i) erwartet.push_back(i);
   EXPECT_EQ(gesehen, erwartet);
 }
 
@@ -436,7 +438,7 @@ TEST_F(HilfeTest, RendersTheTopicsOfTheShippedFile) {
     auto wert = [&](int i) { return static_cast<int16_t>((b[2 * i] & 0xFF) | (b[2 * i + 1] << 8)); };
     for (int i = 0; i < 256; ++i) pf::SetRGBPalette(i, wert(3 * i), wert(3 * i + 1), wert(3 * i + 2));
   }
-  for (int thema = 0; thema <= 15; ++thema) {
+  for (int thema = 0; thema <= 16; ++thema) {
     SCOPED_TRACE(thema);
     Fenster_Start();
     MouseWeg();

@@ -36,9 +36,15 @@ struct Rettung_Zustand {
   bool fehler = false;                 // a copy could not be written
   int fehler_errno = 0;
   bool gemeldet = false;               // ... and the user was told (once a session)
+  std::string datei = Rettung_Datei;   // this editor's copy
+  int sperre = -1;                     // the lock that makes it this editor's
 };
 
 Rettung_Zustand r;
+
+std::string Platz_Datei(int k) {
+  return k == 1 ? std::string(Rettung_Datei) : std::string(Rettung_Datei) + "-" + std::to_string(k);
+}
 
 uint32_t Abstand_Aus_Umgebung() {
   const char* s = std::getenv("FARNWERK_RETTUNG_MS");
@@ -53,6 +59,7 @@ uint32_t Abstand_Aus_Umgebung() {
 }  // namespace
 
 void Rettung_Start() {
+  g::UnlockFile(r.sperre);  // a run before that did not end cleanly (tests)
   r = Rettung_Zustand{};
   r.abstand = Abstand_Aus_Umgebung();
 }
@@ -73,7 +80,7 @@ MRFS_Ansicht Ansicht_Jetzt() {
 
 void Kopie_Entfernen() {
   std::error_code ec;
-  std::filesystem::remove(Rettung_Datei, ec);
+  std::filesystem::remove(r.datei, ec);
   r.geschrieben.clear();
 }
 
@@ -89,10 +96,10 @@ bool Rettung_Sichern() {
   if (!MRFS_Kodieren(Ansicht_Jetzt(), bild, meldung)) return false;
   // Written again when someone took it away (another editor in this folder discarded it).
   std::error_code ec;
-  if (bild == r.geschrieben && std::filesystem::exists(Rettung_Datei, ec)) return true;
+  if (bild == r.geschrieben && std::filesystem::exists(r.datei, ec)) return true;
   // Beside its place and renamed over it: a kill in the middle leaves the older copy whole.
   errno = 0;
-  if (!g::WriteFileAtomically(Rettung_Datei, bild.data(), bild.size())) {
+  if (!g::WriteFileAtomically(r.datei, bild.data(), bild.size())) {
     r.geschrieben.clear();
     if (!r.fehler) r.fehler_errno = errno;
     r.fehler = true;
@@ -155,6 +162,7 @@ void Rettung_Aus() {
   g::SetPollHook(nullptr);
   if (r.scharf) Kopie_Entfernen();
   r.scharf = false;
+  g::UnlockFile(r.sperre);
 }
 
 // The start-up question --------------------------------------------------------------------------
@@ -164,24 +172,50 @@ namespace {
 // A copy that cannot be read keeps its bytes under another name, so nothing of it is lost and
 // the next start does not ask again.
 void Kopie_Beiseite(const std::string& meldung) {
-  const std::string neu = std::string(Rettung_Datei) + ".defekt";
+  const std::string neu = r.datei + ".defekt";
   std::error_code ec;
-  std::filesystem::rename(Rettung_Datei, neu, ec);
+  std::filesystem::rename(r.datei, neu, ec);
   Meldung(g::Cp437("Wiederherstellung nicht möglich: ") + meldung);
+}
+
+// Every editor in a folder keeps its copy in a place of its own, held by a lock that ends with
+// the editor however it ends. A starting editor takes the first free place that holds a copy
+// left behind, else the first free place; the copies of editors still running are not touched.
+void Platz_Nehmen() {
+  std::error_code ec;
+  int leer = 0, leer_sperre = -1;
+  for (int k = 1; k <= Rettung_Plaetze; ++k) {
+    const bool kopie = std::filesystem::exists(Platz_Datei(k), ec);
+    if (!kopie && leer != 0) continue;  // lock files only where they are needed
+    int sperre = -1;
+    if (!g::TryLockFile(Platz_Datei(k) + ".sperre", sperre)) continue;
+    if (kopie) {
+      g::UnlockFile(leer_sperre);
+      r.datei = Platz_Datei(k);
+      r.sperre = sperre;
+      return;
+    }
+    leer = k;
+    leer_sperre = sperre;
+  }
+  // All places busy (or no lock to be had): the first place, as an editor without locks would.
+  r.datei = Platz_Datei(leer == 0 ? 1 : leer);
+  r.sperre = leer_sperre;
 }
 
 }  // namespace
 
 void Rettung_Anbieten() {
+  Platz_Nehmen();
   std::error_code ec;
-  if (!std::filesystem::exists(Rettung_Datei, ec)) return;
+  if (!std::filesystem::exists(r.datei, ec)) return;
   MouseWeg();
   const int wahl = Frage(g::Cp437("Ungespeicherte Änderungen wiederherstellen?"),
                          {"Ja", "Verwerfen"});
   if (wahl == 0) {
     MRFS_Ansicht ansicht;
     std::string meldung;
-    if (MRFS_Laden(Rettung_Datei, ansicht, meldung)) {
+    if (MRFS_Laden(r.datei, ansicht, meldung)) {
       MRFS_Geladen_Zeigen(ansicht);
       // Nothing of it is in a file the user chose.
       Ungespeichert_Merken();
@@ -189,7 +223,7 @@ void Rettung_Anbieten() {
       Kopie_Beiseite(meldung);
     }
   } else {
-    std::filesystem::remove(Rettung_Datei, ec);
+    std::filesystem::remove(r.datei, ec);
   }
   MouseHer();
 }

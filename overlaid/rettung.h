@@ -14,13 +14,18 @@ namespace farnwerk {
 
 constexpr const char* Rettung_Datei = "ifs/.farnwerk-rettung";
 constexpr uint32_t Rettung_Abstand_ms = 10000;
+// Editors running in the same folder keep copies of their own: the first in Rettung_Datei, the
+// others in Rettung_Datei + "-2" and so on, each held by a lock file beside it (".sperre").
+constexpr int Rettung_Plaetze = 8;
 
 // Resets the unit: not armed, nothing written. The interval is Rettung_Abstand_ms unless the
 // environment variable FARNWERK_RETTUNG_MS gives another (tests shorten it).
 void Rettung_Start();
 uint32_t Rettung_Abstand();
 
-// At start, before the main loop (cursor shown): when a copy exists, asks whether to restore it.
+// At start, before the main loop (cursor shown): takes this editor's place for its copy (the
+// first free one that holds a copy left behind, else the first free one) and, when there is a
+// copy, asks whether to restore it.
 // Enter restores: the model is the copy's and counts as unsaved. Esc discards the copy. A copy
 // that cannot be read is named in one line and set aside, never deleted.
 void Rettung_Anbieten();

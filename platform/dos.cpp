@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -247,6 +248,23 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
     ::close(dirFd);
   }
   return true;
+}
+
+bool TryLockFile(const std::string& path, int& handle) {
+  handle = -1;
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return false;
+  }
+  handle = fd;
+  return true;
+}
+
+void UnlockFile(int& handle) {
+  if (handle >= 0) close(handle);  // closing releases the lock
+  handle = -1;
 }
 
 // Text files ----------------------------------------------------------------------------------

@@ -57,6 +57,11 @@ bool CloseTyped(TypedFile& file);  // false when flushing failed
 // the old file as it was. False on any failure (the temporary file is removed).
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
 
+// An advisory lock on a file (created empty when missing), held until UnlockFile or until the
+// process ends, however it ends. False when another holder has it or the file cannot be opened.
+bool TryLockFile(const std::string& path, int& handle);
+void UnlockFile(int& handle);  // handle becomes -1
+
 // Text files (CP437, lines ending CR LF; a bare LF is accepted on reading) -------------------------
 struct TextFile {
   std::FILE* f = nullptr;

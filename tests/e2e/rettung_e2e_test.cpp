@@ -66,11 +66,14 @@ int Bereiche_In(const fs::path& p) {
   return static_cast<int>(inhalt.Bilder.size());
 }
 
-// Files in ifs/ other than the copy itself: a temporary file left over shows here.
+// Files in ifs/ other than the copy and its lock: a temporary file left over shows here.
 std::vector<std::string> Reste(const fs::path& dir) {
+  const std::string kopie = fs::path(Rettung_Datei).filename();
   std::vector<std::string> aus;
-  for (const auto& e : fs::directory_iterator(dir / "ifs"))
-    if (e.path().filename() != fs::path(Rettung_Datei).filename()) aus.push_back(e.path().filename());
+  for (const auto& e : fs::directory_iterator(dir / "ifs")) {
+    const std::string n = e.path().filename();
+    if (n != kopie && n != kopie + ".sperre") aus.push_back(n);
+  }
   return aus;
 }
 
@@ -86,9 +89,9 @@ class Rettung : public test::FrischerLaufTest {
     kopie_ = dir_ / Rettung_Datei;
   }
   void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
+    for (pid_t p : laufend_) {
+      kill(p, SIGKILL);
+      waitpid(p, nullptr, 0);
     }
     Vor_Hauptschleife = nullptr;
     Fenster_Beobachter = nullptr;
@@ -98,9 +101,10 @@ class Rettung : public test::FrischerLaufTest {
     test::FrischerLaufTest::TearDown();
   }
 
-  // Starts the headless program in the run directory with the script and the copy's interval.
-  void Starten(const Skript& s, const char* abstand_ms) {
-    const fs::path skript = dir_ / "skript.txt";
+  // Starts the headless program in the run directory with the script and the copy's interval;
+  // the file marke appears once it has taken the script.
+  pid_t Starten(const Skript& s, const char* abstand_ms, const std::string& marke = "bereit") {
+    const fs::path skript = dir_ / ("skript_" + marke + ".txt");
     {
       std::ofstream f(skript);
       for (const pf::ScriptEvent& e : s.events) {
@@ -109,43 +113,49 @@ class Rettung : public test::FrischerLaufTest {
           case pf::ScriptEvent::Down: f << "D " << e.button << '\n'; break;
           case pf::ScriptEvent::Up: f << "U " << e.button << '\n'; break;
           case pf::ScriptEvent::Key: f << "K " << int(e.key) << '\n'; break;
+          default: ADD_FAILURE() << "farnwerk_kopflos plays no " << e.Describe(); break;
         }
       }
     }
-    fs::remove(dir_ / "bereit");
+    fs::remove(dir_ / marke);
     pid_ = fork();
     if (pid_ == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(127);
-      const int out = open("ausgabe.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int out = open(("ausgabe_" + marke + ".txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (out < 0) _exit(127);
       dup2(out, 1);
       dup2(out, 2);
       setenv("FARNWERK_RETTUNG_MS", abstand_ms, 1);
-      execl(FARNWERK_KOPFLOS, FARNWERK_KOPFLOS, skript.c_str(), static_cast<char*>(nullptr));
+      execl(FARNWERK_KOPFLOS, FARNWERK_KOPFLOS, skript.c_str(), marke.c_str(),
+            static_cast<char*>(nullptr));
       _exit(127);
     }
+    laufend_.push_back(pid_);
+    return pid_;
   }
 
-  // Waits until the file appears while the program runs. The limit only ends a hung run; it
-  // measures nothing.
-  ::testing::AssertionResult Warten_Auf(const fs::path& p) {
+  // Waits until the file holds a model of that many regions (any, for -1) while the program
+  // runs. The limit only ends a hung run; it measures nothing.
+  ::testing::AssertionResult Warten_Auf(const fs::path& p, int bereiche = -1, pid_t pid = 0) {
+    if (pid == 0) pid = pid_;
     const auto bis = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!fs::exists(p)) {
+    while (!fs::exists(p) || (bereiche >= 0 && Bereiche_In(p) != bereiche)) {
       int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        std::erase(laufend_, pid);
         return ::testing::AssertionFailure() << "the program ended (status " << status
-                                             << ") before " << p.filename() << " appeared";
+                                             << ") before " << p.filename() << " was there";
       }
       if (std::chrono::steady_clock::now() > bis)
-        return ::testing::AssertionFailure() << p.filename() << " never appeared";
+        return ::testing::AssertionFailure() << p.filename() << " never was there";
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return ::testing::AssertionSuccess();
   }
 
   // Sends the signal and returns the wait status.
-  int Beenden(int sig) {
+  int Beenden(int sig, pid_t pid = 0) {
+    if (pid != 0) pid_ = pid;
     kill(pid_, sig);
     const auto bis = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     int status = 0;
@@ -158,6 +168,7 @@ class Rettung : public test::FrischerLaufTest {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    std::erase(laufend_, pid_);
     pid_ = 0;
     return status;
   }
@@ -184,6 +195,7 @@ class Rettung : public test::FrischerLaufTest {
 
   fs::path dir_, alt_, kopie_;
   pid_t pid_ = 0;
+  std::vector<pid_t> laufend_;
 };
 
 // An end signal keeps the work and ends at once with exit code 0, also while a question waits
@@ -346,6 +358,42 @@ TEST_F(Rettung, NichtSchreibbareKopieWirdEinmalGemeldet) {
   EXPECT_TRUE(pf::ScriptFinished());
   EXPECT_EQ(fenster, (std::vector<std::string>{"frage", "frage", "frage"}));
   EXPECT_TRUE(fs::is_directory(kopie_ / "belegt"));
+}
+
+// Two editors in one folder keep a copy each: the second asks nothing about the first's copy
+// (a question would swallow its clicks), and after both were killed each copy comes back at a
+// start of its own.
+TEST_F(Rettung, ZweiEditorenBehaltenJederIhreKopie) {
+  Skript a;
+  Zelle(a, 0);
+  const pid_t pa = Starten(a, "20", "a");
+  ASSERT_TRUE(Warten_Auf(kopie_, 1, pa));
+  Skript b;
+  Zelle(b, 0);
+  Zelle(b, 0);
+  const pid_t pb = Starten(b, "20", "b");
+  const fs::path zweite = kopie_.string() + "-2";
+  ASSERT_TRUE(Warten_Auf(zweite, 2, pb));
+  EXPECT_EQ(Bereiche_In(kopie_), 1);
+  EXPECT_TRUE(WIFSIGNALED(Beenden(SIGKILL, pa)));
+  EXPECT_TRUE(WIFSIGNALED(Beenden(SIGKILL, pb)));
+
+  static uint8_t bereiche;
+  Vor_Hauptschleife = [] { bereiche = Anzahl_Bereiche; };
+  for (const int erwartet : {1, 2}) {
+    SCOPED_TRACE(erwartet);
+    bereiche = 0;
+    Skript s;
+    s.Bewege(1, 0).Taste(pf::kEnter);
+    s.Klick(700, 10);
+    Knopf(s, "Farnwerk beenden?", 2, 0);
+    Knopf(s, "Änderungen speichern?", 3, 1);
+    ASSERT_EQ(Lauf(s), 0);
+    EXPECT_TRUE(pf::ScriptFinished());
+    EXPECT_EQ(bereiche, erwartet);
+  }
+  EXPECT_FALSE(fs::exists(kopie_));
+  EXPECT_FALSE(fs::exists(zweite));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // Farnwerk on the headless backend as a process of its own, for whole-program tests that need
-// one (signals, kills). Usage: farnwerk_kopflos SKRIPT, in a run directory.
+// one (signals, kills). Usage: farnwerk_kopflos SKRIPT [MARKE], in a run directory.
 //
 // SKRIPT holds one input event a line: "M dx dy", "D button", "U button" or "K code". Once the
-// program has taken the last event and polled a while longer, the file "bereit" appears in the
-// current directory; the program then keeps polling, as a user's editor waits, until it ends or
+// program has taken the last event and polled a while longer, the file MARKE (default "bereit")
+// appears in the current directory; the program then keeps polling, as a user's editor waits, until it ends or
 // is ended.
 #include <climits>
 #include <cstdio>
@@ -23,11 +23,12 @@ namespace {
 
 constexpr int kNachlauf = 2000;  // polls after the last event: the command it ended has returned
 int g_nachlauf = 0;
+const char* g_marke = "bereit";
 
 void Pumpen(pf::QueryKind kind) {
   pf::HeadlessBackend()->pump(kind);
   if (!pf::ScriptFinished() || g_nachlauf > kNachlauf) return;
-  if (++g_nachlauf > kNachlauf) std::ofstream("bereit") << "1\n";
+  if (++g_nachlauf > kNachlauf) std::ofstream(g_marke) << "1\n";
 }
 
 bool Lesen(const char* pfad, std::vector<pf::ScriptEvent>& events) {
@@ -57,10 +58,11 @@ bool Lesen(const char* pfad, std::vector<pf::ScriptEvent>& events) {
 
 int main(int argc, char** argv) {
   std::vector<pf::ScriptEvent> events;
-  if (argc != 2 || !Lesen(argv[1], events)) {
-    std::fprintf(stderr, "usage: farnwerk_kopflos SKRIPT (lines M dx dy | D b | U b | K code)\n");
+  if (argc < 2 || argc > 3 || !Lesen(argv[1], events)) {
+    std::fprintf(stderr, "usage: farnwerk_kopflos SKRIPT [MARKE] (lines M dx dy | D b | U b | K code)\n");
     return 2;
   }
+  if (argc == 3) g_marke = argv[2];
   static const pf::Backend kKopflos = {"kopflos", pf::HeadlessBackend()->open,
                                        pf::HeadlessBackend()->close, &Pumpen};
   pf::UseBackend(&kKopflos);

@@ -199,15 +199,30 @@ bool CloseTyped(TypedFile& file) {
   return ok;
 }
 
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size) {
-  if (path.empty() || (data == nullptr && size != 0)) return false;
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size, int* error) {
+  int err = 0;
+  // The errno of the first step that failed; the later ones must not overwrite it.
+  auto fail = [&err](int e) {
+    if (err == 0) err = e != 0 ? e : EIO;
+  };
+  auto done = [&err, error](bool ok) {
+    if (error != nullptr) *error = ok ? 0 : err;
+    return ok;
+  };
+  if (path.empty() || (data == nullptr && size != 0)) {
+    fail(EINVAL);
+    return done(false);
+  }
   namespace fs = std::filesystem;
   const fs::path target(path);
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
 
   const int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
+  if (fd < 0) {
+    fail(errno);
+    return done(false);
+  }
   bool ok = true;
 
   // mkstemp makes the file private; give it the mode the old file had, or the usual one.
@@ -220,7 +235,10 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
     umask(mask);
     mode = 0666 & ~mask;
   }
-  if (fchmod(fd, mode) != 0) ok = false;
+  if (fchmod(fd, mode) != 0) {
+    fail(errno);
+    ok = false;
+  }
 
   const char* p = static_cast<const char*>(data);
   size_t left = size;
@@ -228,18 +246,28 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
     const ssize_t n = ::write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
+      fail(errno);
       ok = false;
     } else {
       p += n;
       left -= static_cast<size_t>(n);
     }
   }
-  if (ok && fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+  if (ok && fsync(fd) != 0) {
+    fail(errno);
+    ok = false;
+  }
+  if (::close(fd) != 0) {
+    fail(errno);
+    ok = false;
+  }
+  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+    fail(errno);
+    ok = false;
+  }
   if (!ok) {
     ::unlink(temp.c_str());
-    return false;
+    return done(false);
   }
   // Make the rename itself durable; a failure here leaves a complete file either way.
   const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
@@ -247,7 +275,7 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
     fsync(dirFd);
     ::close(dirFd);
   }
-  return true;
+  return done(true);
 }
 
 bool TryLockFile(const std::string& path, int& handle) {

@@ -54,8 +54,10 @@ bool WriteRecord(TypedFile& file, const void* record);
 bool CloseTyped(TypedFile& file);  // false when flushing failed
 
 // Writes bytes to a temporary file beside path and renames it over path, so a failure leaves
-// the old file as it was. False on any failure (the temporary file is removed).
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
+// the old file as it was. False on any failure (the temporary file is removed); error, when
+// given, then receives the errno of the step that failed (0 on success).
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
+                         int* error = nullptr);
 
 // An advisory lock on a file (created empty when missing), held until UnlockFile or until the
 // process ends, however it ends. False when another holder has it or the file cannot be opened.

@@ -4,6 +4,10 @@
 #include "model/mrfs_datei.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
 #include <zlib.h>
 
 #include <algorithm>
@@ -478,19 +482,40 @@ TEST_F(MrfsTest, HeapShortageKeepsTheOldModelOrMakesRoomFromIt) {
 
 // Saving ----------------------------------------------------------------------------------------
 
-TEST_F(MrfsTest, FailedSaveLeavesTheOldFileAndSaysSo) {
+TEST_F(MrfsTest, FailedSaveLeavesTheOldFileAndNamesTheCause) {
   Modell("A", {"L"}, 1);
   std::string m;
   MRFS_Ansicht ansicht;
   EXPECT_FALSE(MRFS_Speichern(Pfad("fehlt/x.mfs"), ansicht, m));
-  EXPECT_EQ(m, platform::Cp437("Speichern fehlgeschlagen, die alte Datei ist unverändert"));
+  EXPECT_EQ(m, platform::Cp437("Nicht gespeichert: Verzeichnis fehlt (alte Datei unverändert)"));
   EXPECT_FALSE(fs::exists(Pfad("fehlt")));
 
   // A target that cannot be replaced keeps what it holds, and no temporary file stays behind.
   fs::create_directories(Pfad("ziel.mfs"));
   Schreiben("ziel.mfs/inhalt", {1, 2, 3});
   EXPECT_FALSE(MRFS_Speichern(Pfad("ziel.mfs"), ansicht, m));
+  EXPECT_NE(m.find(platform::Cp437("dort steht ein Verzeichnis")), std::string::npos) << m;
   EXPECT_EQ(fs::file_size(Pfad("ziel.mfs/inhalt")), 3u);
+
+  // The disk runs out halfway (a file-size limit stands in for it; it holds for root too).
+  Schreiben("voll.mfs", {7, 7, 7});
+  {
+    rlimit alt{};
+    getrlimit(RLIMIT_FSIZE, &alt);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit eng = alt;
+    eng.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &eng);
+    EXPECT_FALSE(MRFS_Speichern(Pfad("voll.mfs"), ansicht, m));
+    setrlimit(RLIMIT_FSIZE, &alt);
+    std::signal(SIGXFSZ, handler);
+  }
+  EXPECT_EQ(m, platform::Cp437("Nicht gespeichert: Datei wird zu groß (alte Datei unverändert)"));
+  EXPECT_EQ(fs::file_size(Pfad("voll.mfs")), 3u);
+  fs::remove(Pfad("voll.mfs"));
+  // Causes no test can bring about as root name themselves the same way.
+  EXPECT_EQ(Schreibfehler_Ursache(ENOSPC), platform::Cp437("Datenträger ist voll"));
+  EXPECT_EQ(Schreibfehler_Ursache(EACCES), platform::Cp437("keine Schreibberechtigung"));
   int dateien = 0;
   for (const auto& e : fs::directory_iterator(dir_)) dateien += e.is_regular_file();
   EXPECT_EQ(dateien, 0);

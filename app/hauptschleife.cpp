@@ -297,6 +297,8 @@ void Klick_Verteilen() {
 }  // namespace
 
 void Hauptschleife() {
+  // The window's title follows the file and its unsaved changes after everything handled.
+  Titel_Nachfuehren();
   do {
     Mouse_bewegen();
     if (Leerlauf_Aktiv) Rufe(Ziele.Leerlauf_Dienst);
@@ -305,9 +307,11 @@ void Hauptschleife() {
       // cleared after the call so a declined end is not asked again at once.
       if (Ziele.Kopf_Menue_4 != nullptr) Ziele.Kopf_Menue_4(Programm_Ende);
       platform::SetQuitRequested(false);
+      Titel_Nachfuehren();
     } else if (platform::ShortcutPressed()) {
       Kuerzel_Behandeln();
       Entprellen();
+      Titel_Nachfuehren();
     } else {
       const bool knopf = ButtonPressed();
       const bool taste = platform::KeyPressed();
@@ -322,6 +326,7 @@ void Hauptschleife() {
           Klick_Verteilen();
         Entprellen();
         Verlauf_Schritt();
+        Titel_Nachfuehren();
       }
     }
   } while (!Programm_Ende);

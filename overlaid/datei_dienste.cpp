@@ -26,6 +26,7 @@
 #include "overlaid/rettung.h"
 #include "palette/farben_tab.h"
 #include "picture/flame_kamera.h"
+#include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 
@@ -37,7 +38,11 @@ namespace g = platform;
 
 namespace {
 uint32_t g_gespeichert = 0;
+// The file the model was loaded from or last saved to; empty for a new or imported model.
+std::string g_ziel;
 }  // namespace
+
+const std::string& Speicherziel() { return g_ziel; }
 
 uint32_t Modell_Pruefsumme() {
   std::vector<uint8_t> bild;
@@ -56,7 +61,19 @@ void Gespeichert_Merken() {
 // Any other checksum will do: no model has two.
 void Ungespeichert_Merken() { g_gespeichert = Modell_Pruefsumme() ^ 1u; }
 bool Ungespeichert() { return Modell_Pruefsumme() != g_gespeichert; }
-void Datei_Dienste_Start() { Gespeichert_Merken(); }
+void Datei_Dienste_Start() {
+  g_ziel.clear();
+  Gespeichert_Merken();
+}
+
+std::string Fenstertitel() {
+  const std::string name = g_ziel.empty()
+                               ? std::string("Unbenannt")
+                               : g::Utf8FromCp437(std::filesystem::path(g_ziel).filename().string());
+  return "Farnwerk \u2013 " + name + (Ungespeichert() ? " *" : "");
+}
+
+void Titel_Nachfuehren() { g::SetWindowTitle(Fenstertitel()); }
 
 bool Vor_Verwerfen_Fragen() {
   if (!Ungespeichert()) return true;
@@ -199,8 +216,10 @@ void Datei_Neu() {
     return;
   }
   MRFS_Name.set("Noname.mfs");
+  g_ziel.clear();
   Nach_Ersetzen();
   Gespeichert_Merken();
+  Titel_Nachfuehren();
 }
 
 std::vector<std::string> Ladbare_Dateien() {
@@ -252,10 +271,13 @@ bool IFS_Laden(const std::string& name) {
     Meldung(meldung);
     return false;
   }
+  // The model's name follows the file; it is no file to save to, that is asked at the first save.
   MRFS_Name.set(Stamm(name) + ".mfs");
+  g_ziel.clear();
   // An imported system comes in its own coordinates: show all of it.
   Nach_Ersetzen(Einpassen::Immer);
   Gespeichert_Merken();
+  Titel_Nachfuehren();
   return true;
 }
 
@@ -298,7 +320,9 @@ bool Datei_Laden_Name(const std::string& name) {
   Scroll_X = ansicht.Scroll_X;
   Scroll_Y = ansicht.Scroll_Y;
   Nach_Ersetzen(Einpassen::Wenn_Verdeckt);
+  g_ziel = Pfad(name);
   Gespeichert_Merken();
+  Titel_Nachfuehren();
   return true;
 }
 
@@ -323,22 +347,38 @@ void Datei_Laden() {
 
 // Save -------------------------------------------------------------------------------------------
 
-bool Datei_Speichern() {
+namespace {
+
+// Writes the model to pfad; it becomes the file "Speichern" writes to. Says in one line what
+// happened, and on a failure why (the old file stays as it was).
+bool Speichern_Nach(const std::string& pfad) {
   std::string meldung;
-  if (!MRFS_Speichern(Pfad(MRFS_Name.str()), Ansicht_Jetzt(), meldung)) {
+  if (!MRFS_Speichern(pfad, Ansicht_Jetzt(), meldung)) {
     Meldung(meldung.empty() ? g::Cp437("Speichern fehlgeschlagen") : meldung);
     return false;
   }
+  g_ziel = pfad;
   Gespeichert_Merken();
+  Titel_Nachfuehren();
+  Meldung(g::Cp437("Gespeichert: ") + std::filesystem::path(pfad).filename().string());
   return true;
 }
 
+}  // namespace
+
+bool Datei_Speichern() {
+  // A model from no file of its own (new, imported) asks where it goes.
+  if (g_ziel.empty()) return Datei_Speichern_Unter();
+  return Speichern_Nach(g_ziel);
+}
+
 bool Datei_Speichern_Unter() {
-  std::string name = MRFS_Name.str();
+  std::string name = g_ziel.empty() ? MRFS_Name.str() : std::filesystem::path(g_ziel).filename().string();
   if (!Dateiname_Holen("Speichern unter", Datei_Verzeichnis, name, {".mfs"})) return false;
+  // The model is named after the file it is saved as.
   const PString<12> alt = MRFS_Name;
   MRFS_Name.set(name);
-  if (!Datei_Speichern()) {
+  if (!Speichern_Nach(Pfad(name))) {
     MRFS_Name = alt;
     return false;
   }

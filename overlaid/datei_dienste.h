@@ -14,8 +14,16 @@ namespace farnwerk {
 
 constexpr const char* Datei_Verzeichnis = "ifs";
 
-// Resets the saved-state checksum to the model as it is now (the start's empty model).
+// Resets the saved-state checksum to the model as it is now (the start's empty model); no file
+// to save to yet.
 void Datei_Dienste_Start();
+// The file "Speichern" writes to: the one the model was loaded from or last saved to ("ifs/..."),
+// empty for a new or imported model, where "Speichern" asks as "Speichern unter..." does.
+const std::string& Speicherziel();
+// "Farnwerk – farn.mfs *": the file's name ("Unbenannt" without one) and a mark for unsaved
+// changes (UTF-8); Titel_Nachfuehren hands it to the window.
+std::string Fenstertitel();
+void Titel_Nachfuehren();
 uint32_t Modell_Pruefsumme();
 bool Ungespeichert();
 void Gespeichert_Merken();

@@ -223,7 +223,14 @@ Knopf_Lage Frage_Knopf(const std::string& zeile, int n, int k) {
           static_cast<int16_t>(y0 + 24)};
 }
 
+namespace {
+std::string g_letzte_zeile;
+}  // namespace
+
+const std::string& Letzte_Zeile() { return g_letzte_zeile; }
+
 int Frage(const std::string& zeile, const std::vector<std::string>& knoepfe) {
+  g_letzte_zeile = zeile;
   const int n = static_cast<int>(knoepfe.size());
   const Fenster_Lage f = Frage_Fenster(zeile, n);
   Open_Text_Win(Fenster_Meldung, f.x0, f.y0, f.breite, f.hoehe, kGrund, extended);

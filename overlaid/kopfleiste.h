@@ -71,6 +71,8 @@ Liste_Lage Liste_Lage_Holen();
 // Tests: called once a modal window stands and before it waits, with a short name of the window
 // ("menue", "frage", "name", "liste"), so a test can look at the screen.
 extern void (*Fenster_Beobachter)(const char* fenster);
+// Tests: the text (CP437) of the last message or question shown.
+const std::string& Letzte_Zeile();
 
 // True while a key waits; reads it as a DOS code (0 + scan code for extended keys).
 // Returns 0 when none waits.

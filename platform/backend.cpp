@@ -8,7 +8,11 @@ const Backend* g_backend = nullptr;  // nullptr means the headless default
 bool g_quitRequested = false;
 PollHook g_pollHook = nullptr;
 bool g_inHook = false;
+std::string g_title;
 }  // namespace
+
+void SetWindowTitle(const std::string& utf8) { g_title = utf8; }
+const std::string& WindowTitle() { return g_title; }
 
 void PumpInput(QueryKind kind) {
   CurrentBackend()->pump(kind);

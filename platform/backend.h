@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace farnwerk::platform {
 
@@ -36,6 +37,11 @@ void PumpInput(QueryKind kind);
 // command or a dialog waits for input; the hook must not query input itself.
 using PollHook = void (*)();
 void SetPollHook(PollHook hook);
+
+// The window's title (UTF-8). The window backend shows it (its program name while none was
+// set); the headless backend only keeps it, for tests to read.
+void SetWindowTitle(const std::string& utf8);
+const std::string& WindowTitle();
 
 // Set by a backend when the user asks to close the window; the program's end service reads it.
 bool QuitRequested();

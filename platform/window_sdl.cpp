@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -36,6 +37,7 @@ struct WindowState {
   bool userReleased = false;     // Ctrl+F10: stay released until the next click
   unsigned swallowUp = 0;        // buttons whose press captured the pointer; their release is not passed on
   int remX = 0, remY = 0;        // window-pixel motion not yet worth a logical pixel
+  std::string title;              // what the window's title bar shows of WindowTitle()
   std::vector<uint32_t> palette = std::vector<uint32_t>(256);
 };
 
@@ -260,11 +262,20 @@ bool Handle(const SDL_Event& e) {
   }
 }
 
+// The program's title, when it set one and it differs from what the window shows.
+void ApplyTitle() {
+  const std::string& t = WindowTitle();
+  if (t.empty() || t == w.title) return;
+  SDL_SetWindowTitle(w.window, t.c_str());
+  w.title = t;
+}
+
 void WindowPump(QueryKind kind) {
   if (!w.window) {
     SDL_Delay(1);
     return;
   }
+  ApplyTitle();
   bool changed = false;
   if (kind == QueryKind::Buttons && ApplyHeldReleases()) changed = true;
   SDL_Event e;
@@ -312,6 +323,7 @@ int WindowOpen() {
     WindowClose();
     return grNotDetected;
   }
+  ApplyTitle();
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   SDL_RaiseWindow(w.window);

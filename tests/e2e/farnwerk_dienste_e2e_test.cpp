@@ -16,6 +16,7 @@
 #include "mouse/mymouse.h"
 #include "overlaid/einheiten.h"
 #include "overlaid/kopfleiste.h"
+#include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
@@ -102,7 +103,8 @@ TEST_F(FarnwerkDienste, GespeichertBeendetNeuGestartetGeladenGleicherSchirm) {
   Zelle(s, 9);  // function mode
   Zelle(s, 0);  // one function: the file keeps no active function, a load makes the first one active
   s.Klick(100, 10);
-  Eintrag(s, 0, 6, 2);  // Speichern
+  Eintrag(s, 0, 6, 2);  // Speichern: a new model asks for its name (the offered one is taken)
+  s.Taste(pf::kEnter).Taste(pf::kEnter);  // the name; "Gespeichert: Noname.mfs"
   s.Klick(300, 10).Taste(pf::kEsc);
   s.Klick(500, 10).Taste(pf::kEsc);
   s.Klick(700, 10).Taste(pf::kEnter);  // Farnwerk beenden? Ja
@@ -111,6 +113,8 @@ TEST_F(FarnwerkDienste, GespeichertBeendetNeuGestartetGeladenGleicherSchirm) {
   ASSERT_EQ(Lauf(s), 0);
   EXPECT_TRUE(pf::ScriptFinished());
   ASSERT_TRUE(fs::exists("ifs/Noname.mfs"));
+  // The loop kept the window's title on the file, saved.
+  EXPECT_EQ(pf::WindowTitle(), "Farnwerk \u2013 Noname.mfs");
   const std::vector<uint8_t> erster = g_schirm;
   ASSERT_FALSE(erster.empty());
 
@@ -130,6 +134,7 @@ TEST_F(FarnwerkDienste, GespeichertBeendetNeuGestartetGeladenGleicherSchirm) {
   Knopf(t, "Änderungen speichern?", 3, 1);  // Nein
   ASSERT_EQ(Lauf(t), 0);
   EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_EQ(pf::WindowTitle(), "Farnwerk \u2013 Noname.mfs *");
   ASSERT_EQ(g_schirm.size(), erster.size());
   size_t anders = 0, erstes = 0;
   for (size_t i = 0; i < erster.size(); ++i)
@@ -153,7 +158,8 @@ TEST_F(FarnwerkDienste, KuerzelSpeichernNeuLadenBeenden) {
   Layout_Berechnen_Fuer(799, 599);
   Skript s;
   Zelle(s, 0);  // region A
-  s.Kuerzel('S').Kuerzel('N').Kuerzel('O');
+  s.Kuerzel('S').Taste(pf::kEnter).Taste(pf::kEnter);  // the offered name; "Gespeichert: ..."
+  s.Kuerzel('N').Kuerzel('O');
   const Liste_Lage l = Liste_Lage_Holen();
   s.Klick(l.x0 + 40, l.zeile_y0 + 5);  // Noname.mfs
   s.Kuerzel('Q', true);                 // not a shortcut: nothing happens
@@ -166,7 +172,7 @@ TEST_F(FarnwerkDienste, KuerzelSpeichernNeuLadenBeenden) {
   ASSERT_EQ(Lauf(s), 0);
   EXPECT_TRUE(pf::ScriptFinished());
   EXPECT_TRUE(fs::exists("ifs/Noname.mfs"));
-  EXPECT_EQ(g_fenster, (std::vector<std::string>{"liste:0", "frage:1", "frage:1"}));
+  EXPECT_EQ(g_fenster, (std::vector<std::string>{"zeile:1", "frage:1", "liste:0", "frage:1", "frage:1"}));
 }
 
 }  // namespace

@@ -327,6 +327,7 @@ TEST_F(Rettung, SpeichernEntferntDieKopie) {
   s.Klick(100, 10);
   Eintrag(s, 0, 6, 3);  // Speichern unter...
   s.Taste(pf::kEnter);  // the offered name
+  s.Taste(pf::kEnter);  // "Gespeichert: ..."
   s.Klick(700, 10);
   Knopf(s, "Farnwerk beenden?", 2, 0);
   ASSERT_EQ(Lauf(s), 0);

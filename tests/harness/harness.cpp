@@ -31,6 +31,7 @@ void FrischerLauf() {
   pf::ResetInput();
   pf::SetMouseDriverInstalled(true);
   pf::SetQuitRequested(false);
+  pf::SetWindowTitle("");
   pf::SetPollHook(nullptr);
   pf::XmsReset();
   pf::ResetTextScreen();

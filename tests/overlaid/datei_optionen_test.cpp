@@ -23,6 +23,7 @@
 #include "model/mrfs_datei.h"
 #include "model/verlauf.h"
 #include "platform/dos.h"
+#include "platform/backend.h"
 #include "platform/png_rgb.h"
 #include "platform/keyboard.h"
 
@@ -74,7 +75,11 @@ TEST_F(Dienste, SpeichernUndLadenStelltModellWiederHer) {
   Bereich_Mit_Fkt(1);
   EXPECT_TRUE(Ungespeichert());
   const std::string gespeichert = Modell_Text();
+  // A new model asks where it goes (the name offered is taken), then says where it went.
+  Skript s;
+  s.Taste(pf::kEnter).Taste(pf::kEnter).Setzen();
   ASSERT_TRUE(Datei_Speichern());
+  EXPECT_TRUE(pf::ScriptFinished());
   EXPECT_TRUE(fs::exists("ifs/Noname.mfs"));
   EXPECT_FALSE(Ungespeichert());
 
@@ -113,6 +118,74 @@ TEST_F(Dienste, LadenMitKnappemHeapGibtJedemBereichSeinePunkte) {
   EXPECT_EQ(Rahmen_Eintraege(2), 3);
   EXPECT_EQ(Rahmen_Eintraege(3), 1);
   EXPECT_NE(Bereichspunkt_X(3, 2), Bereichspunkt_X(3, 0));  // computed, not left at zero
+}
+
+// "Speichern" writes to the file the model was loaded from: a copy of another file (so its
+// stored name is the other's) is saved into itself, the other file stays as it was, and the
+// model keeps its stored name. The window title names the file and marks unsaved changes; the
+// save says in one line where it went.
+TEST_F(Dienste, SpeichernSchreibtInDieGeladeneDatei) {
+  Bereich_Mit_Fkt(1);
+  MRFS_Name.set("test1.mfs");
+  std::string m;
+  ASSERT_TRUE(MRFS_Speichern("ifs/test1.mfs", MRFS_Ansicht{}, m)) << m;
+  fs::copy_file("ifs/test1.mfs", "ifs/kopie.mfs");
+  const std::vector<uint8_t> test1 = Datei("ifs/test1.mfs");
+
+  ASSERT_TRUE(Datei_Laden_Name("kopie.mfs"));
+  EXPECT_EQ(Speicherziel(), "ifs/kopie.mfs");
+  EXPECT_EQ(MRFS_Name.str(), "test1.mfs");
+  EXPECT_EQ(pf::WindowTitle(), "Farnwerk \u2013 kopie.mfs");
+  Bereich_Hinzufuegen();
+  MouseWeg();
+  Titel_Nachfuehren();
+  EXPECT_EQ(pf::WindowTitle(), "Farnwerk \u2013 kopie.mfs *");
+
+  Skript s;
+  s.Taste(pf::kEnter).Setzen();  // the line that says where it went
+  ASSERT_TRUE(Datei_Speichern());
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_EQ(Letzte_Zeile(), "Gespeichert: kopie.mfs");
+  EXPECT_EQ(pf::WindowTitle(), "Farnwerk \u2013 kopie.mfs");
+  EXPECT_EQ(Datei("ifs/test1.mfs"), test1);
+  ASSERT_TRUE(Datei_Laden_Name("kopie.mfs"));
+  EXPECT_EQ(Anzahl_Bereiche, 2);
+  ASSERT_TRUE(Datei_Laden_Name("test1.mfs"));
+  EXPECT_EQ(Anzahl_Bereiche, 1);
+}
+
+// A model from no file of its own (imported, or new) asks where to go at "Speichern": an import
+// of farn.ifs offers farn.mfs, and neither an existing farn.mfs nor an older Noname.mfs is
+// replaced without "Ja"; declining leaves the model unsaved and "Neu" does not go on.
+TEST_F(Dienste, OhneEigeneDateiWirdGefragtStattUeberschrieben) {
+  std::ofstream("ifs/farn.ifs") << "farn {\n 0.5 0 0 0.5 0 0 0.5\n 0.5 0 0 0.5 0.5 0 0.5\n}\n";
+  std::ofstream("ifs/farn.mfs") << "alt";
+  std::ofstream("ifs/Noname.mfs") << "alt";
+  ASSERT_TRUE(Datei_Laden_Name("farn.ifs"));
+  EXPECT_EQ(Speicherziel(), "");
+  EXPECT_EQ(pf::WindowTitle(), "Farnwerk \u2013 Unbenannt");
+  Skript s;
+  s.Taste(pf::kEnter);  // farn.mfs is offered
+  s.Taste('n');         // "Datei farn.mfs überschreiben?"
+  s.Taste(pf::kEsc);    // asked again: given up
+  s.Setzen();
+  EXPECT_FALSE(Datei_Speichern());
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_EQ(Datei("ifs/farn.mfs").size(), 3u);
+
+  Skript t;
+  t.Taste(pf::kEnter);  // "Änderungen speichern?" Ja
+  t.Taste(pf::kEnter);  // Noname.mfs is offered
+  t.Taste('n');         // not over the older file
+  t.Taste(pf::kEsc);
+  t.Setzen();
+  Datei_Neu();  // nothing changed yet: nothing asked
+  Bereich_Mit_Fkt(1);
+  Datei_Neu();
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_EQ(Anzahl_Bereiche, 1);
+  EXPECT_TRUE(Ungespeichert());
+  EXPECT_EQ(Datei("ifs/Noname.mfs").size(), 3u);
 }
 
 struct Kaputt_Fall {
@@ -159,8 +232,11 @@ TEST_F(Dienste, FehlgeschlagenesSpeichernMeldetUndBleibtUngespeichert) {
   Bereich_Mit_Fkt(1);
   fs::create_directories("ifs/Noname.mfs");  // a folder where the file should go
   Skript s;
-  s.Taste(pf::kEnter).Setzen();
+  s.Taste(pf::kEnter);        // the name offered
+  s.Taste('j');               // "überschreiben?"
+  s.Taste(pf::kEnter).Setzen();  // the message naming the cause
   EXPECT_FALSE(Datei_Speichern());
+  EXPECT_EQ(Speicherziel(), "");
   EXPECT_TRUE(pf::ScriptFinished());
   EXPECT_TRUE(Ungespeichert());
   EXPECT_TRUE(fs::is_directory("ifs/Noname.mfs"));
@@ -184,6 +260,7 @@ TEST_F(Dienste, NeuFragtVorDemVerwerfen) {
   Skript t;
   t.Position(mx, my);
   Knopf(t, "Änderungen speichern?", 3, 0);
+  t.Taste(pf::kEnter).Taste(pf::kEnter);  // the name offered; "Gespeichert: ..."
   t.Setzen();
   Datei_Neu();
   EXPECT_EQ(Anzahl_Bereiche, 0);
@@ -201,6 +278,7 @@ TEST_F(Dienste, SpeichernUnterMitGeprueftemNamen) {
   s.Tippe(".x").Taste(pf::kEnter);    // hidden name: refused
   s.Taste(pf::kEnter);                // the message
   s.Tippe("farn").Taste(pf::kEnter);  // the default is offered again
+  s.Taste(pf::kEnter);                // "Gespeichert: farn.mfs"
   s.Setzen();
   EXPECT_TRUE(Datei_Speichern_Unter());
   EXPECT_TRUE(pf::ScriptFinished());
@@ -236,6 +314,7 @@ TEST_F(Dienste, DateinamenDerDialogeMitIhrenEndungen) {
       if (k > 0) s.Taste(pf::kEnter);  // the message
       s.Tippe(f.eingaben[k]).Taste(pf::kEnter);
     }
+    if (!f.exportieren) s.Taste(pf::kEnter);  // "Gespeichert: ..."
     s.Setzen();
     static int meldungen = 0;
     meldungen = 0;
@@ -246,7 +325,7 @@ TEST_F(Dienste, DateinamenDerDialogeMitIhrenEndungen) {
       EXPECT_TRUE(Datei_Speichern_Unter());
     Fenster_Beobachter = nullptr;
     EXPECT_TRUE(pf::ScriptFinished());
-    EXPECT_EQ(meldungen, f.meldungen);
+    EXPECT_EQ(meldungen, f.meldungen + (f.exportieren ? 0 : 1));
     EXPECT_TRUE(fs::exists(fs::path("ifs") / f.datei));
     const std::vector<std::string> namen = Ladbare_Dateien();
     EXPECT_NE(std::find(namen.begin(), namen.end(), f.datei), namen.end());

@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "gedit_fixture.h"
+#include "editing/ruecknehmen.h"
+#include "model/bereich_speicher.h"
+#include "model/verlauf.h"
+#include "model/xms_speicher.h"
 #include "platform/cp437.h"
 
 namespace farnwerk {
@@ -536,6 +540,95 @@ TEST_F(DialogTest, NameIsEditedAndShownInTheTitle) {
   t.Position(390, 280).Tippe("xyz").Klick(230, 285).Setzen();
   MRFS_Name_aendern();
   EXPECT_EQ(Arbeitsbereich->Name.str(), "Farn_2.ifs");
+}
+
+// 6. History ----------------------------------------------------------------------------------
+
+// Every dialog change is one step of the history (the main loop closes a step around the click
+// that opened it); leaving without a change is none. Back gives the model before, forward after.
+TEST_F(DialogTest, EachDialogChangeIsOneStepAndALeaveWithoutChangeNone) {
+  const double d = 1.0 / 3;
+  struct Fall {
+    const char* name;
+    void (*dialog)();
+    std::function<void(Skript&)> eingabe;
+    bool schritt;
+  };
+  auto Koeff_b = [] { Koeffizient_aendern(1); };
+  const Fall faelle[] = {
+      {"reference", &Bezugsbereich_aendern,
+       [](Skript& s) { s.Position(450, 300).Klick(280, 235).Taste(platform::kEnter); }, true},
+      {"reference, Esc", &Bezugsbereich_aendern,
+       [](Skript& s) { s.Position(450, 300).Klick(280, 235).Taste(platform::kEsc); }, false},
+      {"probability", &Wahrscheinlichkeit_aendern,
+       [](Skript& s) { s = Wahrscheinlichkeit_setzen("0.5"); }, true},
+      {"probability with a lock", &Wahrscheinlichkeit_aendern,
+       [](Skript& s) {
+         s.Position(kP_Start_X, kP_Start_Y);
+         Sperren_Klicks(s, {2});
+         s.Tippe("0.5").Klick(kP_Ok_X, kP_Ok_Y);
+       },
+       true},
+      {"probability, cancel", &Wahrscheinlichkeit_aendern,
+       [](Skript& s) { s.Position(kP_Start_X, kP_Start_Y).Tippe("0.5").Klick(kP_Abbr_X, kP_Abbr_Y); },
+       false},
+      {"colour", &Funktionsfarbe,
+       [](Skript& s) { s.Position(442, 520).Klick(295, 210).Taste(platform::kEnter); }, true},
+      {"name", &MRFS_Name_aendern,
+       [](Skript& s) { s.Position(390, 280).Tippe("Farn").Taste(platform::kEnter); }, true},
+      {"coefficient", Koeff_b,
+       [](Skript& s) { s.Position(kP_Start_X, kP_Start_Y).Tippe("-0,125").Taste(platform::kEnter); },
+       true},
+      {"coefficient, Esc", Koeff_b,
+       [](Skript& s) { s.Position(kP_Start_X, kP_Start_Y).Tippe("0.5").Taste(platform::kEsc); }, false},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    Bereich_mit({d, d, d}, 2);
+    // Region B parked in a block of its own, so the history sees the whole model.
+    Bereichs_Rec B;
+    B.Buchstabe = 'B';
+    B.Name.set("b.ifs");
+    B.Rahmen = Vorgaben.Def_Rahmen;
+    std::vector<uint8_t> bild(Bild_Puffer);
+    const uint32_t n = Bereich_Bild_Schreiben(B, bild.data());
+    Bereich_Handle[2] = XMS_Belegen(Bereich_KB);
+    XMS_Kopieren(0, reinterpret_cast<uintptr_t>(bild.data()), Bereich_Handle[2], 0, n / 2);
+    Aktiv(1);
+    Fkt(1).Farbe = 128;
+    Bild_zeichnen(120, 200);
+    Verlauf_Leeren();
+    std::vector<uint8_t> vorher(Bild_Puffer), nachher(Bild_Puffer);
+    vorher.resize(Bereich_Bild_Schreiben(*Arbeitsbereich, vorher.data()));
+    Skript s;
+    f.eingabe(s);
+    s.Setzen();
+    Verlauf_Schritt();
+    f.dialog();
+    Verlauf_Schritt();
+    EXPECT_TRUE(platform::ScriptFinished());
+    EXPECT_EQ(Verlauf_Zurueck_Moeglich(), f.schritt ? 1u : 0u);
+    nachher.resize(Bereich_Bild_Schreiben(*Arbeitsbereich, nachher.data()));
+    EXPECT_EQ(nachher != vorher, f.schritt);
+    if (f.schritt) {
+      Ruecknehmen();
+      std::vector<uint8_t> jetzt(Bild_Puffer);
+      jetzt.resize(Bereich_Bild_Schreiben(*Arbeitsbereich, jetzt.data()));
+      EXPECT_EQ(jetzt, vorher);
+      Wiederholen();
+      jetzt.resize(Bild_Puffer);
+      jetzt.resize(Bereich_Bild_Schreiben(*Arbeitsbereich, jetzt.data()));
+      EXPECT_EQ(jetzt, nachher);
+    }
+    MouseWeg();
+    Bereich_Frei(Arbeitsbereich);
+    Arbeitsbereich = nullptr;
+    XMS_Freigeben(Bereich_Handle[2]);
+    Bereich_Handle[2] = 0;
+    Verlauf_Leeren();
+    Rahmen_freigeben();
+    Rahmen_init();
+  }
 }
 
 }  // namespace

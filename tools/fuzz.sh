@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 sekunden=${1:-300}
 shift || true
 ziele=("$@")
-[ ${#ziele[@]} -gt 0 ] || ziele=(mfs ifs vorgaben hilfe font)
+[ ${#ziele[@]} -gt 0 ] || ziele=(mfs ifs vorgaben hilfe font flame)
 tools/setup.sh test
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFARNWERK_FUZZ=ON \
   -DFARNWERK_TESTS=OFF -DFARNWERK_BENCH=OFF >/dev/null

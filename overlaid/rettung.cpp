@@ -178,6 +178,21 @@ void Kopie_Beiseite(const std::string& meldung) {
   Meldung(g::Cp437("Wiederherstellung nicht möglich: ") + meldung);
 }
 
+// A kill while a copy was written leaves its temporary file (WriteFileAtomically's ".<name>.XXXXXX"
+// beside it); the place's lock says nobody writes there now.
+void Reste_Entfernen() {
+  namespace fs = std::filesystem;
+  const fs::path kopie(r.datei);
+  const std::string anfang = "." + kopie.filename().string() + ".";
+  std::error_code ec;
+  std::vector<fs::path> weg;
+  for (fs::directory_iterator it(kopie.parent_path(), ec), ende; !ec && it != ende; it.increment(ec)) {
+    const std::string n = it->path().filename().string();
+    if (n.size() == anfang.size() + 6 && n.compare(0, anfang.size(), anfang) == 0) weg.push_back(it->path());
+  }
+  for (const fs::path& p : weg) fs::remove(p, ec);
+}
+
 // Every editor in a folder keeps its copy in a place of its own, held by a lock that ends with
 // the editor however it ends. A starting editor takes the first free place that holds a copy
 // left behind, else the first free place; the copies of editors still running are not touched.
@@ -207,6 +222,7 @@ void Platz_Nehmen() {
 
 void Rettung_Anbieten() {
   Platz_Nehmen();
+  if (r.sperre >= 0) Reste_Entfernen();
   std::error_code ec;
   if (!std::filesystem::exists(r.datei, ec)) return;
   MouseWeg();

@@ -270,9 +270,14 @@ TEST_F(Rettung, NachKillWiederhergestelltUndUngespeichert) {
   EXPECT_FALSE(fs::exists(kopie_));
 }
 
-// Esc discards the copy: the empty model, nothing unsaved, no copy on disk.
+// Esc discards the copy: the empty model, nothing unsaved, no copy on disk; the temporary file
+// of a copy whose writing was killed goes too, other files stay.
 TEST_F(Rettung, EscVerwirftDieKopie) {
   ASSERT_NO_FATAL_FAILURE(Kopie_Anlegen());
+  const fs::path rest = dir_ / "ifs" / "..farnwerk-rettung.Ab12Cd";
+  const fs::path fremd = dir_ / "ifs" / "..farnwerk-rettung.kurz";
+  std::ofstream(rest) << "halb";
+  std::ofstream(fremd) << "nicht unser";
   static uint8_t bereiche;
   static bool kopie_da;
   bereiche = 99;
@@ -289,6 +294,8 @@ TEST_F(Rettung, EscVerwirftDieKopie) {
   EXPECT_TRUE(pf::ScriptFinished());
   EXPECT_EQ(bereiche, 0);
   EXPECT_FALSE(kopie_da);
+  EXPECT_FALSE(fs::exists(rest));
+  EXPECT_TRUE(fs::exists(fremd));
 }
 
 // A copy that does not load is named in one line and kept under another name, byte for byte.

@@ -1,0 +1,171 @@
+// The history's keeping: the step and KB limits drop the oldest steps first, a store that runs
+// short lets old steps give way so a command still gets its block, and a step that finds no room
+// at all empties the history while the change itself stands.
+#include "model/verlauf.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "model/bereich_speicher.h"
+#include "model/heap.h"
+#include "model/ifs_def.h"
+#include "model/modell.h"
+#include "model/xms_speicher.h"
+#include "platform/xms.h"
+
+namespace farnwerk {
+namespace {
+
+namespace pf = platform;
+
+class VerlaufTest : public test::FrischerLaufTest {
+ protected:
+  void SetUp() override {
+    FrischerLaufTest::SetUp();
+    Heap_Start();
+    Vorgaben = Vorgaben_Eingebaut();
+    ASSERT_TRUE(Modell_Start());
+    // Region A, working, with a block of its own.
+    Arbeitsbereich = Bereich_Neu();
+    Arbeitsbereich->Buchstabe = 'A';
+    Arbeitsbereich->Rahmen = Vorgaben.Def_Rahmen;
+    Anzahl_Bereiche = 1;
+    Aktiver_Bereich = 1;
+    Bereich_Handle[1] = XMS_Belegen(Bereich_KB);
+    Name(0);
+    Verlauf_Leeren();
+  }
+  void TearDown() override {
+    Modell_Ende();
+    Heap_Start();
+    FrischerLaufTest::TearDown();
+  }
+  // Change number i: the region's name says which.
+  static void Name(int i) { Arbeitsbereich->Name.set("n" + std::to_string(i)); }
+  static std::string Jetzt() { return Arbeitsbereich->Name.str(); }
+  static void Aendern(int i) {
+    Name(i);
+    ASSERT_TRUE(Verlauf_Schritt());
+  }
+  static bool Zurueck() {
+    Verlauf_Umzug u;
+    return Verlauf_Zurueck(u);
+  }
+  static bool Vor() {
+    Verlauf_Umzug u;
+    return Verlauf_Vor(u);
+  }
+  // The names going back as far as the history goes, newest first.
+  static std::string Rueckwaerts() {
+    std::string s;
+    while (Zurueck()) s += Jetzt() + " ";
+    return s;
+  }
+};
+
+TEST_F(VerlaufTest, NoChangeNoStep) {
+  EXPECT_FALSE(Verlauf_Schritt());
+  Aktive_Fkt[1] = 0;  // selecting changes nothing of the model
+  EXPECT_FALSE(Verlauf_Schritt());
+  EXPECT_EQ(Verlauf_Zurueck_Moeglich(), 0u);
+  EXPECT_FALSE(Zurueck());
+  EXPECT_FALSE(Vor());
+}
+
+struct Grenzfall {
+  const char* was;
+  uint32_t schritte, kb;  // the limits
+  const char* zurueck;    // what going back all the way shows after changes 1..5
+};
+
+class Grenzen : public VerlaufTest, public ::testing::WithParamInterface<Grenzfall> {};
+
+TEST_P(Grenzen, DropTheOldestFirst) {
+  const Grenzfall& g = GetParam();
+  Verlauf_Grenzen(g.schritte, g.kb);
+  for (int i = 1; i <= 5; ++i) Aendern(i);
+  EXPECT_LE(Verlauf_KB(), g.kb);
+  EXPECT_EQ(pf::XmsBlocksInUse(), 2u + Verlauf_Bloecke());  // the undo block, A's, the steps
+  EXPECT_EQ(Rueckwaerts(), g.zurueck);
+  // Forward again to the newest.
+  while (Vor()) {
+  }
+  EXPECT_EQ(Jetzt(), "n5");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, Grenzen,
+    ::testing::Values(Grenzfall{"generous", 1000, 64 * 1024, "n4 n3 n2 n1 n0 "},
+                      Grenzfall{"threeSteps", 3, 64 * 1024, "n4 n3 n2 "},
+                      Grenzfall{"oneStep", 1, 64 * 1024, "n4 "},
+                      // Each step of a bare region fits one KB.
+                      Grenzfall{"twoKB", 1000, 2, "n4 n3 "}),
+    [](const auto& i) { return std::string(i.param.was); });
+
+// A block someone needs comes first: the oldest steps give way until it fits.
+TEST_F(VerlaufTest, AShortStoreDropsOldStepsForABlockSomeoneNeeds) {
+  for (int i = 1; i <= 5; ++i) Aendern(i);
+  ASSERT_EQ(Verlauf_Bloecke(), 5u);
+  // Fill the store to the last KB, bypassing the history's room-making.
+  std::vector<uint16_t> fueller;
+  for (uint16_t h; (h = pf::XmsAllocate(1)) != 0;) fueller.push_back(h);
+  const uint16_t h = XMS_Belegen(3);  // three steps of 1 KB must go
+  EXPECT_NE(h, 0);
+  EXPECT_EQ(Verlauf_Bloecke(), 2u);
+  EXPECT_EQ(Rueckwaerts(), "n4 n3 ");
+  for (uint16_t f : fueller) pf::XmsFree(f);
+  XMS_Freigeben(h);
+}
+
+// Without room even for the new step, the older ones would lead to a model that never was:
+// the history starts afresh from the change, which stands.
+TEST_F(VerlaufTest, NoRoomForTheStepEmptiesTheHistoryAndTheChangeStands) {
+  Aendern(1);
+  Aendern(2);
+  std::vector<uint16_t> fueller;
+  for (uint16_t h; (h = pf::XmsAllocate(1)) != 0;) fueller.push_back(h);
+  Name(3);
+  EXPECT_TRUE(Verlauf_Schritt());  // the oldest step gave way for it
+  EXPECT_EQ(Verlauf_Bloecke(), 2u);
+  // Nothing left to give way: the step of the next change cannot be kept.
+  Verlauf_Leeren();
+  for (uint16_t h; (h = pf::XmsAllocate(1)) != 0;) fueller.push_back(h);
+  Name(4);
+  EXPECT_FALSE(Verlauf_Schritt());
+  EXPECT_EQ(Verlauf_Bloecke(), 0u);
+  EXPECT_EQ(Jetzt(), "n4");
+  EXPECT_FALSE(Zurueck());
+  for (uint16_t f : fueller) pf::XmsFree(f);
+  Aendern(5);
+  EXPECT_EQ(Rueckwaerts(), "n4 ");
+}
+
+// Dropping for room never takes a step ahead alone: the steps after it start from its state.
+TEST_F(VerlaufTest, StepsAheadGoTogether) {
+  for (int i = 1; i <= 3; ++i) Aendern(i);
+  while (Zurueck()) {
+  }
+  ASSERT_EQ(Verlauf_Vor_Moeglich(), 3u);
+  std::vector<uint16_t> fueller;
+  for (uint16_t h; (h = pf::XmsAllocate(1)) != 0;) fueller.push_back(h);
+  EXPECT_NE(XMS_Belegen(1), 0);
+  EXPECT_EQ(Verlauf_Vor_Moeglich(), 0u);
+  EXPECT_EQ(Jetzt(), "n0");
+  EXPECT_FALSE(Vor());
+  for (uint16_t f : fueller) pf::XmsFree(f);
+}
+
+// The end releases every step's block.
+TEST_F(VerlaufTest, TheEndReleasesEveryStep) {
+  for (int i = 1; i <= 4; ++i) Aendern(i);
+  Modell_Ende();
+  EXPECT_EQ(pf::XmsBlocksInUse(), 0u);
+  ASSERT_TRUE(Modell_Start());
+  EXPECT_EQ(Verlauf_Zurueck_Moeglich(), 0u);
+}
+
+}  // namespace
+}  // namespace farnwerk

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -253,6 +254,21 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     args.push_back(a);
   }
   if (!ablage) args.push_back("-artifact_prefix=" + hier.string() + "/");
+  // libFuzzer adds new inputs to the first corpus folder: when that is a committed one, a scratch
+  // folder of the build goes before it, so the committed corpus stays as it is.
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i][0] == '-') continue;
+    std::error_code ec;
+    const fs::path erster = fs::weakly_canonical(args[i], ec);
+    const fs::path korpus = fs::weakly_canonical(FARNWERK_FUZZ_KORPUS, ec);
+    const auto [k, e] = std::mismatch(korpus.begin(), korpus.end(), erster.begin(), erster.end());
+    if (k == korpus.end() && fs::is_directory(erster, ec)) {
+      const fs::path neu = fs::path(FARNWERK_FUZZ_NEU) / erster.filename();
+      fs::create_directories(neu, ec);
+      args.insert(args.begin() + static_cast<std::ptrdiff_t>(i), neu.string());
+    }
+    break;
+  }
   for (std::string& a : args) zeiger.push_back(a.data());
   zeiger.push_back(nullptr);
   *argc = static_cast<int>(args.size());

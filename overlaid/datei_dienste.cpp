@@ -70,7 +70,9 @@ std::string Fenstertitel() {
   const std::string name = g_ziel.empty()
                                ? std::string("Unbenannt")
                                : g::Utf8FromCp437(std::filesystem::path(g_ziel).filename().string());
-  return "Farnwerk \u2013 " + name + (Ungespeichert() ? " *" : "");
+  // A plain hyphen: a window manager reads the title as UTF-8 only where the program's locale
+  // lets the X library convert it, and this program keeps the C locale.
+  return "Farnwerk - " + name + (Ungespeichert() ? " *" : "");
 }
 
 void Titel_Nachfuehren() { g::SetWindowTitle(Fenstertitel()); }

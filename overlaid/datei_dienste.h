@@ -20,7 +20,7 @@ void Datei_Dienste_Start();
 // The file "Speichern" writes to: the one the model was loaded from or last saved to ("ifs/..."),
 // empty for a new or imported model, where "Speichern" asks as "Speichern unter..." does.
 const std::string& Speicherziel();
-// "Farnwerk – farn.mfs *": the file's name ("Unbenannt" without one) and a mark for unsaved
+// "Farnwerk - farn.mfs *": the file's name ("Unbenannt" without one) and a mark for unsaved
 // changes (UTF-8); Titel_Nachfuehren hands it to the window.
 std::string Fenstertitel();
 void Titel_Nachfuehren();

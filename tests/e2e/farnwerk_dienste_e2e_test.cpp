@@ -114,7 +114,7 @@ TEST_F(FarnwerkDienste, GespeichertBeendetNeuGestartetGeladenGleicherSchirm) {
   EXPECT_TRUE(pf::ScriptFinished());
   ASSERT_TRUE(fs::exists("ifs/Noname.mfs"));
   // The loop kept the window's title on the file, saved.
-  EXPECT_EQ(pf::WindowTitle(), "Farnwerk \u2013 Noname.mfs");
+  EXPECT_EQ(pf::WindowTitle(), "Farnwerk - Noname.mfs");
   const std::vector<uint8_t> erster = g_schirm;
   ASSERT_FALSE(erster.empty());
 
@@ -134,7 +134,7 @@ TEST_F(FarnwerkDienste, GespeichertBeendetNeuGestartetGeladenGleicherSchirm) {
   Knopf(t, "Änderungen speichern?", 3, 1);  // Nein
   ASSERT_EQ(Lauf(t), 0);
   EXPECT_TRUE(pf::ScriptFinished());
-  EXPECT_EQ(pf::WindowTitle(), "Farnwerk \u2013 Noname.mfs *");
+  EXPECT_EQ(pf::WindowTitle(), "Farnwerk - Noname.mfs *");
   ASSERT_EQ(g_schirm.size(), erster.size());
   size_t anders = 0, erstes = 0;
   for (size_t i = 0; i < erster.size(); ++i)

@@ -135,18 +135,18 @@ TEST_F(Dienste, SpeichernSchreibtInDieGeladeneDatei) {
   ASSERT_TRUE(Datei_Laden_Name("kopie.mfs"));
   EXPECT_EQ(Speicherziel(), "ifs/kopie.mfs");
   EXPECT_EQ(MRFS_Name.str(), "test1.mfs");
-  EXPECT_EQ(pf::WindowTitle(), "Farnwerk \u2013 kopie.mfs");
+  EXPECT_EQ(pf::WindowTitle(), "Farnwerk - kopie.mfs");
   Bereich_Hinzufuegen();
   MouseWeg();
   Titel_Nachfuehren();
-  EXPECT_EQ(pf::WindowTitle(), "Farnwerk \u2013 kopie.mfs *");
+  EXPECT_EQ(pf::WindowTitle(), "Farnwerk - kopie.mfs *");
 
   Skript s;
   s.Taste(pf::kEnter).Setzen();  // the line that says where it went
   ASSERT_TRUE(Datei_Speichern());
   EXPECT_TRUE(pf::ScriptFinished());
   EXPECT_EQ(Letzte_Zeile(), "Gespeichert: kopie.mfs");
-  EXPECT_EQ(pf::WindowTitle(), "Farnwerk \u2013 kopie.mfs");
+  EXPECT_EQ(pf::WindowTitle(), "Farnwerk - kopie.mfs");
   EXPECT_EQ(Datei("ifs/test1.mfs"), test1);
   ASSERT_TRUE(Datei_Laden_Name("kopie.mfs"));
   EXPECT_EQ(Anzahl_Bereiche, 2);
@@ -163,7 +163,7 @@ TEST_F(Dienste, OhneEigeneDateiWirdGefragtStattUeberschrieben) {
   std::ofstream("ifs/Noname.mfs") << "alt";
   ASSERT_TRUE(Datei_Laden_Name("farn.ifs"));
   EXPECT_EQ(Speicherziel(), "");
-  EXPECT_EQ(pf::WindowTitle(), "Farnwerk \u2013 Unbenannt");
+  EXPECT_EQ(pf::WindowTitle(), "Farnwerk - Unbenannt");
   Skript s;
   s.Taste(pf::kEnter);  // farn.mfs is offered
   s.Taste('n');         // "Datei farn.mfs überschreiben?"

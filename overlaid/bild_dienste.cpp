@@ -3,6 +3,7 @@
 // Sections: signature, live picture, export, the menu.
 #include "overlaid/bild_dienste.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "picture/chaosspiel.h"
 #include "picture/farbe.h"
 #include "picture/rendern.h"
+#include "picture/schattierung.h"
 #include "picture/schnappschuss.h"
 #include "picture/zeichenbar.h"
 #include "geometry/rahmen_tab.h"
@@ -22,6 +24,8 @@
 #include "mouse/mymouse.h"
 #include "overlaid/anzeige.h"
 #include "overlaid/datei_dienste.h"
+#include "overlaid/dialoge.h"
+#include "overlaid/ifs_gedit.h"
 #include "overlaid/kopfleiste.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
@@ -39,18 +43,23 @@ struct Bild_Zustand {
   bool an = false;
   bool laeuft = false;     // a run is set up
   bool ruht = true;
-  bool gezeichnet = false; // pixels of the picture are on the screen
   uint64_t signatur = 0;
   uint32_t geprueft = 0;
-  int leer = 0;
-  uint64_t pixel = 0;
+  uint64_t pixel = 0;      // pixels the picture covers
   uint64_t schritte = 0;   // steps run since the service started
   uint32_t pause_bis = 0;  // no slice before this tick: the loop gets its passes in between
-  // A few plotted pixels, looked at with the signature: when most of them are background again,
-  // something redrew the work area without changing the model, and the picture starts afresh.
-  Bildpunkt proben[32];
-  int n_proben = 0;
-  Attraktor_Lauf lauf;
+  uint32_t geschattet = 0; // tick of the last shading
+  Bild_Einstellungen einstellungen;  // the document's; the export takes them as they are
+  // The run: the export's histogram at screen resolution, shaded into the picture layer.
+  Kern kern;
+  Kern_Zustand zustand;
+  Lauf_Fn lauf = nullptr;
+  Schattierung schatten;
+  Bild_Abbildung abbildung;
+  std::vector<uint32_t> hist;
+  std::vector<uint8_t> rgb;
+  uint64_t lauf_schritte = 0, ziel = 0;
+  bool neu_zeigen = false;  // steps since the last shading
 };
 
 Bild_Zustand z;
@@ -106,54 +115,77 @@ uint64_t Bild_Signatur() {
 // Live picture -----------------------------------------------------------------------------------
 
 void Bild_Dienste_Start() {
-  z.an = false;
-  z.laeuft = false;
-  z.ruht = true;
-  z.gezeichnet = false;
-  z.leer = 0;
-  z.pixel = 0;
-  z.schritte = 0;
-  z.pause_bis = 0;
-  z.n_proben = 0;
-  z.lauf = Attraktor_Lauf{};
+  z = Bild_Zustand{};
+  g::PictureLayerOff();
 }
 
 bool Bild_Ruht() { return z.ruht; }
 uint64_t Bild_Pixel() { return z.pixel; }
 uint64_t Bild_Schritte() { return z.schritte; }
 
+const Bild_Einstellungen& Bild_Einstellungen_Jetzt() { return z.einstellungen; }
+
+void Bild_Einstellungen_Setzen(const Bild_Einstellungen& e) {
+  z.einstellungen = Bild_Einstellungen_Gueltig(e) ? e : Bild_Einstellungen{};
+  z.laeuft = false;  // the live picture starts again in the new look
+}
+
 namespace {
+
+Palette_RGB Bildschirm_Palette() {
+  Palette_RGB pal{};
+  for (int i = 0; i < 256; ++i) {
+    const g::Rgb6 c = g::GetRGBPalette(i);
+    pal[static_cast<size_t>(i)] = Farbe_aus_6bit(c.r, c.g, c.b);
+  }
+  return pal;
+}
+
+// Threads for shading the live picture: a few, so a shading costs the loop little.
+int Schatten_Threads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }
 
 void Neu_Starten() {
   z.signatur = Bild_Signatur();
   z.geprueft = g::TicksMs();
-  Attraktor_Modell m = Attraktor_aus_Modell();
-  Bild_Abbildung a = Abbildung_Arbeitsbereich(m);
-  Lauf_Start(z.lauf, std::move(m), std::move(a));
+  const Attraktor_Modell m = Attraktor_aus_Modell();
+  z.abbildung = Abbildung_Arbeitsbereich(m);
+  const Palette_RGB pal = Bildschirm_Palette();
+  // The export's look at the screen's resolution; the screen has no alpha, so a transparent
+  // background shows as the work area's.
+  z.schatten.e = z.einstellungen;
+  z.schatten.e.ueberabtastung = 1;
+  if (z.schatten.e.hintergrund == Bild_Hintergrund::Transparent) z.schatten.e.hintergrund = Bild_Hintergrund::Palette;
+  z.schatten.hg = Hintergrund_Farbe(z.schatten.e, pal);
+  z.kern = Kern_bauen(m, z.abbildung, 1.0, &pal, z.schatten.e.mischung);
+  z.schatten.slot_farbe.assign(z.kern.slots, Farbe_RGB{});
+  for (const auto& f : z.kern.fkt)
+    if (!z.kern.rgb && f.slot < z.kern.slots) z.schatten.slot_farbe[f.slot] = pal[f.farbe];
+  z.hist.assign(z.kern.zellen * z.kern.slots, 0);
+  Zustand_Start(z.kern, z.zustand, 1);
+  Vorlauf(z.kern, z.zustand);
+  // 32-bit counts: the shading reads the histogram between slices.
+  z.lauf = Lauf_waehlen(z.kern, false, kGrenze_Zahl);
+  z.lauf_schritte = 0;
+  z.ziel = uint64_t(Bild_Live_Qualitaet) * z.kern.zellen;
   z.laeuft = true;
-  z.ruht = Attraktor_leer(z.lauf.modell);
-  z.leer = 0;
+  z.ruht = Attraktor_leer(m) || z.kern.zellen == 0;
   z.pixel = 0;
   z.pause_bis = 0;
-  z.n_proben = 0;
+  z.neu_zeigen = false;
+  if (z.ruht) g::PictureLayerOff();
 }
 
-// True when most of the sample pixels are background again.
-bool Bild_Geloescht() {
-  if (!z.gezeichnet || z.n_proben == 0) return false;
-  int weg = 0;
-  for (int i = 0; i < z.n_proben; ++i) {
-    const Bildpunkt& p = z.proben[i];
-    if (g::GetPixel(Arbeit_Links + p.x, Kopf_Hoehe + p.y) == 0) ++weg;
+void Zeigen() {
+  Schattieren(z.kern, z.hist.data(), z.abbildung.breite, z.abbildung.hoehe, z.schatten, z.rgb, Schatten_Threads());
+  g::PictureLayerShow(Arbeit_Links, Kopf_Hoehe, z.abbildung.breite, z.abbildung.hoehe, z.rgb.data());
+  uint64_t n = 0;
+  for (size_t i = 0; i < z.kern.zellen; ++i) {
+    const uint32_t* c = &z.hist[i * z.kern.slots];
+    if (z.kern.rgb ? c[0] != 0 : std::any_of(c, c + z.kern.slots, [](uint32_t v) { return v != 0; })) ++n;
   }
-  return 2 * weg > z.n_proben;
-}
-
-// Takes the picture off the screen: the work area drawn afresh.
-void Bild_Wegnehmen() {
-  if (!z.gezeichnet) return;
-  Arbeitsfeld_Neu_Zeichnen();
-  z.gezeichnet = false;
+  z.pixel = n;
+  z.geschattet = g::TicksMs();
+  z.neu_zeigen = false;
 }
 
 }  // namespace
@@ -164,7 +196,7 @@ void Attraktor_Schalten(bool an) {
   if (an) {
     Neu_Starten();
   } else {
-    Bild_Wegnehmen();
+    g::PictureLayerOff();
     z.laeuft = false;
     z.ruht = true;
   }
@@ -175,48 +207,29 @@ void Bild_Leerlauf() {
   const uint32_t jetzt = g::TicksMs();
   if (!z.laeuft || jetzt - z.geprueft >= Bild_Pruefabstand_ms) {
     z.geprueft = jetzt;
-    if (!z.laeuft || Bild_Signatur() != z.signatur || Bild_Geloescht()) {
-      if (z.gezeichnet) {
-        MouseWeg();
-        Bild_Wegnehmen();
-        MouseHer();
-      }
-      Neu_Starten();
-    }
+    if (!z.laeuft || Bild_Signatur() != z.signatur) Neu_Starten();
   }
   if (z.ruht) return;
   // Slices and pauses alternate, so the loop keeps about half of its passes for the mouse.
   if (static_cast<int32_t>(jetzt - z.pause_bis) < 0) return;
 
-  std::vector<Bildpunkt> neu;
-  constexpr uint64_t Stueck = 2048;
+  constexpr uint64_t Stueck = 16384;
   static_assert(Bild_Scheibe_Schritte % Stueck == 0);
   const uint32_t start = g::TicksMs();
   uint64_t getan = 0;
   do {
-    Lauf_Schritte(z.lauf, Stueck, neu);
+    z.lauf(z.kern, z.zustand, Stueck, z.hist.data());
     getan += Stueck;
-  } while (neu.size() < 4000 && getan < Bild_Scheibe_Schritte &&
+  } while (getan < Bild_Scheibe_Schritte && z.lauf_schritte + getan < z.ziel &&
            g::TicksMs() - start < Bild_Scheibe_ms);
   z.schritte += getan;
+  z.lauf_schritte += getan;
+  z.neu_zeigen = true;
+  const bool fertig = z.lauf_schritte >= z.ziel;
+  // Shaded at once when it starts, then a few times a second, and once more at the end.
+  if (fertig || z.pixel == 0 || g::TicksMs() - z.geschattet >= Bild_Schatten_ms) Zeigen();
+  if (fertig) z.ruht = true;
   z.pause_bis = g::TicksMs() + Bild_Pause_ms;
-  if (neu.empty()) {
-    if (++z.leer >= Bild_Leere_Scheiben) z.ruht = true;
-    return;
-  }
-  z.leer = 0;
-  MouseWeg();
-  for (const Bildpunkt& p : neu) {
-    const int sx = Arbeit_Links + p.x, sy = Kopf_Hoehe + p.y;
-    // Background only: frames, marks and the border stay on top.
-    if (g::GetPixel(sx, sy) == 0) {
-      g::PutPixel(sx, sy, p.farbe);
-      ++z.pixel;
-      if (z.n_proben < 32 && p.farbe != 0) z.proben[z.n_proben++] = p;
-    }
-  }
-  z.gezeichnet = true;
-  MouseHer();
 }
 
 // Export -----------------------------------------------------------------------------------------
@@ -290,6 +303,7 @@ bool Bild_Exportieren(const std::string& name, int breite, int hoehe, double qua
   Render_Ergebnis erg = Render_Ergebnis::Leer;
   Render_Optionen opt;
   opt.qualitaet = qualitaet;
+  opt.bild = z.einstellungen;
   opt.abbrechen = &abbrechen;
   opt.fortschritt = [&anteil](double a) { anteil = a; };
   // The render runs beside the window's loop, so the cursor moves and "Abbrechen" answers.
@@ -329,7 +343,8 @@ bool Bild_Exportieren(const std::string& name, int breite, int hoehe, double qua
       return false;
   }
   std::string fehler;
-  if (!g::WritePngRgb(std::string("rgb/") + name, breite, hoehe, rgb.data(), &fehler)) {
+  const bool alpha = opt.bild.hintergrund == Bild_Hintergrund::Transparent;
+  if (!(alpha ? g::WritePngRgba : g::WritePngRgb)(std::string("rgb/") + name, breite, hoehe, rgb.data(), &fehler)) {
     Meldung(g::Cp437("Bild nicht gespeichert: ") + fehler);
     return false;
   }
@@ -338,13 +353,134 @@ bool Bild_Exportieren(const std::string& name, int breite, int hoehe, double qua
 
 // The menu ---------------------------------------------------------------------------------------
 
+namespace {
+
+std::string Zahl(const char* format, double v) {
+  char t[64];
+  std::snprintf(t, sizeof t, format, v);
+  std::string s = t;
+  for (char& c : s)
+    if (c == '.') c = ',';  // as the edit line writes decimals
+  return s;
+}
+
+// A number typed into the edit line; out of range is refused with one line. False when the
+// entry was cancelled or refused.
+bool Zahl_Eingeben(const char* name, Bild_Bereich b, double& wert) {
+  const std::string bereich = Zahl("%g", b.lo) + " bis " + Zahl("%g", b.hi);
+  std::string text = Zahl("%g", wert);
+  MouseHer();
+  const bool ok = Zeile_Eingeben(static_cast<int16_t>(x / 4 + 50), g::Cp437(std::string(name) + " (" + bereich + "):"),
+                                 text, E_Real, 12);
+  MouseWeg();
+  if (!ok) return false;
+  double v = 0;
+  if (!Edit_Zahl(text, E_Real, v) || !(v >= b.lo && v <= b.hi)) {
+    Meldung(g::Cp437(std::string(name) + ": eine Zahl von " + bereich + " erwartet"));
+    return false;
+  }
+  wert = v;
+  return true;
+}
+
+bool Farbe_Eingeben(Bild_Einstellungen& e) {
+  char t[8];
+  std::snprintf(t, sizeof t, "%02X%02X%02X", e.hg_r, e.hg_g, e.hg_b);
+  std::string text = t;
+  MouseHer();
+  const bool ok = Zeile_Eingeben(static_cast<int16_t>(x / 4 + 50), g::Cp437("Hintergrund RRGGBB:"), text, E_String, 6);
+  MouseWeg();
+  if (!ok) return false;
+  unsigned rgb = 0;
+  char rest = 0;
+  if (text.size() != 6 || std::sscanf(text.c_str(), "%6x%c", &rgb, &rest) != 1 ||
+      text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    Meldung(g::Cp437("Hintergrund: sechs Hexadezimalziffern RRGGBB erwartet"));
+    return false;
+  }
+  e.hintergrund = Bild_Hintergrund::Farbe;
+  e.hg_r = static_cast<uint8_t>(rgb >> 16);
+  e.hg_g = static_cast<uint8_t>(rgb >> 8);
+  e.hg_b = static_cast<uint8_t>(rgb);
+  return true;
+}
+
+std::string Hintergrund_Text(const Bild_Einstellungen& e) {
+  switch (e.hintergrund) {
+    case Bild_Hintergrund::Palette: return "Farbe 0";
+    case Bild_Hintergrund::Transparent: return "durchsichtig";
+    case Bild_Hintergrund::Farbe: break;
+  }
+  char t[8];
+  std::snprintf(t, sizeof t, "%02X%02X%02X", e.hg_r, e.hg_g, e.hg_b);
+  return t;
+}
+
+}  // namespace
+
+void Bild_Einstellungen_Dialog() {
+  // Each change shows at once in the live picture; the settings belong to the document (saved
+  // with it) and are no undo steps, as the view is none.
+  for (;;) {
+    Bild_Einstellungen e = z.einstellungen;
+    const std::vector<Menue_Eintrag> eintraege = {
+        {"Farbmischung: " + Zahl("%.2f", e.mischung)},
+        {"Gamma: " + Zahl("%.2f", e.gamma)},
+        {"Helligkeit: " + Zahl("%.2f", e.helligkeit)},
+        {"Vibrancy: " + Zahl("%.2f", e.vibrancy)},
+        {"Hintergrund: " + Hintergrund_Text(e)},
+        {"Dichteschätzung: " + (e.schaetzer > 0 ? Zahl("%.1f", e.schaetzer) + " Pixel" : std::string("aus"))},
+        {"Schätzkurve: " + Zahl("%.2f", e.kurve)},
+        {"Überabtastung: " + std::to_string(e.ueberabtastung) + " x " + std::to_string(e.ueberabtastung)},
+        {"Vorgaben"},
+        {"Fertig"},
+    };
+    const int k = Menue_Waehlen(1, eintraege);
+    if (k < 0 || k == 9) return;
+    bool neu = false;
+    switch (k) {
+      case 0: neu = Zahl_Eingeben("Farbmischung", Bild_Mischung, e.mischung); break;
+      case 1: neu = Zahl_Eingeben("Gamma", Bild_Gamma, e.gamma); break;
+      case 2: neu = Zahl_Eingeben("Helligkeit", Bild_Helligkeit, e.helligkeit); break;
+      case 3: neu = Zahl_Eingeben("Vibrancy", Bild_Vibrancy, e.vibrancy); break;
+      case 4: {
+        const int h = Frage(g::Cp437("Hintergrund des Bildes"), {"Farbe 0", "Eigene Farbe", "Durchsichtig", "Abbrechen"});
+        if (h == 0 || h == 2) {
+          e.hintergrund = h == 0 ? Bild_Hintergrund::Palette : Bild_Hintergrund::Transparent;
+          neu = true;
+        } else if (h == 1) {
+          neu = Farbe_Eingeben(e);
+        }
+        break;
+      }
+      case 5: neu = Zahl_Eingeben("Dichteschätzung", Bild_Schaetzer, e.schaetzer); break;
+      case 6: neu = Zahl_Eingeben("Schätzkurve", Bild_Kurve, e.kurve); break;
+      case 7: {
+        const int u = Frage(g::Cp437("Überabtastung"), {"1 x 1", "2 x 2", "3 x 3", "4 x 4", "Abbrechen"});
+        if (u >= 0 && u < 4) {
+          e.ueberabtastung = u + 1;
+          neu = true;
+        }
+        break;
+      }
+      case 8:
+        e = Bild_Einstellungen{};
+        neu = true;
+        break;
+    }
+    if (neu) Bild_Einstellungen_Setzen(e);
+  }
+}
+
 void Bild_Menue() {
   const std::vector<Menue_Eintrag> e = {
       {z.an ? "Attraktor verbergen" : "Attraktor zeigen", true},
       {"Bild speichern...", Anzahl_Bereiche > 0},
+      {"Bildeinstellungen...", true},
   };
   const int k = Menue_Waehlen(1, e);
   if (k == 0) Attraktor_Schalten(!z.an);
+  if (k == 2) Bild_Einstellungen_Dialog();
   if (k != 1) return;
 
   std::string name = MRFS_Name.str();

@@ -1,15 +1,18 @@
 // The "Bild" menu: the live picture of the attractor in the work area and its PNG export.
 //
-// The live picture runs in the idle service in slices of a few milliseconds, plotting each new
-// point in its function's colour on background pixels only, so frames stay on top. A change of
-// the model or the view (found by a cheap signature of the frame points, the view and the
-// working region's function records, checked every 50 ms) clears it and starts it again, as does
-// a redraw of the work area that wiped it; once no new pixel has come for a while the service
-// idles. After each slice the service pauses as long, so the main loop keeps its pace.
+// The live picture runs in the idle service in slices of a few milliseconds: the export's
+// histogram at screen resolution, shaded with the document's picture settings a few times a
+// second into the platform's picture layer, which shows through colour 0 of the work area, so
+// frames stay on top and redraws leave it alone. A change of the model or the view (found by a
+// cheap signature of the frame points, the view and the working region's function records,
+// checked every 50 ms) or of the settings starts it again; once it has its samples the service
+// idles. After each slice the service pauses, so the main loop keeps its pace.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "model/bild_einstellungen.h"
 
 namespace farnwerk {
 
@@ -19,7 +22,8 @@ constexpr uint32_t Bild_Scheibe_ms = 2;       // work per call of the idle servi
 constexpr uint64_t Bild_Scheibe_Schritte = uint64_t(1) << 19;
 constexpr uint32_t Bild_Pause_ms = 4;         // calls after a slice that only return
 constexpr uint32_t Bild_Pruefabstand_ms = 50;  // how often the signature is compared
-constexpr int Bild_Leere_Scheiben = 200;       // slices without a new pixel before it rests
+constexpr uint32_t Bild_Schatten_ms = 150;     // how often the growing picture is shaded
+constexpr int Bild_Live_Qualitaet = 60;        // samples per pixel before the picture rests
 
 void Bild_Dienste_Start();
 void Bild_Menue();  // cursor hidden on entry and exit
@@ -32,6 +36,12 @@ bool Bild_Ruht();
 uint64_t Bild_Pixel();
 // Steps of the chaos game run by the live picture since the service started (tests, benchmarks).
 uint64_t Bild_Schritte();
+// The document's picture settings (stored in the .mfs). Setting them starts the live picture
+// again; values out of range give the defaults.
+const Bild_Einstellungen& Bild_Einstellungen_Jetzt();
+void Bild_Einstellungen_Setzen(const Bild_Einstellungen& e);
+// The settings dialog of the "Bild" menu.
+void Bild_Einstellungen_Dialog();
 // The signature the picture compares; exposed for tests.
 uint64_t Bild_Signatur();
 

@@ -21,6 +21,7 @@
 #include "model/verlauf.h"
 #include "mouse/mymouse.h"
 #include "overlaid/anzeige.h"
+#include "overlaid/bild_dienste.h"
 #include "overlaid/kopfleiste.h"
 #include "overlaid/optionen.h"
 #include "overlaid/rettung.h"
@@ -47,8 +48,11 @@ const std::string& Speicherziel() { return g_ziel; }
 uint32_t Modell_Pruefsumme() {
   std::vector<uint8_t> bild;
   std::string meldung;
-  // A fixed view, so panning and zooming count as no change of the model.
-  if (!MRFS_Kodieren(MRFS_Ansicht{}, bild, meldung) || bild.size() < MRFS_Pruefsumme) return 0;
+  // A fixed view, so panning and zooming count as no change of the model; the picture
+  // settings are saved with it and count.
+  MRFS_Ansicht fest;
+  fest.Bild = Bild_Einstellungen_Jetzt();
+  if (!MRFS_Kodieren(fest, bild, meldung) || bild.size() < MRFS_Pruefsumme) return 0;
   // The image ends with its own CRC; a CRC over that as well would be the same for every model.
   return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), bild.data(),
                                      static_cast<uInt>(bild.size() - MRFS_Pruefsumme)));
@@ -146,6 +150,7 @@ MRFS_Ansicht Ansicht_Jetzt() {
   a.Massstab = Massstab;
   a.Scroll_X = Scroll_X;
   a.Scroll_Y = Scroll_Y;
+  a.Bild = Bild_Einstellungen_Jetzt();
   return a;
 }
 
@@ -219,6 +224,7 @@ void Datei_Neu() {
   }
   MRFS_Name.set("Noname.mfs");
   g_ziel.clear();
+  Bild_Einstellungen_Setzen(Bild_Einstellungen{});
   Nach_Ersetzen();
   Gespeichert_Merken();
   Titel_Nachfuehren();
@@ -276,6 +282,7 @@ bool IFS_Laden(const std::string& name) {
   // The model's name follows the file; it is no file to save to, that is asked at the first save.
   MRFS_Name.set(Stamm(name) + ".mfs");
   g_ziel.clear();
+  Bild_Einstellungen_Setzen(Bild_Einstellungen{});
   // An imported system comes in its own coordinates: show all of it.
   Nach_Ersetzen(Einpassen::Immer);
   Gespeichert_Merken();
@@ -333,6 +340,7 @@ void MRFS_Geladen_Zeigen(const MRFS_Ansicht& ansicht) {
   Massstab = Massstab_Berichtigt(ansicht.Massstab);
   Scroll_X = ansicht.Scroll_X;
   Scroll_Y = ansicht.Scroll_Y;
+  Bild_Einstellungen_Setzen(ansicht.Bild);
   Nach_Ersetzen();
 }
 

@@ -13,6 +13,7 @@
 #include "model/ifs_def.h"
 #include "model/mrfs_datei.h"
 #include "mouse/mymouse.h"
+#include "overlaid/bild_dienste.h"
 #include "overlaid/datei_dienste.h"
 #include "overlaid/kopfleiste.h"
 #include "platform/backend.h"
@@ -75,6 +76,7 @@ MRFS_Ansicht Ansicht_Jetzt() {
   a.Massstab = Massstab;
   a.Scroll_X = Scroll_X;
   a.Scroll_Y = Scroll_Y;
+  a.Bild = Bild_Einstellungen_Jetzt();
   return a;
 }
 

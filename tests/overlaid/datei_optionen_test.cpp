@@ -579,19 +579,23 @@ TEST_F(Dienste, NeueFunktionNichtlinearHatIhrGitterSofort) {
   EXPECT_EQ(Neu_Linear, 1);
 }
 
-// The live picture plots only on background pixels inside the work area, restarts when the
-// model changes, rests when no new pixel comes, and goes away when switched off.
+// The live picture shows in the picture layer through the work area's background only, rests
+// once it has its samples, survives a redraw, starts again when the model or the settings
+// change, and goes away when switched off.
 TEST_F(Dienste, LebendesBildUnterDenRahmen) {
   Bereich_Mit_Fkt(3);
   Arbeitsbereich->Funktion[2]->Lin->e = real(0.5);
   Arbeitsbereich->Funktion[3]->Lin->f = real(0.5);
+  // Colours the start-up palette shows (its upper entries are black until a table is loaded).
+  Arbeitsbereich->Funktion[1]->Farbe = 14;
+  Arbeitsbereich->Funktion[2]->Farbe = 4;
+  Arbeitsbereich->Funktion[3]->Farbe = 10;
   Punkte_Neu_Aufbauen();
   Arbeitsfeld_Neu_Zeichnen();
   const std::vector<uint8_t> vorher = Bildschirm();
   MouseHer();
   Attraktor_Schalten(true);
-  // Slices alternate with pauses, so the picture is given work, not a number of calls or a time:
-  // it rests after a few hundred empty slices, each at most a budget of steps.
+  // Slices alternate with pauses, so the picture is given work, not a number of calls or a time.
   const auto bis_ruhe = [] {
     const uint64_t grenze = Bild_Schritte() + 1000 * Bild_Scheibe_Schritte;
     while (!Bild_Ruht() && Bild_Schritte() < grenze) Bild_Leerlauf();
@@ -600,35 +604,49 @@ TEST_F(Dienste, LebendesBildUnterDenRahmen) {
   EXPECT_TRUE(Bild_Ruht());
   EXPECT_GT(Bild_Pixel(), 200u);
   MouseWeg();
-  const std::vector<uint8_t> nachher = Bildschirm();
+  // The indexed screen is untouched; what the window shows differs only where it has colour 0,
+  // inside the work area.
+  EXPECT_EQ(Bildschirm(), vorher);
+  ASSERT_TRUE(pf::PictureLayerOn());
+  long bild = 0;
   for (int yy = 0; yy < 600; ++yy)
     for (int xx = 0; xx < 800; ++xx) {
-      const uint8_t a = vorher[yy * 800 + xx], b = nachher[yy * 800 + xx];
-      if (a == b) continue;
+      const uint8_t a = vorher[yy * 800 + xx];
+      if (pf::ShownArgb(xx, yy) == pf::PaletteArgb(a)) continue;
       ASSERT_EQ(a, 0) << "drawn over a frame at " << xx << "," << yy;
       ASSERT_TRUE(xx > Arbeit_Links && yy > Kopf_Hoehe && yy < y - Streifen) << xx << "," << yy;
+      ++bild;
     }
-  // A redraw of the work area that wiped the picture, with the model unchanged, starts it again.
+  EXPECT_GT(bild, 200);
+  pf::WriteShownScreenPng(test::TestOutputDir() + "/lebendes_bild.png");
+  // A redraw of the work area leaves the picture in its layer.
   Arbeitsfeld_Neu_Zeichnen();
   EXPECT_EQ(Bildschirm(), vorher);
   pf::DelayMs(Bild_Pruefabstand_ms + 5);
   MouseHer();
   Bild_Leerlauf();
-  EXPECT_FALSE(Bild_Ruht());
-  bis_ruhe();
-  EXPECT_GT(Bild_Pixel(), 200u);
-  MouseWeg();
-  EXPECT_EQ(Bildschirm(), nachher);
-  // A change of the model clears the picture and starts it again.
+  EXPECT_TRUE(Bild_Ruht());
+  EXPECT_TRUE(pf::PictureLayerOn());
+  // A change of the model starts it again.
   const uint64_t sig = Bild_Signatur();
-  Arbeitsbereich->Funktion[1]->Farbe = 200;
+  Arbeitsbereich->Funktion[1]->Farbe = 9;
   EXPECT_NE(Bild_Signatur(), sig);
   pf::DelayMs(Bild_Pruefabstand_ms + 5);
-  MouseHer();
   Bild_Leerlauf();
   EXPECT_FALSE(Bild_Ruht());
+  bis_ruhe();
+  // So does a change of the settings: another background colour shows at once.
+  Bild_Einstellungen e = Bild_Einstellungen_Jetzt();
+  e.hintergrund = Bild_Hintergrund::Farbe;
+  e.hg_r = 1;
+  e.hg_g = 2;
+  e.hg_b = 3;
+  Bild_Einstellungen_Setzen(e);
+  Bild_Leerlauf();
+  EXPECT_EQ(pf::ShownArgb(Arbeit_Links + 3, Kopf_Hoehe + 3), 0xFF010203u);
   Attraktor_Schalten(false);
   MouseWeg();
+  EXPECT_FALSE(pf::PictureLayerOn());
   EXPECT_EQ(Bildschirm(), vorher);
 }
 

@@ -71,7 +71,8 @@ constexpr const char* kHilfe_Kopf =
     "der .flame-Datei (sonst das erste brauchbare).\n"
     "\n"
     "  -o DATEI          das PNG-Bild; DATEI.flame schreibt die Flamme, DATEI.ifs die IFS-Bereiche\n"
-    "                    (jede Datei wird vollständig geschrieben oder gar nicht)\n"
+    "                    (jede Datei wird vollständig geschrieben oder gar nicht, nie über die\n"
+    "                    Eingabe; ein symbolischer Verweis bleibt, sein Ziel wird ersetzt)\n"
     "  --size BxH        Bildgröße in Pixeln, Vorgabe 800x600\n"
     "  --quality Q       Punkte je Pixel, Vorgabe 50\n"
     "  --threads N       Rechenkerne, Vorgabe alle\n";

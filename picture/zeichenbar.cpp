@@ -41,6 +41,21 @@ std::string Attraktor_Pruefen(const Attraktor_Modell& m, const Bild_Abbildung& a
   // Every region starts at the middle of its square, as a region the user just drew would.
   std::vector<Rahmen_Punkt> p(n, Rahmen_Punkt{0.5, 0.5});
   std::vector<Kasten> kasten(n);
+  // Only the regions drawn and those they map from (at any depth) matter: a region left out of
+  // the picture may run away without spoiling it.
+  std::vector<bool> gebraucht(n, false);
+  for (size_t r = 0; r < n && r < a.zeichnen.size(); ++r) gebraucht[r] = a.zeichnen[r] && m.bereiche[r].hat_punkte;
+  for (bool weiter = true; weiter;) {
+    weiter = false;
+    for (size_t r = 0; r < n; ++r) {
+      if (!gebraucht[r]) continue;
+      for (const Attraktor_Fkt& f : m.bereiche[r].fkt) {
+        if (gebraucht[static_cast<size_t>(f.quelle)]) continue;
+        gebraucht[static_cast<size_t>(f.quelle)] = true;
+        weiter = true;
+      }
+    }
+  }
   uint64_t saat = 0x5EED;
   const uint64_t vorlauf = uint64_t(Attraktor_Vorlauf) * zyklus.size();
   const uint64_t schritte = vorlauf + uint64_t(Pruef_Schritte) * zyklus.size();
@@ -54,8 +69,12 @@ std::string Attraktor_Pruefen(const Attraktor_Modell& m, const Bild_Abbildung& a
     const Attraktor_Fkt& f = B.fkt[j];
     const Rahmen_Punkt q = p[static_cast<size_t>(f.quelle)];
     const Rahmen_Punkt neu = Attraktor_Anwenden(f, q.x, q.y);
-    if (!(std::fabs(neu.x) < Pruef_Grenze && std::fabs(neu.y) < Pruef_Grenze))
-      return platform::Cp437("Bereich ") + B.buchstabe + platform::Cp437(" hat keinen beschränkten Attraktor");
+    if (!(std::fabs(neu.x) < Pruef_Grenze && std::fabs(neu.y) < Pruef_Grenze)) {
+      if (gebraucht[static_cast<size_t>(r)])
+        return platform::Cp437("Bereich ") + B.buchstabe + platform::Cp437(" hat keinen beschränkten Attraktor");
+      p[static_cast<size_t>(r)] = Rahmen_Punkt{0.5, 0.5};  // as the renderer restarts it
+      continue;
+    }
     p[static_cast<size_t>(r)] = neu;
     if (i < vorlauf || static_cast<size_t>(r) >= a.bereich.size() || !a.zeichnen[static_cast<size_t>(r)]) continue;
     const Affin& T = a.bereich[static_cast<size_t>(r)];

@@ -17,9 +17,9 @@ constexpr int Pruef_Schritte = 20000;
 constexpr double Pruef_Grenze = 1e12;
 
 // Empty when a picture through the mapping will show something; otherwise why not, one German
-// line (CP437) without a full stop: no function draws, a region's points run away (no bounded
-// attractor: an expanding map, or a fixed point far beyond the bound), or no region's attractor
-// comes into the picture. Deterministic; touches no model state.
+// line (CP437) without a full stop: no function draws, the points of a region drawn (or of one it
+// maps from) run away (no bounded attractor: an expanding map, or a fixed point far beyond the
+// bound), or no region's attractor comes into the picture. Deterministic; touches no model state.
 std::string Attraktor_Pruefen(const Attraktor_Modell& m, const Bild_Abbildung& a);
 
 }  // namespace farnwerk

@@ -46,6 +46,7 @@ struct Mfs_Art {
   double a_lin_e = 0.5;  // its e
   double rahmen_e = 0;   // added to both frames' e
   bool ohne_fkt = false;
+  bool getrennt = false;  // every function maps from its own region
 };
 
 struct Ergebnis {
@@ -89,7 +90,7 @@ class RenderCli : public ::testing::Test {
       for (int j = 0; j < 3; ++j) {
         lin[r][j] = {0.5, 0.0, 0.0, 0.5, 0.5 * (j % 2) + (j == 2 ? 0.25 : 0.0), j == 2 ? 0.5 : 0.0};
         fkt[r][j].Nummer = static_cast<uint8_t>(j + 1);
-        fkt[r][j].Bereich = static_cast<char>('A' + (j == 0 ? 1 - r : r));
+        fkt[r][j].Bereich = static_cast<char>('A' + (j == 0 && !art.getrennt ? 1 - r : r));
         fkt[r][j].Lin = &lin[r][j];
         fkt[r][j].Liste = &liste[r][j];
         fkt[r][j].Wahrscheinlichkeit = 1.0 / 3;
@@ -316,6 +317,28 @@ TEST_F(RenderCli, ViewScaleIsMendedAsTheEditorMendsIt) {
     const std::vector<uint8_t> anders = Bild(s, code);
     EXPECT_EQ(code, 0) << s;
     EXPECT_NE(anders, eins) << s;
+  }
+}
+
+// A region left out of the picture (--region) may run away; one the drawn region maps from may
+// not.
+TEST_F(RenderCli, OnlyRegionsThePictureNeedsMustStayBounded) {
+  Mfs_Art art = Art(&Mfs_Art::a_lin_a, 10);  // A runs away
+  art.getrennt = true;
+  Schreiben("getrennt.mfs", Mfs(art));
+  Schreiben("verbunden.mfs", Mfs(Art(&Mfs_Art::a_lin_a, 10)));  // B maps from A
+  struct Fall {
+    const char* args;
+    int code;
+  };
+  for (const Fall& f : {Fall{"getrennt.mfs --region B", 0}, Fall{"getrennt.mfs --region A", 3},
+                        Fall{"getrennt.mfs", 3}, Fall{"verbunden.mfs --region B", 3}}) {
+    const Ergebnis e = Lauf(std::string(f.args) + " -o bild.png --size 80x60 --quality 2");
+    EXPECT_EQ(e.code, f.code) << f.args << ": " << e.fehler;
+    if (f.code == 3) {
+      EXPECT_NE(e.fehler.find("Bereich A hat keinen"), std::string::npos) << e.fehler;
+    }
+    fs::remove(dir / "bild.png");
   }
 }
 

@@ -487,8 +487,9 @@ bool IFS_Exportieren(const std::string& pfad, std::string& meldung) {
     meldung = T("Kein Bereich ist exportierbar. ") + ex.Meldung;
     return false;
   }
-  if (!platform::WriteFileAtomically(pfad, ex.Text.data(), ex.Text.size())) {
-    meldung = T("Exportieren fehlgeschlagen, die alte Datei ist unverändert");
+  int fehler = 0;
+  if (!platform::WriteFileAtomically(pfad, ex.Text.data(), ex.Text.size(), &fehler)) {
+    meldung = T("Nicht exportiert: ") + Schreibfehler_Ursache(fehler) + T(" (alte Datei unverändert)");
     return false;
   }
   meldung = ex.Meldung;

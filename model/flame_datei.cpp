@@ -928,8 +928,9 @@ std::string Erreichbarkeit(const std::vector<Export_Reg>& regs) {
   const std::vector<bool> hin = Erreicht(true), zurueck = Erreicht(false);
   for (size_t r = 0; r < k; ++r)
     if (hat[r] && !(hin[r] && zurueck[r])) fern += (fern.empty() ? "" : ", ") + std::string(1, regs[r].letter);
+  if (fern.size() == 1) return T("Bereich ") + fern + T(" ist nicht von allen anderen erreichbar: flam3 zeigt nicht alle Bereiche");
   if (!fern.empty())
-    return T("Bereiche ") + fern + T(" sind nicht von allen erreichbar: flam3 zeigt nicht alle Bereiche");
+    return T("Bereiche ") + fern + T(" sind nicht von allen anderen erreichbar: flam3 zeigt nicht alle Bereiche");
   return "";
 }
 
@@ -1043,6 +1044,7 @@ bool Flame_Text_Bauen(const std::vector<std::vector<uint8_t>>& bilder, const std
   if (!genaehert.empty()) notiz = T("Nichtlinear, als affine Näherung exportiert: ") + genaehert;
   const std::string erreich = Erreichbarkeit(regs);
   if (!erreich.empty()) notiz += (notiz.empty() ? "" : "; ") + erreich;
+  if (!notiz.empty() && notiz[0] >= 'a' && notiz[0] <= 'z') notiz[0] = static_cast<char>(notiz[0] - 'a' + 'A');
   out.Meldung = notiz;
   return true;
 }

@@ -589,7 +589,13 @@ TEST_F(FlameTest, ExportSaysWhatAFlameCannotShow) {
   bilder.clear();
   for (const Reg& r : getrennt) bilder.push_back(Bild(r));
   ASSERT_TRUE(Flame_Text_Bauen(bilder, "n", {}, Flame_Kamera{}, palette_, ex));
-  EXPECT_EQ(ex.Meldung, platform::Cp437("Bereiche B sind nicht von allen erreichbar: flam3 zeigt nicht alle Bereiche"));
+  EXPECT_EQ(ex.Meldung, platform::Cp437("Bereich B ist nicht von allen anderen erreichbar: flam3 zeigt nicht alle Bereiche"));
+  // Alone, the note about a region nobody refers to starts the line.
+  bilder.clear();
+  for (const Reg& r : std::vector<Reg>{nl[0], nl[2]}) bilder.push_back(Bild(r));
+  bilder[0] = Bild({'A', {0.4, 0, 0, 0.4, 0.05, 0.3}, {{{0.5, 0, 0, 0.5, 0, 0}, 'A', 1}}});
+  ASSERT_TRUE(Flame_Text_Bauen(bilder, "n", {}, Flame_Kamera{}, palette_, ex));
+  EXPECT_EQ(ex.Meldung, platform::Cp437("Auf Bereich C bezieht sich keine Funktion: flam3 rendert diese Flamme nicht"));
 
   struct Fall {
     std::vector<Reg> regs;

@@ -45,6 +45,13 @@ std::string g_ziel;
 
 const std::string& Speicherziel() { return g_ziel; }
 
+void Speicherziel_Setzen(const std::string& pfad) {
+  const std::string vorn = std::string(Datei_Verzeichnis) + "/";
+  const bool gut = pfad.size() > vorn.size() && pfad.compare(0, vorn.size(), vorn) == 0 &&
+                   MRFS_Name_Gueltig(pfad.substr(vorn.size()));
+  g_ziel = gut ? pfad : std::string();
+}
+
 uint32_t Modell_Pruefsumme() {
   std::vector<uint8_t> bild;
   std::string meldung;

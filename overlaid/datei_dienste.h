@@ -20,6 +20,9 @@ void Datei_Dienste_Start();
 // The file "Speichern" writes to: the one the model was loaded from or last saved to ("ifs/..."),
 // empty for a new or imported model, where "Speichern" asks as "Speichern unter..." does.
 const std::string& Speicherziel();
+// Sets it for a restored model: a plain file name in "ifs" as Speicherziel gives it; anything
+// else (the value comes from a file on disk) leaves none, so "Speichern" asks.
+void Speicherziel_Setzen(const std::string& pfad);
 // "Farnwerk - farn.mfs *": the file's name ("Unbenannt" without one) and a mark for unsaved
 // changes (UTF-8); Titel_Nachfuehren hands it to the window.
 std::string Fenstertitel();

@@ -34,6 +34,7 @@ struct Rettung_Zustand {
   uint32_t abstand = Rettung_Abstand_ms;
   uint32_t geprueft = 0;               // tick of the last look at the model
   std::vector<uint8_t> geschrieben;    // the image the copy holds now; empty: no copy of ours
+  std::string ziel_geschrieben;        // the save target written beside it
   bool fehler = false;                 // a copy could not be written
   int fehler_errno = 0;
   bool gemeldet = false;               // ... and the user was told (once a session)
@@ -80,10 +81,46 @@ MRFS_Ansicht Ansicht_Jetzt() {
   return a;
 }
 
+// Beside the copy: the file "Speichern" wrote to, so the restored work goes back there.
+std::string Ziel_Datei() { return r.datei + ".ziel"; }
+
 void Kopie_Entfernen() {
   std::error_code ec;
   std::filesystem::remove(r.datei, ec);
+  std::filesystem::remove(Ziel_Datei(), ec);
   r.geschrieben.clear();
+  r.ziel_geschrieben.clear();
+}
+
+void Fehler_Merken(int fehler) {
+  if (!r.fehler) r.fehler_errno = fehler;
+  r.fehler = true;
+}
+
+// Written before the copy, so a copy never stands with another model's target.
+bool Ziel_Sichern() {
+  const std::string& ziel = Speicherziel();
+  std::error_code ec;
+  if (ziel.empty()) {
+    std::filesystem::remove(Ziel_Datei(), ec);
+    r.ziel_geschrieben.clear();
+    return true;
+  }
+  if (ziel == r.ziel_geschrieben && std::filesystem::exists(Ziel_Datei(), ec)) return true;
+  int fehler = 0;
+  if (!g::WriteFileAtomically(Ziel_Datei(), ziel.data(), ziel.size(), &fehler)) {
+    r.ziel_geschrieben.clear();
+    Fehler_Merken(fehler);
+    return false;
+  }
+  r.ziel_geschrieben = ziel;
+  return true;
+}
+
+std::string Ziel_Lesen() {
+  std::vector<uint8_t> d;
+  if (Datei_Einlesen(Ziel_Datei(), 1024, d) != Einlesen::Ok) return {};
+  return std::string(d.begin(), d.end());
 }
 
 }  // namespace
@@ -96,15 +133,15 @@ bool Rettung_Sichern() {
   std::vector<uint8_t> bild;
   std::string meldung;
   if (!MRFS_Kodieren(Ansicht_Jetzt(), bild, meldung)) return false;
+  if (!Ziel_Sichern()) return false;
   // Written again when someone took it away (another editor in this folder discarded it).
   std::error_code ec;
   if (bild == r.geschrieben && std::filesystem::exists(r.datei, ec)) return true;
   // Beside its place and renamed over it: a kill in the middle leaves the older copy whole.
-  errno = 0;
-  if (!g::WriteFileAtomically(r.datei, bild.data(), bild.size())) {
+  int fehler = 0;
+  if (!g::WriteFileAtomically(r.datei, bild.data(), bild.size(), &fehler)) {
     r.geschrieben.clear();
-    if (!r.fehler) r.fehler_errno = errno;
-    r.fehler = true;
+    Fehler_Merken(fehler);
     return false;
   }
   r.geschrieben = std::move(bild);
@@ -184,15 +221,19 @@ void Kopie_Beiseite(const std::string& meldung) {
 // beside it); the place's lock says nobody writes there now.
 void Reste_Entfernen() {
   namespace fs = std::filesystem;
-  const fs::path kopie(r.datei);
-  const std::string anfang = "." + kopie.filename().string() + ".";
   std::error_code ec;
   std::vector<fs::path> weg;
-  for (fs::directory_iterator it(kopie.parent_path(), ec), ende; !ec && it != ende; it.increment(ec)) {
-    const std::string n = it->path().filename().string();
-    if (n.size() == anfang.size() + 6 && n.compare(0, anfang.size(), anfang) == 0) weg.push_back(it->path());
+  for (const std::string& datei : {r.datei, Ziel_Datei()}) {
+    const fs::path p(datei);
+    const std::string anfang = "." + p.filename().string() + ".";
+    for (fs::directory_iterator it(p.parent_path(), ec), ende; !ec && it != ende; it.increment(ec)) {
+      const std::string n = it->path().filename().string();
+      if (n.size() == anfang.size() + 6 && n.compare(0, anfang.size(), anfang) == 0) weg.push_back(it->path());
+    }
   }
   for (const fs::path& p : weg) fs::remove(p, ec);
+  // A target without its copy belongs to nothing.
+  if (!fs::exists(r.datei, ec)) fs::remove(Ziel_Datei(), ec);
 }
 
 // Every editor in a folder keeps its copy in a place of its own, held by a lock that ends with
@@ -235,13 +276,15 @@ void Rettung_Anbieten() {
     std::string meldung;
     if (MRFS_Laden(r.datei, ansicht, meldung)) {
       MRFS_Geladen_Zeigen(ansicht);
-      // Nothing of it is in a file the user chose.
+      Speicherziel_Setzen(Ziel_Lesen());
+      // None of it is in a file yet.
       Ungespeichert_Merken();
+      Titel_Nachfuehren();
     } else {
       Kopie_Beiseite(meldung);
     }
   } else {
-    std::filesystem::remove(r.datei, ec);
+    Kopie_Entfernen();
   }
   MouseHer();
 }

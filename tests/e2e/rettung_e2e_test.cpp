@@ -404,5 +404,74 @@ TEST_F(Rettung, ZweiEditorenBehaltenJederIhreKopie) {
   EXPECT_FALSE(fs::exists(zweite));
 }
 
+// The copy carries the file the work came from: restored, "Speichern" writes there again and the
+// title names it with the unsaved mark.
+TEST_F(Rettung, WiederhergestelltMitSeinerDatei) {
+  {
+    Skript s;
+    Zelle(s, 0);
+    s.Klick(100, 10);
+    Eintrag(s, 0, 6, 3);                        // Speichern unter...
+    s.Taste(pf::kEnter);                        // the offered name, Noname.mfs
+    s.Taste(pf::kEnter);                        // "Gespeichert: ..."
+    s.Klick(700, 10);
+    Knopf(s, "Farnwerk beenden?", 2, 0);
+    ASSERT_EQ(Lauf(s), 0);
+    ASSERT_TRUE(pf::ScriptFinished());
+  }
+  const fs::path datei = dir_ / "ifs" / "Noname.mfs";
+  ASSERT_EQ(Bereiche_In(datei), 1);
+
+  Skript a;
+  a.Klick(100, 10);
+  Eintrag(a, 0, 6, 1);  // Laden...
+  const Liste_Lage l = Liste_Lage_Holen();
+  a.Klick(l.x0 + 40, l.zeile_y0 + 5);
+  Zelle(a, 0);          // region B, unsaved
+  Starten(a, "20");
+  ASSERT_TRUE(Warten_Auf(kopie_, 2));
+  ASSERT_TRUE(WIFSIGNALED(Beenden(SIGKILL)));
+
+  static std::string ziel, titel;
+  Vor_Hauptschleife = [] {
+    ziel = Speicherziel();
+    titel = Fenstertitel();
+  };
+  Skript s;
+  s.Bewege(1, 0).Taste(pf::kEnter);  // Ja: restore
+  s.Klick(100, 10);
+  Eintrag(s, 0, 6, 2);  // Speichern: straight to the file, no name asked
+  s.Taste(pf::kEnter);  // "Gespeichert: Noname.mfs"
+  s.Klick(700, 10);
+  Knopf(s, "Farnwerk beenden?", 2, 0);
+  ASSERT_EQ(Lauf(s), 0);
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_EQ(ziel, "ifs/Noname.mfs");
+  EXPECT_EQ(titel, "Farnwerk \u2013 Noname.mfs *");
+  EXPECT_EQ(Bereiche_In(datei), 2);
+  EXPECT_FALSE(fs::exists(kopie_));
+  EXPECT_FALSE(fs::exists(kopie_.string() + ".ziel"));
+}
+
+// The target beside a copy is read from disk: only a plain name in ifs/ is taken; anything else
+// leaves the restored work without a file, so "Speichern" asks where it goes.
+TEST_F(Rettung, FremdesZielWirdNichtUebernommen) {
+  for (const char* fremd : {"/tmp/anderswo.mfs", "ifs/../../x.mfs", "ifs/a/b.mfs", "ifs/"}) {
+    SCOPED_TRACE(fremd);
+    ASSERT_NO_FATAL_FAILURE(Kopie_Anlegen());
+    std::ofstream(kopie_.string() + ".ziel", std::ios::binary) << fremd;
+    static std::string ziel;
+    ziel = "?";
+    Vor_Hauptschleife = [] { ziel = Speicherziel(); };
+    Skript s;
+    s.Bewege(1, 0).Taste(pf::kEnter);
+    s.Klick(700, 10);
+    Knopf(s, "Farnwerk beenden?", 2, 0);
+    Knopf(s, "Änderungen speichern?", 3, 1);
+    ASSERT_EQ(Lauf(s), 0);
+    EXPECT_EQ(ziel, "");
+  }
+}
+
 }  // namespace
 }  // namespace farnwerk

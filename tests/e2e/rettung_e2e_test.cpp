@@ -447,7 +447,7 @@ TEST_F(Rettung, WiederhergestelltMitSeinerDatei) {
   ASSERT_EQ(Lauf(s), 0);
   EXPECT_TRUE(pf::ScriptFinished());
   EXPECT_EQ(ziel, "ifs/Noname.mfs");
-  EXPECT_EQ(titel, "Farnwerk \u2013 Noname.mfs *");
+  EXPECT_EQ(titel, "Farnwerk - Noname.mfs *");
   EXPECT_EQ(Bereiche_In(datei), 2);
   EXPECT_FALSE(fs::exists(kopie_));
   EXPECT_FALSE(fs::exists(kopie_.string() + ".ziel"));

@@ -697,17 +697,6 @@ bool Rahmen_Einpassen(int anzahl, const std::vector<int>& bereich, const std::ve
   return true;
 }
 
-Fkt_Liste Liste_Frisch(int n, char letter) {
-  Fkt_Liste l;
-  std::string s;
-  for (int i = 1; i <= n; ++i) s += (i > 1 ? "," : "") + std::to_string(i);
-  for (int i = 0; i < 37; ++i) l.Zeichen[i] = i < static_cast<int>(s.size()) ? s[i] : ' ';
-  l.Zeichen[37] = '(';
-  l.Zeichen[38] = letter;
-  l.Zeichen[39] = ')';
-  return l;
-}
-
 }  // namespace
 
 bool Flame_Bilder(const Flame_System& sys, Flame_Modell& out, std::string& meldung) {
@@ -803,7 +792,7 @@ bool Flame_Bilder(const Flame_System& sys, Flame_Modell& out, std::string& meldu
           }
         }
       }
-      liste[j] = Liste_Frisch(m, B.Buchstabe);
+      liste[j] = Fkt_Liste_Neu(m, B.Buchstabe);
       fkt[j].Nummer = static_cast<uint8_t>(j);
       fkt[j].Bereich = reg[bezug[i]].letter;
       fkt[j].Winkel = winkel[i];

@@ -303,8 +303,6 @@ bool IFS_Rahmen_Einpassen(const IFS_System& sys, Lin_Koeff& rahmen, std::string&
 
 // Import ---------------------------------------------------------------------------------------
 
-namespace {
-
 // A fresh list: the numbers 1..n separated by commas, blanks, then "(letter)".
 Fkt_Liste Fkt_Liste_Neu(int n, char letter) {
   Fkt_Liste l;
@@ -316,8 +314,6 @@ Fkt_Liste Fkt_Liste_Neu(int n, char letter) {
   l.Zeichen[39] = ')';
   return l;
 }
-
-}  // namespace
 
 bool IFS_Bereich_Bild(const IFS_System& sys, std::vector<uint8_t>& bild, std::string& meldung) {
   if (!sys.Fehler.empty()) {

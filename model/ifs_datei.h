@@ -93,6 +93,9 @@ bool IFS_Exportieren(const std::string& pfad, std::string& meldung);
 // Writes one system in the classic format.
 std::string IFS_System_Text(const std::string& name, const std::vector<IFS_Abbildung>& abb);
 
+// The list an imported function gets: the numbers 1..n of its region, then "(letter)".
+Fkt_Liste Fkt_Liste_Neu(int n, char letter);
+
 // The palette colour an imported system gives its map i of n (1-based).
 uint8_t IFS_Farbe(int i, int n);
 

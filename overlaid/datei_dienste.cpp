@@ -435,8 +435,9 @@ void Vorgaben_Speichern() {
   v.Def_Merker = true;
   uint8_t bytes[Groesse_Vorgaben];
   Vorgaben_Schreiben(v, bytes);
-  if (!g::WriteFileAtomically("Defaults.def", bytes, sizeof bytes)) {
-    Meldung(g::Cp437("Defaults.def konnte nicht geschrieben werden"));
+  int fehler = 0;
+  if (!g::WriteFileAtomically("Defaults.def", bytes, sizeof bytes, &fehler)) {
+    Meldung(g::Cp437("Defaults.def nicht geschrieben: ") + Schreibfehler_Ursache(fehler));
     return;
   }
   Vorgaben = v;  // new regions and functions take them at once

@@ -484,6 +484,17 @@ TEST_F(Dienste, VorgabenSpeichernSchreibtDenDatensatz) {
   EXPECT_EQ(double(v.Def_Rahmen.Koeff.e), 0.125);
   EXPECT_EQ(double(v.Def_Lin.a), 0.75);
   EXPECT_EQ(double(Vorgaben.Def_Lin.a), 0.75);
+
+  // A file that cannot be written says why, and the defaults in force stay.
+  fs::remove("Defaults.def");
+  fs::create_directory("Defaults.def");
+  Arbeitsbereich->Funktion[1]->Lin->a = real(0.5);
+  Skript s;
+  s.Taste(pf::kEnter).Setzen();
+  Vorgaben_Speichern();
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_EQ(Letzte_Zeile(), pf::Cp437("Defaults.def nicht geschrieben: dort steht ein Verzeichnis"));
+  EXPECT_EQ(double(Vorgaben.Def_Lin.a), 0.75);
 }
 
 // Export names what it leaves out: a region with a reference to another region.

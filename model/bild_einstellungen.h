@@ -19,7 +19,7 @@ struct Bild_Einstellungen {
   double vibrancy = 1.0;    // 1 keeps the hue while the tone changes, 0 applies gamma per channel
   Bild_Hintergrund hintergrund = Bild_Hintergrund::Palette;  // palette entry 0, hg_*, or none
   uint8_t hg_r = 0, hg_g = 0, hg_b = 0;
-  double schaetzer = 2.0;   // largest blur radius of the density estimator in pixels, 0 off
+  double schaetzer = 1.5;   // largest blur radius of the density estimator in pixels, 0 off
   double kurve = 0.5;       // how fast the radius shrinks with density
   int ueberabtastung = 2;   // subpixels per pixel and axis
 };

@@ -10,9 +10,12 @@ namespace farnwerk {
 namespace {
 
 constexpr uint32_t kTafel = 1u << 14;  // counts below this use tables
-// The tone spans this many times the reference density down to nothing on a log scale: a
-// single hit among dense parts is still faintly visible.
-constexpr double kKontrast = 1000;
+// Densities are taken relative to the picture's mean (hits per subpixel over the whole picture),
+// so a picture looks the same at every quality. At this many times the mean a pixel reaches full
+// tone at brightness 1.
+constexpr double kVoll = 10;
+// The estimator blurs with its full radius up to this share of the mean density.
+constexpr double kSchaetzer_Voll = 1;
 constexpr double kFilter_Sigma = 0.45;  // the supersampling filter, in pixels
 
 // ---- cells ----
@@ -75,12 +78,13 @@ Scheibe Scheibe_Bauen(double r) {
 
 }  // namespace
 
-double Schaetzer_Radius(double n, double radius, double kurve) {
-  return n <= 1 ? radius : radius / std::pow(n, kurve);
+double Schaetzer_Radius(double dichte, double radius, double kurve) {
+  const double d = dichte / kSchaetzer_Voll;
+  return d <= 1 ? radius : radius / std::pow(d, kurve);
 }
 
 void Dichte_Schaetzen(const float* in, float* out, int breite, int hoehe, double radius, double kurve,
-                      int threads) {
+                      double einheit, int threads) {
   const size_t zellen = size_t(breite) * size_t(hoehe);
   std::memset(out, 0, zellen * 4 * sizeof(float));
   if (!(radius >= 0.5)) {
@@ -92,11 +96,11 @@ void Dichte_Schaetzen(const float* in, float* out, int breite, int hoehe, double
   for (int q = 2; q <= stufen; ++q) scheiben[q] = Scheibe_Bauen(q / 4.0);
   std::vector<int> stufe_tafel(kTafel, 0);
   for (uint32_t n = 1; n < kTafel; ++n)
-    stufe_tafel[n] = static_cast<int>(std::lround(Schaetzer_Radius(n, radius, kurve) * 4));
+    stufe_tafel[n] = static_cast<int>(std::lround(Schaetzer_Radius(n / einheit, radius, kurve) * 4));
   auto stufe = [&](float n) {
     const uint32_t i = static_cast<uint32_t>(n);
     if (float(i) == n && i < kTafel) return stufe_tafel[i];
-    return static_cast<int>(std::lround(Schaetzer_Radius(n, radius, kurve) * 4));
+    return static_cast<int>(std::lround(Schaetzer_Radius(n / einheit, radius, kurve) * 4));
   };
 
   // Bands of rows at least as high as a disc is wide: the bands of one parity never write the
@@ -151,42 +155,22 @@ void Dichte_Schaetzen(const float* in, float* out, int breite, int hoehe, double
 
 namespace {
 
-// ---- reference density ----
+// ---- mean density ----
 
-// A high quantile of the counts of the covered subpixels: the density that shows at full tone.
-// The very densest spots (a contracting map's fixed point gathers many hits) would otherwise
-// push everything else towards the background.
-double Bezugsdichte(const float* z, size_t zellen, int threads) {
-  constexpr int kFaecher = 8 * 33;  // eighth octaves of 1 .. 2^33
-  std::vector<int> fach_tafel(kTafel);
-  for (uint32_t n = 1; n < kTafel; ++n) fach_tafel[n] = static_cast<int>(8 * std::log2(double(n)));
+// Hits per subpixel over the whole picture, summed in fixed pieces so the figure does not
+// depend on the threads.
+double Mittlere_Dichte(const float* z, size_t zellen, int threads) {
   const size_t stuecke = std::max<size_t>(1, std::min<size_t>(64, zellen / 65536));
-  std::vector<std::vector<uint64_t>> teil(stuecke, std::vector<uint64_t>(kFaecher, 0));
+  std::vector<double> teil(stuecke, 0);
   Parallel_Stuecke(threads, stuecke, [&](size_t s) {
     const size_t a = zellen * s / stuecke, e = zellen * (s + 1) / stuecke;
-    std::vector<uint64_t>& faecher = teil[s];
-    for (size_t i = a; i < e; ++i) {
-      const float n = z[4 * i];
-      if (!(n >= 1)) continue;
-      const int f = n < kTafel ? fach_tafel[static_cast<uint32_t>(n)] : static_cast<int>(8 * std::log2(double(n)));
-      ++faecher[std::min(kFaecher - 1, f)];
-    }
+    double summe = 0;
+    for (size_t i = a; i < e; ++i) summe += z[4 * i];
+    teil[s] = summe;
   });
-  std::vector<uint64_t> faecher(kFaecher, 0);
-  uint64_t belegt = 0;
-  for (const auto& t : teil)
-    for (int f = 0; f < kFaecher; ++f) {
-      faecher[f] += t[f];
-      belegt += t[f];
-    }
-  if (!belegt) return 1;
-  const uint64_t ziel = belegt - belegt / 500;  // the 99.8th percentile
-  uint64_t summe = 0;
-  for (int f = 0; f < kFaecher; ++f) {
-    summe += faecher[f];
-    if (summe >= ziel) return std::max(1.0, std::exp2((f + 1) / 8.0));
-  }
-  return std::exp2(33);
+  double summe = 0;
+  for (double t : teil) summe += t;
+  return zellen ? summe / double(zellen) : 0;
 }
 
 // Taps of the supersampling filter: for each output position the first subpixel and its weights.
@@ -231,11 +215,11 @@ void Schattieren(const Kern& k, const uint32_t* hist, int breite, int hoehe, con
 
   std::vector<float> roh(zellen * 4);
   Zellen_Lesen(k, hist, s.slot_farbe, roh.data(), zellen, threads);
-  const double ref = Bezugsdichte(roh.data(), zellen, threads);
+  const double mittel = Mittlere_Dichte(roh.data(), zellen, threads);
   std::vector<float> z;
-  if (e.schaetzer > 0) {
+  if (e.schaetzer > 0 && mittel > 0) {
     z.resize(zellen * 4);
-    Dichte_Schaetzen(roh.data(), z.data(), W, H, e.schaetzer * ss, e.kurve, threads);
+    Dichte_Schaetzen(roh.data(), z.data(), W, H, e.schaetzer * ss, e.kurve, mittel, threads);
     roh.clear();
     roh.shrink_to_fit();
   } else {
@@ -243,7 +227,7 @@ void Schattieren(const Kern& k, const uint32_t* hist, int breite, int hoehe, con
   }
 
   // Tone per subpixel: (tone, tone times the mean colour), the colour in 0..1.
-  const double skala = kKontrast / ref, norm = e.helligkeit / std::log1p(kKontrast);
+  const double skala = mittel > 0 ? 1 / mittel : 0, norm = e.helligkeit / std::log1p(kVoll);
   Parallel(threads, zellen, [&](size_t a, size_t en) {
     for (size_t i = a; i < en; ++i) {
       float* c = &z[4 * i];
@@ -296,16 +280,17 @@ void Schattieren(const Kern& k, const uint32_t* hist, int breite, int hoehe, con
         uint8_t* o = &out[(y * breite + x) * kanaele];
         double res[3] = {0, 0, 0}, deckung = 0;
         if (acc[0] > 0) {
-          const double ton = std::pow(acc[0], inv_gamma);
+          // Dense cores end at their own colour instead of clipping to white; per channel, a
+          // channel beyond full is scaled back with the others, keeping the hue.
+          const double ton = std::min(1.0, std::pow(acc[0], inv_gamma));
           for (int j = 0; j < 3; ++j) {
             const double p = std::max(0.0, acc[j + 1]);
             res[j] = vib * (p / acc[0]) * ton + (1 - vib) * std::pow(p, inv_gamma);
           }
-          // Dense cores keep their hue instead of clipping to white.
           const double m = std::max({res[0], res[1], res[2]});
           if (m > 1)
             for (double& v : res) v /= m;
-          deckung = std::min(1.0, ton);
+          deckung = ton;
         }
         if (alpha) {
           for (int j = 0; j < 3; ++j)

@@ -1,8 +1,10 @@
 // Shading: a histogram of counts and colours becomes a picture. The stages, in order:
 //   cells      the histogram read as count and colour sums per subpixel (floats)
-//   estimator  each cell's ink spread over a disc whose radius shrinks as its count grows, so
+//   estimator  each cell's ink spread over a disc whose radius shrinks as its density grows, so
 //              sparse parts are smooth and dense ones sharp; the total ink stays the same
-//   tone       log-density against a high quantile of the counts, times the brightness
+//   tone       log-density, times the brightness
+// Densities are relative to the picture's mean, so the look does not depend on the quality: a
+// quick picture differs from a slow one only by its noise.
 //   filter     the subpixels down to pixels through a Gaussian (supersampling above 1)
 //   colour     gamma with vibrancy, highlights scaled back instead of clipped, then over the
 //              background (or with the coverage as alpha)
@@ -51,15 +53,15 @@ void Parallel_Stuecke(int threads, size_t n, Fn fn) {
   for (auto& th : pool) th.join();
 }
 
-// The estimator's radius in subpixels for a cell of count n (n >= 1); below half a subpixel a
-// cell keeps its ink.
-double Schaetzer_Radius(double n, double radius, double kurve);
+// The estimator's radius in subpixels for a cell of the density (its count over the mean count);
+// below half a subpixel a cell keeps its ink.
+double Schaetzer_Radius(double dichte, double radius, double kurve);
 
 // The estimator over cells of four floats (count and three colour sums), breite x hoehe of them:
-// out gets the same layout. radius is in subpixels; 0 copies. The result does not depend on the
-// number of threads.
+// out gets the same layout. radius is in subpixels, 0 copies; einheit is the mean count. The
+// result does not depend on the number of threads.
 void Dichte_Schaetzen(const float* in, float* out, int breite, int hoehe, double radius, double kurve,
-                      int threads);
+                      double einheit, int threads);
 
 // What the shading needs besides the histogram.
 struct Schattierung {

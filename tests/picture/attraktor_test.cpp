@@ -588,16 +588,20 @@ TEST_F(AttraktorTest, SpotsHitFarMoreThan65535TimesShadeByTheirFullCounts) {
   const Bild_Abbildung abb = Abbildung_Fenster(m, 0, 0, 0, 1, 1, 100, 100);
   Render_Optionen geteilt = Optionen(300, 2);  // 3 million steps
   geteilt.speicher_grenze = 1;
+  // Dim enough that neither spot reaches full tone.
+  geteilt.bild.helligkeit = 0.2;
   std::vector<uint8_t> bezug;
   ASSERT_EQ(Attraktor_Rendern(m, abb, pal, geteilt, bezug), Render_Ergebnis::Fertig);
   for (int threads : {1, 3}) {
     std::vector<uint8_t> rgb;
-    ASSERT_EQ(Attraktor_Rendern(m, abb, pal, Optionen(300, threads), rgb), Render_Ergebnis::Fertig);
+    Render_Optionen o = Optionen(300, threads);
+    o.bild.helligkeit = 0.2;
+    ASSERT_EQ(Attraktor_Rendern(m, abb, pal, o, rgb), Render_Ergebnis::Fertig);
     EXPECT_EQ(rgb, bezug) << threads << " threads";
   }
-  // The rarer spot is fainter than the full colour of the denser one.
+  // The rarer spot is fainter than the denser one (nearer the white background).
   const size_t dicht = size_t(74) * 100 + 25, selten = size_t(24) * 100 + 75;
-  EXPECT_EQ(bezug[3 * dicht + 1], pal[128].g);
+  EXPECT_LT(bezug[3 * dicht + 1], 255);
   EXPECT_GT(bezug[3 * selten + 1], bezug[3 * dicht + 1]);
   EXPECT_LT(bezug[3 * selten], 255);
 }
@@ -805,11 +809,14 @@ TEST(Ton, GammaBrightnessAndVibrancyMoveTheToneAsComputed) {
   const std::vector<uint8_t> v1 = Punkt_Schattieren(orange, 2, 1, 1), v0 = Punkt_Schattieren(orange, 2, 1, 0);
   EXPECT_NEAR(double(v1[4]) / v1[3], 0.5, 0.02);
   EXPECT_NEAR(double(v0[4]) / v0[3], std::sqrt(0.5), 0.02);
-  // Far too bright: the dense core keeps its hue instead of turning white.
+  // Far too bright: the dense core keeps its colour instead of turning white; per channel, the
+  // channels beyond full are scaled back together, keeping the hue.
   const std::vector<uint8_t> hell = Punkt_Schattieren(orange, 2, 50, 1);
-  EXPECT_EQ(hell[0], 255);
-  EXPECT_NEAR(hell[1], 128, 1);
-  EXPECT_EQ(hell[2], 0);
+  EXPECT_EQ(hell[0] + 1000 * hell[1] + 1000000 * hell[2], 200 + 100000);
+  const std::vector<uint8_t> hell0 = Punkt_Schattieren(orange, 2, 50, 0);
+  EXPECT_EQ(hell0[0], 255);
+  EXPECT_GT(hell0[1], 128);  // gamma per channel lifts the weaker one
+  EXPECT_EQ(hell0[2], 0);
 }
 
 TEST(Schaetzer, RadiusShrinksWithDensityAndTheInkStays) {
@@ -826,12 +833,14 @@ TEST(Schaetzer, RadiusShrinksWithDensityAndTheInkStays) {
   setzen(10, 10, 1);
   setzen(28, 28, 400);
   setzen(0, 0, 1);
-  const double radius = 6, kurve = 0.5;
-  EXPECT_GT(Schaetzer_Radius(1, radius, kurve), Schaetzer_Radius(10, radius, kurve));
-  EXPECT_GT(Schaetzer_Radius(10, radius, kurve), Schaetzer_Radius(400, radius, kurve));
+  // Densities against a mean of 2 hits: the lone hits are sparse, the dense cell 200 times the
+  // mean.
+  const double radius = 6, kurve = 0.5, mittel = 2;
+  EXPECT_GT(Schaetzer_Radius(1.0, radius, kurve), Schaetzer_Radius(10.0, radius, kurve));
+  EXPECT_GT(Schaetzer_Radius(10.0, radius, kurve), Schaetzer_Radius(40.0, radius, kurve));
   std::vector<float> eins(in.size()), vier(in.size());
-  Dichte_Schaetzen(in.data(), eins.data(), W, H, radius, kurve, 1);
-  Dichte_Schaetzen(in.data(), vier.data(), W, H, radius, kurve, 4);
+  Dichte_Schaetzen(in.data(), eins.data(), W, H, radius, kurve, mittel, 1);
+  Dichte_Schaetzen(in.data(), vier.data(), W, H, radius, kurve, mittel, 4);
   EXPECT_EQ(eins, vier);  // bit for bit, whatever the threads
   auto flaeche = [&](int x0, int y0, int x1, int y1) {
     int n = 0;
@@ -840,7 +849,7 @@ TEST(Schaetzer, RadiusShrinksWithDensityAndTheInkStays) {
     return n;
   };
   EXPECT_GT(flaeche(2, 2, 19, 19), 80);   // the lone hit is spread over a disc of radius 6
-  EXPECT_LE(flaeche(22, 22, 34, 34), 1);  // radius 6 / 20: the dense cell stays put
+  EXPECT_LE(flaeche(22, 22, 34, 34), 1);  // radius 6 / sqrt(200): the dense cell stays put
   EXPECT_GT(flaeche(0, 0, 7, 7), 20);     // the corner's quarter disc
   for (int c = 0; c < 4; ++c) {
     double vorher = 0, nachher = 0;
@@ -851,7 +860,7 @@ TEST(Schaetzer, RadiusShrinksWithDensityAndTheInkStays) {
     EXPECT_NEAR(nachher, vorher, vorher * 1e-5) << c;
   }
   // Radius 0 is off.
-  Dichte_Schaetzen(in.data(), eins.data(), W, H, 0, kurve, 2);
+  Dichte_Schaetzen(in.data(), eins.data(), W, H, 0, kurve, mittel, 2);
   EXPECT_EQ(eins, in);
 }
 

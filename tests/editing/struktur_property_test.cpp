@@ -463,7 +463,8 @@ TEST_F(StrukturProperty, RandomCommandSequencesKeepEverythingConsistent) {
     viele_bezuege = folge % 3 == 2;
     const int laenge = 100 + Zahl(250);
     for (int i = 0; i < laenge; ++i, ++befehle) {
-      Schritt();
+      // Each command one gesture of the main loop, so that undo goes back through the history.
+      Geste([this] { Schritt(); });
       const std::string fehler = Pruefen();
       ASSERT_EQ(fehler, "") << "sequence " << folge << ", after: " << protokoll << " page "
                             << int(Tab_Seite) << " table " << Fkt_scroll << " functions "

@@ -31,17 +31,13 @@
 #include "picture/rendern.h"
 #include "picture/schnappschuss.h"
 #include "picture/zeichenbar.h"
-#include "platform/backend.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/headless.h"
-#include "platform/input_state.h"
-#include "platform/mousedrv.h"
-#include "platform/textscreen.h"
-#include "platform/xms.h"
 #include "screen/ansicht.h"
 #include "screen/layout.h"
 #include "screen/textfenster.h"
+#include "tests/harness/frischer_lauf.h"
 
 namespace farnwerk::fuzz {
 
@@ -95,19 +91,8 @@ void Fuzz_Editor() {
   fs::copy_file(fs::path(FARNWERK_RUN_DIR) / "help.hlp", g_ordner / "help.hlp");
   fs::current_path(g_ordner);
 
-  // The platform as at program start, headless, with a script that never runs out unnoticed.
-  pf::ResetGraphics();
-  pf::UseBackend(pf::HeadlessBackend());
-  pf::SetHeadlessOpenResult(pf::grOk);
-  pf::SetIdlePollLimit(10000);
-  pf::SetScript({});
-  pf::ResetInput();
-  pf::SetMouseDriverInstalled(true);
-  pf::SetQuitRequested(false);
-  pf::XmsReset();
-  pf::ResetTextScreen();
-  pf::CaptureTextScreen("");
-  pf::RandSeed(1);
+  // The platform as at program start, headless, as the tests start it.
+  test::FrischerLauf();
 
   // The units in the program's order, then graphics and the main screen's frame.
   Farben_Tab_Start();

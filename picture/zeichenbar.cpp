@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -12,13 +13,6 @@
 namespace farnwerk {
 
 namespace {
-
-uint64_t Splitmix(uint64_t& s) {
-  uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
 
 struct Kasten {
   double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
@@ -56,13 +50,13 @@ std::string Attraktor_Pruefen(const Attraktor_Modell& m, const Bild_Abbildung& a
       }
     }
   }
-  uint64_t saat = 0x5EED;
+  std::mt19937_64 zufall(0x5EED);  // fixed: the same model always gets the same answer
   const uint64_t vorlauf = uint64_t(Attraktor_Vorlauf) * zyklus.size();
   const uint64_t schritte = vorlauf + uint64_t(Pruef_Schritte) * zyklus.size();
   for (uint64_t i = 0; i < schritte; ++i) {
     const int r = zyklus[i % zyklus.size()];
     const Attraktor_Bereich& B = m.bereiche[static_cast<size_t>(r)];
-    const double u = static_cast<double>(Splitmix(saat) >> 11) * 0x1.0p-53;
+    const double u = static_cast<double>(zufall() >> 11) * 0x1.0p-53;
     size_t j = 0;
     for (double kum = B.fkt[0].p; j + 1 < B.fkt.size() && u >= kum; kum += B.fkt[++j].p) {
     }

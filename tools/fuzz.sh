@@ -17,7 +17,8 @@ status=0
 for z in "${ziele[@]}"; do
   mkdir -p "build-fuzz/fuzz-neu/$z"
   echo "fuzz: $z for $sekunden s"
+  woerter=(); [ -f "fuzz/$z.dict" ] && woerter=(-dict="fuzz/$z.dict")
   build-fuzz/fuzz/fuzz_"$z" -max_total_time="$sekunden" -max_len=16384 -timeout=20 -print_final_stats=1 \
-    -artifact_prefix=build-fuzz/fuzz-funde/"$z"- "build-fuzz/fuzz-neu/$z" "fuzz/corpus/$z" || status=1
+    "${woerter[@]}" -artifact_prefix=build-fuzz/fuzz-funde/"$z"- "build-fuzz/fuzz-neu/$z" "fuzz/corpus/$z" || status=1
 done
 exit $status

@@ -22,23 +22,6 @@ namespace pf = farnwerk::platform;
 
 // Fresh run ---------------------------------------------------------------------------------------
 
-void FrischerLauf() {
-  pf::ResetGraphics();  // closes whatever backend was open first
-  pf::UseBackend(pf::HeadlessBackend());
-  pf::SetHeadlessOpenResult(pf::grOk);
-  pf::SetIdlePollLimit(10000);
-  pf::SetScript({});
-  pf::ResetInput();
-  pf::SetMouseDriverInstalled(true);
-  pf::SetQuitRequested(false);
-  pf::SetWindowTitle("");
-  pf::SetPollHook(nullptr);
-  pf::XmsReset();
-  pf::ResetTextScreen();
-  pf::CaptureTextScreen("");
-  pf::RandSeed(1);
-}
-
 void FrischerLaufTest::TearDown() { pf::ReleaseTextScreen(); }
 
 ::testing::AssertionResult GraphikStarten() {

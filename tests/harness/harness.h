@@ -15,17 +15,14 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "frischer_lauf.h"
 #include "platform/keyboard.h"
 
 namespace farnwerk::test {
 
 // Fresh run ---------------------------------------------------------------------------------------
 
-// Resets the platform as at program start: graphics closed and cleared, headless backend, empty
-// script with the default idle-poll limit, input cleared, mouse driver present, no quit request,
-// XMS empty, text screen captured with empty input, random sequence fixed. Units above the
-// platform add their own start procedures to the tests that need them.
-void FrischerLauf();
+// FrischerLauf (frischer_lauf.h): the platform as at program start.
 
 class FrischerLaufTest : public ::testing::Test {
  protected:

@@ -828,5 +828,57 @@ TEST_F(Dienste, FensterBilder) {
   EXPECT_EQ(nummer, 7);
 }
 
+// The unsaved-changes mark follows the history: going back to the step that was saved clears it,
+// going forward past it sets it again.
+TEST_F(Dienste, ZurueckZumGespeichertenSchrittLoeschtDieMarke) {
+  Bereich_Mit_Fkt(2);
+  // Saved where the offered name says; Enter takes the name and closes the message.
+  Skript s;
+  s.Taste(pf::kEnter).Taste(pf::kEnter).Setzen();
+  ASSERT_TRUE(Datei_Speichern());
+  ASSERT_FALSE(Ungespeichert());
+  const auto geste = [](void (*befehl)()) {
+    Verlauf_Schritt();
+    befehl();
+    MouseWeg();
+    Verlauf_Schritt();
+  };
+  geste(Fkt_Hinzufuegen);
+  geste(Fkt_Hinzufuegen);
+  EXPECT_TRUE(Ungespeichert());
+  EXPECT_EQ(Fenstertitel(), "Farnwerk - Noname.mfs *");
+  Ruecknehmen();
+  EXPECT_TRUE(Ungespeichert());
+  Ruecknehmen();
+  EXPECT_FALSE(Ungespeichert());
+  EXPECT_EQ(Fenstertitel(), "Farnwerk - Noname.mfs");
+  Wiederholen();
+  EXPECT_TRUE(Ungespeichert());
+}
+
+// "Wiederholen" in the Optionen menu goes a step forward; greyed when there is none, a click on
+// it does nothing.
+TEST_F(Dienste, WiederholenImMenueGehtEinenSchrittVor) {
+  Bereich_Mit_Fkt(1);
+  Verlauf_Schritt();
+  Fkt_Hinzufuegen();
+  MouseWeg();
+  Verlauf_Schritt();
+  const Menue_Lage l = Menue_Lage_Von(2, 8);
+  const auto Wiederholen_Klicken = [&] {
+    Skript s;
+    s.Position(mx, my).Bewege(5, 0).Klick(l.x0 + 40, Menue_Zeile_Y(l, 8) + 8).Taste(pf::kEsc);
+    s.Setzen();
+    Optionen_Menue();
+  };
+  Wiederholen_Klicken();  // nothing ahead: greyed, the Esc closes the menu
+  EXPECT_EQ(Arbeitsbereich->Anzahl_Fkt, 2);
+  Ruecknehmen();
+  ASSERT_EQ(Arbeitsbereich->Anzahl_Fkt, 1);
+  Wiederholen_Klicken();
+  EXPECT_EQ(Arbeitsbereich->Anzahl_Fkt, 2);
+  EXPECT_EQ(Verlauf_Vor_Moeglich(), 0u);
+}
+
 }  // namespace
 }  // namespace farnwerk

@@ -315,8 +315,10 @@ bool Flame_Laden(const std::string& name) {
     return false;
   }
   MRFS_Name.set(Stamm(name) + ".mfs");
+  g_ziel.clear();  // imported, so no file of its own to save to
   MRFS_Geladen_Zeigen(fm.ansicht_gespeichert ? fm.Ansicht : Ansicht_aus_Kamera(sys.Kamera));
   Gespeichert_Merken();
+  Titel_Nachfuehren();
   return true;
 }
 

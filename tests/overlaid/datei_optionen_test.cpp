@@ -188,6 +188,26 @@ TEST_F(Dienste, OhneEigeneDateiWirdGefragtStattUeberschrieben) {
   EXPECT_EQ(Datei("ifs/Noname.mfs").size(), 3u);
 }
 
+// An import replaces a loaded model but is no file of its own: after an .mfs, an .ifs or a
+// .flame import leaves nothing for "Speichern" to write over.
+TEST_F(Dienste, ImportNimmtDasSpeicherzielWeg) {
+  std::ofstream("ifs/farn.ifs") << "farn {\n 0.5 0 0 0.5 0 0 0.5\n 0.5 0 0 0.5 0.5 0 0.5\n}\n";
+  std::ofstream("ifs/farn.flame")
+      << "<flame name=\"farn\"><xform weight=\"1\" linear=\"1\" coefs=\"0.5 0 0 0.5 0 0\"/>"
+         "<xform weight=\"1\" linear=\"1\" coefs=\"0.5 0 0 0.5 1 0\"/></flame>\n";
+  Bereich_Mit_Fkt(1);
+  std::string m;
+  ASSERT_TRUE(MRFS_Speichern("ifs/alt.mfs", MRFS_Ansicht{}, m)) << m;
+  for (const char* datei : {"farn.ifs", "farn.flame"}) {
+    SCOPED_TRACE(datei);
+    ASSERT_TRUE(Datei_Laden_Name("alt.mfs"));
+    EXPECT_EQ(Speicherziel(), "ifs/alt.mfs");
+    ASSERT_TRUE(Datei_Laden_Name(datei));
+    EXPECT_EQ(Speicherziel(), "");
+    EXPECT_EQ(pf::WindowTitle(), "Farnwerk - Unbenannt");
+  }
+}
+
 struct Kaputt_Fall {
   const char* name;
   std::vector<uint8_t> inhalt;

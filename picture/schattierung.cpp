@@ -91,9 +91,11 @@ void Dichte_Schaetzen(const float* in, float* out, int breite, int hoehe, double
     std::memcpy(out, in, zellen * 4 * sizeof(float));
     return;
   }
-  const int stufen = static_cast<int>(std::lround(radius * 4));
+  const int stufen = std::max(4, static_cast<int>(std::lround(radius * 4)));
   std::vector<Scheibe> scheiben(size_t(stufen) + 1);
-  for (int q = 2; q <= stufen; ++q) scheiben[q] = Scheibe_Bauen(q / 4.0);
+  // A disc narrower than one subpixel is the cell alone: such cells keep their ink as they are.
+  constexpr int kKleinste = 4;
+  for (int q = kKleinste; q <= stufen; ++q) scheiben[q] = Scheibe_Bauen(q / 4.0);
   std::vector<int> stufe_tafel(kTafel, 0);
   for (uint32_t n = 1; n < kTafel; ++n)
     stufe_tafel[n] = static_cast<int>(std::lround(Schaetzer_Radius(n / einheit, radius, kurve) * 4));
@@ -117,7 +119,7 @@ void Dichte_Schaetzen(const float* in, float* out, int breite, int hoehe, double
           const float* c = in + 4 * (size_t(y) * breite + x);
           if (c[0] == 0) continue;
           const int q = stufe(c[0]);
-          if (q < 2) {
+          if (q < kKleinste) {
             float* o = out + 4 * (size_t(y) * breite + x);
             for (int i = 0; i < 4; ++i) o[i] += c[i];
             continue;

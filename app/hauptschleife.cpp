@@ -4,6 +4,8 @@
 // context help, the loop.
 #include "app/hauptschleife.h"
 
+#include <algorithm>
+
 #include "screen/ansicht.h"
 #include "screen/layout.h"
 #include "app/menue.h"
@@ -22,6 +24,7 @@
 #include "overlaid/datei_dienste.h"
 #include "overlaid/einheiten.h"
 #include "platform/backend.h"
+#include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "transforms/dehnen.h"
 #include "transforms/drehen.h"
@@ -112,9 +115,22 @@ void Tabellenseite(uint8_t seite) {
   MouseHer();
 }
 
+// A held pan button steps at the press, again after a pause and then at a steady rate: one
+// step's redraw takes milliseconds here, so the hand, not the machine, sets the pace.
+constexpr uint32_t Schwenk_Pause_ms = 300;
+constexpr uint32_t Schwenk_Takt_ms = 40;
+
 // Fields 3 to 6: pan while a button stays pressed, the field is not tested again.
 void Schwenken(uint8_t feld) {
+  uint32_t faellig = platform::TicksMs();
+  bool erster = true;
   do {
+    const uint32_t jetzt = platform::TicksMs();
+    if (static_cast<int32_t>(jetzt - faellig) < 0) continue;
+    // Late steps are not made up for: a slow redraw slows the pan, it never bursts.
+    faellig = (erster ? jetzt + Schwenk_Pause_ms
+                      : std::max(faellig + Schwenk_Takt_ms, jetzt));
+    if (erster) erster = false;
     const int16_t schritt = RightButton() ? 33 : 11;
     switch (feld) {
       case 3: Scroll_X = static_cast<int16_t>(Scroll_X - schritt); break;

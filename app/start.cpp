@@ -110,6 +110,27 @@ void Graphik_Start() {
 
 // Title screen ---------------------------------------------------------------------------------
 
+namespace {
+
+// Loading takes a moment only; the title stays long enough to be seen, or until a key or click.
+constexpr uint32_t Titel_Mindestens_ms = 800;
+
+// The input polls present the screen.
+void Titel_Zeigen() { pf::KeyPressed(); }
+
+void Titel_Halten(uint32_t seit) {
+  if (!pf::ScreenWatched()) return;  // nobody to show it to
+  while (pf::TicksMs() - seit < Titel_Mindestens_ms) {
+    if (pf::KeyPressed()) return;  // discarded with the other start-up keys
+    if (ButtonPressed()) {
+      Entprellen();  // the click that skips the title acts on nothing else
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 void Titelbild() {
   pf::SetRGBPalette(0, 252, 252, 252);
   pf::SetRGBPalette(31, 220, 220, 220);
@@ -123,6 +144,8 @@ void Titelbild() {
     pf::OutTextXY(tx, ty, "Farnwerk");
     pf::OutTextXY(tx + 1, ty, "Farnwerk");
   }
+  Titel_Zeigen();
+  const uint32_t gezeigt = pf::TicksMs();
 
   // A table that is missing, unreadable or short loses nothing: the built-in one stays unused.
   if (Farben_Tab_Lesen(Farben_Tab_Datei, Farben_Tab) != Farben_Tab_Ergebnis::Ok) {
@@ -148,6 +171,7 @@ void Titelbild() {
     const int sy = pf::Random(y);
     pf::OutTextXY(sx, sy, "*");
   }
+  Titel_Halten(gezeigt);
   pf::ClearDevice();
 }
 

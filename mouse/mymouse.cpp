@@ -112,6 +112,10 @@ void SetMouseBereich(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
   s.y2 = y2;
 }
 
+void Maus_Festhalten(bool an) {
+  if (Mouse_installiert) pf::MouseHold(an);
+}
+
 // 4. Cursor images -----------------------------------------------------------------------------
 
 void Cursor_Init() {
@@ -180,6 +184,8 @@ void SaveAndDraw() {
 }  // namespace
 
 void MouseHer() {
+  // Wherever the cursor is shown, the system pointer belongs there too.
+  if (Mouse_installiert) pf::MouseSetPosition(mx, my);
   if (!OnScreen()) return;
   s.visible = true;
   s.savedX = mx;
@@ -199,6 +205,8 @@ void MouseWeg() {
 }
 
 void Mouse_bewegen() {
+  // A position set while the cursor was hidden is where the pointer goes on from.
+  if (Mouse_installiert) pf::MouseSetPosition(mx, my);
   int16_t dx, dy;
   Mouse_Mickeys(dx, dy);
   if (dx == 0 && dy == 0) return;
@@ -215,6 +223,8 @@ void Mouse_bewegen() {
   if (ny < y1) ny = y1;
   mx = static_cast<int16_t>(nx);
   my = static_cast<int16_t>(ny);
+  // A clamped position puts the pointer back against the confining edge.
+  pf::MouseSetPosition(mx, my);
   if (s.visible && HaveImages()) {
     pf::PutImage(s.savedX, s.savedY, s.background.data(), pf::CopyPut);
     SaveAndDraw();

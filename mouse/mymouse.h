@@ -26,6 +26,10 @@ bool RightButton();
 void Entprellen();
 void Mouse_Mickeys(int16_t& dx, int16_t& dy);
 void SetMouseBereich(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);
+// A command that follows the hand (a drag, the mirror's clicks, the point editor) holds the
+// mouse from the jump onto its handle to the press that ends it: the motion then goes on beyond
+// the window's edge. Otherwise the pointer is free and the cursor stands where it is.
+void Maus_Festhalten(bool an);
 void Mouse_bewegen();
 void MouseWeg();
 void MouseHer();

@@ -135,7 +135,8 @@ bool Dateiname_Pruefen(std::string& name, const std::vector<std::string>& endung
 
 namespace {
 
-std::string Pfad(const std::string& name) { return std::string(Datei_Verzeichnis) + "/" + name; }
+// The folder found whatever its case, as the start-up check finds it.
+std::string Pfad(const std::string& name) { return g::DosPath(std::string(Datei_Verzeichnis) + "/" + name); }
 
 std::string Kleinbuchstaben(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -189,7 +190,7 @@ bool Dateiname_Holen(const std::string& titel, const std::string& verzeichnis, s
       continue;
     }
     std::error_code ec;
-    if (std::filesystem::exists(verzeichnis + "/" + s, ec) &&
+    if (std::filesystem::exists(g::DosPath(verzeichnis + "/" + s), ec) &&
         Frage(g::Cp437("Datei " + s + " überschreiben?"), {"Ja", "Nein"}) != 0)
       continue;
     name = s;

@@ -31,6 +31,8 @@ void UseBackend(const Backend* backend) { g_backend = backend; }
 
 const Backend* CurrentBackend() { return g_backend ? g_backend : HeadlessBackend(); }
 
+bool ScreenWatched() { return CurrentBackend()->watched(); }
+
 bool QuitRequested() { return g_quitRequested; }
 void SetQuitRequested(bool on) { g_quitRequested = on; }
 

@@ -22,7 +22,18 @@ struct Backend {
   // Called from every input query: shows the screen if it changed (rate-limited by the backend)
   // and collects input into the shared input state (input_state.h).
   void (*pump)(QueryKind kind);
+  // Whether someone looks at the screen: the window does, the headless screen does not unless
+  // a test says so (SetHeadlessWatched).
+  bool (*watched)();
+  // The pointer (mousedrv.h): held for relative motion, or free; and where the program now
+  // shows its cursor, so a free pointer can be put there.
+  void (*holdPointer)(bool on);
+  void (*placePointer)(int x, int y);
 };
+
+// Whether the current backend's screen is looked at (a pause that only shows something can be
+// left out when nobody looks).
+bool ScreenWatched();
 
 // The backend used by InitGraph and the input queries. Default: the headless backend.
 void UseBackend(const Backend* backend);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -111,17 +112,73 @@ int RunProgram(void (*body)()) {
 
 // Directories ---------------------------------------------------------------------------------
 
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+bool SameButCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// The entry of dir that matches name but for case, the smallest in sort order; "" for none.
+std::string CaseMatch(const std::string& dir, const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::directory_iterator it(dir.empty() ? fs::path(".") : fs::path(dir), ec);
+  std::string best;
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (SameButCase(entry, name) && (best.empty() || entry < best)) best = entry;
+  }
+  return best;
+}
+
+}  // namespace
+
+std::string DosPath(const std::string& path) {
+  if (path.empty() || Exists(path)) return path;
+  std::string done;  // the resolved parts so far, ending in '/' unless empty
+  size_t pos = 0;
+  if (path[0] == '/') {
+    done = "/";
+    pos = 1;
+  }
+  while (pos <= path.size()) {
+    const size_t slash = path.find('/', pos);
+    const std::string part = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+    std::string found = part;
+    if (!part.empty() && part != "." && part != ".." && !Exists(done + part)) {
+      found = CaseMatch(done, part);
+      // No match: this part and the rest stay as written.
+      if (found.empty()) return done + path.substr(pos);
+    }
+    done += found;
+    if (slash == std::string::npos) break;
+    done += '/';
+    pos = slash + 1;
+  }
+  return done;
+}
+
 bool DirectoryExists(const std::string& name) {
   if (name.empty()) return false;
   struct stat st {};
-  return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  const std::string path = DosPath(name);
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool ListDirectory(const std::string& dir, std::string* names, size_t max, size_t& count) {
   count = 0;
   namespace fs = std::filesystem;
   std::error_code ec;
-  fs::directory_iterator it(dir.empty() ? fs::path(".") : fs::path(dir), ec);
+  fs::directory_iterator it(dir.empty() ? fs::path(".") : fs::path(DosPath(dir)), ec);
   if (ec) return false;
   std::vector<std::string> found;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
@@ -145,7 +202,7 @@ namespace {
 
 // Opens an existing file for reading; directories are refused (fopen would accept them).
 std::FILE* OpenForReading(const std::string& name) {
-  std::FILE* f = std::fopen(name.c_str(), "rb");
+  std::FILE* f = std::fopen(DosPath(name).c_str(), "rb");
   if (f == nullptr) return nullptr;
   struct stat st {};
   if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -171,7 +228,7 @@ bool RewriteTyped(TypedFile& file, const std::string& name, size_t recordSize) {
   file.name = name;
   file.recordSize = recordSize;
   if (recordSize == 0) return false;
-  file.f = std::fopen(name.c_str(), "wb");
+  file.f = std::fopen(DosPath(name).c_str(), "wb");
   return file.f != nullptr;
 }
 
@@ -199,7 +256,7 @@ bool CloseTyped(TypedFile& file) {
   return ok;
 }
 
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size, int* error) {
+bool WriteFileAtomically(const std::string& name, const void* data, size_t size, int* error) {
   int err = 0;
   // The errno of the first step that failed; the later ones must not overwrite it.
   auto fail = [&err](int e) {
@@ -209,11 +266,12 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
     if (error != nullptr) *error = ok ? 0 : err;
     return ok;
   };
-  if (path.empty() || (data == nullptr && size != 0)) {
+  if (name.empty() || (data == nullptr && size != 0)) {
     fail(EINVAL);
     return done(false);
   }
   namespace fs = std::filesystem;
+  const std::string path = DosPath(name);
   const fs::path target(path);
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
@@ -371,12 +429,30 @@ int Random(int n) {
 
 double RandomReal() { return NextRandom() / 4294967296.0; }
 
+namespace {
+bool g_simulated = false;
+uint32_t g_simulatedMs = 0;
+}  // namespace
+
+void SetSimulatedClock(bool on) {
+  g_simulated = on;
+  g_simulatedMs = 0;
+}
+bool SimulatedClock() { return g_simulated; }
+void AdvanceClockMs(uint32_t ms) {
+  if (g_simulated) g_simulatedMs += ms;
+}
+
 uint32_t TicksMs() {
+  if (g_simulated) return g_simulatedMs;
   const auto elapsed = std::chrono::steady_clock::now() - ClockStart();
   return static_cast<uint32_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
-void DelayMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void DelayMs(uint32_t ms) {
+  AdvanceClockMs(ms);
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 }  // namespace farnwerk::platform

@@ -31,6 +31,11 @@ void AddExitProc(ExitProc proc);
 int RunProgram(void (*body)());
 
 // Directories -----------------------------------------------------------------------------------
+// DOS names ignore case: each part of the path that does not exist as written is taken as the
+// entry of its directory that matches it but for case (so "ifs/a.mfs" finds "IFS/A.MFS"). An
+// exact match always wins; a part with no match, and everything after it, stays as written.
+// The file calls below resolve their names this way.
+std::string DosPath(const std::string& path);
 // FindFirst with the directory attribute: true when a directory of that name exists here.
 bool DirectoryExists(const std::string& name);
 // Names of regular files in a directory, sorted (for the load dialogs).
@@ -82,5 +87,12 @@ int Random(int n);              // 0 .. n - 1 (0 when n <= 0)
 double RandomReal();            // [0, 1)
 uint32_t TicksMs();             // a monotonic millisecond clock
 void DelayMs(uint32_t ms);
+// A test of something paced by time switches to a simulated clock, so the result is the same on
+// a busy machine: TicksMs then moves only through DelayMs (which still sleeps, so other threads
+// get their time), AdvanceClockMs and the headless backend's idle polls (1 ms each, the sleep
+// of the window backend's idle poll). Off (the default): the real clock.
+void SetSimulatedClock(bool on);
+bool SimulatedClock();
+void AdvanceClockMs(uint32_t ms);
 
 }  // namespace farnwerk::platform

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <memory>
 
+#include "platform/dos.h"
 #include "platform/graph.h"
 
 namespace farnwerk::platform {
@@ -141,7 +142,7 @@ int LoadFonts(const std::string& dir) {
     for (int e = 0; e < f; ++e)
       if (loaded[e] && std::string(kFiles[e]) == kFiles[f]) loaded[f] = loaded[e];
     if (loaded[f]) continue;
-    const std::string path = dir.empty() ? kFiles[f] : dir + "/" + kFiles[f];
+    const std::string path = DosPath(dir.empty() ? kFiles[f] : dir + "/" + kFiles[f]);
     std::string text;
     auto face = std::make_shared<HersheyFace>();
     if (ReadFile(path, text) && ParseJhf(text, *face)) {

@@ -10,6 +10,7 @@
 #include <deque>
 
 #include "platform/backend.h"
+#include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/input_state.h"
 #include "platform/png_rgb.h"
@@ -27,6 +28,8 @@ size_t g_next = 0;        // index of the head event
 int g_idlePolls = 0;      // polls since the last event was handed out
 int g_idleLimit = kDefaultIdlePollLimit;
 int g_openResult = grOk;
+bool g_waiting = false;   // the head event is a Wait whose end is g_waitEnd
+uint32_t g_waitEnd = 0;
 
 QueryKind KindOf(const ScriptEvent& e) {
   switch (e.kind) {
@@ -34,7 +37,8 @@ QueryKind KindOf(const ScriptEvent& e) {
     case ScriptEvent::Down:
     case ScriptEvent::Up: return QueryKind::Buttons;
     case ScriptEvent::Key:
-    case ScriptEvent::Shortcut: break;
+    case ScriptEvent::Shortcut:
+    case ScriptEvent::Wait: break;  // a Wait is taken by a query of any kind
   }
   return QueryKind::Keys;
 }
@@ -71,6 +75,7 @@ void Apply(const ScriptEvent& e) {
       break;
     case ScriptEvent::Key: in.keys.push_back(e.key); break;
     case ScriptEvent::Shortcut: in.keys.push_back(ShortcutEntry(e.key, e.shift)); break;
+    case ScriptEvent::Wait: break;
   }
 }
 
@@ -90,23 +95,50 @@ void Apply(const ScriptEvent& e) {
   throw ScriptRanOut(msg);
 }
 
+// True while a Wait at the head still holds the script; polls meanwhile are not idle.
+bool Waiting() {
+  if (g_next >= g_script.size() || g_script[g_next].kind != ScriptEvent::Wait) return false;
+  if (!g_waiting) {
+    g_waiting = true;
+    g_waitEnd = TicksMs() + g_script[g_next].ms;
+  }
+  g_idlePolls = 0;
+  if (static_cast<int32_t>(TicksMs() - g_waitEnd) < 0) return true;
+  g_waiting = false;
+  ++g_next;
+  return false;
+}
+
 void HeadlessPump(QueryKind kind) {
   if (kind == QueryKind::Buttons) ApplyHeldReleases();
+  // A poll that finds nothing is the window backend's 1 ms sleep.
+  if (Waiting()) {
+    AdvanceClockMs(1);
+    if (kind == QueryKind::Buttons) Input().buttonsQueriedSincePress = true;
+    return;
+  }
   if (g_next < g_script.size() &&
       (KindOf(g_script[g_next]) == kind || g_script[g_next].nebenbei)) {
     Apply(g_script[g_next]);
     ++g_next;
     g_idlePolls = 0;
-  } else if (++g_idlePolls >= g_idleLimit) {
-    RanOut(kind);
+  } else {
+    AdvanceClockMs(1);
+    if (++g_idlePolls >= g_idleLimit) RanOut(kind);
   }
   if (kind == QueryKind::Buttons) Input().buttonsQueriedSincePress = true;
 }
 
 int HeadlessOpen() { return g_openResult; }
 void HeadlessClose() {}
+bool g_watched = false;
+bool HeadlessWatched() { return g_watched; }
+// Scripted motion is relative already; there is no system pointer to hold or to put anywhere.
+void HeadlessHold(bool) {}
+void HeadlessPlace(int, int) {}
 
-const Backend kHeadless = {"headless", HeadlessOpen, HeadlessClose, HeadlessPump};
+const Backend kHeadless = {"headless", HeadlessOpen, HeadlessClose, HeadlessPump,
+                           HeadlessWatched, HeadlessHold, HeadlessPlace};
 
 }  // namespace
 
@@ -123,6 +155,7 @@ std::string ScriptEvent::Describe() const {
     case Move: return "Move(" + std::to_string(dx) + ", " + std::to_string(dy) + ")";
     case Down: return "Down(" + buttonName(button) + (nebenbei ? ", nebenbei)" : ")");
     case Up: return "Up(" + buttonName(button) + (nebenbei ? ", nebenbei)" : ")");
+    case Wait: return "Wait(" + std::to_string(ms) + " ms)";
     case Shortcut: return std::string("Shortcut(Ctrl+") + (shift ? "Shift+" : "") + static_cast<char>(key) + ")";
     case Key: break;
   }
@@ -135,6 +168,7 @@ void SetScript(const std::vector<ScriptEvent>& events) {
   g_script = events;
   g_next = 0;
   g_idlePolls = 0;
+  g_waiting = false;
 }
 
 void AppendScript(const std::vector<ScriptEvent>& events) {
@@ -146,6 +180,7 @@ bool ScriptFinished() { return g_next >= g_script.size(); }
 size_t ScriptPosition() { return g_next; }
 void SetIdlePollLimit(int polls) { g_idleLimit = polls > 0 ? polls : 1; }
 void SetHeadlessOpenResult(int graphResult) { g_openResult = graphResult; }
+void SetHeadlessWatched(bool on) { g_watched = on; }
 
 const Backend* HeadlessBackend() { return &kHeadless; }
 

@@ -15,7 +15,9 @@
 namespace farnwerk::platform {
 
 struct ScriptEvent {
-  enum Kind { Move, Down, Up, Key, Shortcut } kind;
+  // Wait: holds the events after it until the platform clock has moved on by ms (each poll
+  // while it waits is an idle poll of 1 ms on the simulated clock).
+  enum Kind { Move, Down, Up, Key, Shortcut, Wait } kind;
   int dx = 0, dy = 0;     // Move
   unsigned button = 1;    // Down/Up: 1 left, 2 right, 4 middle
   uint8_t key = 0;        // Key: a DOS code byte (an extended key is two events: 0, then the scan code);
@@ -24,6 +26,7 @@ struct ScriptEvent {
   // Down/Up: made by the hand whatever the program polls, so it reaches the program through any
   // query, and a short click is held for the next button query as the window backend holds it.
   bool nebenbei = false;
+  uint32_t ms = 0;        // Wait
   std::string Describe() const;
 };
 
@@ -39,6 +42,9 @@ size_t ScriptPosition();  // events handed out so far
 void SetIdlePollLimit(int polls);
 // What the headless InitGraph answers (tests of the failure paths): grOk by default.
 void SetHeadlessOpenResult(int graphResult);
+// Whether the headless screen counts as looked at (ScreenWatched): off by default, so runs are
+// not held up by pauses that only show something; a test of such a pause turns it on.
+void SetHeadlessWatched(bool on);
 
 // Writes the screen as an indexed (palette) PNG, or the 256-entry palette of the screen. False on error.
 bool WriteScreenPng(const std::string& path);

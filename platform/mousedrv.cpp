@@ -9,20 +9,46 @@ namespace farnwerk::platform {
 
 namespace {
 bool g_installed = true;
+bool g_held = false;
+bool g_placed = false;  // a position has been reported since the driver was reset
+int16_t g_placedX = 0, g_placedY = 0;
 
 // The driver's counters are 16 bits wide: keep the low 16 bits, read as signed.
 int16_t Wrap16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }
 }  // namespace
 
 bool MouseDriverInstalled() { return g_installed; }
-void SetMouseDriverInstalled(bool on) { g_installed = on; }
+void SetMouseDriverInstalled(bool on) {
+  g_installed = on;
+  g_held = false;
+  g_placed = false;
+}
 
 uint16_t MouseReset() {
   if (!g_installed) return 0;
   Input().mickeyX = 0;
   Input().mickeyY = 0;
+  g_placed = false;
+  if (g_held) MouseHold(false);
   return 0xFFFF;
 }
+
+void MouseSetPosition(int16_t x, int16_t y) {
+  if (!g_installed) return;
+  if (g_placed && x == g_placedX && y == g_placedY) return;
+  g_placed = true;
+  g_placedX = x;
+  g_placedY = y;
+  CurrentBackend()->placePointer(x, y);
+}
+
+void MouseHold(bool on) {
+  if (!g_installed || on == g_held) return;
+  g_held = on;
+  CurrentBackend()->holdPointer(on);
+}
+
+bool MouseHeld() { return g_held; }
 
 uint16_t MouseButtonState() {
   if (!g_installed) return 0;

@@ -18,6 +18,16 @@ void MouseReadMickeys(int16_t& dx, int16_t& dy);
 // Forgets clicks already released that no button query has seen: clicks made while the program
 // read only keys, which would otherwise reach its next button query as a press.
 void ForgetReleasedClicks();
+// Function 04h, where the program's cursor now stands (in screen pixels). With a free pointer the
+// system pointer is put there when the program placed its cursor (onto a handle, back onto a
+// button, against a confining edge), without that counting as motion; calls with an unchanged
+// position cost nothing.
+void MouseSetPosition(int16_t x, int16_t y);
+// Holds the pointer for a command that follows the hand beyond the window's edge: motion is then
+// relative and the system pointer stays with the window. Released, the pointer is free and the
+// program's cursor stands where the pointer is.
+void MouseHold(bool on);
+bool MouseHeld();
 
 // For tests and for the window backend: whether a driver is present at all.
 void SetMouseDriverInstalled(bool on);

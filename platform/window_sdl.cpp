@@ -1,13 +1,19 @@
 // The SDL2 window backend: the only file that names SDL.
 //
 // The 800 x 600 indexed screen is shown in a resizable window, scaled by whole numbers with
-// nearest-neighbour sampling. Input comes from relative mouse mode (the cursor is the program's
-// own, drawn into the screen) and from key and text events converted to DOS codes.
+// nearest-neighbour sampling. Keys and text events are converted to DOS codes.
 //
-// Sections: state, presenting, pointer capture, keys, pump, the backend table.
+// The pointer is free: over the window the system pointer is hidden and the program's own cursor,
+// drawn into the screen, stands where it is; motion is the difference of the pointer's positions
+// in logical pixels. Where the program places its cursor itself, the pointer is warped there.
+// Only while a command holds the mouse (MouseHold) is the pointer in relative mode, so a drag
+// keeps following the hand beyond the window's edge. Ctrl+F10 lets go of a held pointer.
+//
+// Sections: state, presenting, the pointer, keys, pump, the backend table.
 #include <SDL.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,9 +39,14 @@ struct WindowState {
   uint64_t shownGeneration = 0;
   uint64_t lastPresent = 0;      // performance counter at the last present
   bool exposed = false;          // the window needs repainting even without a screen change
+  bool holdWanted = false;       // the program holds the mouse (MouseHold)
   bool captured = false;         // relative mouse mode is on
-  bool userReleased = false;     // Ctrl+F10: stay released until the next click
-  unsigned swallowUp = 0;        // buttons whose press captured the pointer; their release is not passed on
+  bool userReleased = false;     // Ctrl+F10: not held again until the program asks anew
+  // The free pointer. cursorX/Y is where the program's cursor will stand once it has read the
+  // motion counters: the last position it reported, plus the motion counted since.
+  bool cursorKnown = false;
+  int cursorX = 0, cursorY = 0;
+  int placedX = 0, placedY = 0;  // the last position the program reported
   int remX = 0, remY = 0;        // window-pixel motion not yet worth a logical pixel
   std::string title;              // what the window's title bar shows of WindowTitle()
   std::vector<uint32_t> palette = std::vector<uint32_t>(256);
@@ -80,22 +91,7 @@ void Present() {
   w.exposed = false;
 }
 
-// Pointer capture --------------------------------------------------------------------------------
-
-void Capture() {
-  if (w.captured) return;
-  if (SDL_SetRelativeMouseMode(SDL_TRUE) == 0) {
-    w.captured = true;
-    w.remX = w.remY = 0;
-  }
-}
-
-void Release() {
-  if (!w.captured) return;
-  SDL_SetRelativeMouseMode(SDL_FALSE);
-  w.captured = false;
-  w.remX = w.remY = 0;
-}
+// The pointer -------------------------------------------------------------------------------------
 
 int CurrentScale() {
   float sx = 1.0f, sy = 1.0f;
@@ -125,6 +121,88 @@ unsigned ButtonBit(uint8_t sdlButton) {
     case SDL_BUTTON_MIDDLE: return 4;
     default: return 0;
   }
+}
+
+// The pointer over the window, in logical pixels; false when it is elsewhere.
+bool PointerLogical(int& lx, int& ly) {
+  if (SDL_GetMouseFocus() != w.window) return false;
+  int wx = 0, wy = 0;
+  SDL_GetMouseState(&wx, &wy);
+  float fx = 0, fy = 0;
+  SDL_RenderWindowToLogical(w.renderer, wx, wy, &fx, &fy);
+  lx = static_cast<int>(std::floor(fx));
+  ly = static_cast<int>(std::floor(fy));
+  return true;
+}
+
+// Puts the system pointer onto a logical pixel, when it is over the window: a pointer the user
+// has moved elsewhere stays there.
+void WarpTo(int lx, int ly) {
+  if (SDL_GetMouseFocus() != w.window || lx < 0 || ly < 0 || lx >= ScreenWidth || ly >= ScreenHeight)
+    return;
+  int wx = 0, wy = 0;
+  SDL_RenderLogicalToWindow(w.renderer, lx + 0.5f, ly + 0.5f, &wx, &wy);
+  SDL_WarpMouseInWindow(w.window, wx, wy);
+}
+
+void Capture() {
+  if (w.captured) return;
+  if (SDL_SetRelativeMouseMode(SDL_TRUE) == 0) {
+    w.captured = true;
+    w.remX = w.remY = 0;
+  }
+}
+
+// Back to the free pointer, standing where the program's cursor is.
+void Release() {
+  if (!w.captured) return;
+  SDL_SetRelativeMouseMode(SDL_FALSE);
+  w.captured = false;
+  w.remX = w.remY = 0;
+  Input().mickeyX = Input().mickeyY = 0;
+  w.cursorX = w.placedX;
+  w.cursorY = w.placedY;
+  WarpTo(w.cursorX, w.cursorY);
+}
+
+void WindowHold(bool on) {
+  w.holdWanted = on;
+  w.userReleased = false;
+  if (!w.window) return;
+  if (on) {
+    Capture();
+  } else {
+    Release();
+  }
+}
+
+void WindowPlace(int x, int y) {
+  w.placedX = x;
+  w.placedY = y;
+  if (w.captured) return;  // relative motion goes on counting from wherever the cursor is put
+  // The program's cursor stands at (x, y) now: the pointer follows it, and what the pointer
+  // moved before is not counted again.
+  const bool moved = !w.cursorKnown || x != w.cursorX || y != w.cursorY;
+  w.cursorKnown = true;
+  w.cursorX = x;
+  w.cursorY = y;
+  Input().mickeyX = Input().mickeyY = 0;
+  if (moved) WarpTo(x, y);
+}
+
+// A free pointer moved: the motion that brings the program's cursor to it.
+void FollowPointer() {
+  int lx, ly;
+  if (w.captured || !PointerLogical(lx, ly)) return;
+  if (!w.cursorKnown) {
+    w.cursorKnown = true;
+  } else {
+    InputState& in = Input();
+    in.mickeyX = AddWrapped(in.mickeyX, lx - w.cursorX);
+    in.mickeyY = AddWrapped(in.mickeyY, ly - w.cursorY);
+  }
+  w.cursorX = lx;
+  w.cursorY = ly;
 }
 
 // Keys -------------------------------------------------------------------------------------------
@@ -166,8 +244,9 @@ void OnKeyDown(const SDL_KeyboardEvent& e) {
   InputState& in = Input();
   const SDL_Scancode sc = e.keysym.scancode;
   if (sc == SDL_SCANCODE_F10 && (e.keysym.mod & KMOD_CTRL)) {
+    // The way out of a held pointer; the command goes on with the free one.
+    if (w.captured) w.userReleased = true;
     Release();
-    w.userReleased = true;
     return;
   }
   // Ctrl with a letter of the keyboard's layout (so Ctrl+Z is where the Z is printed); a held
@@ -204,13 +283,17 @@ bool Handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-          if (!w.userReleased) Capture();
+          if (w.holdWanted && !w.userReleased) Capture();
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          Release();
+          // Another window has the keyboard: let go of a held pointer without putting it anywhere.
+          if (w.captured) {
+            SDL_SetRelativeMouseMode(SDL_FALSE);
+            w.captured = false;
+            w.remX = w.remY = 0;
+          }
           in.buttons = 0;  // a release outside the window never reaches us
           in.pendingUp = 0;
-          w.swallowUp = 0;
           break;
         case SDL_WINDOWEVENT_CLOSE:
           SetQuitRequested(true);
@@ -223,7 +306,10 @@ bool Handle(const SDL_Event& e) {
       }
       return true;
     case SDL_MOUSEMOTION: {
-      if (!w.captured) return false;
+      if (!w.captured) {
+        FollowPointer();
+        return true;
+      }
       const int scale = CurrentScale();
       in.mickeyX = AddWrapped(in.mickeyX, Scaled(e.motion.xrel, w.remX, scale));
       in.mickeyY = AddWrapped(in.mickeyY, Scaled(e.motion.yrel, w.remY, scale));
@@ -231,22 +317,12 @@ bool Handle(const SDL_Event& e) {
     }
     case SDL_MOUSEBUTTONDOWN: {
       const unsigned bit = ButtonBit(e.button.button);
-      if (!w.captured) {
-        Capture();
-        w.userReleased = false;
-        w.swallowUp |= bit;
-        return true;
-      }
       if (!bit) return false;
       PressButtons(bit);
       return true;
     }
     case SDL_MOUSEBUTTONUP: {
       const unsigned bit = ButtonBit(e.button.button);
-      if (w.swallowUp & bit) {
-        w.swallowUp &= ~bit;
-        return true;
-      }
       if (!bit || !(in.buttons & bit)) return false;
       ReleaseButtons(bit);
       return true;
@@ -327,7 +403,6 @@ int WindowOpen() {
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   SDL_RaiseWindow(w.window);
-  Capture();
   Present();
   return grOk;
 }
@@ -342,7 +417,10 @@ void WindowClose() {
   g_videoUp = false;
 }
 
-const Backend kWindow = {"window", WindowOpen, WindowClose, WindowPump};
+bool WindowWatched() { return true; }
+
+const Backend kWindow = {"window", WindowOpen, WindowClose, WindowPump,
+                         WindowWatched, WindowHold, WindowPlace};
 
 }  // namespace
 

@@ -91,11 +91,16 @@ struct Schirmpunkt {
   bool operator==(const Schirmpunkt&) const = default;
 };
 
+// The axis clicks hold the mouse as a drag does; the confinement and the hold end together.
 void Arbeitsbereich_einsperren() {
   SetMouseBereich(static_cast<uint16_t>(Arbeit_Links), static_cast<uint16_t>(Kopf_Hoehe),
                   static_cast<uint16_t>(x - 16), static_cast<uint16_t>(y - Streifen));
+  Maus_Festhalten(true);
 }
-void Freilassen() { SetMouseBereich(0, 0, static_cast<uint16_t>(x), static_cast<uint16_t>(y)); }
+void Freilassen() {
+  SetMouseBereich(0, 0, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+  Maus_Festhalten(false);
+}
 
 void Warte_auf_Knopf() {
   while (!ButtonPressed()) Mouse_bewegen();

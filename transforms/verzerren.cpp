@@ -160,6 +160,7 @@ void Punkte_editieren(uint8_t r, uint8_t j, Funktions_Rec& F) {
   // Hidden before mx, my change, so the cursor is taken off where it was drawn.
   MouseWeg();
   Cursor_auf(Gitterpunkt(r, j, 15));
+  Maus_Festhalten(true);  // until "Beenden"
   Fktrahmen_zeichnen(r, j, false, true, true);
   Fktrahmen_zeichnen(r, j, true, true, false);
   MouseHer();
@@ -173,6 +174,7 @@ void Punkte_editieren(uint8_t r, uint8_t j, Funktions_Rec& F) {
     while (!ButtonPressed()) Mouse_bewegen();
     if (Beenden_getroffen(mx, my)) {
       abbruch = RightButton();  // tested before the buttons are released
+      Maus_Festhalten(false);
       MouseWeg();
       Knopf_schliessen();
       Fktrahmen_zeichnen(r, j, true, true, true);

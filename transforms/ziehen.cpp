@@ -228,6 +228,7 @@ void Bereich_Ziehen(const Bereichszug& zug) {
 
   const Rahmen_Punkt O = Bereichsecke(r, 0);
   Cursor_auf(Bereichsecke(r, 2));
+  Maus_Festhalten(true);
 
   MouseHer();
   int16_t dx = 0, dy = 0;
@@ -251,6 +252,7 @@ void Bereich_Ziehen(const Bereichszug& zug) {
     MouseHer();
     Melden(false);
   }
+  Maus_Festhalten(false);
 
   MouseWeg();
   Bereichsrahmen_zeichnen(r, false, true, false);
@@ -287,6 +289,7 @@ void Fkt_Ziehen(const Fktzug& zug) {
   MouseWeg();
   const Rahmen_Punkt O = Fktecke(r, j, 0);
   Cursor_auf(Fktecke(r, j, 2));
+  Maus_Festhalten(true);
 
   Fktrahmen_zeichnen(r, j, false, true, true);
   Fktrahmen_zeichnen(r, j, true, true, false);
@@ -312,6 +315,7 @@ void Fkt_Ziehen(const Fktzug& zug) {
     MouseHer();
     Melden(false);
   }
+  Maus_Festhalten(false);
 
   MouseWeg();
   Fktrahmen_zeichnen(r, j, false, true, false);

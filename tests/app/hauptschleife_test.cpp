@@ -20,6 +20,7 @@
 #include "mouse/mymouse.h"
 #include "overlaid/einheiten.h"
 #include "platform/backend.h"
+#include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
@@ -338,22 +339,44 @@ TEST_F(SchleifeTest, PanFieldsStepByElevenOrThirtyThreeWithTheRightButton) {
   }
 }
 
-TEST_F(SchleifeTest, HeldRightButtonPansByThirtyThreeAndLeftThenContinuesWithEleven) {
-  // Each step asks for the right button once and for any button once; a repeated "down" keeps
-  // the button held for one more query.
-  Skript s;
-  s.BewegeZu(790, 590).Druecke(2).Druecke(2).Druecke(2).Druecke(2).Loslasse(2);
-  Lauf(s);
-  EXPECT_EQ(Scroll_X, 66);
+// A held pan button steps once at the press, again after 0.3 s and then every 40 ms, on the
+// platform's clock (simulated here, so the machine's speed does not matter).
+TEST_F(SchleifeTest, HeldPanButtonStepsAtThePressThenAfterAPauseAtASteadyRate) {
+  struct Fall {
+    const char* was;
+    uint32_t ms;
+    int mindestens, hoechstens;  // steps of 11 pixels
+  };
+  pf::SetSimulatedClock(true);
+  const Fall faelle[] = {
+      {"a click of 0.15 s", 150, 1, 1},
+      {"held just under the pause", 290, 1, 1},
+      {"held 0.5 s", 500, 6, 7},
+      {"held 1 s", 1000, 15, 20},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.was);
+    Scroll_X = 0;
+    Skript s;
+    s.BewegeZu(790, 590).Druecke().Warte(f.ms).Loslasse();
+    s.Setzen();
+    EXPECT_THROW(Hauptschleife(), pf::ScriptRanOut);
+    EXPECT_EQ(Scroll_X % 11, 0);
+    EXPECT_GE(Scroll_X / 11, f.mindestens);
+    EXPECT_LE(Scroll_X / 11, f.hoechstens);
+    Skript z;
+    z.Position(790, 590).BewegeZu(500, 290).Setzen();
+    EXPECT_THROW(Hauptschleife(), pf::ScriptRanOut);
+  }
+}
 
-  Scroll_X = 0;
-  Programm_Ende = false;
-  g_ende_aufrufe = 0;
-  Skript t;
-  t.Position(kEndeX, kEndeY).BewegeZu(790, 590);
-  t.Druecke(2).Druecke(2).Druecke(1).Loslasse(2).Druecke(1).Druecke(1).Loslasse(1);
-  Lauf(t);
-  EXPECT_EQ(Scroll_X, 33 + 11 + 11);
+TEST_F(SchleifeTest, HeldRightButtonPansByThirtyThreeAndLeftThenContinuesWithEleven) {
+  // Right: the steps at the press and after the pause; then left alone for the next two.
+  pf::SetSimulatedClock(true);
+  Skript s;
+  s.BewegeZu(790, 590).Druecke(2).Warte(320).Druecke(1).Loslasse(2).Warte(90).Loslasse(1);
+  Lauf(s);
+  EXPECT_EQ(Scroll_X, 33 + 33 + 11 + 11);
 }
 
 // The 63 and 165 pixels of the header band at y0.

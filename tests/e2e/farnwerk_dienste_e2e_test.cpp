@@ -175,5 +175,21 @@ TEST_F(FarnwerkDienste, KuerzelSpeichernNeuLadenBeenden) {
   EXPECT_EQ(g_fenster, (std::vector<std::string>{"zeile:1", "frage:1", "liste:0", "frage:1", "frage:1"}));
 }
 
+// Folders created as BGI/, IFS/, Rgb/ pass the start-up check and are the ones used.
+TEST_F(FarnwerkDienste, OrdnerInJederSchreibweise) {
+  Layout_Berechnen_Fuer(799, 599);
+  fs::rename("bgi", "BGI");
+  fs::rename("ifs", "IFS");
+  fs::rename("rgb", "Rgb");
+  Skript s;
+  Zelle(s, 0);  // region A
+  s.Kuerzel('S').Kuerzel('Q');
+  Knopf(s, "Farnwerk beenden?", 2, 0);
+  ASSERT_EQ(Lauf(s), 0);
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_TRUE(fs::exists("IFS/Noname.mfs"));
+  EXPECT_FALSE(fs::exists("ifs"));
+}
+
 }  // namespace
 }  // namespace farnwerk

@@ -232,6 +232,48 @@ class FarnwerkLauf : public test::FrischerLaufTest {
   fs::path alt_;
 };
 
+// The title stays on a watched screen for 0.8 s, or until a key or a click ends it earlier; a
+// headless screen nobody looks at is not held. Time runs on the simulated clock.
+uint32_t g_schleife_ab = 0;
+void Schleife_Ab() {
+  g_schleife_ab = pf::TicksMs();
+  Beobachter();
+}
+
+TEST_F(FarnwerkLauf, TitleStaysItsTimeUnlessAKeyOrClickEndsIt) {
+  enum Eingabe { Keine, Taste, Klick };
+  struct Fall {
+    const char* was;
+    bool beobachtet;
+    Eingabe eingabe;
+    uint32_t ab_min, ab_max;  // when the main loop starts, in ms
+  };
+  const Fall faelle[] = {
+      {"watched, left alone", true, Keine, 800, 900},
+      {"watched, a key", true, Taste, 0, 100},
+      {"watched, a click", true, Klick, 0, 100},
+      {"not watched", false, Keine, 0, 100},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.was);
+    test::FrischerLauf();
+    Heap_Start();
+    Verzeichnis();
+    pf::SetSimulatedClock(true);
+    pf::SetHeadlessWatched(f.beobachtet);
+    Vor_Hauptschleife = &Schleife_Ab;
+    Skript s;
+    if (f.eingabe == Taste) s.Taste('x');
+    if (f.eingabe == Klick) s.Druecke().Loslasse();
+    Beenden(s);
+    EXPECT_EQ(Lauf(s), 0);
+    EXPECT_TRUE(pf::ScriptFinished());
+    EXPECT_GE(g_schleife_ab, f.ab_min);
+    EXPECT_LE(g_schleife_ab, f.ab_max);
+    fs::current_path(alt_);
+  }
+}
+
 TEST_F(FarnwerkLauf, MainScreenAtStartAndCleanShutdown) {
   Verzeichnis();
   g_hauptschirm_pruefen = true;

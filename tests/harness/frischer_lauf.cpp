@@ -18,6 +18,7 @@ void FrischerLauf() {
   pf::ResetGraphics();  // closes whatever backend was open first
   pf::UseBackend(pf::HeadlessBackend());
   pf::SetHeadlessOpenResult(pf::grOk);
+  pf::SetHeadlessWatched(false);
   pf::SetIdlePollLimit(10000);
   pf::SetScript({});
   pf::ResetInput();
@@ -29,6 +30,7 @@ void FrischerLauf() {
   pf::ResetTextScreen();
   pf::CaptureTextScreen("");
   pf::RandSeed(1);
+  pf::SetSimulatedClock(false);
 }
 
 }  // namespace farnwerk::test

@@ -110,6 +110,13 @@ Skript& Skript::Kuerzel(char letter, bool shift) {
   return *this;
 }
 
+Skript& Skript::Warte(uint32_t ms) {
+  pf::ScriptEvent e = Event(pf::ScriptEvent::Wait);
+  e.ms = ms;
+  events.push_back(e);
+  return *this;
+}
+
 Skript& Skript::Erweitert(uint8_t scanCode) {
   Taste('\0');
   return Taste(static_cast<char>(scanCode));

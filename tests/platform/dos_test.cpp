@@ -273,6 +273,44 @@ TEST_F(DosFilesTest, DirectoryLookupAndListing) {
   EXPECT_EQ(count, 0u);
 }
 
+// A folder the user made as IFS/ is found as "ifs", and the file calls reach what is in it.
+TEST_F(DosFilesTest, NamesIgnoreCaseButAnExactMatchWins) {
+  fs::create_directory("IFS");
+  Put("IFS/Farn.MFS", "farn");
+  fs::create_directory("Rgb");
+  fs::create_directory("rgb");
+  fs::create_directory("BGI");
+  struct Fall {
+    const char* name;
+    std::string want;
+  } const faelle[] = {
+      {"ifs", "IFS"},
+      {"ifs/farn.mfs", "IFS/Farn.MFS"},
+      {"rgb", "rgb"},                    // exact before a case variant
+      {"bgi/neu.png", "BGI/neu.png"},    // a new file in a found folder
+      {"ifs/neu/x.mfs", "IFS/neu/x.mfs"},  // no match: the rest as written
+      {"fehlt/x", "fehlt/x"},
+      {"./IFS/FARN.mfs", "./IFS/Farn.MFS"},
+  };
+  for (const Fall& f : faelle) EXPECT_EQ(DosPath(f.name), f.want) << f.name;
+
+  EXPECT_TRUE(DirectoryExists("ifs"));
+  EXPECT_TRUE(DirectoryExists("bgi"));
+  std::array<std::string, 4> names;
+  size_t count = 0;
+  ASSERT_TRUE(ListDirectory("ifs", names.data(), names.size(), count));
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(names[0], "Farn.MFS");
+  TypedFile t;
+  ASSERT_TRUE(ResetTyped(t, "ifs/FARN.mfs", 4));
+  char rec[4];
+  EXPECT_TRUE(ReadRecord(t, rec));
+  CloseTyped(t);
+  ASSERT_TRUE(WriteFileAtomically("ifs/farn.mfs", "neu!", 4));
+  EXPECT_EQ(Get("IFS/Farn.MFS"), "neu!");  // replaced, not written beside it
+  EXPECT_FALSE(fs::exists("ifs"));
+}
+
 // Text files ----------------------------------------------------------------------------------
 
 TEST_F(DosFilesTest, TextLinesEndWithCrLfOrLf) {

@@ -21,6 +21,7 @@
 #include "mouse/mymouse.h"
 #include "platform/graph.h"
 #include "platform/headless.h"
+#include "platform/mousedrv.h"
 #include "transform_test_util.h"
 #include "transforms/ziehen.h"
 
@@ -204,6 +205,7 @@ class SpiegelnTest : public test::TransformTest {
     befehl();
     Nach_Zugschritt = nullptr;
     EXPECT_TRUE(platform::ScriptFinished());
+    EXPECT_FALSE(platform::MouseHeld());  // let go on every way out
     EXPECT_FALSE(Cursor_Sichtbar());
     EXPECT_EQ(mx, 120);
     EXPECT_EQ(my, 560);
@@ -285,6 +287,7 @@ TEST_F(SpiegelnTest, RubberBandIsDrawnInExclusiveOr) {
   s.BewegeZu(kBx, kBy).Setzen();
   MouseHer();
   EXPECT_THROW(Bereich_Spiegeln(), platform::ScriptRanOut);  // stopped while the band shows
+  EXPECT_TRUE(platform::MouseHeld());
   MouseWeg();
   // The band without its first pixel, which the pair of lines toggles twice.
   const auto band = test::LinePixels(kAx + 1, kAy, kBx, kAy);

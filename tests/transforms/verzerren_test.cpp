@@ -21,6 +21,7 @@
 #include "model/rueck.h"
 #include "mouse/mymouse.h"
 #include "platform/headless.h"
+#include "platform/mousedrv.h"
 #include "transform_test_util.h"
 
 namespace farnwerk {
@@ -198,11 +199,14 @@ class VerzerrenTest : public test::TransformTest {
     Nach_Zugschritt = [&, waehrend](bool ende) {
       ++schritte;
       EXPECT_TRUE(GleichFrischemBild(ende ? test::kFertig : waehrend)) << "step " << schritte;
+      // Every step follows the hand with the mouse held; the end has let go of it.
+      EXPECT_EQ(platform::MouseHeld(), !ende) << "step " << schritte;
     };
     MouseHer();  // the main loop shows the cursor before it hands over
     befehl();
     Nach_Zugschritt = nullptr;
     EXPECT_TRUE(platform::ScriptFinished());
+    EXPECT_FALSE(platform::MouseHeld());
     EXPECT_FALSE(Cursor_Sichtbar());
     EXPECT_EQ(mx, 120);
     EXPECT_EQ(my, 560);
@@ -385,6 +389,7 @@ TEST_F(PunktEditorTest, ButtonWindowShowsOverSavedPixelsWhilePicking) {
   // The script ends while the editor waits for a pick: the window is open then.
   EXPECT_THROW(Fkt_Verzerren(), platform::ScriptRanOut);
   EXPECT_NE(Fenster[4].Handle, 0);
+  EXPECT_TRUE(platform::MouseHeld());  // picking a point holds the mouse too
   MouseWeg();
   const int L = Arbeit_Links, U = y - Streifen;
   EXPECT_EQ(test::PixelIndex(L + 10, U - 40), 63);  // frame

@@ -16,6 +16,7 @@
 #include "model/rueck.h"
 #include "mouse/mymouse.h"
 #include "platform/headless.h"
+#include "platform/mousedrv.h"
 #include "transform_test_util.h"
 #include "transforms/dehnen.h"
 #include "transforms/skalieren.h"
@@ -73,11 +74,15 @@ class ZiehenTest : public test::TransformTest {
       if (!ende) ++schritte;
       const test::Bildart art = ende ? test::kFertig : b.bereich ? test::kBereichszug : test::kFktzug;
       EXPECT_TRUE(test::GleichFrischemBild(art)) << b.name << (ende ? " at the end" : " after step ") << schritte;
+      // Held from the jump onto the handle to the press that ends the drag.
+      EXPECT_EQ(pf::MouseHeld(), !ende) << b.name << " step " << schritte;
     };
+    EXPECT_FALSE(pf::MouseHeld());
     test::Zug_Skript(weg, taste).Setzen();
     b.ausfuehren();
     Nach_Zugschritt = nullptr;
     EXPECT_TRUE(pf::ScriptFinished()) << b.name;
+    EXPECT_FALSE(pf::MouseHeld()) << b.name;
     return schritte;
   }
 };

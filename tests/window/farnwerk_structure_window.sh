@@ -23,6 +23,7 @@ bereich=$(farbe 185) funktion=$(farbe 69) leer=$(farbe 0)
 
 start_program "$rundir/farnwerk" "$out/farnwerk.log"
 find_window farnwerk
+main_screen
 
 # Pixels as #RRGGBB, as farbe gives the colours.
 pixel() { convert "$out/$1.png" -format "%[hex:p{$2,$3}]" info: | sed 's/^/#/' | cut -c1-7; }

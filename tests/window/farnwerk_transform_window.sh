@@ -13,6 +13,7 @@ farnwerk_run_dir "$rundir"
 
 start_program "$rundir/farnwerk" "$out/farnwerk.log"
 find_window farnwerk
+main_screen
 
 white="srgb(255,255,255)"
 # Region A's default frame (0.5, 0, 0, 0.5, 0.1, 0.1) has its right edge at x 579 from y 250 to 524.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Farnwerk in a real window under a display (tools/test.sh provides one): the main screen equals
+# Farnwerk in a real window under a display (tools/test.sh provides one): the title is seen; the
+# main screen equals
 # the reference picture (colours where they belong, the cursor at 500, 290), a click on the mode
 # switch redraws it, and a click on the top bar's end quarter ends the program with exit code 0.
 # Usage: farnwerk_window.sh <run dir> <reference png> <output dir>
@@ -10,7 +11,23 @@ me=farnwerk_window report=$out/farnwerk.log
 need_tools xdotool import convert compare
 farnwerk_run_dir "$rundir"
 start_program "$rundir/farnwerk" "$out/farnwerk.log"
-find_window farnwerk
+find_window farnwerk 0
+
+# The title is shown as soon as it is drawn and stays at least 0.8 s: a screenshot taken before
+# the main screen sees it (a white top and the outer one of the nested frames at x 150).
+title=
+for _ in $(seq 40); do
+  shot title
+  top=$(pixel title 400 15)
+  if [ "$top" = "srgb(255,255,255)" ] && [ "$(pixel title 150 300)" != "srgb(255,255,255)" ]; then
+    title=yes
+    break
+  fi
+  [ "$top" = "srgb(174,174,174)" ] && break
+  sleep 0.05
+done
+[ -n "$title" ] || fail "no screenshot showed the title before the main screen"
+main_screen
 
 # The main screen at start, pixel for pixel the headless reference (drawn from the same table).
 shot start

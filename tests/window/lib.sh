@@ -40,7 +40,8 @@ stop_program() {
   wait "$pid" 2>/dev/null
 }
 
-# find_window <what>: waits for the visible window of $pid; sets wid.
+# find_window <what> [settle]: waits for the visible window of $pid, then settle seconds (0.5);
+# sets wid.
 find_window() {
   wid=
   for _ in $(seq 100); do
@@ -50,12 +51,31 @@ find_window() {
     sleep 0.1
   done
   [ -n "$wid" ] || fail "no window of $1 found"
-  sleep 0.5
+  sleep "${2:-0.5}"
 }
 
-shot() {  # shot <name>: the window's 800 x 600 client area as 8-bit RGB in $out/<name>.png
+# main_screen: waits until farnwerk's title has given way to the main screen (the top bar's grey
+# at 400, 15), then puts the pointer where the program's cursor starts (500, 290): the pointer is
+# free, and the cursor stands where it is.
+main_screen() {
+  local i
+  for i in $(seq 60); do
+    shot main_screen_wait
+    [ "$(pixel main_screen_wait 400 15)" = "srgb(174,174,174)" ] && break
+    [ "$i" = 60 ] && fail "the main screen did not follow the title"
+    sleep 0.1
+  done
+  local s=${scale:-1}
+  xdotool mousemove --window "$wid" $((500 * s)) $((290 * s)); sleep 0.2
+}
+
+# shot <name>: the window's client area as the 800 x 600 logical screen in 8-bit RGB in
+# $out/<name>.png; a window at a scale of $scale (default 1) is sampled down.
+shot() {
+  local s=${scale:-1}
   import -window "$wid" "$out/$1_raw.png" || fail "import could not take the screenshot $1"
-  convert "$out/$1_raw.png" -crop 800x600+0+0 +repage -type TrueColor -depth 8 "PNG24:$out/$1.png" || fail "convert $1"
+  convert "$out/$1_raw.png" -crop $((800 * s))x$((600 * s))+0+0 +repage -sample 800x600 \
+    -type TrueColor -depth 8 "PNG24:$out/$1.png" || fail "convert $1"
 }
 pixel() { convert "$out/$1.png" -format "%[pixel:p{$2,$3}]" info:; }  # pixel <shot> <x> <y>
 

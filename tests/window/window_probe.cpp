@@ -89,6 +89,8 @@ int Smoke(const fs::path& dir) {
     return 1;
   }
   DrawPicture();
+  // Where a program's cursor would start: the free pointer is put there.
+  pf::MouseSetPosition(400, 300);
   PumpFor(200);
   State(dir, "ready");
 

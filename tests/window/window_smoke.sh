@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Smoke test of the window backend under a real display (tools/test.sh provides one):
-# starts window_probe, releases and recaptures the pointer, moves, clicks, presses F1 and types "ä", takes a screenshot of the window and
-# compares it pixel for pixel with the probe's own dump of the screen.
+# starts window_probe, moves the free pointer, clicks, presses F1 and types "ä", takes a screenshot of
+# the window and compares it pixel for pixel with the probe's own dump of the screen.
 # Usage: window_smoke.sh <window_probe> <run dir> <output dir>
 set -u
 probe=$1 rundir=$2 out=$3
@@ -28,16 +28,13 @@ reached ready 100 || fail "the probe did not open its window"
 wid=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | head -1)
 [ -n "$wid" ] || fail "no window of the probe found"
 
-# Ctrl+F10 releases the pointer: motion is then ignored, and the next click only captures it
-# again (it is not passed on). After that, relative motion counts and a click reaches the probe.
-xdotool key --window "$wid" ctrl+F10
-sleep 0.3
+# The pointer is free: the probe put it on (400, 300), and its motion is the difference of its
+# positions. The first click reaches the probe (nothing captures the pointer).
+xdotool mousemove --window "$wid" 400 300; sleep 0.2
 xdotool mousemove_relative -- 5 5; sleep 0.2
-xdotool mousedown 1; sleep 0.15; xdotool mouseup 1; sleep 0.4
-grep -qx clicked "$out/state" && fail "the click that captured the pointer was passed on"
 xdotool mousemove_relative -- 12 7; sleep 0.2
 xdotool mousedown 1; sleep 0.15; xdotool mouseup 1
-reached clicked 20 || fail "the probe saw no click after the pointer was captured"
+reached clicked 20 || fail "the probe saw no click"
 
 xdotool key --window "$wid" F1
 sleep 0.2
@@ -46,7 +43,7 @@ reached dumped 50 || fail "keys not as expected: got $(cat "$out/keys" 2>/dev/nu
 sleep 0.5
 
 motion=$(cat "$out/motion")
-[ "$motion" = "12 7" ] || fail "motion read by the probe: $motion, want 12 7 (only what came after the capture)"
+[ "$motion" = "17 12" ] || fail "motion read by the probe: $motion, want 17 12 (from 400, 300 to 417, 312)"
 
 import -window "$wid" "$out/shot.png" || fail "import could not take the screenshot"
 # The client area at 1x is the 800 x 600 logical screen; compare both as plain 8-bit RGB.

@@ -22,6 +22,7 @@ struct InputState {
 
 constexpr uint16_t kShortcutEntry = 0x100;  // | the letter 'A'..'Z'
 constexpr uint16_t kShortcutShift = 0x200;
+constexpr uint16_t kShortcutPassed = 0x400;  // a key reader has passed over it once
 inline uint16_t ShortcutEntry(char letter, bool shift) {
   return static_cast<uint16_t>(kShortcutEntry | static_cast<uint8_t>(letter) | (shift ? kShortcutShift : 0));
 }

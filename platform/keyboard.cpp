@@ -10,11 +10,18 @@ namespace {
 
 bool IsShortcut(uint16_t entry) { return entry >= kShortcutEntry; }
 
-// Dropped before the pump, so a shortcut that arrives during it waits for the next
-// ShortcutPressed of the main loop.
+// A key reader passes over a shortcut once and drops it the next time: the main loop, which asks
+// ShortcutPressed every pass, still gets one that came in during another of its polls, but one
+// typed while a dialog reads keys is gone before the dialog closes.
 void DropShortcuts() {
   std::deque<uint16_t>& keys = Input().keys;
-  while (!keys.empty() && IsShortcut(keys.front())) keys.pop_front();
+  while (!keys.empty() && IsShortcut(keys.front())) {
+    if (!(keys.front() & kShortcutPassed)) {
+      keys.front() |= kShortcutPassed;
+      return;
+    }
+    keys.pop_front();
+  }
 }
 
 }  // namespace
@@ -30,7 +37,8 @@ uint8_t ReadKey() {
   std::deque<uint16_t>& keys = Input().keys;
   for (;;) {
     DropShortcuts();
-    if (!keys.empty()) break;
+    if (!keys.empty() && !IsShortcut(keys.front())) break;
+    if (!keys.empty()) continue;  // passed over once: dropped on the next round
     // A closed window never types again: answer Esc so a waiting dialog can give up instead of
     // hanging the program on its way to the end.
     if (QuitRequested()) return kEsc;

@@ -16,9 +16,9 @@ bool KeyPressed();
 uint8_t ReadKey();  // waits (pumping the backend) until a key is there
 
 // Ctrl with a letter (Shift optional) is a command shortcut, not a DOS key: ReadKey never sees
-// it. The main loop asks ShortcutPressed before KeyPressed; every other key reader leaves it
-// alone, and KeyPressed/ReadKey drop shortcuts still waiting at the head of the queue, so a
-// shortcut typed into a dialog does not fire once the dialog has closed.
+// it. The main loop asks ShortcutPressed every pass. KeyPressed and ReadKey pass over a shortcut
+// at the head of the queue once and drop it the next time, so one typed into a dialog does not
+// fire once the dialog has closed.
 struct Shortcut {
   char letter = 0;  // 'A'..'Z'; 0 for none
   bool shift = false;

@@ -183,7 +183,8 @@ TEST_F(FarnwerkDienste, OrdnerInJederSchreibweise) {
   fs::rename("rgb", "Rgb");
   Skript s;
   Zelle(s, 0);  // region A
-  s.Kuerzel('S').Kuerzel('Q');
+  s.Kuerzel('S').Taste(pf::kEnter).Taste(pf::kEnter);  // the offered name; "Gespeichert: ..."
+  s.Kuerzel('Q');
   Knopf(s, "Farnwerk beenden?", 2, 0);
   ASSERT_EQ(Lauf(s), 0);
   EXPECT_TRUE(pf::ScriptFinished());

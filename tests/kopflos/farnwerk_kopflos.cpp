@@ -63,8 +63,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (argc == 3) g_marke = argv[2];
-  static const pf::Backend kKopflos = {"kopflos", pf::HeadlessBackend()->open,
-                                       pf::HeadlessBackend()->close, &Pumpen};
+  const pf::Backend* h = pf::HeadlessBackend();
+  static const pf::Backend kKopflos = {"kopflos", h->open, h->close, &Pumpen,
+                                       h->watched, h->holdPointer, h->placePointer};
   pf::UseBackend(&kKopflos);
   pf::SetScript(events);
   // Waits like a user's editor; the limit only keeps a forgotten process from running forever.

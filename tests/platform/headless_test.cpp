@@ -263,6 +263,16 @@ TEST_F(HeadlessTest, ShortcutsNeverReachReadKey) {
   EXPECT_EQ(pf::ReadKey(), 0);
   EXPECT_EQ(pf::ReadKey(), pf::kF1);
 
+  // A key query passes over a waiting shortcut once: the main loop polls the buttons and keys
+  // after asking for shortcuts, and a shortcut that came in meanwhile is still there next pass.
+  FrischerLauf();
+  pf::SetIdlePollLimit(50);
+  pf::SetScript({Ctrl('Z')});
+  ASSERT_TRUE(pf::ShortcutPressed());
+  EXPECT_FALSE(pf::KeyPressed());
+  ASSERT_TRUE(pf::ShortcutPressed());
+  EXPECT_EQ(pf::ReadShortcut().letter, 'Z');
+
   // A dialog reading keys drops a shortcut waiting at the head; the next key is read as typed.
   FrischerLauf();
   pf::SetIdlePollLimit(50);

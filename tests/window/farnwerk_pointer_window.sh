@@ -84,8 +84,13 @@ outside_stays "after Ctrl+F10"
 point 400 300; click 3
 shot cancelled; edge_at cancelled 429
 
-# Ctrl+S saves under the model's name; Ctrl+Q asks "Farnwerk beenden?", Return answers "Ja".
+# Ctrl+S saves: a new model asks for its name (Return takes the one offered, a second Return
+# closes the message saying where it went); Ctrl+Q asks "Farnwerk beenden?", Return answers "Ja".
 xdotool key --window "$wid" ctrl+s; sleep 0.5
+shot save_name
+xdotool key --window "$wid" Return; sleep 0.3
+shot save_message
+xdotool key --window "$wid" Return; sleep 0.3
 [ -f "$out/run/ifs/Noname.mfs" ] || fail "Ctrl+S saved no ifs/Noname.mfs"
 xdotool key --window "$wid" ctrl+q; sleep 0.3
 xdotool key --window "$wid" Return; sleep 0.3

@@ -12,6 +12,7 @@ farnwerk_run_dir "$rundir"
 
 start_program "$rundir/farnwerk" "$out/farnwerk.log"
 find_window farnwerk
+main_screen
 
 # Differing pixels of two shots.
 unterschied() { compare -metric AE "$out/$1.png" "$out/$2.png" null: 2>&1 | cut -d' ' -f1; }

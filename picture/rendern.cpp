@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
+
+#include <unistd.h>
 
 #include "picture/chaosspiel.h"
 #include "picture/schattierung.h"
@@ -38,41 +41,102 @@ Farbe_RGB Hintergrund_Farbe(const Bild_Einstellungen& e, const Palette_RGB& pale
   return palette[0];
 }
 
+namespace {
+
+// How a render goes: its steps, threads and histograms, and the memory it takes at most.
+struct Plan {
+  uint64_t gesamt = 0, stuecke = 0;
+  int threads = 1;
+  size_t zellen = 0;  // 32-bit words of one histogram
+  bool geteilt = false, kurz = false;
+  size_t speicher = 0;
+};
+
+Plan Planen(const Kern& k, int breite, int hoehe, const Bild_Einstellungen& e, const Render_Optionen& opt) {
+  Plan p;
+  const int ss = e.ueberabtastung;
+  const double q = std::isfinite(opt.qualitaet) && opt.qualitaet > 0 ? opt.qualitaet : 1;
+  p.gesamt = static_cast<uint64_t>(std::min(q * breite * hoehe, 1e15)) + 1;
+  p.stuecke = (p.gesamt + kStueck - 1) / kStueck;
+  int threads = opt.threads > 0 ? opt.threads : static_cast<int>(std::thread::hardware_concurrency());
+  p.threads = static_cast<int>(std::clamp<uint64_t>(threads, 1, std::min<uint64_t>(p.stuecke, 256)));
+  const size_t unterpixel = size_t(ss * breite) * size_t(ss * hoehe);
+  p.zellen = unterpixel * k.slots;
+  // Private histograms while they fit the memory allowed, else one shared by all threads.
+  p.geteilt = p.threads > 1 && double(p.zellen) * sizeof(uint32_t) * p.threads > double(opt.speicher_grenze);
+  p.kurz = Kurz_zaehlen(k, p.geteilt, p.gesamt);
+  const double wort = sizeof(uint32_t);
+  const double zaehlen = wort * double(p.zellen) * ((p.geteilt ? 1 : p.threads) + (p.kurz ? 1 : 0));
+  // The shading: the merged histogram, float cells (twice with the estimator), the filtered rows.
+  const double schatten = wort * double(p.zellen) + 16.0 * double(unterpixel) * (e.schaetzer > 0 ? 2 : 1) +
+                          16.0 * double(breite) * double(ss * hoehe);
+  const double bild = double(breite) * double(hoehe) * 4;
+  p.speicher = static_cast<size_t>(std::min(std::max(zaehlen, schatten) + bild, 1e18));
+  return p;
+}
+
+size_t Physischer_Speicher() {
+  const long seiten = sysconf(_SC_PHYS_PAGES), groesse = sysconf(_SC_PAGE_SIZE);
+  return seiten > 0 && groesse > 0 ? size_t(seiten) * size_t(groesse) : SIZE_MAX;
+}
+
+Bild_Einstellungen Gueltige(const Render_Optionen& opt) {
+  return Bild_Einstellungen_Gueltig(opt.bild) ? opt.bild : Bild_Einstellungen{};
+}
+
+}  // namespace
+
+size_t Render_Speicher(const Attraktor_Modell& m, const Bild_Abbildung& abbildung, const Palette_RGB& palette,
+                       const Render_Optionen& opt, int* threads) {
+  const int breite = std::max(0, abbildung.breite), hoehe = std::max(0, abbildung.hoehe);
+  const Bild_Einstellungen e = Gueltige(opt);
+  const Kern k = Kern_bauen(m, abbildung, e.ueberabtastung, &palette, e.mischung);
+  const Plan p = Planen(k, breite, hoehe, e, opt);
+  if (threads) *threads = p.threads;
+  return p.speicher;
+}
+
+size_t Render_Speicher_Max(const Render_Optionen& opt) {
+  return opt.speicher_max ? opt.speicher_max : Physischer_Speicher();
+}
+
 Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildung& abbildung,
                                   const Palette_RGB& palette, const Render_Optionen& opt,
                                   std::vector<uint8_t>& rgb, uint64_t* schritte_gesamt) {
   const int breite = std::max(0, abbildung.breite), hoehe = std::max(0, abbildung.hoehe);
   Schattierung schatten;
-  schatten.e = opt.bild;
-  if (!Bild_Einstellungen_Gueltig(schatten.e)) schatten.e = Bild_Einstellungen{};
+  schatten.e = Gueltige(opt);
   schatten.hg = Hintergrund_Farbe(schatten.e, palette);
   const bool alpha = schatten.e.hintergrund == Bild_Hintergrund::Transparent;
   const int kanaele = alpha ? 4 : 3;
-  rgb.assign(size_t(breite) * size_t(hoehe) * kanaele, 0);
+  if (schritte_gesamt) *schritte_gesamt = 0;
+  const int ss = schatten.e.ueberabtastung;
+  const Kern k = Kern_bauen(m, abbildung, ss, &palette, schatten.e.mischung);
+  const Plan plan = Planen(k, breite, hoehe, schatten.e, opt);
+  // Refused before anything is allocated: a picture the machine cannot hold ends with a message,
+  // not with the system taking the process away halfway.
+  if (plan.speicher > Render_Speicher_Max(opt)) return Render_Ergebnis::KeinSpeicher;
+  try {
+    rgb.assign(size_t(breite) * size_t(hoehe) * kanaele, 0);
+  } catch (const std::bad_alloc&) {
+    return Render_Ergebnis::KeinSpeicher;
+  }
   if (!alpha)
     for (size_t i = 0; i < rgb.size(); i += 3) {
       rgb[i] = schatten.hg.r;
       rgb[i + 1] = schatten.hg.g;
       rgb[i + 2] = schatten.hg.b;
     }
-  if (schritte_gesamt) *schritte_gesamt = 0;
   if (Attraktor_leer(m) || breite == 0 || hoehe == 0) return Render_Ergebnis::Leer;
 
-  const int ss = schatten.e.ueberabtastung;
-  const Kern k = Kern_bauen(m, abbildung, ss, &palette, schatten.e.mischung);
   schatten.slot_farbe.assign(k.slots, Farbe_RGB{});
   for (const auto& f : k.fkt)
     if (!k.rgb && f.slot < k.slots) schatten.slot_farbe[f.slot] = palette[f.farbe];
 
-  const double q = std::isfinite(opt.qualitaet) && opt.qualitaet > 0 ? opt.qualitaet : 1;
-  const uint64_t gesamt = static_cast<uint64_t>(std::min(q * breite * hoehe, 1e15)) + 1;
-  const uint64_t stuecke = (gesamt + kStueck - 1) / kStueck;
-  int threads = opt.threads > 0 ? opt.threads : static_cast<int>(std::thread::hardware_concurrency());
-  threads = static_cast<int>(std::clamp<uint64_t>(threads, 1, std::min<uint64_t>(stuecke, 256)));
-
-  // Private histograms while they fit the memory allowed, else one shared by all threads.
-  const size_t zellen = size_t(ss * breite) * size_t(ss * hoehe) * k.slots;
-  const bool geteilt = threads > 1 && double(zellen) * sizeof(uint32_t) * threads > double(opt.speicher_grenze);
+  const uint64_t gesamt = plan.gesamt, stuecke = plan.stuecke;
+  const int threads = plan.threads;
+  const size_t zellen = plan.zellen;
+  const bool geteilt = plan.geteilt;
   const int anzahl_hist = geteilt ? 1 : threads;
   std::vector<Histogramm> hist;
   for (int t = 0; t < anzahl_hist; ++t) {
@@ -81,7 +145,7 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
   }
   const Lauf_Fn lauf = Lauf_waehlen(k, geteilt, gesamt);
   // 16-bit counts are summed into a histogram of their own.
-  const bool kurz = Kurz_zaehlen(k, geteilt, gesamt);
+  const bool kurz = plan.kurz;
   Histogramm summe;
   if (kurz) {
     summe = Histogramm_Neu(zellen);
@@ -176,7 +240,11 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
     for (auto& th : merge) th.join();
   }
   hist.resize(1);  // the private copies are merged: their memory is the shading's
-  Schattieren(k, hist[0].get(), breite, hoehe, schatten, rgb, threads);
+  try {
+    Schattieren(k, hist[0].get(), breite, hoehe, schatten, rgb, threads);
+  } catch (const std::bad_alloc&) {
+    return Render_Ergebnis::KeinSpeicher;
+  }
   if (opt.fortschritt) opt.fortschritt(1.0);
   return Render_Ergebnis::Fertig;
 }

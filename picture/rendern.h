@@ -22,6 +22,9 @@ struct Render_Optionen {
   Bild_Einstellungen bild;  // blend, tone, background, estimator, supersampling
   // Histogram memory for private per-thread histograms; above it the threads share one.
   size_t speicher_grenze = size_t(1) << 30;
+  // Memory a render may take in all (Render_Speicher); 0: the machine's physical memory. A
+  // render that needs more is refused before it starts, as KeinSpeicher.
+  size_t speicher_max = 0;
   // Called from the calling thread with the share done (0..1), a few times a second.
   std::function<void(double)> fortschritt;
   const std::atomic<bool>* abbrechen = nullptr;  // set it (from anywhere) to stop the render
@@ -35,6 +38,12 @@ enum class Render_Ergebnis { Fertig, Abgebrochen, Leer, KeinSpeicher };
 // output resolution. Leer: nothing to draw (rgb is then the background).
 // The background the settings name: palette entry 0 or their own colour.
 Farbe_RGB Hintergrund_Farbe(const Bild_Einstellungen& e, const Palette_RGB& palette);
+
+// The memory a render takes at most (histograms, or the shading's buffers, and the picture), and
+// the threads it runs on; and what it may take.
+size_t Render_Speicher(const Attraktor_Modell& m, const Bild_Abbildung& abbildung, const Palette_RGB& palette,
+                       const Render_Optionen& opt, int* threads = nullptr);
+size_t Render_Speicher_Max(const Render_Optionen& opt);
 
 Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildung& abbildung,
                                   const Palette_RGB& palette, const Render_Optionen& opt,

@@ -75,7 +75,8 @@ constexpr const char* kHilfe_Kopf =
     "                    Eingabe; ein symbolischer Verweis bleibt, sein Ziel wird ersetzt)\n"
     "  --size BxH        Bildgröße in Pixeln, Vorgabe 800x600\n"
     "  --quality Q       Punkte je Pixel, Vorgabe 50\n"
-    "  --threads N       Rechenkerne, Vorgabe alle\n";
+    "  --threads N       Rechenkerne, Vorgabe alle\n"
+    "  --verbose         den Speicherbedarf nennen\n";
 
 // The picture settings with their defaults; an .mfs brings its own, which these options override.
 std::string Hilfe_Bild() {
@@ -120,6 +121,7 @@ struct Aufruf {
   std::vector<std::function<void(Bild_Einstellungen&)>> bild;
   bool einpassen = false;
   char bereich = 0;  // 0: all regions
+  bool gespraechig = false;
 };
 
 int Fehler(int code, const std::string& text) {
@@ -239,6 +241,8 @@ int Lesen(int argc, char** argv, Aufruf& a) {
           e.hg_b = static_cast<uint8_t>(rgb);
         });
       }
+    } else if (arg == "--verbose") {
+      a.gespraechig = true;
     } else if (arg == "--fit") {
       a.einpassen = true;
     } else if (arg == "--region") {
@@ -572,10 +576,22 @@ int Hauptprogramm(int argc, char** argv) {
     std::fprintf(stderr, "\r%s: %s %3d %%", kName, a.ausgabe.c_str(), prozent);
     std::fflush(stderr);
   };
+  int threads = 0;
+  const double mb = 1024.0 * 1024.0;
+  const double bedarf = double(Render_Speicher(m, abb, palette, opt, &threads)) / mb,
+               vorhanden = double(Render_Speicher_Max(opt)) / mb;
+  if (a.gespraechig)
+    std::fprintf(stderr, "%s: Speicher höchstens %.0f MB (vorhanden %.0f MB), %d Threads\n", kName, bedarf,
+                 vorhanden, threads);
   std::vector<uint8_t> rgb;
   const Render_Ergebnis erg = Attraktor_Rendern(m, abb, palette, opt, rgb);
   if (terminal) std::fputc('\n', stderr);
-  if (erg == Render_Ergebnis::KeinSpeicher) return Fehler(kDateifehler, "nicht genug Speicher für diese Bildgröße");
+  if (erg == Render_Ergebnis::KeinSpeicher) {
+    char t[160];
+    std::snprintf(t, sizeof t, "nicht genug Speicher für diese Bildgröße: braucht %.0f MB, vorhanden %.0f MB", bedarf,
+                  vorhanden);
+    return Fehler(kDateifehler, t);
+  }
   if (erg != Render_Ergebnis::Fertig) return Fehler(kLeer, "nichts zu zeichnen");
   std::string fehler;
   const bool alpha = bild.hintergrund == Bild_Hintergrund::Transparent;

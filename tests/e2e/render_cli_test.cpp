@@ -232,6 +232,9 @@ INSTANTIATE_TEST_SUITE_P(
         Fehlerfall{"RegionTwoLetters", "gut.mfs -o a.png --region AB", 2, "--region"},
         Fehlerfall{"RegionBeyondO", "gut.mfs -o a.png --region P", 2, "--region"},
         Fehlerfall{"RegionNotInFile", "gut.mfs -o a.png --region C --size 40x30", 2, "Bereich C"},
+        // Far more than any machine here holds: refused before anything is allocated.
+        Fehlerfall{"PictureBeyondMemory", "gut.mfs -o a.png --size 16384x16384 --supersample 4", 1,
+                   "nicht genug Speicher"},
         Fehlerfall{"MissingInput", "fehlt.mfs -o a.png", 1, "fehlt.mfs"},
         Fehlerfall{"ShortMfs", "kurz.mfs -o a.png", 1, "kurz.mfs"},
         Fehlerfall{"CorruptMfs", "kaputt.mfs -o a.png", 1, "kaputt.mfs"},
@@ -494,6 +497,11 @@ TEST_F(RenderCli, TransparentBackgroundRegionAndFit) {
   ASSERT_TRUE(platform::ReadPngRgb((dir / "b.png").string(), w, h, rgb));
   EXPECT_EQ(Belegt(rgb, 0, rgb.size() / 3, w, 100, 400), 0);
   EXPECT_GT(Belegt(rgb, 0, rgb.size() / 3, w, 400, 700), 2000);
+  // --verbose names the memory in one line before the picture.
+  const Ergebnis v = Lauf("zwei.mfs -o v.png --size 40x30 --quality 1 --verbose");
+  ASSERT_EQ(v.code, 0) << v.fehler;
+  EXPECT_NE(v.fehler.find("Speicher höchstens"), std::string::npos) << v.fehler;
+  EXPECT_EQ(v.fehler.find('\n'), v.fehler.size() - 1) << v.fehler;
   // Fitted, region B is centred and spreads into the left half too.
   ASSERT_EQ(Lauf("zwei.mfs -o f.png --region B --fit --estimator 0 --quality 5").code, 0);
   ASSERT_TRUE(platform::ReadPngRgb((dir / "f.png").string(), w, h, rgb));

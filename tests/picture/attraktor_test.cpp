@@ -920,6 +920,26 @@ TEST_F(AttraktorTest, DefaultPictureDoesNotDependOnTheNumberOfThreads) {
   }
 }
 
+TEST_F(AttraktorTest, RenderBeyondItsMemoryIsRefusedBeforeItStarts) {
+  Testbereich A('A');
+  for (const Affin& S : kSierpinski) A.Linear(S, 1.0 / 3);
+  const Attraktor_Modell m = Modell({&A});
+  const Bild_Abbildung abb = Abbildung_Fenster(m, 0, 0, 0, 1, 1, 200, 100);
+  Render_Optionen o;
+  o.threads = 3;
+  const size_t bedarf = Render_Speicher(m, abb, pal, o);
+  // At least the float cells of the 400 x 200 subpixels and the picture.
+  EXPECT_GT(bedarf, size_t(400) * 200 * 16 + size_t(200) * 100 * 3);
+  o.speicher_max = bedarf - 1;
+  std::vector<uint8_t> rgb;
+  uint64_t schritte = 7;
+  EXPECT_EQ(Attraktor_Rendern(m, abb, pal, o, rgb, &schritte), Render_Ergebnis::KeinSpeicher);
+  EXPECT_EQ(schritte, 0u);
+  o.speicher_max = bedarf;
+  EXPECT_EQ(Attraktor_Rendern(m, abb, pal, o, rgb), Render_Ergebnis::Fertig);
+}
+
+
 
 }  // namespace
 }  // namespace farnwerk

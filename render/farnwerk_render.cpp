@@ -593,6 +593,17 @@ int Hauptprogramm(int argc, char** argv) {
     return Fehler(kDateifehler, t);
   }
   if (erg != Render_Ergebnis::Fertig) return Fehler(kLeer, "nichts zu zeichnen");
+  // The check before cannot see every empty picture (a view into a hole of the attractor): a
+  // picture in which every pixel is the background is not written either.
+  {
+    Bild_Abbildung punkt;
+    punkt.breite = punkt.hoehe = 1;
+    std::vector<uint8_t> grund;
+    Attraktor_Rendern(Attraktor_Modell{}, punkt, palette, opt, grund);
+    bool leer = !grund.empty() && rgb.size() % grund.size() == 0;
+    for (size_t i = 0; leer && i < rgb.size(); ++i) leer = rgb[i] == grund[i % grund.size()];
+    if (leer) return Fehler(kLeer, "\"" + a.eingabe + "\": kein Punkt fällt ins Bild, nichts zu zeichnen");
+  }
   std::string fehler;
   const bool alpha = bild.hintergrund == Bild_Hintergrund::Transparent;
   if (!(alpha ? platform::WritePngRgba : platform::WritePngRgb)(ziel, a.breite, a.hoehe, rgb.data(), &fehler))

@@ -47,6 +47,7 @@ struct Mfs_Art {
   double rahmen_e = 0;   // added to both frames' e
   bool ohne_fkt = false;
   bool getrennt = false;  // every function maps from its own region
+  bool zwei_punkte = false;  // every function a constant map to (-5, -5) or (5, 5): two points
 };
 
 struct Ergebnis {
@@ -101,6 +102,9 @@ class RenderCli : public ::testing::Test {
     }
     lin[0][1].a = art.a_lin_a;
     lin[0][1].e = art.a_lin_e;
+    if (art.zwei_punkte)
+      for (int r = 0; r < 2; ++r)
+        for (int j = 0; j < 3; ++j) lin[r][j] = {0, 0, 0, 0, j % 2 ? 5.0 : -5.0, j % 2 ? 5.0 : -5.0};
     std::vector<uint8_t> d = {'F', 'W', 'M', 'R', 1, 0, 4, 'z', 'w', 'e', 'i'};
     d.resize(19, 0);
     uint8_t m[6];
@@ -289,6 +293,9 @@ INSTANTIATE_TEST_SUITE_P(
         Leerfall{"MfsHugeCoefficient", nullptr, Art(&Mfs_Art::a_lin_a, -4e21), "Bereich A hat keinen beschränkten"},
         Leerfall{"MfsFixedPointFarAway", nullptr, Art(&Mfs_Art::a_lin_e, -4e21), "Bereich A hat keinen beschränkten"},
         Leerfall{"MfsFramesOutOfView", nullptr, Art(&Mfs_Art::rahmen_e, 4e21), "kein Teil des Attraktors liegt im Bild"},
+        // Points on both sides of the view and none in it: only the picture shows it is empty.
+        Leerfall{"MfsViewBetweenThePoints", nullptr, [] { Mfs_Art a; a.zwei_punkte = true; return a; }(),
+                 "kein Punkt fällt ins Bild"},
         Leerfall{"MfsWithoutFunctions", nullptr, [] { Mfs_Art a; a.ohne_fkt = true; return a; }(),
                  "keine Funktion zeichnet"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -67,8 +67,10 @@ Plan Planen(const Kern& k, int breite, int hoehe, const Bild_Einstellungen& e, c
   p.kurz = Kurz_zaehlen(k, p.geteilt, p.gesamt);
   const double wort = sizeof(uint32_t);
   const double zaehlen = wort * double(p.zellen) * ((p.geteilt ? 1 : p.threads) + (p.kurz ? 1 : 0));
-  // The shading: the merged histogram, float cells (twice with the estimator), the filtered rows.
-  const double schatten = wort * double(p.zellen) + 16.0 * double(unterpixel) * (e.schaetzer > 0 ? 2 : 1) +
+  // The shading: the merged histogram, float cells (n r g b cells turn into them in place), a
+  // second set with the estimator, the filtered rows.
+  const double zellen_floats = (k.rgb ? 0 : 1) + (e.schaetzer > 0 ? 1 : 0);
+  const double schatten = wort * double(p.zellen) + 16.0 * double(unterpixel) * zellen_floats +
                           16.0 * double(breite) * double(ss * hoehe);
   const double bild = double(breite) * double(hoehe) * 4;
   p.speicher = static_cast<size_t>(std::min(std::max(zaehlen, schatten) + bild, 1e18));
@@ -241,7 +243,7 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
   }
   hist.resize(1);  // the private copies are merged: their memory is the shading's
   try {
-    Schattieren(k, hist[0].get(), breite, hoehe, schatten, rgb, threads);
+    Schattieren(k, hist[0].get(), breite, hoehe, schatten, rgb, threads, true);
   } catch (const std::bad_alloc&) {
     return Render_Ergebnis::KeinSpeicher;
   }

@@ -3,7 +3,10 @@
 #include "picture/schattierung.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace farnwerk {
 
@@ -17,6 +20,18 @@ constexpr double kVoll = 10;
 // The estimator blurs with its full radius up to this share of the mean density.
 constexpr double kSchaetzer_Voll = 1;
 constexpr double kFilter_Sigma = 0.45;  // the supersampling filter, in pixels
+
+// Zeroed floats from calloc: pages that are never written cost no memory, which at export sizes
+// is most of an attractor's empty surroundings.
+struct Frei {
+  void operator()(float* p) const { std::free(p); }
+};
+using Null_Floats = std::unique_ptr<float[], Frei>;
+Null_Floats Null_Floats_Neu(size_t n) {
+  Null_Floats p(static_cast<float*>(std::calloc(n, sizeof(float))));
+  if (!p) throw std::bad_alloc();
+  return p;
+}
 
 // ---- cells ----
 
@@ -84,9 +99,9 @@ double Schaetzer_Radius(double dichte, double radius, double kurve) {
 }
 
 void Dichte_Schaetzen(const float* in, float* out, int breite, int hoehe, double radius, double kurve,
-                      double einheit, int threads) {
+                      double einheit, int threads, bool out_null) {
   const size_t zellen = size_t(breite) * size_t(hoehe);
-  std::memset(out, 0, zellen * 4 * sizeof(float));
+  if (!out_null) std::memset(out, 0, zellen * 4 * sizeof(float));
   if (!(radius >= 0.5)) {
     std::memcpy(out, in, zellen * 4 * sizeof(float));
     return;
@@ -205,8 +220,8 @@ Filter Filter_Bauen(int ausgabe, int ss) {
 
 }  // namespace
 
-void Schattieren(const Kern& k, const uint32_t* hist, int breite, int hoehe, const Schattierung& s,
-                 std::vector<uint8_t>& out, int threads) {
+void Schattieren(const Kern& k, uint32_t* hist, int breite, int hoehe, const Schattierung& s,
+                 std::vector<uint8_t>& out, int threads, bool ueberschreiben) {
   const Bild_Einstellungen& e = s.e;
   const int ss = std::clamp(e.ueberabtastung, 1, Bild_Ueberabtastung_Max);
   const int W = breite * ss, H = hoehe * ss;
@@ -215,17 +230,34 @@ void Schattieren(const Kern& k, const uint32_t* hist, int breite, int hoehe, con
   const int kanaele = alpha ? 4 : 3;
   out.assign(size_t(breite) * size_t(hoehe) * kanaele, 0);
 
-  std::vector<float> roh(zellen * 4);
-  Zellen_Lesen(k, hist, s.slot_farbe, roh.data(), zellen, threads);
-  const double mittel = Mittlere_Dichte(roh.data(), zellen, threads);
-  std::vector<float> z;
-  if (e.schaetzer > 0 && mittel > 0) {
-    z.resize(zellen * 4);
-    Dichte_Schaetzen(roh.data(), z.data(), W, H, e.schaetzer * ss, e.kurve, mittel, threads);
-    roh.clear();
-    roh.shrink_to_fit();
+  // Cells of n, r, g, b become floats in their own place when the histogram may go: at export
+  // sizes that is the largest buffer saved.
+  Null_Floats roh_speicher;
+  float* roh;
+  if (ueberschreiben && k.rgb) {
+    Parallel(threads, zellen * 4, [&](size_t a, size_t en) {
+      for (size_t i = a; i < en; ++i) {
+        uint32_t u;
+        std::memcpy(&u, hist + i, sizeof u);
+        if (u == 0) continue;  // 0.0f has the same bits: pages never hit stay untouched
+        const float f = float(u);
+        std::memcpy(hist + i, &f, sizeof f);
+      }
+    });
+    roh = reinterpret_cast<float*>(hist);
   } else {
-    z.swap(roh);
+    roh_speicher = Null_Floats_Neu(zellen * 4);
+    roh = roh_speicher.get();
+    Zellen_Lesen(k, hist, s.slot_farbe, roh, zellen, threads);
+  }
+  const double mittel = Mittlere_Dichte(roh, zellen, threads);
+  Null_Floats z_speicher;
+  float* z = roh;
+  if (e.schaetzer > 0 && mittel > 0) {
+    z_speicher = Null_Floats_Neu(zellen * 4);
+    z = z_speicher.get();
+    Dichte_Schaetzen(roh, z, W, H, e.schaetzer * ss, e.kurve, mittel, threads, true);
+    roh_speicher.reset();
   }
 
   // Tone per subpixel: (tone, tone times the mean colour), the colour in 0..1.
@@ -234,7 +266,8 @@ void Schattieren(const Kern& k, const uint32_t* hist, int breite, int hoehe, con
     for (size_t i = a; i < en; ++i) {
       float* c = &z[4 * i];
       if (!(c[0] > 0)) {
-        c[0] = c[1] = c[2] = c[3] = 0;
+        // Written only when not zero already, so the pages of empty parts stay untouched.
+        if (c[0] != 0 || c[1] != 0 || c[2] != 0 || c[3] != 0) c[0] = c[1] = c[2] = c[3] = 0;
         continue;
       }
       const double ton = std::log1p(c[0] * skala) * norm;
@@ -248,7 +281,8 @@ void Schattieren(const Kern& k, const uint32_t* hist, int breite, int hoehe, con
 
   // The filter, rows first, then columns.
   const Filter fx = Filter_Bauen(breite, ss), fy = Filter_Bauen(hoehe, ss);
-  std::vector<float> zeilen(size_t(breite) * size_t(H) * 4);
+  Null_Floats zeilen_speicher = Null_Floats_Neu(size_t(breite) * size_t(H) * 4);
+  float* const zeilen = zeilen_speicher.get();
   Parallel(threads, size_t(H), [&](size_t ya, size_t ye) {
     for (size_t y = ya; y < ye; ++y)
       for (int x = 0; x < breite; ++x) {
@@ -260,11 +294,12 @@ void Schattieren(const Kern& k, const uint32_t* hist, int breite, int hoehe, con
           const float* c = &z[4 * (y * W + i)];
           for (int j = 0; j < 4; ++j) acc[j] += c[j] * w;
         }
-        std::memcpy(&zeilen[4 * (y * breite + x)], acc, sizeof acc);
+        if (acc[0] != 0 || acc[1] != 0 || acc[2] != 0 || acc[3] != 0)
+          std::memcpy(&zeilen[4 * (y * breite + x)], acc, sizeof acc);
       }
   });
-  z.clear();
-  z.shrink_to_fit();
+  z_speicher.reset();
+  roh_speicher.reset();
 
   const double inv_gamma = 1 / e.gamma, vib = e.vibrancy;
   const double hg[3] = {double(s.hg.r), double(s.hg.g), double(s.hg.b)};

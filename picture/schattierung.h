@@ -60,8 +60,9 @@ double Schaetzer_Radius(double dichte, double radius, double kurve);
 // The estimator over cells of four floats (count and three colour sums), breite x hoehe of them:
 // out gets the same layout. radius is in subpixels, 0 copies; einheit is the mean count. The
 // result does not depend on the number of threads.
+// out_null: out is zeroed already (and is then written only where ink lands).
 void Dichte_Schaetzen(const float* in, float* out, int breite, int hoehe, double radius, double kurve,
-                      double einheit, int threads);
+                      double einheit, int threads, bool out_null = false);
 
 // What the shading needs besides the histogram.
 struct Schattierung {
@@ -71,8 +72,9 @@ struct Schattierung {
 };
 
 // The picture of a histogram at e.ueberabtastung: out gets breite * hoehe pixels, rows from the
-// top, 3 bytes each, or 4 (with alpha) for a transparent background.
-void Schattieren(const Kern& k, const uint32_t* hist, int breite, int hoehe, const Schattierung& s,
-                 std::vector<uint8_t>& out, int threads);
+// top, 3 bytes each, or 4 (with alpha) for a transparent background. With ueberschreiben the
+// histogram's memory serves as the shading's own (it is garbage afterwards); else it stays.
+void Schattieren(const Kern& k, uint32_t* hist, int breite, int hoehe, const Schattierung& s,
+                 std::vector<uint8_t>& out, int threads, bool ueberschreiben = false);
 
 }  // namespace farnwerk

@@ -44,5 +44,7 @@ const HersheyFace* FontFace(int font);
 
 // Resets SetTextStyle/SetTextJustify to their start values (text.cpp).
 void ResetTextSettings();
+// Text through the plain per-pixel path instead of the glyph cache (UsePlainRasterisers).
+void UsePlainText(bool plain);
 
 }  // namespace farnwerk::platform

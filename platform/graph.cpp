@@ -383,10 +383,73 @@ void RasterLine(i64 x0, i64 y0, i64 x1, i64 y1, const ClipRect& c, uint8_t color
   }
 }
 
+bool plainRasterisers = false;
+
+bool Inside(i64 x, i64 y, const ClipRect& c) { return x >= c.x1 && x <= c.x2 && y >= c.y1 && y <= c.y2; }
+
+// The walk of RasterLine for pixels ia..ib of a line that lies wholly inside the clip: the same
+// error term, stepping a pointer instead of plotting through coordinates.
+template <bool kXor, bool kSolid>
+void WalkLine(i64 p, i64 ia, i64 ib, i64 qr, i64 twoMin, i64 twoN, i64 majStep, i64 minStep,
+              uint8_t color, uint16_t pattern) {
+  for (i64 i = ia; i <= ib; ++i) {
+    if (kSolid || PatternBit(pattern, i)) {
+      uint8_t& d = g.screen[p];
+      d = kXor ? static_cast<uint8_t>(d ^ color) : color;
+    }
+    p += majStep;
+    qr += twoMin;
+    if (qr >= twoN) {
+      qr -= twoN;
+      p += minStep;
+    }
+  }
+}
+
+// RasterLine for a line whose ends are both inside the clip, so every pixel is (the clip is
+// convex): no search for the visible index range, and the coordinates are small enough for
+// 64-bit arithmetic. Gives exactly RasterLine's pixels.
+void InsideLine(i64 x0, i64 y0, i64 x1, i64 y1, uint8_t color, bool xorMode, uint16_t pattern,
+                bool skipFirst, bool skipLast) {
+  const i64 adx = x1 > x0 ? x1 - x0 : x0 - x1;
+  const i64 ady = y1 > y0 ? y1 - y0 : y0 - y1;
+  const bool xMajor = adx >= ady;
+  const i64 n = xMajor ? adx : ady;
+  const i64 dMin = xMajor ? ady : adx;
+  if (n == 0 && (skipFirst || skipLast)) return;
+  const i64 ia = skipFirst ? 1 : 0;
+  const i64 ib = skipLast ? n - 1 : n;
+  if (ia > ib) return;
+  const i64 sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? ScreenWidth : -ScreenWidth;
+  const i64 majStep = xMajor ? sx : sy, minStep = xMajor ? sy : sx;
+  i64 qi = 0, r = 0;
+  const i64 twoN = 2 * n, twoMin = 2 * dMin;
+  if (n > 0) {
+    const i64 num = 2 * ia * dMin + n;
+    qi = num / twoN;
+    r = num % twoN;
+  }
+  const i64 p = y0 * ScreenWidth + x0 + majStep * ia + minStep * qi;
+  const i64 limit = twoN > 0 ? twoN : 1;  // a single pixel never steps the minor axis
+  if (pattern == 0xFFFF) {
+    if (xorMode) WalkLine<true, true>(p, ia, ib, r, twoMin, limit, majStep, minStep, color, pattern);
+    else WalkLine<false, true>(p, ia, ib, r, twoMin, limit, majStep, minStep, color, pattern);
+  } else {
+    if (xorMode) WalkLine<true, false>(p, ia, ib, r, twoMin, limit, majStep, minStep, color, pattern);
+    else WalkLine<false, false>(p, ia, ib, r, twoMin, limit, majStep, minStep, color, pattern);
+  }
+}
+
 // A line in viewport coordinates with the current colour, style and write mode.
 void StyledLine(i64 x0, i64 y0, i64 x1, i64 y1, bool skipFirst = false, bool skipLast = false) {
-  RasterLine(x0, y0, x1, y1, DrawClip(), static_cast<uint8_t>(g.color), g.writeMode == XORPut,
-             LinePattern(), skipFirst, skipLast);
+  const ClipRect c = DrawClip();
+  const uint8_t color = static_cast<uint8_t>(g.color);
+  const bool xorMode = g.writeMode == XORPut;
+  if (!plainRasterisers && Inside(x0, y0, c) && Inside(x1, y1, c)) {
+    InsideLine(x0, y0, x1, y1, color, xorMode, LinePattern(), skipFirst, skipLast);
+    return;
+  }
+  RasterLine(x0, y0, x1, y1, c, color, xorMode, LinePattern(), skipFirst, skipLast);
 }
 
 // Consecutive segments through absolute points. In XORPut mode a vertex shared by two segments
@@ -441,7 +504,18 @@ void RasterCircle(i64 cx, i64 cy, i64 r, const ClipRect& c, uint8_t color, bool 
     return;
   }
   const i64 r2 = r * r;
-  auto yOf = [&](i64 x) { return RoundSqrt(r2 - x * x); };
+  // The octant of a small radius comes from a table kept for the last radius drawn: frames draw
+  // many circles of one size, and the square roots dominate their cost.
+  constexpr i64 kTableRadius = 1024;
+  static std::vector<i64> table;
+  static i64 tableRadius = -1;
+  const bool tabled = !plainRasterisers && r <= kTableRadius;
+  if (tabled && tableRadius != r) {
+    table.resize(static_cast<size_t>(r) + 1);
+    for (i64 x = 0; x <= r; ++x) table[static_cast<size_t>(x)] = RoundSqrt(r2 - x * x);
+    tableRadius = r;
+  }
+  auto yOf = [&](i64 x) { return tabled ? table[static_cast<size_t>(x)] : RoundSqrt(r2 - x * x); };
   i64 lo = 0, hi = r;  // last x with x <= y(x)
   while (lo < hi) {
     i64 mid = lo + (hi - lo + 1) / 2;
@@ -719,6 +793,10 @@ void PutImage(int x, int y, const void* bitmap, int op) {
 // 8. Direct access and reset -------------------------------------------------------------------
 
 const uint8_t* ScreenPixels() { return g.screen; }
+void UsePlainRasterisers(bool plain) {
+  plainRasterisers = plain;
+  UsePlainText(plain);
+}
 uint8_t* ScreenPixelsMutable() {
   Touch();  // a writer is about to change pixels behind our back
   return g.screen;

@@ -128,6 +128,9 @@ const uint8_t* ScreenPixels();
 uint8_t* ScreenPixelsMutable();
 // Bumped by every change of pixels or palette; backends present only when it moved.
 uint64_t ScreenGeneration();
+// Draws lines, circles and text through the plain per-pixel rasterisers instead of the fast
+// paths (which must give the same pixels); for tests that compare the two.
+void UsePlainRasterisers(bool plain);
 // Resets all graphics state as at program start (tests run many programs in one process).
 void ResetGraphics();
 

@@ -8,9 +8,11 @@
 //   5. Public calls
 //
 // Choices:
-//  - Strokes are rasterised here and set through PutPixel in the current colour, so text is
-//    always solid and copied whatever the line style and write mode are, and the viewport
-//    clips it as it clips every drawing call. Nothing of the drawing state needs saving.
+//  - Strokes are rasterised here and set in the current colour, so text is always solid and
+//    copied whatever the line style and write mode are, and the viewport clips it as it clips
+//    every drawing call. Nothing of the drawing state needs saving. Each glyph is stroked once
+//    per font, size and width and then copied as runs (the plain path sets every stroke pixel
+//    through PutPixel; both give the same pixels).
 //  - Every glyph owns the cell [pen, pen + advance) and its pixels are kept inside it, so a
 //    string's pixels lie within [x, x + TextWidth) for left justification.
 //  - Stroked fonts: size n scales x by n * 11/160 and y by n/14, so at size 4 capitals are
@@ -28,6 +30,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/fonts.h"
 #include "platform/graph.h"
@@ -179,22 +185,16 @@ int CapRows(const Metrics& m) { return RoundToInt(m.capUnits * m.ys); }
 
 // 4. Drawing -------------------------------------------------------------------------------
 
-// Maps layout pixels (lx to the right along the text, ly downward) to the screen and sets
-// them, keeping them inside the glyph's cell [cellLo, cellHi] x [rowLo, rowHi].
+// Collects layout pixels (lx to the right along the text, ly downward), kept inside the
+// glyph's cell [cellLo, cellHi] x [rowLo, rowHi].
+template <class Sink>
 struct Plotter {
-  int64_t ox, oy;  // the text's reference point
-  bool vertical;
-  int color;
+  Sink& sink;
   int64_t cellLo, cellHi;
-  int64_t rowLo = INT64_MIN / 4, rowHi = INT64_MAX / 4;
+  int64_t rowLo, rowHi;
 
   void Pixel(int64_t lx, int64_t ly) const {
-    lx = std::clamp(lx, cellLo, cellHi);
-    ly = std::clamp(ly, rowLo, rowHi);
-    const int64_t sx = vertical ? ox + ly : ox + lx;
-    const int64_t sy = vertical ? oy - lx : oy + ly;
-    if (sx < INT_MIN || sx > INT_MAX || sy < INT_MIN || sy > INT_MAX) return;
-    PutPixel(static_cast<int>(sx), static_cast<int>(sy), color);
+    sink(std::clamp(lx, cellLo, cellHi), std::clamp(ly, rowLo, rowHi));
   }
 
   // Bresenham between two lattice points, both ends drawn.
@@ -212,95 +212,235 @@ struct Plotter {
   }
 };
 
-void Draw(int x, int y, const std::string& text) {
-  const Metrics m = CurrentMetrics();
-  if (m.face == nullptr || text.empty()) return;
-  const std::vector<int> pen = PenPositions(m, text);
-  const int64_t width = pen.back();
-
+// Where a string's glyphs go: the justified start and the baseline row, in layout pixels.
+struct Layout {
+  std::vector<int> pen;
   int64_t startX = 0;
-  if (settings.horiz == CenterText) startX = -(width / 2);
-  else if (settings.horiz == RightText) startX = -width;
-
-  // Layout row of the baseline; the default font keeps its rows inside the cell.
-  int64_t baseRow;
+  int64_t baseRow = 0;
   int64_t rowLo = INT64_MIN / 4, rowHi = INT64_MAX / 4;
+};
+
+Layout LayOut(const Metrics& m, const std::string& text) {
+  Layout l;
+  l.pen = PenPositions(m, text);
+  const int64_t width = l.pen.back();
+  if (settings.horiz == CenterText) l.startX = -(width / 2);
+  else if (settings.horiz == RightText) l.startX = -width;
+  // The default font keeps its rows inside the cell.
   if (m.cell) {
     int64_t top = 0;
     if (settings.vert == BottomText) top = -(m.cellSize - 1);
     else if (settings.vert == CenterText) top = -(m.cellSize / 2);
-    baseRow = top + CapRows(m);
-    rowLo = top;
-    rowHi = top + m.cellSize - 1;
+    l.baseRow = top + CapRows(m);
+    l.rowLo = top;
+    l.rowHi = top + m.cellSize - 1;
   } else {
     const int caps = CapRows(m);
-    baseRow = 0;
-    if (settings.vert == TopText) baseRow = caps;
-    else if (settings.vert == CenterText) baseRow = caps / 2;
+    if (settings.vert == TopText) l.baseRow = caps;
+    else if (settings.vert == CenterText) l.baseRow = caps / 2;
   }
+  return l;
+}
 
-  Plotter p{x, y, settings.direction == VertDir, GetColor(), 0, 0, rowLo, rowHi};
+// The last ink column of a glyph in the cell [lo, hi]. The rounded pen positions make a cell one
+// pixel wider or narrower depending on where the glyph stands; the ink keeps to the narrower
+// width so a glyph looks the same everywhere.
+int64_t InkHi(const Metrics& m, const Resolved& r, int64_t lo, int64_t hi) {
+  if (m.cell) return hi;
+  double left;
+  int advance;
+  Bounds(m, r, left, advance);
+  return std::min<int64_t>(hi, lo + static_cast<int64_t>(std::max(0.0, std::floor(advance * m.xs) - 1)));
+}
+
+// Strokes (and the dots of an umlaut) of one glyph whose cell starts at column lo and ends at
+// hi, with the baseline at baseRow; every pixel goes to sink(lx, ly).
+template <class Sink>
+void RasterGlyph(const Metrics& m, const Resolved& r, int64_t lo, int64_t hi, int64_t baseRow,
+                 int64_t rowLo, int64_t rowHi, Sink& sink) {
+  const HersheyGlyph& g = *r.glyph;
   const int baseline = m.face->baseline;
+  double left;
+  int advance;
+  Bounds(m, r, left, advance);
+  // x of a font unit relative to the cell's left edge, in pixels (not yet rounded)
+  auto colOf = [&](double vx) {
+    if (m.cell) return m.cellSize / 2.0 + (vx - (g.inkMinX + g.inkMaxX) / 2.0) * m.xs;
+    return (vx - left) * m.xs;
+  };
+  // Dots of an umlaut: square, their size and the gap below them growing with the size.
+  const int dotSize = std::max(1, RoundToInt(1.3 * m.ys));
+  const int dotGap = std::max(1, RoundToInt(1.5 * m.ys));
+  double yk = 1;  // vertical squeeze, so a capital umlaut's dots stay in the default cell
+  if (r.dots && m.cell) {
+    const int64_t top = baseRow + RoundToInt((g.inkMinY - baseline) * m.ys);
+    const int64_t room = baseRow - (rowLo + dotSize + dotGap);
+    if (top - dotGap - dotSize < rowLo && baseRow > top && room > 0)
+      yk = static_cast<double>(room) / static_cast<double>(baseRow - top);
+  }
+  auto rowOf = [&](double vy) { return baseRow + RoundToInt((vy - baseline) * m.ys * yk); };
+  const Plotter<Sink> p{sink, lo, hi, rowLo, rowHi};
+  for (const auto& stroke : g.strokes) {
+    int64_t px = lo + RoundToInt(colOf(stroke[0].x)), py = rowOf(stroke[0].y);
+    if (stroke.size() == 1) p.Pixel(px, py);
+    for (size_t k = 1; k < stroke.size(); ++k) {
+      const int64_t qx = lo + RoundToInt(colOf(stroke[k].x)), qy = rowOf(stroke[k].y);
+      p.Segment(px, py, qx, qy);
+      px = qx;
+      py = qy;
+    }
+  }
+  if (r.dots) {
+    const int s = dotSize;
+    const int64_t bottom = rowOf(g.inkMinY) - dotGap - 1;
+    const double cx = colOf((g.inkMinX + g.inkMaxX) / 2.0);
+    const double d = std::max(1.5, 4.0 * m.xs);
+    for (double c : {cx - d, cx + d}) {
+      const int64_t col = lo + RoundToInt(c - s / 2.0);
+      for (int dy = 0; dy < s; ++dy)
+        for (int dx = 0; dx < s; ++dx) p.Pixel(col + dx, bottom - dy);
+    }
+  }
+}
+
+// Layout pixels to the screen: rotated for vertical text, then set through PutPixel.
+struct ScreenSink {
+  int64_t ox, oy;  // the text's reference point
+  bool vertical;
+  int color;
+  void operator()(int64_t lx, int64_t ly) const {
+    const int64_t sx = vertical ? ox + ly : ox + lx;
+    const int64_t sy = vertical ? oy - lx : oy + ly;
+    if (sx < INT_MIN || sx > INT_MAX || sy < INT_MIN || sy > INT_MAX) return;
+    PutPixel(static_cast<int>(sx), static_cast<int>(sy), color);
+  }
+};
+
+// The plain path: every glyph stroked pixel by pixel.
+void DrawPlain(int x, int y, const Metrics& m, const std::string& text) {
+  const Layout l = LayOut(m, text);
+  ScreenSink sink{x, y, settings.direction == VertDir, GetColor()};
   for (size_t i = 0; i < text.size(); ++i) {
-    const int64_t lo = startX + pen[i];
-    int64_t hi = startX + pen[i + 1] - 1;
+    const int64_t lo = l.startX + l.pen[i];
+    const int64_t hi = l.startX + l.pen[i + 1] - 1;
     if (hi < lo) continue;
     const Resolved r = Resolve(*m.face, static_cast<unsigned char>(text[i]));
-    const HersheyGlyph& g = *r.glyph;
-    if (!g.HasInk()) continue;
-    double left;
-    int advance;
-    Bounds(m, r, left, advance);
-    // The rounded pen positions make a cell one pixel wider or narrower depending on where the
-    // glyph stands; keep the ink to the narrower width so a glyph looks the same everywhere.
-    if (!m.cell) hi = std::min<int64_t>(hi, lo + std::max(0.0, std::floor(advance * m.xs) - 1));
-    // x of a font unit relative to the cell's left edge, in pixels (not yet rounded)
-    auto colOf = [&](double vx) {
-      if (m.cell) return m.cellSize / 2.0 + (vx - (g.inkMinX + g.inkMaxX) / 2.0) * m.xs;
-      return (vx - left) * m.xs;
-    };
-    // Dots of an umlaut: square, their size and the gap below them growing with the size.
-    const int dotSize = std::max(1, RoundToInt(1.3 * m.ys));
-    const int dotGap = std::max(1, RoundToInt(1.5 * m.ys));
-    double yk = 1;  // vertical squeeze, so a capital umlaut's dots stay in the default cell
-    if (r.dots && m.cell) {
-      const int64_t top = baseRow + RoundToInt((g.inkMinY - baseline) * m.ys);
-      const int64_t room = baseRow - (rowLo + dotSize + dotGap);
-      if (top - dotGap - dotSize < rowLo && baseRow > top && room > 0)
-        yk = static_cast<double>(room) / static_cast<double>(baseRow - top);
-    }
-    auto rowOf = [&](double vy) { return baseRow + RoundToInt((vy - baseline) * m.ys * yk); };
-    p.cellLo = lo;
-    p.cellHi = hi;
-    for (const auto& stroke : g.strokes) {
-      int64_t px = lo + RoundToInt(colOf(stroke[0].x)), py = rowOf(stroke[0].y);
-      if (stroke.size() == 1) p.Pixel(px, py);
-      for (size_t k = 1; k < stroke.size(); ++k) {
-        const int64_t qx = lo + RoundToInt(colOf(stroke[k].x)), qy = rowOf(stroke[k].y);
-        p.Segment(px, py, qx, qy);
-        px = qx;
-        py = qy;
-      }
-    }
-    if (r.dots) {
-      const int s = dotSize;
-      const int64_t bottom = rowOf(g.inkMinY) - dotGap - 1;
-      const double cx = colOf((g.inkMinX + g.inkMaxX) / 2.0);
-      const double d = std::max(1.5, 4.0 * m.xs);
-      for (double c : {cx - d, cx + d}) {
-        const int64_t col = lo + RoundToInt(c - s / 2.0);
-        for (int dy = 0; dy < s; ++dy)
-          for (int dx = 0; dx < s; ++dx) p.Pixel(col + dx, bottom - dy);
+    if (!r.glyph->HasInk()) continue;
+    RasterGlyph(m, r, lo, InkHi(m, r, lo, hi), l.baseRow, l.rowLo, l.rowHi, sink);
+  }
+}
+
+// A glyph's pixels do not depend on where it stands: strokes are placed relative to the cell's
+// left column and the baseline, and the cell's rows keep a fixed distance to the baseline. So
+// each glyph is stroked once per font, size and ink width and kept as horizontal runs relative
+// to (left column, baseline).
+struct Run { int32_t dx, dy, len; };
+
+struct GlyphKey {
+  int font, size, width;
+  unsigned char code;
+  bool operator==(const GlyphKey&) const = default;
+};
+struct GlyphKeyHash {
+  size_t operator()(const GlyphKey& k) const {
+    return (static_cast<size_t>(k.font) * 131 + static_cast<size_t>(k.size)) * 1000003u +
+           static_cast<size_t>(k.width) * 257 + k.code;
+  }
+};
+
+// Bounded so that text in ever new sizes cannot grow it without end.
+constexpr size_t kMaxCachedGlyphs = 4096;
+std::unordered_map<GlyphKey, std::vector<Run>, GlyphKeyHash> glyphCache;
+
+const std::vector<Run>& CachedGlyph(const Metrics& m, const Resolved& r, unsigned char code,
+                                    int64_t width, int64_t baseRow, int64_t rowLo, int64_t rowHi) {
+  const GlyphKey key{settings.font, settings.charsize, static_cast<int>(width), code};
+  auto it = glyphCache.find(key);
+  if (it != glyphCache.end()) return it->second;
+  if (glyphCache.size() >= kMaxCachedGlyphs) glyphCache.clear();
+  std::vector<std::pair<int64_t, int64_t>> pts;  // (row, column)
+  auto collect = [&](int64_t lx, int64_t ly) { pts.emplace_back(ly, lx); };
+  RasterGlyph(m, r, 0, width, 0, rowLo - baseRow, rowHi - baseRow, collect);
+  std::sort(pts.begin(), pts.end());
+  pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+  std::vector<Run> runs;
+  for (const auto& [row, col] : pts) {
+    if (!runs.empty() && runs.back().dy == row && runs.back().dx + runs.back().len == col)
+      ++runs.back().len;
+    else
+      runs.push_back({static_cast<int32_t>(col), static_cast<int32_t>(row), 1});
+  }
+  return glyphCache.emplace(key, std::move(runs)).first->second;
+}
+
+// The fast path: cached runs written straight into the screen, clipped run by run. Gives the
+// pixels of DrawPlain.
+void DrawCached(int x, int y, const Metrics& m, const std::string& text) {
+  const Layout l = LayOut(m, text);
+  ViewPortType vp;
+  GetViewSettings(vp);
+  int64_t cx1 = 0, cy1 = 0, cx2 = ScreenWidth - 1, cy2 = ScreenHeight - 1;
+  if (vp.clip) {
+    cx1 = std::max(vp.x1, 0);
+    cy1 = std::max(vp.y1, 0);
+    cx2 = std::min(vp.x2, ScreenWidth - 1);
+    cy2 = std::min(vp.y2, ScreenHeight - 1);
+  }
+  // The reference point in absolute screen coordinates.
+  const int64_t ox = static_cast<int64_t>(vp.x1) + x, oy = static_cast<int64_t>(vp.y1) + y;
+  const bool vertical = settings.direction == VertDir;
+  const uint8_t color = static_cast<uint8_t>(GetColor());
+  uint8_t* screen = nullptr;  // fetched at the first pixel, so nothing drawn leaves the screen alone
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int64_t lo = l.startX + l.pen[i];
+    const int64_t hi = l.startX + l.pen[i + 1] - 1;
+    if (hi < lo) continue;
+    const unsigned char code = static_cast<unsigned char>(text[i]);
+    const Resolved r = Resolve(*m.face, code);
+    if (!r.glyph->HasInk()) continue;
+    const std::vector<Run>& runs =
+        CachedGlyph(m, r, code, InkHi(m, r, lo, hi) - lo, l.baseRow, l.rowLo, l.rowHi);
+    for (const Run& run : runs) {
+      const int64_t lx = lo + run.dx, ly = l.baseRow + run.dy;
+      if (!vertical) {
+        const int64_t sy = oy + ly;
+        if (sy < cy1 || sy > cy2) continue;
+        const int64_t a = std::max(ox + lx, cx1), b = std::min(ox + lx + run.len - 1, cx2);
+        if (a > b) continue;
+        if (screen == nullptr) screen = ScreenPixelsMutable();
+        std::memset(screen + sy * ScreenWidth + a, color, static_cast<size_t>(b - a + 1));
+      } else {
+        // Upwards: layout column lx is screen row oy - lx.
+        const int64_t sx = ox + ly;
+        if (sx < cx1 || sx > cx2) continue;
+        const int64_t top = std::max(oy - (lx + run.len - 1), cy1), bottom = std::min(oy - lx, cy2);
+        if (top > bottom) continue;
+        if (screen == nullptr) screen = ScreenPixelsMutable();
+        for (int64_t sy = top; sy <= bottom; ++sy) screen[sy * ScreenWidth + sx] = color;
       }
     }
   }
+}
+
+bool plainText = false;
+
+void Draw(int x, int y, const std::string& text) {
+  const Metrics m = CurrentMetrics();
+  if (m.face == nullptr || text.empty()) return;
+  if (plainText) DrawPlain(x, y, m, text);
+  else DrawCached(x, y, m, text);
 }
 
 }  // namespace
 
 // 5. Public calls ---------------------------------------------------------------------------
 
-void ResetTextSettings() { settings = TextSettingsType{DefaultFont, HorizDir, 1, LeftText, TopText}; }
+void ResetTextSettings() {
+  settings = TextSettingsType{DefaultFont, HorizDir, 1, LeftText, TopText};
+  glyphCache.clear();  // the fonts go with the settings; the next ones may differ
+}
+
+void UsePlainText(bool plain) { plainText = plain; }
 
 void SetTextStyle(int font, int direction, int charsize) {
   if (font < DefaultFont || font > GothicFont) font = DefaultFont;

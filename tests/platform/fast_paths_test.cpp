@@ -1,0 +1,203 @@
+// The fast rasterisers (cached glyph runs, unclipped line walks, tabled circles) against the
+// plain per-pixel ones: every case is drawn both ways on the same starting screen and the two
+// screens must agree pixel for pixel.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/fonts.h"
+#include "platform/graph.h"
+
+namespace fs = std::filesystem;
+using namespace farnwerk::platform;
+
+namespace {
+
+std::string FontDir() {
+#ifdef FARNWERK_RUN_DIR
+  if (fs::exists(FARNWERK_RUN_DIR "/bgi/rowmans.jhf")) return FARNWERK_RUN_DIR "/bgi";
+#endif
+  return "/usr/share/hershey-fonts";
+}
+
+std::vector<uint8_t> Snapshot() { return {ScreenPixels(), ScreenPixels() + ScreenWidth * ScreenHeight}; }
+
+// A start screen with something on it, so exclusive-or and overdraw show.
+void Background() {
+  ClearDevice();
+  uint8_t* s = ScreenPixelsMutable();
+  for (int y = 0; y < ScreenHeight; ++y)
+    for (int x = 0; x < ScreenWidth; ++x) s[y * ScreenWidth + x] = static_cast<uint8_t>((x / 7 + y / 5) % 3 == 0 ? 9 : 0);
+}
+
+struct Clip { int x1, y1, x2, y2; bool clip; };
+constexpr Clip kClips[] = {
+    {0, 0, ScreenWidth - 1, ScreenHeight - 1, true},  // the whole screen
+    {200, 250, 420, 330, true},                       // cuts through the middle of the drawing
+    {305, 296, 309, 303, true},                       // a few pixels only
+    {200, 250, 420, 330, false},                      // offset, but drawing may leave it
+    {0, 0, 0, 0, true},                               // one pixel
+};
+
+// Draws with the plain paths and with the fast ones and compares; the message names the case.
+void ExpectSame(const std::string& what, const std::function<void()>& draw) {
+  for (const Clip& c : kClips) {
+    auto run = [&](bool plain) {
+      UsePlainRasterisers(plain);
+      Background();
+      SetViewPort(c.x1, c.y1, c.x2, c.y2, c.clip);
+      draw();
+      UsePlainRasterisers(false);
+      return Snapshot();
+    };
+    const std::vector<uint8_t> plain = run(true), fast = run(false);
+    size_t diff = 0;
+    for (size_t i = 0; i < plain.size(); ++i) diff += plain[i] != fast[i];
+    EXPECT_EQ(diff, 0u) << what << " in viewport (" << c.x1 << "," << c.y1 << ")-(" << c.x2 << "," << c.y2
+                        << ") clip " << c.clip;
+  }
+}
+
+class FastPathsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetGraphics();
+    ASSERT_EQ(LoadFonts(FontDir()), grOk) << FontDir();
+  }
+  void TearDown() override {
+    UsePlainRasterisers(false);
+    ResetGraphics();
+  }
+};
+
+TEST_F(FastPathsTest, TextInEveryFontSizeJustificationAndDirection) {
+  const std::string texts[] = {
+      Cp437("Wahrscheinlichkeit 0.25"), Cp437("ÄÖÜäöüß"), "-0.37 12.5", "Mg|_(){}",
+      Cp437("Ü"),
+  };
+  struct SizeCase { int font, size; };
+  const SizeCase sizes[] = {{SmallFont, 4}, {SmallFont, 5}, {SmallFont, 1}, {SmallFont, 11},
+                            {DefaultFont, 1}, {DefaultFont, 2}, {DefaultFont, 3}, {TriplexFont, 4},
+                            {SansSerifFont, 7}, {GothicFont, 2}};
+  for (const SizeCase& sc : sizes)
+    for (int dir : {HorizDir, VertDir})
+      ExpectSame("text in font " + std::to_string(sc.font) + " size " + std::to_string(sc.size) + " dir " +
+                     std::to_string(dir),
+                 [&] {
+                   SetColor(69);
+                   SetTextStyle(sc.font, dir, sc.size);
+                   int k = 0;
+                   for (int h : {LeftText, CenterText, RightText})
+                     for (int v : {BottomText, CenterText, TopText}) {
+                       SetTextJustify(h, v);
+                       for (const std::string& t : texts) {
+                         // Relative to the viewport; some start outside it.
+                         const int along = 11 * (k % 7) - 20, across = 13 * (k / 7) - 10;
+                         if (dir == HorizDir) OutTextXY(107 + along, 53 + across, t);
+                         else OutTextXY(107 + across, 53 - along, t);
+                         ++k;
+                       }
+                     }
+                 });
+}
+
+TEST_F(FastPathsTest, EveryByteAndFarOffPositions) {
+  std::string all;
+  for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
+  for (int font : {DefaultFont, SmallFont})
+    ExpectSame("all bytes, font " + std::to_string(font), [&] {
+      SetTextStyle(font, HorizDir, font == DefaultFont ? 1 : 4);
+      SetColor(15);
+      OutTextXY(-400, 40, all);
+      SetTextStyle(font, VertDir, 2);
+      OutTextXY(30, 590, all);
+      SetTextStyle(font, HorizDir, 3);
+      OutTextXY(INT_MAX - 10, 10, all);
+      OutTextXY(INT_MIN + 10, INT_MIN + 10, all);
+      OutTextXY(10, INT_MAX, all);
+    });
+}
+
+// A glyph cached at one position and colour is drawn right at another: the cache holds the
+// shape, never the place.
+TEST_F(FastPathsTest, CachedGlyphsMoveWithTheTextAndTakeItsColour) {
+  ExpectSame("the same strings at pixel and sub-advance offsets", [] {
+    SetTextStyle(SmallFont, HorizDir, 4);
+    SetTextJustify(LeftText, BottomText);
+    for (int k = 0; k < 12; ++k) {
+      SetColor(60 + k);
+      OutTextXY(3 + k * 17 + k / 3, 20 + k * 9, "0.5 -1.25 Aa");
+      OutTextXY(4 + k * 17 + k / 3, 20 + k * 9, "0.5 -1.25 Aa");  // bold, as the table draws it
+    }
+  });
+}
+
+TEST_F(FastPathsTest, LinesInEveryStyleAndWriteMode) {
+  struct Seg { int x1, y1, x2, y2; };
+  const Seg segs[] = {
+      {100, 60, 180, 60},   {100, 60, 100, 140}, {100, 60, 180, 140}, {180, 60, 100, 140},
+      {100, 60, 240, 97},   {240, 97, 100, 60},  {100, 60, 131, 177}, {131, 177, 100, 60},
+      {50, 50, 50, 50},     {-30, 70, 300, 20},  {10, -500, 20, 900}, {0, 0, 799, 599},
+      {INT_MIN, 5, INT_MAX, 6}, {107, 53, 1000000, 53},
+  };
+  const unsigned patterns[] = {0xFFFF, 0xF8F8, 0xCCCC, 0x8001};
+  for (int mode : {CopyPut, XORPut})
+    for (int style : {SolidLn, DashedLn, DottedLn, CenterLn, UserBitLn})
+      for (unsigned pat : patterns) {
+        if (style != UserBitLn && pat != patterns[0]) continue;
+        ExpectSame("lines style " + std::to_string(style) + " pattern " + std::to_string(pat) + " mode " +
+                       std::to_string(mode),
+                   [&] {
+                     SetColor(63);
+                     SetWriteMode(mode);
+                     SetLineStyle(style, pat, NormWidth);
+                     for (const Seg& s : segs) Line(s.x1, s.y1, s.x2, s.y2);
+                     // Shared vertices of polylines and rectangles in XOR are toggled once.
+                     const PointType poly[5] = {{110, 55}, {200, 70}, {190, 120}, {105, 110}, {110, 55}};
+                     DrawPoly(5, poly);
+                     Rectangle(120, 60, 160, 95);
+                     Rectangle(140, 80, 140, 80);
+                     MoveTo(150, 20);
+                     LineTo(60, 100);
+                     LineRel(40, 0);
+                   });
+      }
+}
+
+TEST_F(FastPathsTest, RandomLinesAroundTheViewport) {
+  std::mt19937 rng(14);
+  std::uniform_int_distribution<int> coord(-60, 300), style(0, 3), mode(0, 1);
+  ExpectSame("random lines", [&] {
+    std::mt19937 local = rng;  // the same lines in both runs
+    SetColor(77);
+    for (int k = 0; k < 400; ++k) {
+      SetLineStyle(style(local), 0, NormWidth);
+      SetWriteMode(mode(local) == 1 ? XORPut : CopyPut);
+      const int x1 = coord(local), y1 = coord(local), x2 = coord(local), y2 = coord(local);
+      Line(x1, y1, x2, y2);
+    }
+  });
+}
+
+TEST_F(FastPathsTest, CirclesOfManyRadiiInsideAndAcrossTheClip) {
+  for (int mode : {CopyPut, XORPut})
+    ExpectSame("circles mode " + std::to_string(mode), [&] {
+      SetColor(185);
+      SetWriteMode(mode);
+      for (int r : {0, 1, 2, 3, 5, 17, 60, 1023, 1024, 1025, 5000}) {
+        Circle(107, 53, r);
+        Circle(2, 3, r);      // across the viewport's corner
+        Circle(110, 55, r);   // a radius drawn twice in a row, then another centre
+      }
+      Circle(107, 53, 2);     // back to a radius drawn before
+      Circle(107, 53, -1);
+    });
+}
+
+}  // namespace

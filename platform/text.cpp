@@ -27,10 +27,12 @@
 //    capitals at y, centre = halfway. Vertical direction rotates the horizontal layout by 90
 //    degrees counter-clockwise about (x, y), so the text reads upwards.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -336,41 +338,60 @@ void DrawPlain(int x, int y, const Metrics& m, const std::string& text) {
 // to (left column, baseline).
 struct Run { int32_t dx, dy, len; };
 
-struct GlyphKey {
-  int font, size, width;
-  unsigned char code;
-  bool operator==(const GlyphKey&) const = default;
-};
-struct GlyphKeyHash {
-  size_t operator()(const GlyphKey& k) const {
-    return (static_cast<size_t>(k.font) * 131 + static_cast<size_t>(k.size)) * 1000003u +
-           static_cast<size_t>(k.width) * 257 + k.code;
-  }
+// The glyphs of one font in one size, filled in as they are first drawn.
+struct SizeGlyphs {
+  struct Entry {
+    bool made = false;
+    int64_t width = -1;  // ink width the runs were made for
+    std::vector<Run> runs;
+  };
+  std::array<Entry, 256> entries;
 };
 
-// Bounded so that text in ever new sizes cannot grow it without end.
-constexpr size_t kMaxCachedGlyphs = 4096;
-std::unordered_map<GlyphKey, std::vector<Run>, GlyphKeyHash> glyphCache;
+// Keyed by font and size; bounded so that text in ever new sizes cannot grow it without end.
+constexpr size_t kMaxCachedSizes = 64;
+std::unordered_map<int, std::unique_ptr<SizeGlyphs>> glyphCache;
+SizeGlyphs* lastSize = nullptr;
+int lastSizeKey = -1;
 
-const std::vector<Run>& CachedGlyph(const Metrics& m, const Resolved& r, unsigned char code,
-                                    int64_t width, int64_t baseRow, int64_t rowLo, int64_t rowHi) {
-  const GlyphKey key{settings.font, settings.charsize, static_cast<int>(width), code};
+SizeGlyphs& GlyphsOfSize() {
+  const int key = settings.font * (kMaxCharSize + 1) + settings.charsize;
+  if (lastSize != nullptr && key == lastSizeKey) return *lastSize;
   auto it = glyphCache.find(key);
-  if (it != glyphCache.end()) return it->second;
-  if (glyphCache.size() >= kMaxCachedGlyphs) glyphCache.clear();
+  if (it == glyphCache.end()) {
+    if (glyphCache.size() >= kMaxCachedSizes) glyphCache.clear();
+    it = glyphCache.emplace(key, std::make_unique<SizeGlyphs>()).first;
+  }
+  lastSize = it->second.get();
+  lastSizeKey = key;
+  return *lastSize;
+}
+
+void ForgetGlyphs() {
+  glyphCache.clear();
+  lastSize = nullptr;
+  lastSizeKey = -1;
+}
+
+const std::vector<Run>& CachedGlyph(SizeGlyphs& sizes, const Metrics& m, const Resolved& r, unsigned char code,
+                                    int64_t width, int64_t baseRow, int64_t rowLo, int64_t rowHi) {
+  SizeGlyphs::Entry& e = sizes.entries[code];
+  if (e.made && e.width == width) return e.runs;
   std::vector<std::pair<int64_t, int64_t>> pts;  // (row, column)
   auto collect = [&](int64_t lx, int64_t ly) { pts.emplace_back(ly, lx); };
   RasterGlyph(m, r, 0, width, 0, rowLo - baseRow, rowHi - baseRow, collect);
   std::sort(pts.begin(), pts.end());
   pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
-  std::vector<Run> runs;
+  e.runs.clear();
   for (const auto& [row, col] : pts) {
-    if (!runs.empty() && runs.back().dy == row && runs.back().dx + runs.back().len == col)
-      ++runs.back().len;
+    if (!e.runs.empty() && e.runs.back().dy == row && e.runs.back().dx + e.runs.back().len == col)
+      ++e.runs.back().len;
     else
-      runs.push_back({static_cast<int32_t>(col), static_cast<int32_t>(row), 1});
+      e.runs.push_back({static_cast<int32_t>(col), static_cast<int32_t>(row), 1});
   }
-  return glyphCache.emplace(key, std::move(runs)).first->second;
+  e.made = true;
+  e.width = width;
+  return e.runs;
 }
 
 // The fast path: cached runs written straight into the screen, clipped run by run. Gives the
@@ -391,6 +412,7 @@ void DrawCached(int x, int y, const Metrics& m, const std::string& text) {
   const bool vertical = settings.direction == VertDir;
   const uint8_t color = static_cast<uint8_t>(GetColor());
   uint8_t* screen = nullptr;  // fetched at the first pixel, so nothing drawn leaves the screen alone
+  SizeGlyphs& sizes = GlyphsOfSize();
   for (size_t i = 0; i < text.size(); ++i) {
     const int64_t lo = l.startX + l.pen[i];
     const int64_t hi = l.startX + l.pen[i + 1] - 1;
@@ -399,7 +421,7 @@ void DrawCached(int x, int y, const Metrics& m, const std::string& text) {
     const Resolved r = Resolve(*m.face, code);
     if (!r.glyph->HasInk()) continue;
     const std::vector<Run>& runs =
-        CachedGlyph(m, r, code, InkHi(m, r, lo, hi) - lo, l.baseRow, l.rowLo, l.rowHi);
+        CachedGlyph(sizes, m, r, code, InkHi(m, r, lo, hi) - lo, l.baseRow, l.rowLo, l.rowHi);
     for (const Run& run : runs) {
       const int64_t lx = lo + run.dx, ly = l.baseRow + run.dy;
       if (!vertical) {
@@ -437,7 +459,7 @@ void Draw(int x, int y, const std::string& text) {
 
 void ResetTextSettings() {
   settings = TextSettingsType{DefaultFont, HorizDir, 1, LeftText, TopText};
-  glyphCache.clear();  // the fonts go with the settings; the next ones may differ
+  ForgetGlyphs();  // the fonts go with the settings; the next ones may differ
 }
 
 void UsePlainText(bool plain) { plainText = plain; }

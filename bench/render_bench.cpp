@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -170,6 +172,56 @@ void BM_Renderer_EinThread(benchmark::State& state) { Rendern(state, 1, g_eins);
 void BM_Renderer_AlleKerne(benchmark::State& state) { Rendern(state, int(Kerne()), g_alle); }
 void BM_Renderer_Farbig_EinThread(benchmark::State& state) { Rendern(state, 1, g_farbig, true); }
 
+// Export sizes: the coloured fern with the default look (blended colour, 2 x 2 supersampling) at
+// three sizes, one thread and all cores, the same steps per thread at every size. The sampling
+// rate counts the chaos game with its histogram updates; the whole rate adds merge and shading.
+struct Gross_Lauf {
+  int breite, hoehe, threads;
+  bool alt;  // the scheme before stripes: private copies while they fit 1 GB, else atomic adds
+  std::vector<double> zeichnen, ganz;
+};
+std::vector<Gross_Lauf> g_gross;
+
+void Gross(benchmark::State& state, Gross_Lauf& lauf) {
+  Farn farn = Farn::Farbig();
+  Abbildung_Einpassen(farn.m, 0, lauf.breite, lauf.hoehe, farn.abb);
+  Render_Optionen opt;
+  opt.threads = lauf.threads;
+  opt.qualitaet = double(kSchritte) * lauf.threads / (double(lauf.breite) * lauf.hoehe);
+  Render_Statistik st;
+  opt.statistik = &st;
+  if (lauf.alt) {
+    const double bytes = 16.0 * 4 * lauf.breite * lauf.hoehe;
+    opt.verfahren = lauf.threads == 1 || bytes * lauf.threads <= double(1 << 30) ? Render_Verfahren::Privat
+                                                                              : Render_Verfahren::Atomar;
+  }
+  std::vector<uint8_t> rgb;
+  uint64_t schritte = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Attraktor_Rendern(farn.m, farn.abb, farn.pal, opt, rgb, &schritte);
+    const double sek = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    lauf.ganz.push_back(schritte / sek);
+    lauf.zeichnen.push_back(schritte / st.sek_zeichnen);
+  }
+  state.counters["steps/s"] = benchmark::Counter(double(schritte), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["hist_MB"] = double(st.histogramm_bytes + st.puffer_bytes) / 1e6;
+}
+
+void Gross_Anmelden() {
+  for (const auto& [b, h] : {std::pair{800, 600}, std::pair{1600, 1200}, std::pair{3200, 2400}})
+    for (int t : {1, int(Kerne())})
+      for (bool alt : {true, false}) g_gross.push_back({b, h, t, alt, {}, {}});
+  for (Gross_Lauf& l : g_gross) {
+    const std::string name = "BM_Export/" + std::to_string(l.breite) + "x" + std::to_string(l.hoehe) + "/threads:" +
+                             std::to_string(l.threads) + (l.alt ? "/before" : "");
+    benchmark::RegisterBenchmark(name.c_str(), [&l](benchmark::State& s) { Gross(s, l); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+  }
+}
+
 BENCHMARK(BM_Minimal)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_Minimal_AlleKerne)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_Renderer_EinThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
@@ -177,6 +229,17 @@ BENCHMARK(BM_Renderer_AlleKerne)->Unit(benchmark::kMillisecond)->UseRealTime()->
 BENCHMARK(BM_Renderer_Farbig_EinThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
+
+std::string Last() {
+  char puffer[128] = {};
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (!std::fgets(puffer, sizeof puffer, f)) puffer[0] = 0;
+    std::fclose(f);
+  }
+  std::string s = puffer;
+  while (!s.empty() && s.back() == '\n') s.pop_back();
+  return s;
+}
 
 // Median, smallest and largest of the iterations.
 struct Lage {
@@ -193,6 +256,7 @@ Lage Lage_von(std::vector<double> v) {
 }
 
 int main(int argc, char** argv) {
+  Gross_Anmelden();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
@@ -215,6 +279,25 @@ int main(int argc, char** argv) {
   if (m.median > 0 && ma.median > 0) {
     std::printf("minimal loop, all %u cores / one thread: %.2f (%.2f .. %.2f; the same loop on every core, for reference)\n",
                 Kerne(), ma.median / m.median, ma.min / m.max, ma.max / m.min);
+  }
+  if (m.median > 0 && ma.median > 0) {
+    for (const Gross_Lauf& l : g_gross) {
+      const Lage z = Lage_von(l.zeichnen), g = Lage_von(l.ganz);
+      if (z.median <= 0) continue;
+      // All cores are read against the minimal loop's own all-core figure.
+      const Lage& bezug = l.threads == 1 ? m : ma;
+      std::printf("export %dx%d, %2d thread(s)%s: sampling / minimal loop%s: %.2f (%.2f .. %.2f), whole render: %.2f\n",
+                  l.breite, l.hoehe, l.threads, l.alt ? " before" : "", l.threads == 1 ? "" : " on all cores", z.median / bezug.median,
+                  z.min / bezug.max, z.max / bezug.min, g.median / bezug.median);
+    }
+    for (const Gross_Lauf& l : g_gross) {
+      if (l.breite != 3200 || l.alt) continue;
+      for (const Gross_Lauf& k : g_gross)
+        if (k.breite == 800 && k.threads == l.threads && !k.alt && !k.zeichnen.empty() && !l.zeichnen.empty())
+          std::printf("export 3200x2400 / 800x600 sampling, %2d thread(s): %.2f (needs 0.5)\n", l.threads,
+                      Lage_von(l.zeichnen).median / Lage_von(k.zeichnen).median);
+    }
+    std::printf("load average at the end: %s\n", Last().c_str());
   }
   return 0;
 }

@@ -263,9 +263,23 @@ inline void Zaehlen_Slot(uint32_t* hist, size_t zelle) {
   if (c < kGrenze_Zahl) Addieren<Atomar>(c, 1);
 }
 
-template <bool Einzel, bool RGB, bool Atomar>
+inline uint32_t Farbe_Packen(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; }
+
+inline void Puffern(Kern_Puffer& p, uint32_t element, uint32_t farbe) {
+  const uint32_t s = element >> p.verschiebung;
+  uint32_t& n = p.fuell[s];
+  uint64_t* const d = p.daten + size_t(s) * p.kap;
+  d[n] = element | uint64_t(farbe) << 32;
+  if (++n == p.kap) [[unlikely]] {
+    p.leeren(p.ziel, s, d, n);
+    n = 0;
+  }
+}
+
+template <bool Einzel, bool RGB, bool Atomar, bool Puffer = false>
 void Laufen(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
   uint32_t* const hist = static_cast<uint32_t*>(speicher);
+  Kern_Puffer* const puffer = static_cast<Kern_Puffer*>(speicher);
   const Kern_Fkt* f;
   const uint32_t C = k.slots;
   for (uint64_t i = 0; i < n; ++i) {
@@ -277,7 +291,19 @@ void Laufen(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
     const double py = B.T.c * p.x + B.T.d * p.y + B.T.f;
     if (px >= k.x0 && px < k.x1 && py >= k.y0 && py < k.y1) {
       const size_t idx = size_t(static_cast<int>(py)) * size_t(k.breite) + size_t(static_cast<int>(px));
-      if constexpr (RGB) {
+      if constexpr (Puffer) {
+        if constexpr (RGB) {
+          if (k.mischen) {
+            const auto& c = z.c[r];
+            Puffern(*puffer, uint32_t(idx),
+                    Farbe_Packen(uint32_t(c[0] + 0.5f), uint32_t(c[1] + 0.5f), uint32_t(c[2] + 0.5f)));
+          } else {
+            Puffern(*puffer, uint32_t(idx), Farbe_Packen(f->r, f->g, f->b));
+          }
+        } else {
+          Puffern(*puffer, uint32_t(idx * C + f->slot), 0);
+        }
+      } else if constexpr (RGB) {
         if (k.mischen) {
           Zaehlen_Farbe<Atomar>(hist, idx, z.c[r]);
         } else {
@@ -301,9 +327,10 @@ void Laufen(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
 // Misch: n, r, g, b cells with the point's blended colour.
 enum class Zaehlung { Einfach, Kurz, Slots, RGB, Misch };
 
-template <Zaehlung Art, bool Atomar, bool Pixelraum>
+template <Zaehlung Art, bool Atomar, bool Pixelraum, bool Puffer = false>
 void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
   uint32_t* const hist = static_cast<uint32_t*>(speicher);
+  Kern_Puffer* const puffer = static_cast<Kern_Puffer*>(speicher);
   uint16_t* const kurz = static_cast<uint16_t*>(speicher);
   constexpr bool RGB = Art == Zaehlung::RGB;
   constexpr bool Misch = Art == Zaehlung::Misch;
@@ -352,7 +379,16 @@ void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
     }
     if (px >= x0 && px < x1 && py >= y0 && py < y1) {
       const size_t idx = size_t(static_cast<int>(py)) * breite + size_t(static_cast<int>(px));
-      if constexpr (RGB) {
+      if constexpr (Puffer) {
+        if constexpr (RGB) {
+          Puffern(*puffer, uint32_t(idx), Farbe_Packen(f->r, f->g, f->b));
+        } else if constexpr (Misch) {
+          Puffern(*puffer, uint32_t(idx),
+                  Farbe_Packen(uint32_t(cr + 0.5f), uint32_t(cg + 0.5f), uint32_t(cb + 0.5f)));
+        } else {
+          Puffern(*puffer, uint32_t(idx * C + f->slot), 0);
+        }
+      } else if constexpr (RGB) {
         Zaehlen_RGB<Atomar>(hist, idx, *f);
       } else if constexpr (Misch) {
         Zaehlen_RGB<Atomar>(hist, idx, static_cast<uint32_t>(cr + 0.5f), static_cast<uint32_t>(cg + 0.5f),
@@ -407,6 +443,27 @@ Lauf_Fn Lauf_waehlen(const Kern& k, bool atomar, uint64_t gesamt) {
 }
 
 
+bool Puffer_moeglich(const Kern& k) {
+  return k.zellen * (k.rgb ? 1 : k.slots) < (uint64_t(1) << 32);
+}
+
+Lauf_Fn Lauf_waehlen_Puffer(const Kern& k) {
+  if (k.einzel) {
+    const Zaehlung art = k.mischen ? Zaehlung::Misch : k.rgb ? Zaehlung::RGB : Zaehlung::Slots;
+    switch (art) {
+      case Zaehlung::Misch:
+        return k.pixelraum ? Laufen_Einzel<Zaehlung::Misch, false, true, true>
+                           : Laufen_Einzel<Zaehlung::Misch, false, false, true>;
+      case Zaehlung::RGB:
+        return k.pixelraum ? Laufen_Einzel<Zaehlung::RGB, false, true, true>
+                           : Laufen_Einzel<Zaehlung::RGB, false, false, true>;
+      default:
+        return k.pixelraum ? Laufen_Einzel<Zaehlung::Slots, false, true, true>
+                           : Laufen_Einzel<Zaehlung::Slots, false, false, true>;
+    }
+  }
+  return k.rgb ? Laufen<false, true, false, true> : Laufen<false, false, false, true>;
+}
 
 // ---- slices ----
 

@@ -125,4 +125,21 @@ bool Kurz_zaehlen(const Kern& k, bool geteilt, uint64_t gesamt);
 // The kernel for a histogram shared by all threads (atomar) or private, and the steps in all.
 Lauf_Fn Lauf_waehlen(const Kern& k, bool atomar, uint64_t gesamt);
 
+// Hits gathered per stripe of the histogram before they are added: the chaos game itself then
+// touches no histogram memory, and a stripe takes its hits in one go, looked ahead so that their
+// cache misses overlap. A record is the element's index (the cell, or the cell's colour slot)
+// with the colour (r | g << 8 | b << 16) in the upper half.
+struct Kern_Puffer {
+  uint64_t* daten = nullptr;   // streifen * kap records
+  uint32_t* fuell = nullptr;   // records waiting per stripe
+  uint32_t verschiebung = 0;   // index >> verschiebung is the stripe
+  uint32_t kap = 0;
+  void (*leeren)(void* ziel, uint32_t streifen, const uint64_t* rec, uint32_t n) = nullptr;
+  void* ziel = nullptr;
+};
+// The kernel that hands its hits to a Kern_Puffer (passed as its histogram). Needs indices that
+// fit 32 bits: Puffer_moeglich.
+Lauf_Fn Lauf_waehlen_Puffer(const Kern& k);
+bool Puffer_moeglich(const Kern& k);
+
 }  // namespace farnwerk

@@ -11,6 +11,9 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
+
+#include <sys/mman.h>
 
 #include <unistd.h>
 
@@ -21,14 +24,102 @@ namespace farnwerk {
 
 namespace {
 
-struct Frei {
-  void operator()(uint32_t* p) const { std::free(p); }
-};
-using Histogramm = std::unique_ptr<uint32_t[], Frei>;
+// Zeroed histogram memory straight from the kernel: its pages are zeroed when first touched, by
+// the thread that touches them, and large ones ask for huge pages so that a hit anywhere in the
+// histogram does not also miss the TLB.
+class Histogramm {
+ public:
+  Histogramm() = default;
+  explicit Histogramm(size_t elemente) : bytes_(std::max<size_t>(1, elemente) * sizeof(uint32_t)) {
+    void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return;
+    if (bytes_ >= (size_t(8) << 20)) madvise(p, bytes_, MADV_HUGEPAGE);
+    p_ = static_cast<uint32_t*>(p);
+  }
+  Histogramm(Histogramm&& o) noexcept : p_(std::exchange(o.p_, nullptr)), bytes_(o.bytes_) {}
+  Histogramm& operator=(Histogramm&& o) noexcept {
+    if (this != &o) {
+      Freigeben();
+      p_ = std::exchange(o.p_, nullptr);
+      bytes_ = o.bytes_;
+    }
+    return *this;
+  }
+  ~Histogramm() { Freigeben(); }
+  uint32_t* get() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  uint32_t& operator[](size_t i) const { return p_[i]; }
 
-Histogramm Histogramm_Neu(size_t zellen) {
-  return Histogramm(static_cast<uint32_t*>(std::calloc(zellen, sizeof(uint32_t))));
+ private:
+  void Freigeben() {
+    if (p_) munmap(p_, bytes_);
+    p_ = nullptr;
+  }
+  uint32_t* p_ = nullptr;
+  size_t bytes_ = 0;
+};
+
+Histogramm Histogramm_Neu(size_t elemente) { return Histogramm(elemente); }
+
+// The shared histogram fed from the threads' buffers: each stripe is updated by one thread at a
+// time, under its lock. The sums are integers, so the order in which stripes take their hits
+// does not change the picture.
+struct Streifen_Ziel {
+  uint32_t* hist = nullptr;
+  bool rgb = false;
+  std::unique_ptr<std::mutex[]> sperren;
+};
+
+// How far ahead a stripe's update fetches the cells of later hits.
+constexpr uint32_t kVoraus = 16;
+
+void Streifen_Leeren(void* ziel, uint32_t streifen, const uint64_t* rec, uint32_t n) {
+  Streifen_Ziel& z = *static_cast<Streifen_Ziel*>(ziel);
+  std::lock_guard<std::mutex> l(z.sperren[streifen]);
+  uint32_t* const h = z.hist;
+  if (z.rgb) {
+    for (uint32_t i = 0; i < n; ++i) {
+      if (i + kVoraus < n) __builtin_prefetch(h + 4 * size_t(uint32_t(rec[i + kVoraus])), 1);
+      uint32_t* c = h + 4 * size_t(uint32_t(rec[i]));
+      if (c[0] < kGrenze_RGB) {
+        const uint32_t f = uint32_t(rec[i] >> 32);
+        c[0] += 1;
+        c[1] += f & 0xFF;
+        c[2] += (f >> 8) & 0xFF;
+        c[3] += f >> 16;
+      }
+    }
+    return;
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    if (i + kVoraus < n) __builtin_prefetch(h + uint32_t(rec[i + kVoraus]), 1);
+    uint32_t& c = h[uint32_t(rec[i])];
+    if (c < kGrenze_Zahl) ++c;
+  }
 }
+
+// Records per stripe and thread: the buffers of all stripes stay within a few hundred KB, while a
+// stripe's update is long enough for its look-ahead and its lock to cost little.
+constexpr uint32_t kPuffer_Kap = 512;
+constexpr uint32_t kStreifen_Max = 256;
+
+// The stripes: a power of two of record indices each (cells, or the slots of cells), at most
+// kStreifen_Max of them.
+uint32_t Streifen_Verschiebung(const Kern& k, size_t zellen) {
+  const uint64_t indizes = k.rgb ? zellen / 4 : zellen;
+  uint32_t v = 0;
+  while ((indizes >> v) > kStreifen_Max) ++v;
+  return v;
+}
+
+uint32_t Streifen_Zahl(const Kern& k, size_t zellen) {
+  const uint64_t indizes = k.rgb ? zellen / 4 : zellen;
+  return indizes == 0 ? 1 : static_cast<uint32_t>(((indizes - 1) >> Streifen_Verschiebung(k, zellen)) + 1);
+}
+
+// Below this size a private histogram per thread sits mostly in the caches, where adding each
+// hit at once is quicker than gathering it first.
+constexpr size_t kPrivat_Max = size_t(8) << 20;
 
 // Steps per work piece: under a millisecond, so the pieces spread evenly over the threads even
 // for a small picture, while the undrawn steps each piece starts with stay negligible.
@@ -49,6 +140,8 @@ struct Plan {
   int threads = 1;
   size_t zellen = 0;  // 32-bit words of one histogram
   bool geteilt = false, kurz = false;
+  bool gepuffert = false;  // shared, its hits gathered per stripe
+  size_t puffer = 0;       // bytes of the threads' hit buffers
   size_t speicher = 0;
 };
 
@@ -62,11 +155,18 @@ Plan Planen(const Kern& k, int breite, int hoehe, const Bild_Einstellungen& e, c
   p.threads = static_cast<int>(std::clamp<uint64_t>(threads, 1, std::min<uint64_t>(p.stuecke, 256)));
   const size_t unterpixel = size_t(ss * breite) * size_t(ss * hoehe);
   p.zellen = unterpixel * k.slots;
-  // Private histograms while they fit the memory allowed, else one shared by all threads.
-  p.geteilt = p.threads > 1 && double(p.zellen) * sizeof(uint32_t) * p.threads > double(opt.speicher_grenze);
-  p.kurz = Kurz_zaehlen(k, p.geteilt, p.gesamt);
+  // Small histograms: a private one per thread, merged at the end. Others: one shared by all
+  // threads, its hits gathered per stripe, so neither memory nor merging grows with the threads.
+  const double hist_bytes = double(p.zellen) * sizeof(uint32_t);
+  bool privat = (p.threads == 1 || hist_bytes * p.threads <= double(opt.speicher_grenze)) && hist_bytes <= kPrivat_Max;
+  if (opt.verfahren != Render_Verfahren::Auto) privat = opt.verfahren == Render_Verfahren::Privat;
+  p.geteilt = !privat;
+  p.gepuffert = !privat && opt.verfahren != Render_Verfahren::Atomar && Puffer_moeglich(k);
+  if (p.gepuffert) p.puffer = size_t(p.threads) * Streifen_Zahl(k, p.zellen) * (kPuffer_Kap * 8 + 4);
+  p.kurz = !p.gepuffert && Kurz_zaehlen(k, p.geteilt, p.gesamt);
   const double wort = sizeof(uint32_t);
-  const double zaehlen = wort * double(p.zellen) * ((p.geteilt ? 1 : p.threads) + (p.kurz ? 1 : 0));
+  const double zaehlen =
+      wort * double(p.zellen) * ((p.geteilt ? 1 : p.threads) + (p.kurz ? 1 : 0)) + double(p.puffer);
   // The shading: the merged histogram, float cells (n r g b cells turn into them in place), a
   // second set with the estimator, the filtered rows.
   const double zellen_floats = (k.rgb ? 0 : 1) + (e.schaetzer > 0 ? 1 : 0);
@@ -138,14 +238,15 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
   const uint64_t gesamt = plan.gesamt, stuecke = plan.stuecke;
   const int threads = plan.threads;
   const size_t zellen = plan.zellen;
-  const bool geteilt = plan.geteilt;
+  const bool geteilt = plan.geteilt, gepuffert = plan.gepuffert;
+  const size_t hist_bytes = zellen * sizeof(uint32_t);
   const int anzahl_hist = geteilt ? 1 : threads;
   std::vector<Histogramm> hist;
   for (int t = 0; t < anzahl_hist; ++t) {
     hist.push_back(Histogramm_Neu(zellen));
     if (!hist.back()) return Render_Ergebnis::KeinSpeicher;
   }
-  const Lauf_Fn lauf = Lauf_waehlen(k, geteilt, gesamt);
+  const Lauf_Fn lauf = gepuffert ? Lauf_waehlen_Puffer(k) : Lauf_waehlen(k, geteilt, gesamt);
   // 16-bit counts are summed into a histogram of their own.
   const bool kurz = plan.kurz;
   Histogramm summe;
@@ -153,6 +254,22 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
     summe = Histogramm_Neu(zellen);
     if (!summe) return Render_Ergebnis::KeinSpeicher;
   }
+  Streifen_Ziel streifen_ziel;
+  const uint32_t verschiebung = Streifen_Verschiebung(k, zellen), streifen = Streifen_Zahl(k, zellen);
+  if (gepuffert) {
+    streifen_ziel.hist = hist[0].get();
+    streifen_ziel.rgb = k.rgb;
+    streifen_ziel.sperren = std::make_unique<std::mutex[]>(streifen);
+  }
+  const size_t puffer_bytes = plan.puffer;
+  if (opt.statistik) {
+    Render_Statistik& st = *opt.statistik;
+    st.histogramm_bytes = hist_bytes * (anzahl_hist + (kurz ? 1 : 0));
+    st.puffer_bytes = puffer_bytes;
+    st.histogramme = anzahl_hist;
+    st.gepuffert = gepuffert;
+  }
+  const auto t_start = std::chrono::steady_clock::now();
 
   std::atomic<uint64_t> naechstes{0}, fertig{0};
   std::mutex mx;
@@ -160,12 +277,26 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
   std::atomic<bool> stop{false};
   auto abgebrochen = [&] { return stop.load() || (opt.abbrechen && opt.abbrechen->load()); };
   auto arbeiter = [&](int t) {
-    uint32_t* h = hist[geteilt ? 0 : t].get();
+    void* h = hist[geteilt ? 0 : t].get();
+    std::vector<uint64_t> daten;
+    std::vector<uint32_t> fuell;
+    Kern_Puffer puffer;
+    if (gepuffert) {
+      daten.resize(size_t(streifen) * kPuffer_Kap);
+      fuell.assign(streifen, 0);
+      puffer = {daten.data(), fuell.data(), verschiebung, kPuffer_Kap, Streifen_Leeren, &streifen_ziel};
+      h = &puffer;
+    }
+    // The hits still waiting when the pieces run out; the joins below wait for them.
+    auto rest = [&] {
+      for (uint32_t s = 0; s < streifen && gepuffert; ++s)
+        if (fuell[s]) Streifen_Leeren(&streifen_ziel, s, daten.data() + size_t(s) * kPuffer_Kap, fuell[s]);
+    };
     Kern_Zustand z;
     for (;;) {
       if (abgebrochen()) return;
       const uint64_t s = naechstes.fetch_add(1);
-      if (s >= stuecke) return;
+      if (s >= stuecke) return rest();
       // Every piece starts afresh from its own seed, so the picture does not depend on how the
       // pieces fall to the threads.
       Zustand_Start(k, z, opt.seed * 0x9E3779B97F4A7C15ull + s);
@@ -199,6 +330,7 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
   for (auto& th : pool) th.join();
   if (stop || fertig.load() < stuecke) return Render_Ergebnis::Abgebrochen;
   if (schritte_gesamt) *schritte_gesamt = gesamt;
+  const auto t_gezeichnet = std::chrono::steady_clock::now();
 
   if (kurz) {
     Parallel(threads, zellen, [&](size_t a, size_t e) {
@@ -242,10 +374,18 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
     for (auto& th : merge) th.join();
   }
   hist.resize(1);  // the private copies are merged: their memory is the shading's
+  const auto t_gemischt = std::chrono::steady_clock::now();
   try {
     Schattieren(k, hist[0].get(), breite, hoehe, schatten, rgb, threads, true);
   } catch (const std::bad_alloc&) {
     return Render_Ergebnis::KeinSpeicher;
+  }
+  if (opt.statistik) {
+    using Sek = std::chrono::duration<double>;
+    Render_Statistik& st = *opt.statistik;
+    st.sek_zeichnen = Sek(t_gezeichnet - t_start).count();
+    st.sek_mischen = Sek(t_gemischt - t_gezeichnet).count();
+    st.sek_schatten = Sek(std::chrono::steady_clock::now() - t_gemischt).count();
   }
   if (opt.fortschritt) opt.fortschritt(1.0);
   return Render_Ergebnis::Fertig;

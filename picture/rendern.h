@@ -15,6 +15,21 @@
 
 namespace farnwerk {
 
+// What a render used, for --verbose and the benchmarks.
+struct Render_Statistik {
+  size_t histogramm_bytes = 0;  // all histograms while sampling
+  size_t puffer_bytes = 0;      // the threads' hit buffers
+  size_t schatten_bytes = 0;    // the shading's working memory besides the histogram
+  int histogramme = 0;          // private copies, or 1 shared
+  bool gepuffert = false;       // hits gathered per stripe instead of added at once
+  double sek_zeichnen = 0, sek_mischen = 0, sek_schatten = 0;
+};
+
+// How the threads fill the histogram. Auto chooses by size; the others are for tests and
+// benchmarks: a private histogram per thread merged at the end, one shared by atomic adds, or one
+// shared fed from the threads' buffers stripe by stripe.
+enum class Render_Verfahren { Auto, Privat, Atomar, Gepuffert };
+
 struct Render_Optionen {
   double qualitaet = 50;   // samples per output pixel
   int threads = 0;         // 0: std::thread::hardware_concurrency()
@@ -28,6 +43,8 @@ struct Render_Optionen {
   // Called from the calling thread with the share done (0..1), a few times a second.
   std::function<void(double)> fortschritt;
   const std::atomic<bool>* abbrechen = nullptr;  // set it (from anywhere) to stop the render
+  Render_Statistik* statistik = nullptr;         // filled in when given
+  Render_Verfahren verfahren = Render_Verfahren::Auto;
 };
 
 enum class Render_Ergebnis { Fertig, Abgebrochen, Leer, KeinSpeicher };

@@ -260,6 +260,17 @@ TEST_F(AttraktorTest, TwoRegionsMappingIntoEachOtherDrawInBothFrames) {
   EXPECT_GT(in_a, 1000);
   EXPECT_GT(in_b, 1000);
   EXPECT_EQ(aussen, 0);
+  // Regions stepped in turn: the same picture whichever way the threads fill the histogram.
+  const Bild_Abbildung klein = Abbildung_Arbeitsbild(m, 200, 150);
+  std::vector<uint8_t> bezug;
+  ASSERT_EQ(Attraktor_Rendern(m, klein, pal, Optionen(20, 1), bezug), Render_Ergebnis::Fertig);
+  for (Render_Verfahren v : {Render_Verfahren::Privat, Render_Verfahren::Atomar, Render_Verfahren::Gepuffert})
+    for (int threads : {1, 3}) {
+      Render_Optionen o = Optionen(20, threads);
+      o.verfahren = v;
+      ASSERT_EQ(Attraktor_Rendern(m, klein, pal, o, rgb), Render_Ergebnis::Fertig);
+      EXPECT_EQ(rgb, bezug) << int(v) << ", " << threads << " threads";
+    }
 }
 
 TEST_F(AttraktorTest, FunctionsFromRegionsWithoutPointsDrawNothing) {
@@ -568,6 +579,15 @@ TEST_F(AttraktorTest, PictureDoesNotDependOnTheNumberOfThreads) {
   ASSERT_EQ(Attraktor_Rendern(m, abb, pal, o, geteilt), Render_Ergebnis::Fertig);
   EXPECT_EQ(eins, drei);
   EXPECT_EQ(eins, geteilt);
+  // Every way of filling the histogram, on one thread and on several.
+  for (Render_Verfahren v : {Render_Verfahren::Privat, Render_Verfahren::Atomar, Render_Verfahren::Gepuffert})
+    for (int threads : {1, 4}) {
+      Render_Optionen ov = Optionen(40, threads);
+      ov.verfahren = v;
+      std::vector<uint8_t> rgb;
+      ASSERT_EQ(Attraktor_Rendern(m, abb, pal, ov, rgb), Render_Ergebnis::Fertig);
+      EXPECT_EQ(rgb, eins) << int(v) << ", " << threads << " threads";
+    }
   // The fit leaves a margin but uses the image: lit pixels near both ends of its height.
   const auto b = Belegt(eins, pal);
   int oben = 200, unten = -1;
@@ -598,6 +618,9 @@ TEST_F(AttraktorTest, SpotsHitFarMoreThan65535TimesShadeByTheirFullCounts) {
     o.bild.helligkeit = 0.2;
     ASSERT_EQ(Attraktor_Rendern(m, abb, pal, o, rgb), Render_Ergebnis::Fertig);
     EXPECT_EQ(rgb, bezug) << threads << " threads";
+    o.verfahren = Render_Verfahren::Gepuffert;
+    ASSERT_EQ(Attraktor_Rendern(m, abb, pal, o, rgb), Render_Ergebnis::Fertig);
+    EXPECT_EQ(rgb, bezug) << threads << " threads, buffered";
   }
   // The rarer spot is fainter than the denser one (nearer the white background).
   const size_t dicht = size_t(74) * 100 + 25, selten = size_t(24) * 100 + 75;
@@ -917,6 +940,14 @@ TEST_F(AttraktorTest, DefaultPictureDoesNotDependOnTheNumberOfThreads) {
     ASSERT_EQ(Attraktor_Rendern(m, abb, pal, o, geteilt), Render_Ergebnis::Fertig);
     EXPECT_EQ(eins, fuenf) << ss;
     EXPECT_EQ(eins, geteilt) << ss;
+    for (Render_Verfahren v : {Render_Verfahren::Privat, Render_Verfahren::Atomar, Render_Verfahren::Gepuffert})
+      for (int threads : {1, 5}) {
+        o.verfahren = v;
+        o.threads = threads;
+        std::vector<uint8_t> rgb;
+        ASSERT_EQ(Attraktor_Rendern(m, abb, pal, o, rgb), Render_Ergebnis::Fertig);
+        EXPECT_EQ(rgb, eins) << ss << ", " << int(v) << ", " << threads << " threads";
+      }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/bild_einstellungen.h"
+#include "bench/farn.h"
 #include "picture/abbildung.h"
 #include "picture/chaosspiel.h"
 #include "picture/farbe.h"
@@ -20,13 +21,6 @@ using namespace farnwerk;
 
 constexpr int kBreite = 400, kHoehe = 300;
 
-struct Teil {
-  double a, b, c, d, e, f, p;
-};
-constexpr Teil kFarn[4] = {{0, 0, 0, 0.16, 0, 0, 0.01},
-                           {0.85, 0.04, -0.04, 0.85, 0, 1.6, 0.85},
-                           {0.2, -0.26, 0.23, 0.22, 0, 1.6, 0.07},
-                           {-0.15, 0.28, 0.26, 0.24, 0, 0.44, 0.07}};
 
 std::vector<uint8_t> Bild(const Attraktor_Modell& m, const Bild_Abbildung& abb, const Palette_RGB& pal,
                           double qualitaet, double schaetzer, double kurve) {
@@ -57,25 +51,11 @@ double Rauschen(const std::vector<uint8_t>& bild, const std::vector<uint8_t>& be
 }  // namespace
 
 int main(int argc, char** argv) {
-  Bereichs_Rec rec;
-  Funktions_Rec fkt[4];
-  Lin_Koeff lin[4];
+  const uint8_t farben[4] = {32, 96, 160, 224};
   Palette_RGB pal{};
   pal[0] = {255, 255, 255};
-  for (int j = 0; j < 4; ++j) {
-    const Teil& t = kFarn[j];
-    lin[j] = {t.a, t.b, t.c, t.d, t.e, t.f};
-    fkt[j].Nummer = static_cast<uint8_t>(j + 1);
-    fkt[j].Lin = &lin[j];
-    fkt[j].Wahrscheinlichkeit = t.p;
-    fkt[j].Farbe = static_cast<uint8_t>(32 + 64 * j);
-    pal[32 + 64 * j] = {uint8_t(60 * j), uint8_t(220 - 50 * j), uint8_t(40 + 60 * j)};
-    rec.Funktion[j + 1] = &fkt[j];
-  }
-  rec.Anzahl_Fkt = 4;
-  rec.Rahmen.Koeff = {1.0, 0.0, 0.0, 1.0, 0.0, 0.0};
-  const Bereichs_Rec* l[1] = {&rec};
-  const Attraktor_Modell m = Attraktor_aus_Bereichen(l, 1, 0);
+  for (int j = 0; j < 4; ++j) pal[farben[j]] = {uint8_t(60 * j), uint8_t(220 - 50 * j), uint8_t(40 + 60 * j)};
+  const Attraktor_Modell m = bench::Farn_Modell(farben);
   Bild_Abbildung abb;
   if (!Abbildung_Einpassen(m, 0, kBreite, kHoehe, abb)) return 1;
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/farn.h"
 #include "picture/abbildung.h"
 #include "picture/chaosspiel.h"
 #include "picture/farbe.h"
@@ -28,13 +29,8 @@ using namespace farnwerk;
 constexpr int kBreite = 800, kHoehe = 600;
 constexpr double kQualitaet = 100;  // 48 million steps per thread
 
-struct Teil {
-  double a, b, c, d, e, f, p;
-};
-constexpr Teil kFarn[4] = {{0, 0, 0, 0.16, 0, 0, 0.01},
-                           {0.85, 0.04, -0.04, 0.85, 0, 1.6, 0.85},
-                           {0.2, -0.26, 0.23, 0.22, 0, 1.6, 0.07},
-                           {-0.15, 0.28, 0.26, 0.24, 0, 0.44, 0.07}};
+using bench::kFarn;
+using bench::Teil;
 
 // Steps per second of every timed iteration.
 std::vector<double> g_minimal, g_minimal_alle, g_eins, g_alle, g_farbig;
@@ -42,25 +38,11 @@ std::vector<double> g_minimal, g_minimal_alle, g_eins, g_alle, g_farbig;
 unsigned Kerne() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 struct Farn {
-  Bereichs_Rec rec;
-  Funktions_Rec fkt[4];
-  Lin_Koeff lin[4];
   Attraktor_Modell m;
   Bild_Abbildung abb;
   Palette_RGB pal{};
   Farn() {
-    for (int j = 0; j < 4; ++j) {
-      const Teil& t = kFarn[j];
-      lin[j] = {t.a, t.b, t.c, t.d, t.e, t.f};
-      fkt[j].Nummer = static_cast<uint8_t>(j + 1);
-      fkt[j].Lin = &lin[j];
-      fkt[j].Wahrscheinlichkeit = t.p;
-      rec.Funktion[j + 1] = &fkt[j];
-    }
-    rec.Anzahl_Fkt = 4;
-    rec.Rahmen.Koeff = {1.0, 0.0, 0.0, 1.0, 0.0, 0.0};
-    const Bereichs_Rec* l[1] = {&rec};
-    m = Attraktor_aus_Bereichen(l, 1, 0);
+    m = bench::Farn_Modell();
     Abbildung_Einpassen(m, 0, kBreite, kHoehe, abb);
     pal[0] = {255, 255, 255};
     pal[128] = {0, 255, 0};
@@ -68,10 +50,9 @@ struct Farn {
   // The look of an imported fern: four colours, blended along the maps.
   static Farn Farbig() {
     Farn f;
-    for (int j = 0; j < 4; ++j) f.fkt[j].Farbe = static_cast<uint8_t>(32 + 64 * j);
-    const Bereichs_Rec* l[1] = {&f.rec};
-    f.m = Attraktor_aus_Bereichen(l, 1, 0);
-    for (int j = 0; j < 4; ++j) f.pal[32 + 64 * j] = {uint8_t(60 * j), uint8_t(255 - 60 * j), 90};
+    const uint8_t farben[4] = {32, 96, 160, 224};
+    f.m = bench::Farn_Modell(farben);
+    for (int j = 0; j < 4; ++j) f.pal[farben[j]] = {uint8_t(60 * j), uint8_t(255 - 60 * j), 90};
     return f;
   }
 };

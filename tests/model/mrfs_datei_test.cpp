@@ -112,6 +112,24 @@ void Neu_Pruefen(std::vector<uint8_t>& d) {
   for (int k = 0; k < 4; ++k) d[d.size() - 4 + k] = static_cast<uint8_t>(c >> (8 * k));
 }
 
+// A damage to a valid file behind a fresh checksum, and a part of the line that must name it.
+struct Schadensfall {
+  const char* was;
+  std::function<void(std::vector<uint8_t>&)> aendern;
+  const char* meldung;
+};
+
+void Schaeden_Pruefen(const std::vector<uint8_t>& gut, const std::vector<Schadensfall>& faelle) {
+  for (const Schadensfall& f : faelle) {
+    std::vector<uint8_t> d = gut;
+    f.aendern(d);
+    Neu_Pruefen(d);
+    std::string m;
+    EXPECT_FALSE(MRFS_Pruefen(d.data(), d.size(), nullptr, m)) << f.was;
+    EXPECT_NE(m.find(platform::Cp437(f.meldung)), std::string::npos) << f.was << ": " << m;
+  }
+}
+
 class MrfsTest : public test::FrischerLaufTest {
  protected:
   void SetUp() override {
@@ -368,11 +386,7 @@ TEST_F(MrfsTest, ChecksBehindTheChecksumNameTheFault) {
     std::memcpy(&d[off], &v, 8);
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  struct Fall {
-    const char* was;
-    std::function<void(std::vector<uint8_t>&)> aendern;
-    const char* meldung;  // a part of the expected line
-  };
+  using Fall = Schadensfall;
   const std::vector<Fall> faelle = {
       {"magic", [](auto& d) { d[0] = 'X'; }, "Keine MRFS-Datei"},
       {"version", [](auto& d) { d[4] = 3; }, "MRFS-Version 3 wird nicht unterstützt"},
@@ -402,14 +416,7 @@ TEST_F(MrfsTest, ChecksBehindTheChecksumNameTheFault) {
       {"negative probability", [=](auto& d) { d[b2 + 120 + 24] |= 0x80; },
        "negative Wahrscheinlichkeit in Bereich B"},
   };
-  for (const Fall& f : faelle) {
-    std::vector<uint8_t> d = gut;
-    f.aendern(d);
-    Neu_Pruefen(d);
-    std::string m;
-    EXPECT_FALSE(MRFS_Pruefen(d.data(), d.size(), nullptr, m)) << f.was;
-    EXPECT_NE(m.find(platform::Cp437(f.meldung)), std::string::npos) << f.was << ": " << m;
-  }
+  Schaeden_Pruefen(gut, faelle);
   // Without the new checksum the damage is found there first.
   std::vector<uint8_t> d = gut;
   d[b2] = 'A';
@@ -661,11 +668,7 @@ TEST_F(MrfsTest, DamagedPictureSettingsAreRefused) {
   const std::vector<uint8_t> gut = Kodiert();
   const size_t s = gut.size() - MRFS_Pruefsumme - Bild_Einstellungen_Groesse;  // the settings
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  struct Fall {
-    const char* was;
-    std::function<void(std::vector<uint8_t>&)> aendern;
-    const char* meldung;
-  };
+  using Fall = Schadensfall;
   const std::vector<Fall> faelle = {
       {"blend above 1", [=](auto& d) { const double v = 1.5; std::memcpy(&d[s], &v, 8); }, "Bildeinstellungen"},
       {"gamma NaN", [=](auto& d) { std::memcpy(&d[s + 8], &nan, 8); }, "Bildeinstellungen"},
@@ -675,14 +678,7 @@ TEST_F(MrfsTest, DamagedPictureSettingsAreRefused) {
       {"block length", [=](auto& d) { d[s - 2] += 1; }, "falsche Länge"},
       {"block missing", [=](auto& d) { d.erase(d.begin() + static_cast<long>(s) - 2, d.end() - 4); }, "falsche Länge"},
   };
-  for (const Fall& f : faelle) {
-    std::vector<uint8_t> d = gut;
-    f.aendern(d);
-    Neu_Pruefen(d);
-    std::string m;
-    EXPECT_FALSE(MRFS_Pruefen(d.data(), d.size(), nullptr, m)) << f.was;
-    EXPECT_NE(m.find(platform::Cp437(f.meldung)), std::string::npos) << f.was << ": " << m;
-  }
+  Schaeden_Pruefen(gut, faelle);
 }
 
 

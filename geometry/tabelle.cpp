@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "screen/ansicht.h"
 #include "screen/layout.h"
@@ -75,6 +76,26 @@ std::string Zwei_Dezimalen(double v) {
   return text;
 }
 
+// Zwei_Dezimalen through a small direct-mapped memo: a redraw writes the same coefficients
+// again and again, and the exact rounding costs a full conversion of the double each time.
+std::string Zwei_Dezimalen_gemerkt(double v) {
+  struct Eintrag {
+    uint64_t bits = 0;
+    bool belegt = false;
+    std::string text;
+  };
+  static Eintrag merk[512];
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  Eintrag& e = merk[(bits * 0x9E3779B97F4A7C15ull) >> 55];
+  if (!e.belegt || e.bits != bits) {
+    e.text = Zwei_Dezimalen(v);
+    e.bits = bits;
+    e.belegt = true;
+  }
+  return e.text;
+}
+
 // Right-aligned in a field of the given width, then cut to five characters.
 std::string Feld(const std::string& s, size_t breite) {
   std::string t = s.size() < breite ? std::string(breite - s.size(), ' ') + s : s;
@@ -83,8 +104,8 @@ std::string Feld(const std::string& s, size_t breite) {
 
 }  // namespace
 
-std::string Koeff_Text(double v) { return Feld(Zwei_Dezimalen(v), 5); }
-std::string pF_Text(double v) { return Feld(Zwei_Dezimalen(v), 4); }
+std::string Koeff_Text(double v) { return Feld(Zwei_Dezimalen_gemerkt(v), 5); }
+std::string pF_Text(double v) { return Feld(Zwei_Dezimalen_gemerkt(v), 4); }
 
 // 2. Drawing helpers --------------------------------------------------------------------------
 

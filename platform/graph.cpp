@@ -497,18 +497,22 @@ i64 RoundSqrt(i64 v) {
 // (x, y(x)) with y(x) = round(sqrt(r^2 - x^2)) for x = 0 .. m, m the last x with x <= y(x);
 // the other seven are its mirror images. Each mirror image is monotone in x on both axes, so
 // the visible part of each is one index range, found without walking the invisible rest.
-void RasterCircle(i64 cx, i64 cy, i64 r, const ClipRect& c, uint8_t color, bool xorMode) {
+// The octant of a small radius comes from a table kept for the last radius drawn: frames draw
+// many circles of one size, and the square roots dominate their cost.
+constexpr i64 kTableRadius = 1024;
+std::vector<i64> octantTable;
+i64 octantRadius = -1;
+
+template <class PlotFn>
+void CircleOctants(i64 cx, i64 cy, i64 r, const ClipRect& c, PlotFn&& plot) {
   if (r < 0) return;
   if (r == 0) {
-    if (cx >= c.x1 && cx <= c.x2 && cy >= c.y1 && cy <= c.y2) Plot(cx, cy, color, xorMode);
+    if (cx >= c.x1 && cx <= c.x2 && cy >= c.y1 && cy <= c.y2) plot(cx, cy);
     return;
   }
   const i64 r2 = r * r;
-  // The octant of a small radius comes from a table kept for the last radius drawn: frames draw
-  // many circles of one size, and the square roots dominate their cost.
-  constexpr i64 kTableRadius = 1024;
-  static std::vector<i64> table;
-  static i64 tableRadius = -1;
+  std::vector<i64>& table = octantTable;
+  i64& tableRadius = octantRadius;
   const bool tabled = !plainRasterisers && r <= kTableRadius;
   if (tabled && tableRadius != r) {
     table.resize(static_cast<size_t>(r) + 1);
@@ -569,9 +573,34 @@ void RasterCircle(i64 cx, i64 cy, i64 r, const ClipRect& c, uint8_t color, bool 
       if (swap && x == y) continue;  // the 45-degree point belongs to the unswapped copies
       const i64 px = swap ? cx + sx * y : cx + sx * x;
       const i64 py = swap ? cy + sy * x : cy + sy * y;
-      Plot(px, py, color, xorMode);
+      plot(px, py);
     }
   }
+}
+
+// The pixels of the last small circle drawn wholly inside the clip, as offsets in the screen
+// from its centre.
+std::vector<i64> circleOffsets;
+i64 offsetsRadius = -1;
+
+void RasterCircle(i64 cx, i64 cy, i64 r, const ClipRect& c, uint8_t color, bool xorMode) {
+  const bool inside = r > 0 && r <= kTableRadius && cx - r >= c.x1 && cx + r <= c.x2 && cy - r >= c.y1 &&
+                      cy + r <= c.y2;
+  if (plainRasterisers || !inside) {
+    CircleOctants(cx, cy, r, c, [&](i64 px, i64 py) { Plot(px, py, color, xorMode); });
+    return;
+  }
+  if (offsetsRadius != r) {
+    circleOffsets.clear();
+    CircleOctants(0, 0, r, ClipRect{-r, -r, r, r},
+                  [](i64 px, i64 py) { circleOffsets.push_back(py * ScreenWidth + px); });
+    offsetsRadius = r;
+  }
+  uint8_t* center = g.screen + cy * ScreenWidth + cx;
+  if (xorMode)
+    for (i64 o : circleOffsets) center[o] ^= color;
+  else
+    for (i64 o : circleOffsets) center[o] = color;
 }
 
 // floor(a / b) and ceil(a / b) for b > 0.

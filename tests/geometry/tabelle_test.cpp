@@ -63,6 +63,21 @@ TEST(TabelleFormat, CoefficientAndProbabilityTexts) {
   }
 }
 
+// A redraw formats the same values over and over; texts come back right however many other
+// values were formatted in between (and share the remembered slots).
+TEST(TabelleFormat, TextsStayRightWhenFormattedAgainAmongManyOthers) {
+  for (int runde = 0; runde < 3; ++runde) {
+    for (int k = 0; k < 3000; ++k) Koeff_Text(-7.0 + k * 0.00471);
+    for (const FormatFall& f : kFormate) {
+      SCOPED_TRACE(f.v);
+      EXPECT_EQ(Koeff_Text(f.v), f.koeff);
+      EXPECT_EQ(pF_Text(f.v), f.pF);
+      EXPECT_EQ(Koeff_Text(-7.0 + runde * 0.00471), Koeff_Text(-7.0 + runde * 0.00471));
+    }
+  }
+  EXPECT_EQ(Koeff_Text(-7.0 + 1000 * 0.00471), "-2.29");
+}
+
 TEST(TabelleFormat, ValuesStoredAsRealsRoundAsShown) {
   // The records hold 6-byte reals; their decimal expansions must not show the conversion.
   EXPECT_EQ(Koeff_Text(real(0.3)), " 0.30");

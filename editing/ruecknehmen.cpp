@@ -68,10 +68,13 @@ void Punkte_nach(const Verlauf_Umzug& u) {
   }
 }
 
-void Gehen(bool (*gehen)(Verlauf_Umzug&)) {
+void Gehen(bool (*gehen)(Verlauf_Umzug&), bool zurueck) {
   MouseWeg();
+  const size_t jetzt = Verlauf_Zurueck_Moeglich();
+  const uint8_t art = zurueck ? (jetzt > 0 ? Verlauf_Art(jetzt - 1) : 0) : Verlauf_Art(jetzt);
   Verlauf_Umzug u;
   if (!gehen(u)) return;
+  if (art == Art_Modell_Ersetzt && Nach_Ersetzen_Uebergangen != nullptr) Nach_Ersetzen_Uebergangen();
   Punkte_nach(u);
   Arbeitsfeld_Neu_Zeichnen();
   Tafel_Neu_Zeichnen();
@@ -82,8 +85,10 @@ void Gehen(bool (*gehen)(Verlauf_Umzug&)) {
 
 // Commands ---------------------------------------------------------------------------------------
 
-void Ruecknehmen() { Gehen(&Verlauf_Zurueck); }
-void Wiederholen() { Gehen(&Verlauf_Vor); }
+void (*Nach_Ersetzen_Uebergangen)() = nullptr;
+
+void Ruecknehmen() { Gehen(&Verlauf_Zurueck, true); }
+void Wiederholen() { Gehen(&Verlauf_Vor, false); }
 
 // Services ---------------------------------------------------------------------------------------
 

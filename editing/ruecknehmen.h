@@ -22,6 +22,11 @@ namespace farnwerk {
 void Ruecknehmen();
 void Wiederholen();
 
+// Called after going back or forward over a step that replaced the whole model (new, load,
+// import): the model then no longer comes from the file it came from before, so the file
+// services drop what they keep about that file. Null: nothing to do.
+extern void (*Nach_Ersetzen_Uebergangen)();
+
 // Services for the overlaid units.
 void Rueck_Setzen(uint8_t Art);
 // Saves K as the active function's former linear coefficients.

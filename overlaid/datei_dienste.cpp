@@ -74,6 +74,9 @@ void Ungespeichert_Merken() { g_gespeichert = Modell_Pruefsumme() ^ 1u; }
 bool Ungespeichert() { return Modell_Pruefsumme() != g_gespeichert; }
 void Datei_Dienste_Start() {
   g_ziel.clear();
+  // Back or forward over a load, "Neu" or an import: the model is not what the file holds (or
+  // not the only thing it was saved as), so "Speichern" asks instead of writing over that file.
+  Nach_Ersetzen_Uebergangen = [] { g_ziel.clear(); };
   Gespeichert_Merken();
 }
 

@@ -876,6 +876,42 @@ TEST_F(Dienste, ZurueckZumGespeichertenSchrittLoeschtDieMarke) {
   EXPECT_TRUE(Ungespeichert());
 }
 
+// Going back over a load gives the model from before it, which is not what the loaded file holds:
+// "Speichern" then asks instead of writing it over that file (nor over the file loaded after it,
+// for a load that came before), and going forward again asks as well.
+TEST_F(Dienste, ZurueckUeberLadenSchreibtNichtInDieGeladeneDatei) {
+  Bereich_Mit_Fkt(1);
+  std::string m;
+  ASSERT_TRUE(MRFS_Speichern("ifs/a.mfs", MRFS_Ansicht{}, m)) << m;
+  Bereich_Mit_Fkt(2);
+  ASSERT_TRUE(MRFS_Speichern("ifs/b.mfs", MRFS_Ansicht{}, m)) << m;
+  Bereich_Mit_Fkt(3);  // the model of no file, unsaved
+  const std::vector<uint8_t> a = Datei("ifs/a.mfs"), b = Datei("ifs/b.mfs");
+  const auto geste = [](const char* name) {
+    Verlauf_Schritt();
+    ASSERT_TRUE(Datei_Laden_Name(name));
+    Verlauf_Schritt();
+  };
+  geste("a.mfs");
+  geste("b.mfs");
+  ASSERT_EQ(Speicherziel(), "ifs/b.mfs");
+
+  struct Fall { void (*gehen)(); size_t bereiche; };
+  for (const Fall& f : {Fall{&Ruecknehmen, 1}, Fall{&Ruecknehmen, 3}, Fall{&Wiederholen, 1}}) {
+    SCOPED_TRACE(f.bereiche);
+    f.gehen();
+    ASSERT_EQ(Anzahl_Bereiche, f.bereiche);
+    EXPECT_EQ(Speicherziel(), "");
+    EXPECT_EQ(Fenstertitel().rfind("Farnwerk - Unbenannt", 0), 0u);
+    Skript s;
+    s.Taste(pf::kEsc).Setzen();  // the name dialog: given up
+    EXPECT_FALSE(Datei_Speichern());
+    EXPECT_TRUE(pf::ScriptFinished());
+    EXPECT_EQ(Datei("ifs/a.mfs"), a);
+    EXPECT_EQ(Datei("ifs/b.mfs"), b);
+  }
+}
+
 // "Wiederholen" in the Optionen menu goes a step forward; greyed when there is none, a click on
 // it does nothing.
 TEST_F(Dienste, WiederholenImMenueGehtEinenSchrittVor) {

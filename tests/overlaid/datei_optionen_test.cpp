@@ -681,6 +681,33 @@ TEST_F(Dienste, LebendesBildUnterDenRahmen) {
   EXPECT_EQ(Bildschirm(), vorher);
 }
 
+// The picture settings list: a number typed in takes effect at once; one out of range is
+// refused with its line and the value stays; the background goes through its question.
+TEST_F(Dienste, BildeinstellungenNehmenNurZahlenImBereich) {
+  Bereich_Mit_Fkt(1);
+  Bild_Einstellungen_Setzen(Bild_Einstellungen{});
+  Gespeichert_Merken();
+  ASSERT_FALSE(Ungespeichert());
+  const Menue_Lage l = Menue_Lage_Von(1, 10);
+  const int zx = l.x0 + 40;
+  Skript s;
+  s.Klick(zx, Menue_Zeile_Y(l, 1) + 8).Tippe("3,5").Taste(pf::kEnter);  // Gamma
+  s.Klick(zx, Menue_Zeile_Y(l, 1) + 8).Tippe("50").Taste(pf::kEnter);   // out of range
+  s.Taste(pf::kEnter);                                                 // its message
+  s.Klick(zx, Menue_Zeile_Y(l, 4) + 8);                                // Hintergrund
+  const Knopf_Lage k = Frage_Knopf(pf::Cp437("Hintergrund des Bildes"), 4, 2);
+  s.Klick((k.x0 + k.x1) / 2, (k.y0 + k.y1) / 2);                       // Durchsichtig
+  s.Klick(zx, Menue_Zeile_Y(l, 9) + 8);                                // Fertig
+  s.Setzen();
+  Bild_Einstellungen_Dialog();
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_EQ(Bild_Einstellungen_Jetzt().gamma, 3.5);
+  EXPECT_EQ(Bild_Einstellungen_Jetzt().hintergrund, Bild_Hintergrund::Transparent);
+  EXPECT_EQ(Bild_Einstellungen_Jetzt().mischung, Bild_Einstellungen{}.mischung);
+  // They belong to the model's file: a change is a change to save.
+  EXPECT_TRUE(Ungespeichert());
+}
+
 // PNG export renders into rgb/ at the chosen size.
 TEST_F(Dienste, BildExportSchreibtPng) {
   Bereich_Mit_Fkt(2);

@@ -70,6 +70,8 @@ void Punkte_nach(const Verlauf_Umzug& u) {
 
 void Gehen(bool (*gehen)(Verlauf_Umzug&), bool zurueck) {
   MouseWeg();
+  // A change still open (a shortcut's, which closes no step) is a step before the one crossed.
+  Verlauf_Schritt();
   const size_t jetzt = Verlauf_Zurueck_Moeglich();
   const uint8_t art = zurueck ? (jetzt > 0 ? Verlauf_Art(jetzt - 1) : 0) : Verlauf_Art(jetzt);
   Verlauf_Umzug u;

@@ -905,7 +905,8 @@ TEST_F(Dienste, ZurueckZumGespeichertenSchrittLoeschtDieMarke) {
 
 // Going back over a load gives the model from before it, which is not what the loaded file holds:
 // "Speichern" then asks instead of writing it over that file (nor over the file loaded after it,
-// for a load that came before), and going forward again asks as well.
+// for a load that came before), and going forward again asks as well; also when the load was a
+// shortcut's, whose step is still open.
 TEST_F(Dienste, ZurueckUeberLadenSchreibtNichtInDieGeladeneDatei) {
   Bereich_Mit_Fkt(1);
   std::string m;
@@ -920,11 +921,16 @@ TEST_F(Dienste, ZurueckUeberLadenSchreibtNichtInDieGeladeneDatei) {
     Verlauf_Schritt();
   };
   geste("a.mfs");
-  geste("b.mfs");
+  Bereich_Hinzufuegen();  // a step of another kind before the next load
+  MouseWeg();
+  // As Ctrl+O leaves it: the load is a change no step has closed yet.
+  Verlauf_Schritt();
+  ASSERT_TRUE(Datei_Laden_Name("b.mfs"));
   ASSERT_EQ(Speicherziel(), "ifs/b.mfs");
 
   struct Fall { void (*gehen)(); size_t bereiche; };
-  for (const Fall& f : {Fall{&Ruecknehmen, 1}, Fall{&Ruecknehmen, 3}, Fall{&Wiederholen, 1}}) {
+  for (const Fall& f : {Fall{&Ruecknehmen, 2}, Fall{&Ruecknehmen, 1}, Fall{&Ruecknehmen, 3},
+                        Fall{&Wiederholen, 1}}) {
     SCOPED_TRACE(f.bereiche);
     f.gehen();
     ASSERT_EQ(Anzahl_Bereiche, f.bereiche);

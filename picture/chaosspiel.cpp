@@ -270,9 +270,8 @@ inline void Puffern(Kern_Puffer& p, uint32_t element, uint32_t farbe) {
   uint32_t& n = p.fuell[s];
   uint64_t* const d = p.daten + size_t(s) * p.kap;
   d[n] = element | uint64_t(farbe) << 32;
-  if (++n == p.kap) [[unlikely]] {
-    p.leeren(p.ziel, s, d, n);
-    n = 0;
+  if (++n >= p.kap / 2 && n % (p.kap / 4) == 0) [[unlikely]] {
+    if (p.leeren(p.ziel, s, d, n, n == p.kap)) n = 0;
   }
 }
 

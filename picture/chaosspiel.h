@@ -134,7 +134,9 @@ struct Kern_Puffer {
   uint32_t* fuell = nullptr;   // records waiting per stripe
   uint32_t verschiebung = 0;   // index >> verschiebung is the stripe
   uint32_t kap = 0;
-  void (*leeren)(void* ziel, uint32_t streifen, const uint64_t* rec, uint32_t n) = nullptr;
+  // Adds a stripe's records; from half full on it may decline (its stripe busy with another
+  // thread) and is asked again a quarter later, full it must take them. True when taken.
+  bool (*leeren)(void* ziel, uint32_t streifen, const uint64_t* rec, uint32_t n, bool muss) = nullptr;
   void* ziel = nullptr;
 };
 // The kernel that hands its hits to a Kern_Puffer (passed as its histogram). Needs indices that

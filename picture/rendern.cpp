@@ -73,9 +73,15 @@ struct Streifen_Ziel {
 // How far ahead a stripe's update fetches the cells of later hits.
 constexpr uint32_t kVoraus = 16;
 
-void Streifen_Leeren(void* ziel, uint32_t streifen, const uint64_t* rec, uint32_t n) {
+bool Streifen_Leeren(void* ziel, uint32_t streifen, const uint64_t* rec, uint32_t n, bool muss) {
   Streifen_Ziel& z = *static_cast<Streifen_Ziel*>(ziel);
-  std::lock_guard<std::mutex> l(z.sperren[streifen]);
+  // A busy stripe is left for later while there is room: a thread waits only with a full buffer.
+  std::unique_lock<std::mutex> l(z.sperren[streifen], std::defer_lock);
+  if (muss) {
+    l.lock();
+  } else if (!l.try_lock()) {
+    return false;
+  }
   uint32_t* const h = z.hist;
   if (z.rgb) {
     for (uint32_t i = 0; i < n; ++i) {
@@ -89,18 +95,19 @@ void Streifen_Leeren(void* ziel, uint32_t streifen, const uint64_t* rec, uint32_
         c[3] += f >> 16;
       }
     }
-    return;
+    return true;
   }
   for (uint32_t i = 0; i < n; ++i) {
     if (i + kVoraus < n) __builtin_prefetch(h + uint32_t(rec[i + kVoraus]), 1);
     uint32_t& c = h[uint32_t(rec[i])];
     if (c < kGrenze_Zahl) ++c;
   }
+  return true;
 }
 
-// Records per stripe and thread: the buffers of all stripes stay within a few hundred KB, while a
-// stripe's update is long enough for its look-ahead and its lock to cost little.
-constexpr uint32_t kPuffer_Kap = 512;
+// Records per stripe and thread (a multiple of 4): the buffers of all stripes stay within a few
+// MB, while a stripe's update is long enough for its look-ahead and its lock to cost little.
+constexpr uint32_t kPuffer_Kap = 1024;
 constexpr uint32_t kStreifen_Max = 256;
 
 // The stripes: a power of two of record indices each (cells, or the slots of cells), at most
@@ -290,7 +297,7 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
     // The hits still waiting when the pieces run out; the joins below wait for them.
     auto rest = [&] {
       for (uint32_t s = 0; s < streifen && gepuffert; ++s)
-        if (fuell[s]) Streifen_Leeren(&streifen_ziel, s, daten.data() + size_t(s) * kPuffer_Kap, fuell[s]);
+        if (fuell[s]) Streifen_Leeren(&streifen_ziel, s, daten.data() + size_t(s) * kPuffer_Kap, fuell[s], true);
     };
     Kern_Zustand z;
     for (;;) {

@@ -25,12 +25,14 @@
 namespace farnwerk {
 
 uint8_t (*Verlauf_Schalter)(uint8_t position) = nullptr;
+Bild_Einstellungen (*Verlauf_Bild_Holen)() = nullptr;
+void (*Verlauf_Bild_Setzen)(const Bild_Einstellungen& e) = nullptr;
 
 namespace {
 
 // State ------------------------------------------------------------------------------------------
 
-constexpr uint32_t kKopf = 76;  // packed size of a Kopf
+constexpr uint32_t kKopf = 76 + Bild_Einstellungen_Groesse;  // packed size of a Kopf
 
 struct Kopf {
   uint8_t Anzahl = 0;
@@ -40,6 +42,7 @@ struct Kopf {
   char Buchstabe[16] = {};  // by position
   uint8_t Schalter[16] = {};
   PString<12> Name;
+  std::vector<uint8_t> Einstellungen;  // the picture settings, in their stored form
 };
 
 using Bild = std::vector<uint8_t>;
@@ -60,6 +63,8 @@ bool Zustand_nehmen(Zustand& z) {
   k.Anzahl = Anzahl_Bereiche;
   k.Aktiv = Aktiver_Bereich;
   k.Name = MRFS_Name;
+  Bild_Einstellungen_Kodieren(Verlauf_Bild_Holen != nullptr ? Verlauf_Bild_Holen() : Bild_Einstellungen{},
+                              k.Einstellungen);
   for (int i = 1; i <= 15; ++i) {
     k.Aktive_Fkt[i] = Aktive_Fkt[i];
     k.Frei[i] = Freie_Buchstaben[i];
@@ -79,7 +84,8 @@ bool Zustand_nehmen(Zustand& z) {
 
 // Equal apart from what selecting and the display switches change.
 bool Gleicher_Aufbau(const Kopf& a, const Kopf& b) {
-  if (a.Anzahl != b.Anzahl || a.Name.str() != b.Name.str()) return false;
+  if (a.Anzahl != b.Anzahl || a.Name.str() != b.Name.str() || a.Einstellungen != b.Einstellungen)
+    return false;
   for (int i = 1; i <= 15; ++i)
     if (a.Frei[i] != b.Frei[i] || (i <= a.Anzahl && a.Buchstabe[i] != b.Buchstabe[i])) return false;
   return true;
@@ -122,6 +128,8 @@ void Kopf_schreiben(const Kopf& k, Bild& d) {
   }
   p[62] = k.Name.Laenge;
   std::memcpy(p + 63, k.Name.Zeichen, 12);
+  const size_t n = std::min<size_t>(k.Einstellungen.size(), Bild_Einstellungen_Groesse);
+  std::copy(k.Einstellungen.begin(), k.Einstellungen.begin() + static_cast<long>(n), p + 76);
 }
 
 Kopf Kopf_lesen(const uint8_t* p) {
@@ -136,6 +144,7 @@ Kopf Kopf_lesen(const uint8_t* p) {
   }
   k.Name.Laenge = p[62];
   std::memcpy(k.Name.Zeichen, p + 63, 12);
+  k.Einstellungen.assign(p + 76, p + kKopf);
   return k;
 }
 
@@ -357,6 +366,10 @@ bool Anwenden(size_t i, bool zurueck, Verlauf_Umzug& u) {
   Anzahl_Bereiche = T.Anzahl;
   Aktiver_Bereich = T.Aktiv;
   MRFS_Name = T.Name;
+  Bild_Einstellungen e;
+  if (Verlauf_Bild_Setzen != nullptr &&
+      Bild_Einstellungen_Dekodieren(T.Einstellungen.data(), T.Einstellungen.size(), e))
+    Verlauf_Bild_Setzen(e);
   if (ziel_L >= 0) {
     const Bild& b = ziel.bild[ziel_L];
     Arbeitsbereich = Bereich_Bild_Lesen(b.data(), static_cast<uint32_t>(b.size()));
@@ -410,7 +423,7 @@ bool Verlauf_Schritt() {
     return false;
   }
   Satz s;
-  s.Art = Rueck_Art;
+  s.Art = Rueck_Art;  // the command's kind; the settings alone get theirs below
   s.vorher = g_stand.kopf;
   s.nachher = neu.kopf;
   for (int L = 0; L < 15; ++L) {
@@ -424,6 +437,11 @@ bool Verlauf_Schritt() {
   const bool gleich = s.aenderungen.empty() && Gleicher_Aufbau(s.vorher, s.nachher);
   g_stand = std::move(neu);
   if (gleich) return false;
+  if (s.aenderungen.empty() && s.vorher.Einstellungen != s.nachher.Einstellungen) {
+    Kopf ohne = s.nachher;
+    ohne.Einstellungen = s.vorher.Einstellungen;
+    if (Gleicher_Aufbau(s.vorher, ohne)) s.Art = Art_Bild_Einstellungen;
+  }
 
   Voraus_frei();
   const Bild d = Satz_packen(s);

@@ -4,8 +4,8 @@
 //
 // A step holds, for each region it changed, the region's packed image before and after (none for
 // a region that did not exist on that side), and both times the model's state around the regions:
-// count, working position, active functions, letters by position, free letters, the MRFS name
-// and the display switches of every position. Going back or forward puts exactly that state back.
+// count, working position, active functions, letters by position, free letters, the MRFS name,
+// the picture settings and the display switches of every position. Going back or forward puts exactly that state back.
 //
 // Steps are found by comparison, not announced: Verlauf_Schritt compares the model with the state
 // after the last step and records the difference as one step. The main loop calls it around every
@@ -22,12 +22,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/bild_einstellungen.h"
+
 namespace farnwerk {
 
 // Kinds of steps beyond the one-level undo's kinds 1 to 4 and 11 to 13.
 constexpr uint8_t Art_Fkt_Eigenschaft = 5;      // reference, probability, colour of a function
 constexpr uint8_t Art_Bereich_Eigenschaft = 14; // the region's name
 constexpr uint8_t Art_Modell_Ersetzt = 20;      // new, loaded, imported
+constexpr uint8_t Art_Bild_Einstellungen = 21;  // only the picture settings changed
 
 constexpr uint32_t Verlauf_Standard_Schritte = 1000;
 constexpr uint32_t Verlauf_Standard_KB = 64 * 1024;
@@ -71,5 +74,10 @@ const std::vector<uint8_t>& Verlauf_Bild(uint8_t p);
 
 // The display switches of a position, packed as in Verlauf_Umzug; set by the frame-point store.
 extern uint8_t (*Verlauf_Schalter)(uint8_t position);
+
+// The picture settings, saved with the model and so kept with every step: read when a step is
+// recorded, put back when one is applied. Set by the file services; null: none are kept.
+extern Bild_Einstellungen (*Verlauf_Bild_Holen)();
+extern void (*Verlauf_Bild_Setzen)(const Bild_Einstellungen& e);
 
 }  // namespace farnwerk

@@ -77,6 +77,9 @@ void Datei_Dienste_Start() {
   // Back or forward over a load, "Neu" or an import: the model is not what the file holds (or
   // not the only thing it was saved as), so "Speichern" asks instead of writing over that file.
   Nach_Ersetzen_Uebergangen = [] { g_ziel.clear(); };
+  // The picture settings are saved with the model, so going back and forward takes them along.
+  Verlauf_Bild_Holen = [] { return Bild_Einstellungen_Jetzt(); };
+  Verlauf_Bild_Setzen = &Bild_Einstellungen_Setzen;
   Gespeichert_Merken();
 }
 
@@ -341,6 +344,7 @@ bool Datei_Laden_Name(const std::string& name) {
   Massstab = Massstab_Berichtigt(ansicht.Massstab);
   Scroll_X = ansicht.Scroll_X;
   Scroll_Y = ansicht.Scroll_Y;
+  Bild_Einstellungen_Setzen(ansicht.Bild);  // the file's own look, not the one before it
   Nach_Ersetzen(Einpassen::Wenn_Verdeckt);
   g_ziel = Pfad(name);
   Gespeichert_Merken();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -943,6 +944,50 @@ TEST_F(Dienste, ZurueckUeberLadenSchreibtNichtInDieGeladeneDatei) {
     EXPECT_EQ(Datei("ifs/a.mfs"), a);
     EXPECT_EQ(Datei("ifs/b.mfs"), b);
   }
+}
+
+// The picture settings are saved with the model: a change of them is a step of its own, so
+// "Rücknehmen" after it puts them back (not the change before), and the unsaved mark follows.
+TEST_F(Dienste, BildeinstellungenSindEinSchritt) {
+  Bereich_Mit_Fkt(1);
+  Skript s;
+  s.Taste(pf::kEnter).Taste(pf::kEnter).Setzen();
+  ASSERT_TRUE(Datei_Speichern());
+  const auto geste = [](const std::function<void()>& befehl) {
+    Verlauf_Schritt();
+    befehl();
+    MouseWeg();
+    Verlauf_Schritt();
+  };
+  geste([] { Fkt_Hinzufuegen(); });
+  Bild_Einstellungen dunkel;
+  dunkel.gamma = 1.8;
+  dunkel.hintergrund = Bild_Hintergrund::Farbe;
+  geste([&] { Bild_Einstellungen_Setzen(dunkel); });
+  ASSERT_EQ(Verlauf_Zurueck_Moeglich(), 2u);
+  EXPECT_EQ(Verlauf_Art(1), Art_Bild_Einstellungen);
+
+  const auto Gamma = [] { return Bild_Einstellungen_Jetzt().gamma; };
+  struct Fall { void (*gehen)(); double gamma; int fkt; bool ungespeichert; };
+  for (const Fall& f : {Fall{&Ruecknehmen, 2.5, 2, true}, Fall{&Ruecknehmen, 2.5, 1, false},
+                        Fall{&Wiederholen, 2.5, 2, true}, Fall{&Wiederholen, 1.8, 2, true}}) {
+    SCOPED_TRACE(f.fkt);
+    f.gehen();
+    EXPECT_EQ(Gamma(), f.gamma);
+    EXPECT_EQ(Arbeitsbereich->Anzahl_Fkt, f.fkt);
+    EXPECT_EQ(Ungespeichert(), f.ungespeichert);
+  }
+  EXPECT_EQ(Bild_Einstellungen_Jetzt().hintergrund, Bild_Hintergrund::Farbe);
+  // A load takes the file's settings; going back over it brings the model's own back.
+  MRFS_Ansicht hell;
+  hell.Bild.gamma = 1.2;
+  std::string m;
+  ASSERT_TRUE(MRFS_Speichern("ifs/hell.mfs", hell, m)) << m;
+  geste([] { ASSERT_TRUE(Datei_Laden_Name("hell.mfs")); });
+  EXPECT_EQ(Gamma(), 1.2);
+  EXPECT_FALSE(Ungespeichert());
+  Ruecknehmen();
+  EXPECT_EQ(Gamma(), 1.8);
 }
 
 // "Wiederholen" in the Optionen menu goes a step forward; greyed when there is none, a click on

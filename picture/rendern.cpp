@@ -25,15 +25,17 @@ namespace farnwerk {
 namespace {
 
 // Zeroed histogram memory straight from the kernel: its pages are zeroed when first touched, by
-// the thread that touches them, and large ones ask for huge pages so that a hit anywhere in the
-// histogram does not also miss the TLB.
+// the thread that touches them, and only pages that ink lands on take memory. Small pages: huge
+// ones were tried and gave no measurable speed, but three times the memory, as every 2 MB page
+// the attractor touches is taken whole.
 class Histogramm {
  public:
   Histogramm() = default;
   explicit Histogramm(size_t elemente) : bytes_(std::max<size_t>(1, elemente) * sizeof(uint32_t)) {
     void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return;
-    if (bytes_ >= (size_t(8) << 20)) madvise(p, bytes_, MADV_HUGEPAGE);
+    // Also where the system gives huge pages unasked.
+    madvise(p, bytes_, MADV_NOHUGEPAGE);
     p_ = static_cast<uint32_t*>(p);
   }
   Histogramm(Histogramm&& o) noexcept : p_(std::exchange(o.p_, nullptr)), bytes_(o.bytes_) {}

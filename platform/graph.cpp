@@ -406,6 +406,35 @@ void WalkLine(i64 p, i64 ia, i64 ib, i64 qr, i64 twoMin, i64 twoN, i64 majStep, 
   }
 }
 
+// The same walk for a solid line, a run at a time: the pixels between two steps of the minor
+// axis share a row (or column), and the run lengths come from the error term without a test
+// per pixel. count pixels from p; qr is the error term of the first.
+template <bool kXor>
+void SolidRuns(i64 p, i64 count, i64 qr, i64 twoMin, i64 twoN, i64 majStep, i64 minStep, uint8_t color) {
+  auto put = [&](i64 len) {
+    for (i64 j = 0; j < len; ++j, p += majStep) {
+      uint8_t& d = g.screen[p];
+      d = kXor ? static_cast<uint8_t>(d ^ color) : color;
+    }
+  };
+  if (twoMin == 0) {
+    put(count);
+    return;
+  }
+  // Every run after the first starts with qr < twoMin and is base or base + 1 long.
+  const i64 base = twoN / twoMin, twoRem = twoN % twoMin;
+  i64 k = (twoN - qr + twoMin - 1) / twoMin;
+  for (;;) {
+    const i64 len = std::min(k, count);
+    put(len);
+    count -= len;
+    if (count == 0) return;
+    qr += k * twoMin - twoN;
+    p += minStep;
+    k = base + (qr < twoRem ? 1 : 0);
+  }
+}
+
 // RasterLine for a line whose ends are both inside the clip, so every pixel is (the clip is
 // convex): no search for the visible index range, and the coordinates are small enough for
 // 64-bit arithmetic. Gives exactly RasterLine's pixels.
@@ -425,13 +454,17 @@ void InsideLine(i64 x0, i64 y0, i64 x1, i64 y1, uint8_t color, bool xorMode, uin
   i64 qi = 0, r = 0;
   const i64 twoN = 2 * n, twoMin = 2 * dMin;
   if (n > 0) {
+    // ia is 0 or 1 and dMin <= n, so the quotient is 0 or 1: no division.
     const i64 num = 2 * ia * dMin + n;
-    qi = num / twoN;
-    r = num % twoN;
+    qi = num >= twoN ? 1 : 0;
+    r = num - qi * twoN;
   }
   const i64 p = y0 * ScreenWidth + x0 + majStep * ia + minStep * qi;
   const i64 limit = twoN > 0 ? twoN : 1;  // a single pixel never steps the minor axis
-  if (pattern == 0xFFFF) {
+  if (pattern == 0xFFFF && 4 * dMin <= n) {  // short runs cost more as runs than as pixels
+    if (xorMode) SolidRuns<true>(p, ib - ia + 1, r, twoMin, twoN, majStep, minStep, color);
+    else SolidRuns<false>(p, ib - ia + 1, r, twoMin, twoN, majStep, minStep, color);
+  } else if (pattern == 0xFFFF) {
     if (xorMode) WalkLine<true, true>(p, ia, ib, r, twoMin, limit, majStep, minStep, color, pattern);
     else WalkLine<false, true>(p, ia, ib, r, twoMin, limit, majStep, minStep, color, pattern);
   } else {

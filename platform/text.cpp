@@ -216,16 +216,13 @@ struct Plotter {
 
 // Where a string's glyphs go: the justified start and the baseline row, in layout pixels.
 struct Layout {
-  std::vector<int> pen;
   int64_t startX = 0;
   int64_t baseRow = 0;
   int64_t rowLo = INT64_MIN / 4, rowHi = INT64_MAX / 4;
 };
 
-Layout LayOut(const Metrics& m, const std::string& text) {
+Layout LayOut(const Metrics& m, int64_t width) {
   Layout l;
-  l.pen = PenPositions(m, text);
-  const int64_t width = l.pen.back();
   if (settings.horiz == CenterText) l.startX = -(width / 2);
   else if (settings.horiz == RightText) l.startX = -width;
   // The default font keeps its rows inside the cell.
@@ -247,12 +244,15 @@ Layout LayOut(const Metrics& m, const std::string& text) {
 // The last ink column of a glyph in the cell [lo, hi]. The rounded pen positions make a cell one
 // pixel wider or narrower depending on where the glyph stands; the ink keeps to the narrower
 // width so a glyph looks the same everywhere.
-int64_t InkHi(const Metrics& m, const Resolved& r, int64_t lo, int64_t hi) {
-  if (m.cell) return hi;
+int64_t InkLimit(const Metrics& m, const Resolved& r) {
+  if (m.cell) return INT64_MAX / 4;
   double left;
   int advance;
   Bounds(m, r, left, advance);
-  return std::min<int64_t>(hi, lo + static_cast<int64_t>(std::max(0.0, std::floor(advance * m.xs) - 1)));
+  return static_cast<int64_t>(std::max(0.0, std::floor(advance * m.xs) - 1));
+}
+int64_t InkHi(const Metrics& m, const Resolved& r, int64_t lo, int64_t hi) {
+  return std::min<int64_t>(hi, lo + InkLimit(m, r));
 }
 
 // Strokes (and the dots of an umlaut) of one glyph whose cell starts at column lo and ends at
@@ -320,11 +320,12 @@ struct ScreenSink {
 
 // The plain path: every glyph stroked pixel by pixel.
 void DrawPlain(int x, int y, const Metrics& m, const std::string& text) {
-  const Layout l = LayOut(m, text);
+  const std::vector<int> pen = PenPositions(m, text);
+  const Layout l = LayOut(m, pen.back());
   ScreenSink sink{x, y, settings.direction == VertDir, GetColor()};
   for (size_t i = 0; i < text.size(); ++i) {
-    const int64_t lo = l.startX + l.pen[i];
-    const int64_t hi = l.startX + l.pen[i + 1] - 1;
+    const int64_t lo = l.startX + pen[i];
+    const int64_t hi = l.startX + pen[i + 1] - 1;
     if (hi < lo) continue;
     const Resolved r = Resolve(*m.face, static_cast<unsigned char>(text[i]));
     if (!r.glyph->HasInk()) continue;
@@ -341,11 +342,30 @@ struct Run { int32_t dx, dy, len; };
 // The glyphs of one font in one size, filled in as they are first drawn.
 struct SizeGlyphs {
   struct Entry {
+    bool known = false;  // r, ink and inkLimit filled in
+    Resolved r;
+    bool ink = false;
+    int64_t inkLimit = 0;
+    int advance = 0;  // in font units
     bool made = false;
     int64_t width = -1;  // ink width the runs were made for
     std::vector<Run> runs;
+    int64_t x0 = 0, x1 = -1, y0 = 0, y1 = -1;  // the runs' bounding box
   };
   std::array<Entry, 256> entries;
+
+  Entry& Known(const Metrics& m, unsigned char code) {
+    Entry& e = entries[code];
+    if (!e.known) {
+      e.r = Resolve(*m.face, code);
+      e.ink = e.r.glyph->HasInk();
+      e.inkLimit = InkLimit(m, e.r);
+      double left;
+      Bounds(m, e.r, left, e.advance);
+      e.known = true;
+    }
+    return e;
+  }
 };
 
 // Keyed by font and size; bounded so that text in ever new sizes cannot grow it without end.
@@ -373,10 +393,11 @@ void ForgetGlyphs() {
   lastSizeKey = -1;
 }
 
-const std::vector<Run>& CachedGlyph(SizeGlyphs& sizes, const Metrics& m, const Resolved& r, unsigned char code,
-                                    int64_t width, int64_t baseRow, int64_t rowLo, int64_t rowHi) {
-  SizeGlyphs::Entry& e = sizes.entries[code];
-  if (e.made && e.width == width) return e.runs;
+// The entry's runs for the given ink width, stroked now if they are not there yet.
+void MakeRuns(SizeGlyphs::Entry& e, const Metrics& m, int64_t width, int64_t baseRow, int64_t rowLo,
+              int64_t rowHi) {
+  if (e.made && e.width == width) return;
+  const Resolved& r = e.r;
   std::vector<std::pair<int64_t, int64_t>> pts;  // (row, column)
   auto collect = [&](int64_t lx, int64_t ly) { pts.emplace_back(ly, lx); };
   RasterGlyph(m, r, 0, width, 0, rowLo - baseRow, rowHi - baseRow, collect);
@@ -389,15 +410,35 @@ const std::vector<Run>& CachedGlyph(SizeGlyphs& sizes, const Metrics& m, const R
     else
       e.runs.push_back({static_cast<int32_t>(col), static_cast<int32_t>(row), 1});
   }
+  e.x0 = e.y0 = INT64_MAX;
+  e.x1 = e.y1 = INT64_MIN;
+  for (const Run& run : e.runs) {
+    e.x0 = std::min<int64_t>(e.x0, run.dx);
+    e.x1 = std::max<int64_t>(e.x1, run.dx + run.len - 1);
+    e.y0 = std::min<int64_t>(e.y0, run.dy);
+    e.y1 = std::max<int64_t>(e.y1, run.dy);
+  }
   e.made = true;
   e.width = width;
-  return e.runs;
 }
 
 // The fast path: cached runs written straight into the screen, clipped run by run. Gives the
 // pixels of DrawPlain.
 void DrawCached(int x, int y, const Metrics& m, const std::string& text) {
-  const Layout l = LayOut(m, text);
+  SizeGlyphs& sizes = GlyphsOfSize();
+  // PenPositions with the advances from the table.
+  static std::vector<int> pen;
+  pen.assign(text.size() + 1, 0);
+  int64_t units = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (m.cell) {
+      pen[i + 1] = static_cast<int>(std::min<int64_t>(INT_MAX, static_cast<int64_t>(i + 1) * m.cellSize));
+      continue;
+    }
+    units += sizes.Known(m, static_cast<unsigned char>(text[i])).advance;
+    pen[i + 1] = RoundToInt(static_cast<double>(units) * m.xs);
+  }
+  const Layout l = LayOut(m, pen.back());
   ViewPortType vp;
   GetViewSettings(vp);
   int64_t cx1 = 0, cy1 = 0, cx2 = ScreenWidth - 1, cy2 = ScreenHeight - 1;
@@ -412,17 +453,26 @@ void DrawCached(int x, int y, const Metrics& m, const std::string& text) {
   const bool vertical = settings.direction == VertDir;
   const uint8_t color = static_cast<uint8_t>(GetColor());
   uint8_t* screen = nullptr;  // fetched at the first pixel, so nothing drawn leaves the screen alone
-  SizeGlyphs& sizes = GlyphsOfSize();
   for (size_t i = 0; i < text.size(); ++i) {
-    const int64_t lo = l.startX + l.pen[i];
-    const int64_t hi = l.startX + l.pen[i + 1] - 1;
+    const int64_t lo = l.startX + pen[i];
+    const int64_t hi = l.startX + pen[i + 1] - 1;
     if (hi < lo) continue;
-    const unsigned char code = static_cast<unsigned char>(text[i]);
-    const Resolved r = Resolve(*m.face, code);
-    if (!r.glyph->HasInk()) continue;
-    const std::vector<Run>& runs =
-        CachedGlyph(sizes, m, r, code, InkHi(m, r, lo, hi) - lo, l.baseRow, l.rowLo, l.rowHi);
-    for (const Run& run : runs) {
+    SizeGlyphs::Entry& e = sizes.Known(m, static_cast<unsigned char>(text[i]));
+    if (!e.ink) continue;
+    MakeRuns(e, m, std::min(hi - lo, e.inkLimit), l.baseRow, l.rowLo, l.rowHi);
+    if (e.runs.empty()) continue;
+    if (!vertical && ox + lo + e.x0 >= cx1 && ox + lo + e.x1 <= cx2 && oy + l.baseRow + e.y0 >= cy1 &&
+        oy + l.baseRow + e.y1 <= cy2) {
+      // Wholly inside the clip: no test per run.
+      if (screen == nullptr) screen = ScreenPixelsMutable();
+      uint8_t* origin = screen + (oy + l.baseRow) * ScreenWidth + (ox + lo);
+      for (const Run& run : e.runs) {
+        uint8_t* d = origin + static_cast<int64_t>(run.dy) * ScreenWidth + run.dx;
+        for (int32_t k = 0; k < run.len; ++k) d[k] = color;
+      }
+      continue;
+    }
+    for (const Run& run : e.runs) {
       const int64_t lx = lo + run.dx, ly = l.baseRow + run.dy;
       if (!vertical) {
         const int64_t sy = oy + ly;

@@ -350,6 +350,7 @@ struct SizeGlyphs {
     bool made = false;
     int64_t width = -1;  // ink width the runs were made for
     std::vector<Run> runs;
+    std::vector<int32_t> offsets;  // each pixel's offset in the screen from (left column, baseline)
     int64_t x0 = 0, x1 = -1, y0 = 0, y1 = -1;  // the runs' bounding box
   };
   std::array<Entry, 256> entries;
@@ -410,6 +411,8 @@ void MakeRuns(SizeGlyphs::Entry& e, const Metrics& m, int64_t width, int64_t bas
     else
       e.runs.push_back({static_cast<int32_t>(col), static_cast<int32_t>(row), 1});
   }
+  e.offsets.clear();
+  for (const auto& [row, col] : pts) e.offsets.push_back(static_cast<int32_t>(row * ScreenWidth + col));
   e.x0 = e.y0 = INT64_MAX;
   e.x1 = e.y1 = INT64_MIN;
   for (const Run& run : e.runs) {
@@ -466,10 +469,7 @@ void DrawCached(int x, int y, const Metrics& m, const std::string& text) {
       // Wholly inside the clip: no test per run.
       if (screen == nullptr) screen = ScreenPixelsMutable();
       uint8_t* origin = screen + (oy + l.baseRow) * ScreenWidth + (ox + lo);
-      for (const Run& run : e.runs) {
-        uint8_t* d = origin + static_cast<int64_t>(run.dy) * ScreenWidth + run.dx;
-        for (int32_t k = 0; k < run.len; ++k) d[k] = color;
-      }
+      for (int32_t o : e.offsets) origin[o] = color;
       continue;
     }
     for (const Run& run : e.runs) {

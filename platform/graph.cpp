@@ -421,9 +421,11 @@ void SolidRuns(i64 p, i64 count, i64 qr, i64 twoMin, i64 twoN, i64 majStep, i64 
     put(count);
     return;
   }
-  // Every run after the first starts with qr < twoMin and is base or base + 1 long.
-  const i64 base = twoN / twoMin, twoRem = twoN % twoMin;
-  i64 k = (twoN - qr + twoMin - 1) / twoMin;
+  // Every run after the first starts with qr < twoMin and is base or base + 1 long. The line
+  // lies on the screen, so 32-bit division (much cheaper than 64-bit) is exact.
+  const uint32_t n32 = static_cast<uint32_t>(twoN), m32 = static_cast<uint32_t>(twoMin);
+  const i64 base = n32 / m32, twoRem = n32 % m32;
+  i64 k = (static_cast<uint32_t>(twoN - qr) + m32 - 1) / m32;
   for (;;) {
     const i64 len = std::min(k, count);
     put(len);

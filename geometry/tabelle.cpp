@@ -118,10 +118,7 @@ constexpr int kAktiveZeile = 70;
 constexpr int kTabelleFlaeche = 165;
 constexpr int kTitelFlaeche = 170;
 
-void Fett(int px, int py, const std::string& s) {
-  pf::OutTextXY(px, py, s);
-  pf::OutTextXY(px + 1, py, s);
-}
+void Fett(int px, int py, const std::string& s) { pf::OutTextXYBold(px, py, s); }
 
 void Schrift(int groesse) {
   pf::SetTextStyle(pf::SmallFont, pf::HorizDir, groesse);

@@ -119,6 +119,8 @@ void GetTextSettings(TextSettingsType& ts);
 // Strings are CP437 bytes (see cp437.h to write them from UTF-8 literals).
 void OutText(const std::string& text);   // at the current position; left justification moves it
 void OutTextXY(int x, int y, const std::string& text);
+// OutTextXY at (x, y) and once more at (x + 1, y): the bold text of panels and dialogs.
+void OutTextXYBold(int x, int y, const std::string& text);
 int TextWidth(const std::string& text);   // exactly the advance OutText draws over
 int TextHeight(const std::string& text);
 

@@ -351,6 +351,7 @@ struct SizeGlyphs {
     int64_t width = -1;  // ink width the runs were made for
     std::vector<Run> runs;
     std::vector<int32_t> offsets;  // each pixel's offset in the screen from (left column, baseline)
+    std::vector<int32_t> boldOffsets;  // the same with every pixel doubled to its right
     int64_t x0 = 0, x1 = -1, y0 = 0, y1 = -1;  // the runs' bounding box
   };
   std::array<Entry, 256> entries;
@@ -413,6 +414,9 @@ void MakeRuns(SizeGlyphs::Entry& e, const Metrics& m, int64_t width, int64_t bas
   }
   e.offsets.clear();
   for (const auto& [row, col] : pts) e.offsets.push_back(static_cast<int32_t>(row * ScreenWidth + col));
+  e.boldOffsets.clear();
+  for (const Run& run : e.runs)
+    for (int32_t k = 0; k <= run.len; ++k) e.boldOffsets.push_back(run.dy * ScreenWidth + run.dx + k);
   e.x0 = e.y0 = INT64_MAX;
   e.x1 = e.y1 = INT64_MIN;
   for (const Run& run : e.runs) {
@@ -427,7 +431,8 @@ void MakeRuns(SizeGlyphs::Entry& e, const Metrics& m, int64_t width, int64_t bas
 
 // The fast path: cached runs written straight into the screen, clipped run by run. Gives the
 // pixels of DrawPlain.
-void DrawCached(int x, int y, const Metrics& m, const std::string& text) {
+// bold: the text once more one pixel to the right, set in the same pass (horizontal text only).
+void DrawCached(int x, int y, const Metrics& m, const std::string& text, bool bold = false) {
   SizeGlyphs& sizes = GlyphsOfSize();
   // PenPositions with the advances from the table.
   static std::vector<int> pen;
@@ -464,12 +469,13 @@ void DrawCached(int x, int y, const Metrics& m, const std::string& text) {
     if (!e.ink) continue;
     MakeRuns(e, m, std::min(hi - lo, e.inkLimit), l.baseRow, l.rowLo, l.rowHi);
     if (e.runs.empty()) continue;
-    if (!vertical && ox + lo + e.x0 >= cx1 && ox + lo + e.x1 <= cx2 && oy + l.baseRow + e.y0 >= cy1 &&
+    const int extra = bold ? 1 : 0;
+    if (!vertical && ox + lo + e.x0 >= cx1 && ox + lo + e.x1 + extra <= cx2 && oy + l.baseRow + e.y0 >= cy1 &&
         oy + l.baseRow + e.y1 <= cy2) {
       // Wholly inside the clip: no test per run.
       if (screen == nullptr) screen = ScreenPixelsMutable();
       uint8_t* origin = screen + (oy + l.baseRow) * ScreenWidth + (ox + lo);
-      for (int32_t o : e.offsets) origin[o] = color;
+      for (int32_t o : bold ? e.boldOffsets : e.offsets) origin[o] = color;
       continue;
     }
     for (const Run& run : e.runs) {
@@ -477,7 +483,7 @@ void DrawCached(int x, int y, const Metrics& m, const std::string& text) {
       if (!vertical) {
         const int64_t sy = oy + ly;
         if (sy < cy1 || sy > cy2) continue;
-        const int64_t a = std::max(ox + lx, cx1), b = std::min(ox + lx + run.len - 1, cx2);
+        const int64_t a = std::max(ox + lx, cx1), b = std::min(ox + lx + run.len - 1 + extra, cx2);
         if (a > b) continue;
         if (screen == nullptr) screen = ScreenPixelsMutable();
         std::memset(screen + sy * ScreenWidth + a, color, static_cast<size_t>(b - a + 1));
@@ -531,6 +537,16 @@ void SetTextJustify(int horiz, int vert) {
 void GetTextSettings(TextSettingsType& ts) { ts = settings; }
 
 void OutTextXY(int x, int y, const std::string& text) { Draw(x, y, text); }
+
+void OutTextXYBold(int x, int y, const std::string& text) {
+  const Metrics m = CurrentMetrics();
+  if (m.face != nullptr && !text.empty() && !plainText && settings.direction == HorizDir && x < INT_MAX) {
+    DrawCached(x, y, m, text, true);
+    return;
+  }
+  Draw(x, y, text);
+  if (x < INT_MAX) Draw(x + 1, y, text);
+}
 
 void OutText(const std::string& text) {
   const int x = GetX(), y = GetY();

@@ -99,8 +99,10 @@ TEST_F(FastPathsTest, TextInEveryFontSizeJustificationAndDirection) {
                        for (const std::string& t : texts) {
                          // Relative to the viewport; some start outside it.
                          const int along = 11 * (k % 7) - 20, across = 13 * (k / 7) - 10;
-                         if (dir == HorizDir) OutTextXY(107 + along, 53 + across, t);
-                         else OutTextXY(107 + across, 53 - along, t);
+                         // Every other one bold: in one pass, against two plain draws.
+                         auto out = k % 2 == 0 ? &OutTextXY : &OutTextXYBold;
+                         if (dir == HorizDir) out(107 + along, 53 + across, t);
+                         else out(107 + across, 53 - along, t);
                          ++k;
                        }
                      }
@@ -121,6 +123,8 @@ TEST_F(FastPathsTest, EveryByteAndFarOffPositions) {
       OutTextXY(INT_MAX - 10, 10, all);
       OutTextXY(INT_MIN + 10, INT_MIN + 10, all);
       OutTextXY(10, INT_MAX, all);
+      OutTextXYBold(INT_MAX - 1, 10, all);
+      OutTextXYBold(INT_MAX, 10, all);
     });
 }
 
@@ -133,7 +137,7 @@ TEST_F(FastPathsTest, CachedGlyphsMoveWithTheTextAndTakeItsColour) {
     for (int k = 0; k < 12; ++k) {
       SetColor(60 + k);
       OutTextXY(3 + k * 17 + k / 3, 20 + k * 9, "0.5 -1.25 Aa");
-      OutTextXY(4 + k * 17 + k / 3, 20 + k * 9, "0.5 -1.25 Aa");  // bold, as the table draws it
+      OutTextXYBold(4 + k * 17 + k / 3, 30 + k * 9, "0.5 -1.25 Aa");
     }
   });
 }

@@ -466,6 +466,13 @@ void InsideLine(i64 x0, i64 y0, i64 x1, i64 y1, uint8_t color, bool xorMode, uin
   if (pattern == 0xFFFF && 4 * dMin <= n) {  // short runs cost more as runs than as pixels
     if (xorMode) SolidRuns<true>(p, ib - ia + 1, r, twoMin, twoN, majStep, minStep, color);
     else SolidRuns<false>(p, ib - ia + 1, r, twoMin, twoN, majStep, minStep, color);
+  } else if (pattern == 0xFFFF && 4 * (n - dMin) <= n) {
+    // Nearly diagonal: the same runs along the diagonal, the straight steps being the rare ones.
+    // Their error term counts the other way: u = 2n - 1 - r grows by 2(n - dMin) a pixel and
+    // wraps exactly where r does not.
+    const i64 u = twoN - 1 - r, twoRest = twoN - twoMin;
+    if (xorMode) SolidRuns<true>(p, ib - ia + 1, u, twoRest, twoN, majStep + minStep, -minStep, color);
+    else SolidRuns<false>(p, ib - ia + 1, u, twoRest, twoN, majStep + minStep, -minStep, color);
   } else if (pattern == 0xFFFF) {
     if (xorMode) WalkLine<true, true>(p, ia, ib, r, twoMin, limit, majStep, minStep, color, pattern);
     else WalkLine<false, true>(p, ia, ib, r, twoMin, limit, majStep, minStep, color, pattern);

@@ -970,6 +970,32 @@ TEST_F(AttraktorTest, RenderBeyondItsMemoryIsRefusedBeforeItStarts) {
   EXPECT_EQ(Attraktor_Rendern(m, abb, pal, o, rgb), Render_Ergebnis::Fertig);
 }
 
+TEST_F(AttraktorTest, ExportSizeHistogramDoesNotGrowWithTheThreads) {
+  // Blended colours at 1000 x 800 with 2 x 2 subpixels: 51 MB of n r g b cells, one copy for any
+  // number of threads, besides a few MB of buffers per thread; the budget shrinks likewise.
+  Testbereich A('A');
+  for (int j = 0; j < 4; ++j) A.Linear(kFarn[j].A, kFarn[j].p, 0, static_cast<uint8_t>(40 + 50 * j));
+  const Attraktor_Modell m = Modell({&A});
+  Bild_Abbildung abb;
+  ASSERT_TRUE(Abbildung_Einpassen(m, 0, 1000, 800, abb));
+  const size_t zellen = size_t(2000) * 1600 * 16;
+  size_t bedarf_eins = 0;
+  for (int threads : {1, 4, 12}) {
+    Render_Optionen o;
+    o.qualitaet = 0.05;
+    o.threads = threads;
+    Render_Statistik st;
+    o.statistik = &st;
+    std::vector<uint8_t> rgb;
+    ASSERT_EQ(Attraktor_Rendern(m, abb, pal, o, rgb), Render_Ergebnis::Fertig);
+    EXPECT_EQ(st.histogramm_bytes, zellen) << threads << " threads";
+    EXPECT_LE(st.puffer_bytes, size_t(threads) * (size_t(4) << 20)) << threads << " threads";
+    const size_t bedarf = Render_Speicher(m, abb, pal, o);
+    if (threads == 1) bedarf_eins = bedarf;
+    EXPECT_LE(bedarf, bedarf_eins + st.puffer_bytes) << threads << " threads";
+  }
+}
+
 
 
 }  // namespace

@@ -268,6 +268,7 @@ void Rettung_Anbieten() {
   if (r.sperre >= 0) Reste_Entfernen();
   std::error_code ec;
   if (!std::filesystem::exists(r.datei, ec)) return;
+  Titel_Nachfuehren();  // the main loop names the window only after this question
   MouseWeg();
   const int wahl = Frage(g::Cp437("Ungespeicherte Änderungen wiederherstellen?"),
                          {"Ja", "Verwerfen"});

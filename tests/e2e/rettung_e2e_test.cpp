@@ -25,6 +25,7 @@
 #include "overlaid/datei_dienste.h"
 #include "overlaid/kopfleiste.h"
 #include "overlaid/rettung.h"
+#include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
@@ -286,6 +287,15 @@ TEST_F(Rettung, EscVerwirftDieKopie) {
     bereiche = Anzahl_Bereiche;
     kopie_da = fs::exists(Rettung_Datei);
   };
+  // The window is named while the question stands, not only from the main loop on.
+  static std::string titel;
+  static int fragen;
+  titel.clear();
+  fragen = 0;
+  pf::SetWindowTitle("");  // nothing left from the run that made the copy
+  Fenster_Beobachter = [](const char* n) {
+    if (std::string(n) == "frage" && fragen++ == 0) titel = pf::WindowTitle();
+  };
   Skript s;
   s.Bewege(1, 0).Taste(pf::kEsc);
   s.Klick(700, 10);
@@ -293,6 +303,7 @@ TEST_F(Rettung, EscVerwirftDieKopie) {
   ASSERT_EQ(Lauf(s), 0);
   EXPECT_TRUE(pf::ScriptFinished());
   EXPECT_EQ(bereiche, 0);
+  EXPECT_EQ(titel, "Farnwerk - Unbenannt");
   EXPECT_FALSE(kopie_da);
   EXPECT_FALSE(fs::exists(rest));
   EXPECT_TRUE(fs::exists(fremd));

@@ -16,6 +16,7 @@
 // work is done. The output is checked first too: never the input, never a device, through a
 // symbolic link to its target. Exit codes: 0 done, 1 a file could not be read or written,
 // 2 bad arguments, 3 nothing to draw.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,7 +77,7 @@ constexpr const char* kHilfe_Kopf =
     "  --size BxH        Bildgröße in Pixeln, Vorgabe 800x600\n"
     "  --quality Q       Punkte je Pixel, Vorgabe 50\n"
     "  --threads N       Rechenkerne, Vorgabe alle\n"
-    "  --verbose         den Speicherbedarf nennen\n";
+    "  --verbose         den Speicherbedarf nennen, vorher und danach\n";
 
 // The picture settings with their defaults; an .mfs brings its own, which these options override.
 std::string Hilfe_Bild() {
@@ -583,9 +584,18 @@ int Hauptprogramm(int argc, char** argv) {
   if (a.gespraechig)
     std::fprintf(stderr, "%s: Speicher höchstens %.0f MB (vorhanden %.0f MB), %d Threads\n", kName, bedarf,
                  vorhanden, threads);
+  Render_Statistik statistik;
+  opt.statistik = &statistik;
   std::vector<uint8_t> rgb;
   const Render_Ergebnis erg = Attraktor_Rendern(m, abb, palette, opt, rgb);
   if (terminal) std::fputc('\n', stderr);
+  // The figure before is a bound; what the render took is the process's peak, since histogram
+  // pages are taken only where ink lands.
+  rusage nutzung{};
+  if (a.gespraechig && erg == Render_Ergebnis::Fertig && getrusage(RUSAGE_SELF, &nutzung) == 0)
+    std::fprintf(stderr, "%s: Speicher genutzt %.0f MB (Histogramm %.0f MB, Puffer %.0f MB)\n", kName,
+                 double(nutzung.ru_maxrss) * 1024 / mb, double(statistik.histogramm_bytes) / mb,
+                 double(statistik.puffer_bytes) / mb);
   if (erg == Render_Ergebnis::KeinSpeicher) {
     char t[160];
     std::snprintf(t, sizeof t, "nicht genug Speicher für diese Bildgröße: braucht %.0f MB, vorhanden %.0f MB", bedarf,

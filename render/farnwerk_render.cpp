@@ -593,7 +593,7 @@ int Hauptprogramm(int argc, char** argv) {
   // pages are taken only where ink lands.
   rusage nutzung{};
   if (a.gespraechig && erg == Render_Ergebnis::Fertig && getrusage(RUSAGE_SELF, &nutzung) == 0)
-    std::fprintf(stderr, "%s: Speicher genutzt %.0f MB (Histogramm %.0f MB, Puffer %.0f MB)\n", kName,
+    std::fprintf(stderr, "%s: Speicher genutzt %.0f MB (Histogramm %.0f MB reserviert, Puffer %.0f MB)\n", kName,
                  double(nutzung.ru_maxrss) * 1024 / mb, double(statistik.histogramm_bytes) / mb,
                  double(statistik.puffer_bytes) / mb);
   if (erg == Render_Ergebnis::KeinSpeicher) {

@@ -427,7 +427,9 @@ void Datei_Exportieren() {
   } else {
     ok = IFS_Exportieren(Pfad(name), meldung);
   }
-  if (!ok || !meldung.empty()) Meldung(meldung.empty() ? g::Cp437("Export fehlgeschlagen") : meldung);
+  // Like a save, an export says where it went (or what it left out, or why it failed).
+  if (ok && meldung.empty()) Meldung("Exportiert: " + name);
+  else if (!ok || !meldung.empty()) Meldung(meldung.empty() ? g::Cp437("Export fehlgeschlagen") : meldung);
 }
 
 void Vorgaben_Speichern() {

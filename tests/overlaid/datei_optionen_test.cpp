@@ -335,7 +335,7 @@ TEST_F(Dienste, DateinamenDerDialogeMitIhrenEndungen) {
       if (k > 0) s.Taste(pf::kEnter);  // the message
       s.Tippe(f.eingaben[k]).Taste(pf::kEnter);
     }
-    if (!f.exportieren) s.Taste(pf::kEnter);  // "Gespeichert: ..."
+    s.Taste(pf::kEnter);  // "Gespeichert: ..." or "Exportiert: ..."
     s.Setzen();
     static int meldungen = 0;
     meldungen = 0;
@@ -346,7 +346,8 @@ TEST_F(Dienste, DateinamenDerDialogeMitIhrenEndungen) {
       EXPECT_TRUE(Datei_Speichern_Unter());
     Fenster_Beobachter = nullptr;
     EXPECT_TRUE(pf::ScriptFinished());
-    EXPECT_EQ(meldungen, f.meldungen + (f.exportieren ? 0 : 1));
+    EXPECT_EQ(meldungen, f.meldungen + 1);
+    EXPECT_EQ(Letzte_Zeile(), std::string(f.exportieren ? "Exportiert: " : "Gespeichert: ") + f.datei);
     EXPECT_TRUE(fs::exists(fs::path("ifs") / f.datei));
     const std::vector<std::string> namen = Ladbare_Dateien();
     EXPECT_NE(std::find(namen.begin(), namen.end(), f.datei), namen.end());
@@ -436,9 +437,11 @@ TEST_F(Dienste, FlameExportUndLadenStelltModellUndAnsichtWiederHer) {
   const std::string vorher = Modell_Text();
   Skript s;
   s.Tippe("farn.flame").Taste(pf::kEnter);
+  s.Taste(pf::kEnter);  // the line that says where it went
   s.Setzen();
   Datei_Exportieren();
   EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_EQ(Letzte_Zeile(), "Exportiert: farn.flame");
   ASSERT_TRUE(fs::exists("ifs/farn.flame"));
   const std::vector<std::string> namen = Ladbare_Dateien();
   EXPECT_NE(std::find(namen.begin(), namen.end(), "farn.flame"), namen.end());

@@ -34,8 +34,9 @@ constexpr Teil kDrache[2] = {{0.5, -0.5, 0.5, 0.5, 0, 0, 0.5}, {-0.5, -0.5, 0.5,
 using Bild = std::vector<uint8_t>;
 
 Bild Rendern(const Attraktor_Modell& m, const Bild_Abbildung& abb, const Palette_RGB& pal, double qualitaet,
-             double schaetzer, double kurve) {
+             double schaetzer, double kurve, uint64_t seed = 1) {
   Render_Optionen o;
+  o.seed = seed;
   o.qualitaet = qualitaet;
   o.bild.schaetzer = schaetzer;
   o.bild.kurve = kurve;
@@ -96,8 +97,14 @@ void Messen(const char* name, const Attraktor_Modell& m, const Palette_RGB& pal,
   std::printf("%s\n", name);
   std::printf("  noise at quality 10, estimator off:  %.2f\n", aus);
   std::printf("  noise at quality 10, estimator on:   %.2f  (%.2f x off)\n", mit, mit / aus);
+  const double var_aus = Rms(schnell_aus, Rendern(m, abb, pal, 10, 0, kurve, 7), maske) / std::sqrt(2.0);
+  const double var_an = Rms(schnell_an, Rendern(m, abb, pal, 10, an, kurve, 7), maske) / std::sqrt(2.0);
+  std::printf("  spread alone (two seeds at 10): off %.2f, on %.2f (%.2f x)\n", var_aus, var_an, var_an / var_aus);
   std::printf("  quality 10 on against 1000 off:      %.2f  (noise and the blur together)\n",
               Rms(schnell_an, bezug_aus, maske));
+  const Bild eins_aus = Rendern(m, abb, pal, 1, 0, kurve), eins_an = Rendern(m, abb, pal, 1, an, kurve);
+  const double aus1 = Rms(eins_aus, bezug_aus, maske), mit1 = Rms(eins_an, bezug_an, maske);
+  std::printf("  noise at quality 1, off / on:        %.2f / %.2f  (%.2f x off)\n", aus1, mit1, mit1 / aus1);
   std::printf("  quality 1000, on against off:        %.2f  (what the estimator changes in a clean picture)\n",
               Rms(bezug_an, bezug_aus, maske));
   std::printf("  quality 1000, edge energy on / off:  %.3f  (1 = as sharp)\n",

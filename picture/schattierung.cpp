@@ -17,8 +17,6 @@ constexpr uint32_t kTafel = 1u << 14;  // counts below this use tables
 // so a picture looks the same at every quality. At this many times the mean a pixel reaches full
 // tone at brightness 1.
 constexpr double kVoll = 10;
-// The estimator blurs with its full radius up to this share of the mean density.
-constexpr double kSchaetzer_Voll = 1;
 constexpr double kFilter_Sigma = 0.45;  // the supersampling filter, in pixels
 
 // Zeroed floats from calloc: pages that are never written cost no memory, which at export sizes
@@ -93,32 +91,63 @@ Scheibe Scheibe_Bauen(double r) {
 
 }  // namespace
 
-double Schaetzer_Radius(double dichte, double radius, double kurve) {
-  const double d = dichte / kSchaetzer_Voll;
-  return d <= 1 ? radius : radius / std::pow(d, kurve);
+double Schaetzer_Radius(double treffer, double radius, double kurve) {
+  return radius / std::pow(std::max(1.0, treffer), kurve);
 }
 
-void Dichte_Schaetzen(const float* in, float* out, int breite, int hoehe, double radius, double kurve,
-                      double einheit, int threads, bool out_null) {
+void Dichte_Schaetzen(const float* in, float* out, int breite, int hoehe, int ss, double radius, double kurve,
+                      int threads, bool out_null) {
   const size_t zellen = size_t(breite) * size_t(hoehe);
   if (!out_null) std::memset(out, 0, zellen * 4 * sizeof(float));
-  if (!(radius >= 0.5)) {
+  ss = std::max(1, ss);
+  // Radii in quarter subpixels. A disc narrower than one subpixel is the cell alone: such cells
+  // keep their ink as they are.
+  constexpr int kKleinste = 4;
+  const int stufen = static_cast<int>(std::lround(radius * ss * 4));
+  if (stufen < kKleinste) {
     std::memcpy(out, in, zellen * 4 * sizeof(float));
     return;
   }
-  const int stufen = std::max(4, static_cast<int>(std::lround(radius * 4)));
   std::vector<Scheibe> scheiben(size_t(stufen) + 1);
-  // A disc narrower than one subpixel is the cell alone: such cells keep their ink as they are.
-  constexpr int kKleinste = 4;
   for (int q = kKleinste; q <= stufen; ++q) scheiben[q] = Scheibe_Bauen(q / 4.0);
-  std::vector<int> stufe_tafel(kTafel, 0);
-  for (uint32_t n = 1; n < kTafel; ++n)
-    stufe_tafel[n] = static_cast<int>(std::lround(Schaetzer_Radius(n / einheit, radius, kurve) * 4));
+  auto stufe_von = [&](double n) { return static_cast<int>(std::lround(Schaetzer_Radius(n, radius, kurve) * ss * 4)); };
+  // Hits beyond this many in a pixel leave it alone.
+  double scharf = 1;
+  while (scharf < 1e9 && stufe_von(scharf) >= kKleinste) scharf *= 2;
+  std::vector<int> stufe_tafel(std::min<size_t>(size_t(scharf) + 1, kTafel));
+  for (size_t n = 0; n < stufe_tafel.size(); ++n) stufe_tafel[n] = std::min(stufen, stufe_von(double(n)));
   auto stufe = [&](float n) {
+    if (n >= float(scharf)) return 0;
     const uint32_t i = static_cast<uint32_t>(n);
-    if (float(i) == n && i < kTafel) return stufe_tafel[i];
-    return static_cast<int>(std::lround(Schaetzer_Radius(n / einheit, radius, kurve) * 4));
+    if (float(i) == n && i < stufe_tafel.size()) return stufe_tafel[i];
+    return std::min(stufen, stufe_von(n));
   };
+
+  // The disc of every subpixel, from the hits in its whole pixel: a pixel's count is the
+  // noise-free part of the figure, so the radius does not jump from subpixel to subpixel.
+  const int pb = (breite + ss - 1) / ss, ph = (hoehe + ss - 1) / ss;
+  std::vector<float> treffer(size_t(pb) * size_t(ph), 0);
+  Parallel_Stuecke(threads, size_t(ph), [&](size_t py) {
+    for (int px = 0; px < pb; ++px) {
+      float n = 0;
+      for (int y = int(py) * ss; y < std::min(hoehe, int(py + 1) * ss); ++y)
+        for (int x = px * ss; x < std::min(breite, (px + 1) * ss); ++x) n += in[4 * (size_t(y) * breite + x)];
+      treffer[py * pb + px] = n;
+    }
+  });
+  // The radius from the densest pixel around: a pixel at the edge of a dense part has few hits
+  // because it is only partly covered, and must not be blurred into its surroundings.
+  std::vector<uint16_t> stufe_px(size_t(pb) * size_t(ph), 0);
+  constexpr int umkreis = 1;
+  Parallel_Stuecke(threads, size_t(ph), [&](size_t py) {
+    for (int px = 0; px < pb; ++px) {
+      if (!(treffer[py * pb + px] > 0)) continue;
+      float n = 0;
+      for (int y = std::max(0, int(py) - umkreis); y <= std::min(ph - 1, int(py) + umkreis); ++y)
+        for (int x = std::max(0, px - umkreis); x <= std::min(pb - 1, px + umkreis); ++x) n = std::max(n, treffer[size_t(y) * pb + x]);
+      stufe_px[py * pb + px] = static_cast<uint16_t>(stufe(n));
+    }
+  });
 
   // Bands of rows at least as high as a disc is wide: the bands of one parity never write the
   // same cell, so each parity runs in parallel and every cell is summed in the same order
@@ -130,16 +159,17 @@ void Dichte_Schaetzen(const float* in, float* out, int breite, int hoehe, double
       const int band = 2 * static_cast<int>(j) + paritaet;
       const int y0 = band * H, y1 = std::min(hoehe, y0 + H);
       for (int y = y0; y < y1; ++y) {
+        const uint16_t* zeile_stufe = &stufe_px[size_t(y / ss) * pb];
         for (int x = 0; x < breite; ++x) {
           const float* c = in + 4 * (size_t(y) * breite + x);
           if (c[0] == 0) continue;
-          const int q = stufe(c[0]);
+          const int q = zeile_stufe[x / ss];
           if (q < kKleinste) {
             float* o = out + 4 * (size_t(y) * breite + x);
             for (int i = 0; i < 4; ++i) o[i] += c[i];
             continue;
           }
-          const Scheibe& s = scheiben[std::min(q, stufen)];
+          const Scheibe& s = scheiben[q];
           const int n = 2 * s.h + 1;
           const int xa = std::max(0, x - s.h), xe = std::min(breite - 1, x + s.h);
           const int ya = std::max(0, y - s.h), ye = std::min(hoehe - 1, y + s.h);
@@ -256,7 +286,7 @@ void Schattieren(const Kern& k, uint32_t* hist, int breite, int hoehe, const Sch
   if (e.schaetzer > 0 && mittel > 0) {
     z_speicher = Null_Floats_Neu(zellen * 4);
     z = z_speicher.get();
-    Dichte_Schaetzen(roh, z, W, H, e.schaetzer * ss, e.kurve, mittel, threads, true);
+    Dichte_Schaetzen(roh, z, W, H, ss, e.schaetzer, e.kurve, threads, true);
     roh_speicher.reset();
   }
 

@@ -1,7 +1,8 @@
 // Shading: a histogram of counts and colours becomes a picture. The stages, in order:
 //   cells      the histogram read as count and colour sums per subpixel (floats)
-//   estimator  each cell's ink spread over a disc whose radius shrinks as its density grows, so
-//              sparse parts are smooth and dense ones sharp; the total ink stays the same
+//   estimator  each cell's ink spread over a disc whose radius shrinks as its pixel's hits grow,
+//              so sparsely sampled parts are smooth and well sampled ones untouched; the total
+//              ink stays the same
 //   tone       log-density, times the brightness
 // Densities are relative to the picture's mean, so the look does not depend on the quality: a
 // quick picture differs from a slow one only by its noise.
@@ -53,16 +54,18 @@ void Parallel_Stuecke(int threads, size_t n, Fn fn) {
   for (auto& th : pool) th.join();
 }
 
-// The estimator's radius in subpixels for a cell of the density (its count over the mean count);
-// below half a subpixel a cell keeps its ink.
-double Schaetzer_Radius(double dichte, double radius, double kurve);
+// The estimator's radius in pixels for a pixel with this many hits: the largest radius for a
+// single hit, shrinking with the curve's power of the count. Where it is under a subpixel the
+// cells keep their ink, so a densely sampled picture stays as sharp as without the estimator.
+double Schaetzer_Radius(double treffer, double radius, double kurve);
 
-// The estimator over cells of four floats (count and three colour sums), breite x hoehe of them:
-// out gets the same layout. radius is in subpixels, 0 copies; einheit is the mean count. The
-// result does not depend on the number of threads.
+// The estimator over cells of four floats (count and three colour sums), breite x hoehe of them
+// with ss x ss per pixel: out gets the same layout. Every cell's ink is spread over a disc whose
+// radius (in pixels; 0 copies) comes from the hits in its pixel, so sparse parts are smooth and
+// the total ink is kept. The result does not depend on the number of threads.
 // out_null: out is zeroed already (and is then written only where ink lands).
-void Dichte_Schaetzen(const float* in, float* out, int breite, int hoehe, double radius, double kurve,
-                      double einheit, int threads, bool out_null = false);
+void Dichte_Schaetzen(const float* in, float* out, int breite, int hoehe, int ss, double radius, double kurve,
+                      int threads, bool out_null = false);
 
 // What the shading needs besides the histogram.
 struct Schattierung {

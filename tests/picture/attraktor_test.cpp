@@ -842,38 +842,41 @@ TEST(Ton, GammaBrightnessAndVibrancyMoveTheToneAsComputed) {
   EXPECT_EQ(hell0[2], 0);
 }
 
-TEST(Schaetzer, RadiusShrinksWithDensityAndTheInkStays) {
-  // A lone hit, a dense cell and a lone hit in the corner, apart from each other.
+TEST(Schaetzer, RadiusShrinksWithTheHitsAndTheInkStays) {
   const int W = 40, H = 40;
-  std::vector<float> in(size_t(W) * H * 4, 0);
-  auto setzen = [&](int x, int y, float n) {
-    float* c = &in[4 * (size_t(y) * W + x)];
+  using Zellen = std::vector<float>;
+  auto setzen = [&](Zellen& z, int x, int y, float n) {
+    float* c = &z[4 * (size_t(y) * W + x)];
     c[0] = n;
     c[1] = 10 * n;
     c[2] = 20 * n;
     c[3] = 30 * n;
   };
-  setzen(10, 10, 1);
-  setzen(28, 28, 400);
-  setzen(0, 0, 1);
-  // Densities against a mean of 2 hits: the lone hits are sparse, the dense cell 200 times the
-  // mean.
-  const double radius = 6, kurve = 0.5, mittel = 2;
-  EXPECT_GT(Schaetzer_Radius(1.0, radius, kurve), Schaetzer_Radius(10.0, radius, kurve));
-  EXPECT_GT(Schaetzer_Radius(10.0, radius, kurve), Schaetzer_Radius(40.0, radius, kurve));
-  std::vector<float> eins(in.size()), vier(in.size());
-  Dichte_Schaetzen(in.data(), eins.data(), W, H, radius, kurve, mittel, 1);
-  Dichte_Schaetzen(in.data(), vier.data(), W, H, radius, kurve, mittel, 4);
-  EXPECT_EQ(eins, vier);  // bit for bit, whatever the threads
-  auto flaeche = [&](int x0, int y0, int x1, int y1) {
+  auto flaeche = [&](const Zellen& z, int x0, int y0, int x1, int y1) {
     int n = 0;
     for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) n += eins[4 * (size_t(y) * W + x)] > 0;
+      for (int x = x0; x <= x1; ++x) n += z[4 * (size_t(y) * W + x)] > 0;
     return n;
   };
-  EXPECT_GT(flaeche(2, 2, 19, 19), 80);   // the lone hit is spread over a disc of radius 6
-  EXPECT_LE(flaeche(22, 22, 34, 34), 1);  // radius 6 / sqrt(200): the dense cell stays put
-  EXPECT_GT(flaeche(0, 0, 7, 7), 20);     // the corner's quarter disc
+  // A lone hit, a dense cell with a partly covered neighbour, and a lone hit in the corner.
+  Zellen in(size_t(W) * H * 4, 0);
+  setzen(in, 10, 10, 1);
+  setzen(in, 28, 28, 400);
+  setzen(in, 29, 28, 2);
+  setzen(in, 0, 0, 1);
+  const double radius = 6, kurve = 0.5;
+  EXPECT_EQ(Schaetzer_Radius(1, radius, kurve), radius);
+  EXPECT_GT(Schaetzer_Radius(4, radius, kurve), Schaetzer_Radius(40, radius, kurve));
+  Zellen eins(in.size()), vier(in.size());
+  Dichte_Schaetzen(in.data(), eins.data(), W, H, 1, radius, kurve, 1);
+  Dichte_Schaetzen(in.data(), vier.data(), W, H, 1, radius, kurve, 4);
+  EXPECT_EQ(eins, vier);  // bit for bit, whatever the threads
+  EXPECT_GT(flaeche(eins, 2, 2, 19, 19), 80);  // the lone hit is spread over a disc of radius 6
+  EXPECT_GT(flaeche(eins, 0, 0, 7, 7), 20);    // the corner's quarter disc
+  // Radius 6 / sqrt(400): the dense cell stays put, and so does the edge beside it, which has few
+  // hits only because it is partly covered.
+  EXPECT_EQ(flaeche(eins, 22, 22, 34, 34), 2);
+  EXPECT_EQ(eins[4 * (size_t(28) * W + 29)], 2);
   for (int c = 0; c < 4; ++c) {
     double vorher = 0, nachher = 0;
     for (size_t i = c; i < in.size(); i += 4) {
@@ -882,8 +885,21 @@ TEST(Schaetzer, RadiusShrinksWithDensityAndTheInkStays) {
     }
     EXPECT_NEAR(nachher, vorher, vorher * 1e-5) << c;
   }
+  // The radius comes from the hits, not from the rest of the picture: the lone hits without the
+  // dense cell are spread just the same.
+  Zellen allein(in.size(), 0), allein_aus(in.size());
+  setzen(allein, 10, 10, 1);
+  setzen(allein, 0, 0, 1);
+  Dichte_Schaetzen(allein.data(), allein_aus.data(), W, H, 1, radius, kurve, 1);
+  for (int y = 2; y <= 19; ++y)
+    for (int x = 2; x <= 19; ++x)
+      ASSERT_EQ(allein_aus[4 * (size_t(y) * W + x)], eins[4 * (size_t(y) * W + x)]) << x << "," << y;
+  // At supersampling 2 the radius is in pixels: 3 of them are 6 subpixels, the same disc.
+  Zellen ss2(in.size());
+  Dichte_Schaetzen(allein.data(), ss2.data(), W, H, 2, radius / 2, kurve, 1);
+  EXPECT_EQ(ss2, allein_aus);
   // Radius 0 is off.
-  Dichte_Schaetzen(in.data(), eins.data(), W, H, 0, kurve, mittel, 2);
+  Dichte_Schaetzen(in.data(), eins.data(), W, H, 1, 0, kurve, 2);
   EXPECT_EQ(eins, in);
 }
 

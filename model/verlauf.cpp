@@ -437,6 +437,22 @@ bool Verlauf_Schritt() {
   const bool gleich = s.aenderungen.empty() && Gleicher_Aufbau(s.vorher, s.nachher);
   g_stand = std::move(neu);
   if (gleich) return false;
+  Kopf umbenannt = s.vorher;
+  umbenannt.Name = s.nachher.Name;
+  if (s.aenderungen.empty() && Gleicher_Aufbau(umbenannt, s.nachher)) {
+    // Only the model's name changed ("Speichern unter" names it after its file): no step of its
+    // own, which going back would undo without anything to see; it joins the step before.
+    if (g_jetzt > 0) {
+      Satz alt;
+      const Schritt_Info& info = g_schritte[g_jetzt - 1];
+      if (Satz_lesen(info, alt)) {
+        alt.nachher.Name = s.nachher.Name;
+        const Bild d = Satz_packen(alt);
+        if (d.size() <= static_cast<size_t>(info.kb) * 1024) Schreiben(info.handle, d);
+      }
+    }
+    return false;
+  }
   if (s.aenderungen.empty() && s.vorher.Einstellungen != s.nachher.Einstellungen) {
     Kopf ohne = s.nachher;
     ohne.Einstellungen = s.vorher.Einstellungen;

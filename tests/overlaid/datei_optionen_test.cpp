@@ -993,6 +993,33 @@ TEST_F(Dienste, BildeinstellungenSindEinSchritt) {
   EXPECT_EQ(Gamma(), 1.8);
 }
 
+// "Speichern unter" names the model after its file; that is no step of its own (going back
+// would undo nothing the user can see and only set the unsaved mark): the first "Rücknehmen"
+// takes back the change before the save, and forward again is the saved state, unmarked.
+TEST_F(Dienste, SpeichernUnterIstKeinSchritt) {
+  Bereich_Mit_Fkt(1);
+  const auto geste = [](const std::function<void()>& befehl) {
+    Verlauf_Schritt();
+    befehl();
+    MouseWeg();
+    Verlauf_Schritt();
+  };
+  geste([] { Fkt_Hinzufuegen(); });
+  Skript s;
+  s.Tippe("zz").Taste(pf::kEnter).Taste(pf::kEnter).Setzen();
+  geste([] { ASSERT_TRUE(Datei_Speichern_Unter()); });
+  ASSERT_EQ(MRFS_Name.str(), "zz.mfs");
+  EXPECT_EQ(Verlauf_Zurueck_Moeglich(), 1u);
+  Ruecknehmen();
+  EXPECT_EQ(Arbeitsbereich->Anzahl_Fkt, 1);
+  EXPECT_TRUE(Ungespeichert());
+  Wiederholen();
+  EXPECT_EQ(Arbeitsbereich->Anzahl_Fkt, 2);
+  EXPECT_EQ(MRFS_Name.str(), "zz.mfs");
+  EXPECT_FALSE(Ungespeichert());
+  EXPECT_EQ(Fenstertitel(), "Farnwerk - zz.mfs");
+}
+
 // "Wiederholen" in the Optionen menu goes a step forward; greyed when there is none, a click on
 // it does nothing.
 TEST_F(Dienste, WiederholenImMenueGehtEinenSchrittVor) {

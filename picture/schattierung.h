@@ -3,9 +3,9 @@
 //   estimator  each cell's ink spread over a disc whose radius shrinks as its pixel's hits grow,
 //              so sparsely sampled parts are smooth and well sampled ones untouched; the total
 //              ink stays the same
-//   tone       log-density, times the brightness
-// Densities are relative to the picture's mean, so the look does not depend on the quality: a
-// quick picture differs from a slow one only by its noise.
+//   tone       log-density against the picture's mean density, times the brightness, so the
+//              tone does not depend on the quality; a quick picture is only smoother where few
+//              hits fell
 //   filter     the subpixels down to pixels through a Gaussian (supersampling above 1)
 //   colour     gamma with vibrancy, highlights scaled back instead of clipped, then over the
 //              background (or with the coverage as alpha)

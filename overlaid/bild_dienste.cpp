@@ -348,6 +348,8 @@ bool Bild_Exportieren(const std::string& name, int breite, int hoehe, double qua
     Meldung(g::Cp437("Bild nicht gespeichert: ") + fehler);
     return false;
   }
+  // Said as a save says it, so the user knows where the picture went.
+  Meldung("Bild gespeichert: rgb/" + name);
   return true;
 }
 

@@ -712,14 +712,27 @@ TEST_F(Dienste, BildeinstellungenNehmenNurZahlenImBereich) {
   EXPECT_TRUE(Ungespeichert());
 }
 
-// PNG export renders into rgb/ at the chosen size.
+// PNG export renders into rgb/ at the chosen size and says where the picture went.
 TEST_F(Dienste, BildExportSchreibtPng) {
   Bereich_Mit_Fkt(2);
   Arbeitsbereich->Funktion[2]->Lin->e = real(0.5);
+  int fenster = 0;
+  static int* zaehler;
+  zaehler = &fenster;
+  // The message is answered once it stands: keys typed during the render are read by it.
+  Fenster_Beobachter = [](const char* f) {
+    EXPECT_STREQ(f, "frage");
+    ++*zaehler;
+    Skript antwort;
+    antwort.Taste(pf::kEnter).Setzen();
+  };
   Skript s;
   s.Setzen();
   pf::SetIdlePollLimit(1000000);
   ASSERT_TRUE(Bild_Exportieren("t.png", 160, 120, 2));
+  Fenster_Beobachter = nullptr;
+  EXPECT_EQ(fenster, 1);
+  EXPECT_TRUE(pf::ScriptFinished());
   int w = 0, h = 0;
   std::vector<uint8_t> rgb;
   ASSERT_TRUE(pf::ReadPngRgb("rgb/t.png", w, h, rgb));

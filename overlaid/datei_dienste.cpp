@@ -159,15 +159,6 @@ std::string Stamm(const std::string& name) {
   return name.substr(0, std::min<size_t>(p, 8));
 }
 
-MRFS_Ansicht Ansicht_Jetzt() {
-  MRFS_Ansicht a;
-  a.Massstab = Massstab;
-  a.Scroll_X = Scroll_X;
-  a.Scroll_Y = Scroll_Y;
-  a.Bild = Bild_Einstellungen_Jetzt();
-  return a;
-}
-
 enum class Einpassen { Nie, Immer, Wenn_Verdeckt };
 
 // After anything that replaced the model: one step of the history (going back gives the model
@@ -183,6 +174,15 @@ void Nach_Ersetzen(Einpassen e = Einpassen::Nie) {
 }
 
 }  // namespace
+
+MRFS_Ansicht Ansicht_Jetzt() {
+  MRFS_Ansicht a;
+  a.Massstab = Massstab;
+  a.Scroll_X = Scroll_X;
+  a.Scroll_Y = Scroll_Y;
+  a.Bild = Bild_Einstellungen_Jetzt();
+  return a;
+}
 
 // A name typed by the user, checked; asks before an existing file is replaced.
 bool Dateiname_Holen(const std::string& titel, const std::string& verzeichnis, std::string& name,

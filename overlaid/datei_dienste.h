@@ -55,6 +55,8 @@ bool Datei_Laden_Name(const std::string& name);
 // frame points and the whole screen afresh.
 struct MRFS_Ansicht;
 void MRFS_Geladen_Zeigen(const MRFS_Ansicht& ansicht);
+// The view as a file stores it: scale, scroll and the picture's settings as they are now.
+MRFS_Ansicht Ansicht_Jetzt();
 // Files of "ifs" the load list shows (.mfs, .ifs and .flame), sorted.
 std::vector<std::string> Ladbare_Dateien();
 // A typed file name made safe: only a plain name of letters, digits, '.', '_' and '-' inside its

@@ -72,15 +72,6 @@ uint32_t Rettung_Abstand() { return r.abstand; }
 
 namespace {
 
-MRFS_Ansicht Ansicht_Jetzt() {
-  MRFS_Ansicht a;
-  a.Massstab = Massstab;
-  a.Scroll_X = Scroll_X;
-  a.Scroll_Y = Scroll_Y;
-  a.Bild = Bild_Einstellungen_Jetzt();
-  return a;
-}
-
 // Beside the copy: the file "Speichern" wrote to, so the restored work goes back there.
 std::string Ziel_Datei() { return r.datei + ".ziel"; }
 

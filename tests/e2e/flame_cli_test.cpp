@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "modell_lauf.h"
 #include "model/bereich_speicher.h"
 #include "model/heap.h"
 #include "model/ifs_def.h"
@@ -56,21 +57,14 @@ std::vector<bool> Maske(const std::string& png, bool weiss, int& breite, int& ho
   return m;
 }
 
-class FlameCli : public test::FrischerLaufTest {
+class FlameCli : public test::ModellLaufTest {
  protected:
   void SetUp() override {
-    FrischerLaufTest::SetUp();
+    ModellLaufTest::SetUp();
     dir_ = fs::absolute(fs::path(test::TestOutputDir()) / "flam3" /
                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    Heap_Start();
-    ASSERT_TRUE(Modell_Start());
-  }
-  void TearDown() override {
-    Modell_Ende();
-    Heap_Start();
-    FrischerLaufTest::TearDown();
   }
 
   void Mfs_Schreiben(const std::vector<Reg>& regs, const std::string& name) {

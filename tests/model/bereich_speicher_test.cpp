@@ -10,6 +10,7 @@
 
 #include "bereich_gleich.h"
 #include "harness.h"
+#include "modell_lauf.h"
 #include "model/heap.h"
 #include "model/ifs_def.h"
 #include "model/modell.h"
@@ -78,18 +79,8 @@ void Block_schreiben(uint16_t handle, const std::vector<uint8_t>& v) {
   XMS_Kopieren(0, reinterpret_cast<uintptr_t>(w.data()), handle, 0, Bild_Puffer / 2);
 }
 
-class SpeicherTest : public test::FrischerLaufTest {
+class SpeicherTest : public test::ModellLaufTest {
  protected:
-  void SetUp() override {
-    FrischerLaufTest::SetUp();
-    Heap_Start();
-    ASSERT_TRUE(Modell_Start());
-  }
-  void TearDown() override {
-    Modell_Ende();
-    Heap_Start();
-    FrischerLaufTest::TearDown();
-  }
   // Regions at positions 1..n, each parked in a block of its own, none working.
   void Geparkt(const std::vector<std::string>& arten) {
     Anzahl_Bereiche = static_cast<uint8_t>(arten.size());

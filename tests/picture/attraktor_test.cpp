@@ -17,6 +17,7 @@
 #include "screen/ansicht.h"
 #include "screen/layout.h"
 #include "harness.h"
+#include "modell_lauf.h"
 #include "model/bereich_speicher.h"
 #include "model/heap.h"
 #include "model/modell.h"
@@ -439,18 +440,8 @@ TEST_F(AttraktorTest, RunawayPointsDoNotStopTheRender) {
 }
 
 // The loaded model: the working region from the heap, the parked one read from its block.
-class ModellTest : public test::FrischerLaufTest {
+class ModellTest : public test::ModellLaufTest {
  protected:
-  void SetUp() override {
-    FrischerLaufTest::SetUp();
-    Heap_Start();
-    ASSERT_TRUE(Modell_Start());
-  }
-  void TearDown() override {
-    Modell_Ende();
-    Heap_Start();
-    FrischerLaufTest::TearDown();
-  }
   static Bereichs_Rec* Baum(char letter, char von, double e) {
     Bereichs_Rec* B = Bereich_Neu();
     B->Buchstabe = letter;

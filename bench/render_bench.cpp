@@ -133,6 +133,13 @@ void BM_Minimal_AlleKerne(benchmark::State& state) {
       benchmark::Counter(double(kSchritte) * k, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// One whole render, timed: its steps per second, merge and shading included.
+double Einmal_Rendern(const Farn& farn, const Render_Optionen& opt, std::vector<uint8_t>& rgb, uint64_t& schritte) {
+  const auto t0 = std::chrono::steady_clock::now();
+  Attraktor_Rendern(farn.m, farn.abb, farn.pal, opt, rgb, &schritte);
+  return schritte / std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
 void Rendern(benchmark::State& state, int threads, std::vector<double>& raten, bool farbig = false) {
   const Farn farn = farbig ? Farn::Farbig() : Farn();
   Render_Optionen opt;
@@ -140,12 +147,7 @@ void Rendern(benchmark::State& state, int threads, std::vector<double>& raten, b
   opt.threads = threads;
   std::vector<uint8_t> rgb;
   uint64_t schritte = 0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    Attraktor_Rendern(farn.m, farn.abb, farn.pal, opt, rgb, &schritte);
-    const double sek = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    raten.push_back(schritte / sek);
-  }
+  for (auto _ : state) raten.push_back(Einmal_Rendern(farn, opt, rgb, schritte));
   state.counters["steps/s"] = benchmark::Counter(double(schritte), benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -179,10 +181,7 @@ void Gross(benchmark::State& state, Gross_Lauf& lauf) {
   std::vector<uint8_t> rgb;
   uint64_t schritte = 0;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    Attraktor_Rendern(farn.m, farn.abb, farn.pal, opt, rgb, &schritte);
-    const double sek = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    lauf.ganz.push_back(schritte / sek);
+    lauf.ganz.push_back(Einmal_Rendern(farn, opt, rgb, schritte));
     lauf.zeichnen.push_back(schritte / st.sek_zeichnen);
   }
   state.counters["steps/s"] = benchmark::Counter(double(schritte), benchmark::Counter::kIsIterationInvariantRate);

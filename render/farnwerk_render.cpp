@@ -333,6 +333,15 @@ int Mfs_laden(const Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb, Bild_Ei
   return Bilder_zeigen(a, inhalt.Bilder, inhalt.Ansicht, m, abb, bild);
 }
 
+// The system asked for by name, or without a name the first the reader found usable; none when
+// there is no such system.
+template <class System>
+const System* System_Waehlen(const std::vector<System>& systeme, const std::string& name) {
+  for (const System& s : systeme)
+    if (name.empty() ? s.Fehler.empty() : platform::Utf8FromCp437(s.Name) == name) return &s;
+  return nullptr;
+}
+
 // One system of an .ifs file as the editor imports it: region A, its frame fitted around the
 // attractor. A system the import refuses as unbounded is refused here too, as nothing to draw.
 int Ifs_laden(const Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb) {
@@ -340,13 +349,7 @@ int Ifs_laden(const Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb) {
   std::string meldung;
   if (!IFS_Datei_Lesen(a.eingabe, datei, meldung))
     return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
-  const IFS_System* sys = nullptr;
-  for (const IFS_System& s : datei.Systeme) {
-    if (a.system.empty() ? s.Fehler.empty() : platform::Utf8FromCp437(s.Name) == a.system) {
-      sys = &s;
-      break;
-    }
-  }
+  const IFS_System* sys = System_Waehlen(datei.Systeme, a.system);
   if (!sys)
     return Fehler(kDateifehler, "\"" + a.eingabe + "\": " +
                                     (a.system.empty() ? std::string("kein brauchbares System")
@@ -373,13 +376,7 @@ int Flame_Bilder_laden(const Aufruf& a, std::vector<std::vector<uint8_t>>& bilde
   std::string meldung;
   if (!Flame_Datei_Lesen(a.eingabe, datei, meldung))
     return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
-  const Flame_System* sys = nullptr;
-  for (const Flame_System& s : datei.Systeme) {
-    if (a.system.empty() ? s.Fehler.empty() : platform::Utf8FromCp437(s.Name) == a.system) {
-      sys = &s;
-      break;
-    }
-  }
+  const Flame_System* sys = System_Waehlen(datei.Systeme, a.system);
   if (!sys)
     return Fehler(kDateifehler, "\"" + a.eingabe + "\": " +
                                     (a.system.empty() ? "keine brauchbare Flamme: " + platform::Utf8FromCp437(datei.Systeme[0].Fehler)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "font_dir.h"
 #include "platform/cp437.h"
 #include "platform/fonts.h"
 #include "platform/graph.h"
@@ -19,12 +20,7 @@ using namespace farnwerk::platform;
 
 namespace {
 
-std::string FontDir() {
-#ifdef FARNWERK_RUN_DIR
-  if (fs::exists(FARNWERK_RUN_DIR "/bgi/rowmans.jhf")) return FARNWERK_RUN_DIR "/bgi";
-#endif
-  return "/usr/share/hershey-fonts";
-}
+using farnwerk::test::FontDir;
 
 std::vector<uint8_t> Snapshot() { return {ScreenPixels(), ScreenPixels() + ScreenWidth * ScreenHeight}; }
 

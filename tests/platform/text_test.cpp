@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "font_dir.h"
 #include "platform/cp437.h"
 #include "platform/fonts.h"
 #include "platform/graph.h"
@@ -18,12 +19,7 @@ using namespace farnwerk::platform;
 
 namespace {
 
-std::string FontDir() {
-#ifdef FARNWERK_RUN_DIR
-  if (fs::exists(FARNWERK_RUN_DIR "/bgi/rowmans.jhf")) return FARNWERK_RUN_DIR "/bgi";
-#endif
-  return "/usr/share/hershey-fonts";
-}
+using farnwerk::test::FontDir;
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -39,23 +39,22 @@ struct Testbereich {
     rec.Rahmen.Koeff = {rahmen.a, rahmen.b, rahmen.c, rahmen.d, rahmen.e, rahmen.f};
   }
   Funktions_Rec& Linear(Affin A, double p, char von = 0, uint8_t farbe = 128) {
-    const int j = ++rec.Anzahl_Fkt;
-    lin[j] = {A.a, A.b, A.c, A.d, A.e, A.f};
-    fkt[j].Nummer = static_cast<uint8_t>(j);
-    fkt[j].Linear = true;
-    fkt[j].Lin = &lin[j];
-    fkt[j].Bereich = von ? von : rec.Buchstabe;
-    fkt[j].Wahrscheinlichkeit = p;
-    fkt[j].Farbe = farbe;
-    rec.Funktion[j] = &fkt[j];
-    return fkt[j];
+    Funktions_Rec& f = Anhaengen(true, p, von, farbe);
+    lin[f.Nummer] = {A.a, A.b, A.c, A.d, A.e, A.f};
+    f.Lin = &lin[f.Nummer];
+    return f;
   }
   Funktions_Rec& Gitter(const NL_Koeff& N, double p, char von = 0, uint8_t farbe = 128) {
+    Funktions_Rec& f = Anhaengen(false, p, von, farbe);
+    nl[f.Nummer] = N;
+    f.NL = &nl[f.Nummer];
+    return f;
+  }
+  // The next function of the region, its coefficients still to be set by the caller.
+  Funktions_Rec& Anhaengen(bool linear, double p, char von, uint8_t farbe) {
     const int j = ++rec.Anzahl_Fkt;
-    nl[j] = N;
     fkt[j].Nummer = static_cast<uint8_t>(j);
-    fkt[j].Linear = false;
-    fkt[j].NL = &nl[j];
+    fkt[j].Linear = linear;
     fkt[j].Bereich = von ? von : rec.Buchstabe;
     fkt[j].Wahrscheinlichkeit = p;
     fkt[j].Farbe = farbe;

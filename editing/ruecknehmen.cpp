@@ -78,7 +78,8 @@ void Gehen(bool (*gehen)(Verlauf_Umzug&), bool zurueck) {
   if (!gehen(u)) return;
   if (art == Art_Modell_Ersetzt && Nach_Ersetzen_Uebergangen != nullptr) Nach_Ersetzen_Uebergangen();
   Punkte_nach(u);
-  Arbeitsfeld_Neu_Zeichnen();
+  // Most steps move a few frames: only their rectangle is redrawn, the screen as a fresh redraw.
+  Arbeitsfeld_Auffrischen();
   Tafel_Neu_Zeichnen();
   Rahmen_Neu = false;  // the work area is whole again
 }

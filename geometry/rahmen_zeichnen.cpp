@@ -3,9 +3,12 @@
 // behind. Erasing takes the same path in colour 0, so it removes exactly what was drawn.
 #include "geometry/rahmen_zeichnen.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "screen/layout.h"
 #include "model/modell.h"
@@ -114,6 +117,153 @@ void Arbeitsfeld_Neu_Zeichnen() {
   Arbeitsrand_zeichnen();
   const uint8_t f = Aktiver_Bereich != 0 && Arbeitsbereich != nullptr ? Aktive_Fkt[Aktiver_Bereich] : 0;
   Arbeitsbereich_zeichnen(Aktiver_Bereich, f, true, true);
+}
+
+namespace {
+
+// What the fresh redraw paints for one slot, in work-area pixels with the styles that choose the
+// colours: two slots with equal lists are painted alike, so a slot whose list stayed the same
+// needs no redraw. The box: the pixels the list can touch (shadow and fixed-point marks included).
+struct Slot_Liste {
+  std::vector<int32_t> werte;
+  int64_t x1 = 1, y1 = 1, x2 = 0, y2 = 0;  // empty
+};
+
+void Punkte_dazu(Slot_Liste& l, const Rahmen_Punkt* p, int n, int rand) {
+  for (int k = 0; k < n; ++k) {
+    const int32_t px = Pixel_X(p[k].x), py = Pixel_Y(p[k].y);
+    l.werte.push_back(px);
+    l.werte.push_back(py);
+    if (l.x1 > l.x2) {
+      l.x1 = l.x2 = px;
+      l.y1 = l.y2 = py;
+    }
+    l.x1 = std::min<int64_t>(l.x1, int64_t(px) - rand);
+    l.x2 = std::max<int64_t>(l.x2, int64_t(px) + rand);
+    l.y1 = std::min<int64_t>(l.y1, int64_t(py) - rand);
+    l.y2 = std::max<int64_t>(l.y2, int64_t(py) + rand);
+  }
+}
+
+// Slot i's region frame and function j as Bereichsrahmen_zeichnen and Fktrahmen_zeichnen draw them.
+void Bereich_dazu(Slot_Liste& l, const Rahmen_Slot& s, bool aktiv) {
+  if (!s.Zeige_Bereich || !s.Bereichsrahmen) return;
+  l.werte.push_back(aktiv ? 1 : 0);
+  Punkte_dazu(l, s.Bereichsrahmen.get(), Rahmen_Punkte, 1);  // the shadow lies one pixel further
+}
+
+void Fkt_dazu(Slot_Liste& l, const Rahmen_Slot& s, uint8_t j, bool aktiv) {
+  if (!Gueltig(j) || !s.Zeige_Bereich || !s.Zeige_Fkt) return;
+  if (s.Fktrahmen[j]) {
+    l.werte.push_back(aktiv ? 3 : 2);
+    Punkte_dazu(l, s.Fktrahmen[j].get(), Rahmen_Punkte, 0);
+    if (s.Zeige_Fixpunkt && s.Fixpunkt_da[j]) Punkte_dazu(l, &s.Fixpunkte[j], 1, kFixpunktRadius);
+  } else if (s.NL_Gitter[j]) {
+    l.werte.push_back(aktiv ? 5 : 4);
+    Punkte_dazu(l, s.NL_Gitter[j].get(), Gitter_Punkte, 0);
+  }
+}
+
+// The lists of Arbeitsfeld_Neu_Zeichnen's calls, slot by slot (the active items drawn again on
+// top belong to their slot).
+void Listen_nehmen(Slot_Liste (&l)[16]) {
+  const uint8_t r = Aktiver_Bereich;
+  const uint8_t f = r != 0 && Arbeitsbereich != nullptr ? Aktive_Fkt[r] : 0;
+  const uint8_t slots = r == 0 ? 0 : Rahmen_Slots_belegt();
+  for (uint8_t i = 1; i <= 15; ++i) {
+    Slot_Liste& L = l[i];
+    L.werte.clear();
+    L.x1 = L.y1 = 1;
+    L.x2 = L.y2 = 0;
+    if (r == 0) continue;
+    const Rahmen_Slot& s = Rahmen_Tab[i];
+    if (i <= slots) {
+      Bereich_dazu(L, s, i == r);
+      const uint8_t eintraege = Rahmen_Eintraege(i);
+      for (uint8_t j = 1; j <= eintraege; ++j) Fkt_dazu(L, s, j, i == r && j == f);
+    }
+    if (i == r) {
+      L.werte.push_back(-1);
+      Bereich_dazu(L, s, true);
+      Fkt_dazu(L, s, f, true);
+    }
+  }
+}
+
+// The work area (border included) as the last Arbeitsfeld_Auffrischen left it, and its lists.
+struct Gemalt {
+  bool gueltig = false;
+  int x1 = 0, y1 = 0, x2 = -1, y2 = -1;  // absolute screen rectangle of the copy
+  std::vector<uint8_t> pixel;
+  Slot_Liste listen[16];
+};
+
+Gemalt& Zuletzt() {
+  static Gemalt g;
+  return g;
+}
+
+bool Zeigt_Kopie(const Gemalt& g) {
+  if (!g.gueltig || g.x1 != Arbeit_Links || g.y1 != Kopf_Hoehe || g.x2 != x || g.y2 != y - Streifen) return false;
+  const uint8_t* schirm = pf::ScreenPixels();
+  const size_t breite = size_t(g.x2 - g.x1 + 1);
+  for (int row = g.y1; row <= g.y2; ++row)
+    if (std::memcmp(schirm + size_t(row) * pf::ScreenWidth + g.x1, g.pixel.data() + size_t(row - g.y1) * breite,
+                    breite) != 0)
+      return false;
+  return true;
+}
+
+void Kopie_nehmen(Gemalt& g, int x1, int y1, int x2, int y2) {
+  const uint8_t* schirm = pf::ScreenPixels();
+  const size_t breite = size_t(g.x2 - g.x1 + 1);
+  for (int row = y1; row <= y2; ++row)
+    std::memcpy(g.pixel.data() + size_t(row - g.y1) * breite + size_t(x1 - g.x1),
+                schirm + size_t(row) * pf::ScreenWidth + x1, size_t(x2 - x1 + 1));
+}
+
+}  // namespace
+
+void Arbeitsfeld_Auffrischen() {
+  Gemalt& g = Zuletzt();
+  Slot_Liste neu[16];
+  Listen_nehmen(neu);
+  if (!Zeigt_Kopie(g)) {
+    Arbeitsfeld_Neu_Zeichnen();
+    g.x1 = Arbeit_Links;
+    g.y1 = Kopf_Hoehe;
+    g.x2 = x;
+    g.y2 = y - Streifen;
+    g.pixel.assign(size_t(g.x2 - g.x1 + 1) * size_t(g.y2 - g.y1 + 1), 0);
+    Kopie_nehmen(g, g.x1, g.y1, g.x2, g.y2);
+    for (int i = 1; i <= 15; ++i) g.listen[i] = std::move(neu[i]);
+    g.gueltig = true;
+    return;
+  }
+  // The rectangle over the old and new places of every slot that changed, in work-area pixels.
+  int64_t dx1 = 1, dy1 = 1, dx2 = 0, dy2 = 0;
+  auto dazu = [&](const Slot_Liste& l) {
+    if (l.x1 > l.x2) return;
+    if (dx1 > dx2) {
+      dx1 = l.x1, dy1 = l.y1, dx2 = l.x2, dy2 = l.y2;
+      return;
+    }
+    dx1 = std::min(dx1, l.x1), dy1 = std::min(dy1, l.y1), dx2 = std::max(dx2, l.x2), dy2 = std::max(dy2, l.y2);
+  };
+  for (int i = 1; i <= 15; ++i) {
+    if (neu[i].werte == g.listen[i].werte) continue;
+    dazu(g.listen[i]);
+    dazu(neu[i]);
+    g.listen[i] = std::move(neu[i]);
+  }
+  if (dx1 > dx2) return;  // the screen already shows it
+  const int64_t ax1 = std::max<int64_t>(g.x1, dx1 + Arbeit_Links), ax2 = std::min<int64_t>(g.x2, dx2 + Arbeit_Links);
+  const int64_t ay1 = std::max<int64_t>(g.y1, dy1 + Kopf_Hoehe), ay2 = std::min<int64_t>(g.y2, dy2 + Kopf_Hoehe);
+  if (ax1 > ax2 || ay1 > ay2) return;  // all of it outside the work area
+  pf::LimitDrawing(int(ax1), int(ay1), int(ax2), int(ay2));
+  Arbeitsfeld_Neu_Zeichnen();
+  pf::UnlimitDrawing();
+  Kopie_nehmen(g, int(ax1), int(ay1), int(ax2), int(ay2));
 }
 
 void Arbeitsbereich_loeschen() {

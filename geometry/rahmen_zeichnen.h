@@ -20,6 +20,10 @@ void Arbeitsbereich_zeichnen(uint8_t r, uint8_t f, bool region_solid, bool fkt_s
 // The work area cleared, its border and every frame drawn, the working region and its active
 // function solid.
 void Arbeitsfeld_Neu_Zeichnen();
+// The same screen as Arbeitsfeld_Neu_Zeichnen. When the work area still holds exactly what the
+// last call drew, only the rectangle over the slots whose frames changed since (their old and
+// new places) is cleared and redrawn, every frame clipped to it; otherwise all is redrawn.
+void Arbeitsfeld_Auffrischen();
 void Fktrahmen_loeschen(uint8_t r);
 void Fixpunkte_loeschen(uint8_t r);
 // The corner 0..3 nearest the work area's bottom-left corner (lowest index on a tie), and

@@ -62,6 +62,8 @@ struct GraphState {
   uint8_t screen[ScreenWidth * ScreenHeight];
   Rgb6 palette[256];
   uint64_t generation = 0;
+  bool limited = false;
+  int limX1 = 0, limY1 = 0, limX2 = 0, limY2 = 0;
   bool open = false;
   int result = grOk;
   DetectFunc detect = nullptr;
@@ -107,6 +109,7 @@ void DefaultDrawingState() {
   g.fillColor = 15;
   g.vp = ViewPortType{0, 0, ScreenWidth - 1, ScreenHeight - 1, true};
   g.cpX = g.cpY = 0;
+  g.limited = false;
 }
 
 int ClampToInt(i64 v) {
@@ -117,9 +120,17 @@ ClipRect ScreenRect() { return {0, 0, ScreenWidth - 1, ScreenHeight - 1}; }
 
 // Where drawing may reach: the viewport with clipping on, the screen without.
 ClipRect DrawClip() {
-  if (!g.vp.clip) return ScreenRect();
-  return {std::max<i64>(g.vp.x1, 0), std::max<i64>(g.vp.y1, 0),
-          std::min<i64>(g.vp.x2, ScreenWidth - 1), std::min<i64>(g.vp.y2, ScreenHeight - 1)};
+  ClipRect c = ScreenRect();
+  if (g.vp.clip)
+    c = {std::max<i64>(g.vp.x1, 0), std::max<i64>(g.vp.y1, 0),
+         std::min<i64>(g.vp.x2, ScreenWidth - 1), std::min<i64>(g.vp.y2, ScreenHeight - 1)};
+  if (g.limited) {
+    c.x1 = std::max<i64>(c.x1, g.limX1);
+    c.y1 = std::max<i64>(c.y1, g.limY1);
+    c.x2 = std::min<i64>(c.x2, g.limX2);
+    c.y2 = std::min<i64>(c.y2, g.limY2);
+  }
+  return c;
 }
 
 i64 AbsX(int x) { return static_cast<i64>(g.vp.x1) + x; }
@@ -279,6 +290,29 @@ void SetViewPort(int x1, int y1, int x2, int y2, bool clip) {
 }
 
 void GetViewSettings(ViewPortType& vp) { vp = g.vp; }
+
+void LimitDrawing(int x1, int y1, int x2, int y2) {
+  if (x1 > x2 || y1 > y2) {  // an empty limit would draw nothing anywhere: refused
+    g.result = grError;
+    return;
+  }
+  g.limited = true;
+  g.limX1 = x1;
+  g.limY1 = y1;
+  g.limX2 = x2;
+  g.limY2 = y2;
+}
+
+void UnlimitDrawing() { g.limited = false; }
+
+bool DrawingLimit(int& x1, int& y1, int& x2, int& y2) {
+  if (!g.limited) return false;
+  x1 = g.limX1;
+  y1 = g.limY1;
+  x2 = g.limX2;
+  y2 = g.limY2;
+  return true;
+}
 
 // 5. Rasterisers -------------------------------------------------------------------------------
 namespace {
@@ -701,7 +735,10 @@ std::vector<std::pair<i64, i64>> AbsPoints(int numPoints, const PointType* point
 // 6. Public drawing calls ----------------------------------------------------------------------
 
 void ClearViewPort() {
-  FillRect(g.vp.x1, g.vp.y1, g.vp.x2, g.vp.y2, ScreenRect(), 0);
+  ClipRect c = ScreenRect();
+  if (g.limited) c = {std::max<i64>(g.limX1, 0), std::max<i64>(g.limY1, 0), std::min<i64>(g.limX2, c.x2),
+                      std::min<i64>(g.limY2, c.y2)};
+  FillRect(g.vp.x1, g.vp.y1, g.vp.x2, g.vp.y2, c, 0);
   g.cpX = g.cpY = 0;
   Touch();
 }

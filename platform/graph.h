@@ -85,6 +85,15 @@ void SetViewPort(int x1, int y1, int x2, int y2, bool clip);
 void GetViewSettings(ViewPortType& vp);
 void ClearViewPort();  // fills the viewport with colour 0, moves to (0, 0)
 void ClearDevice();    // whole screen colour 0, full-screen viewport, position (0, 0)
+// A rectangle of absolute screen coordinates (corners inclusive) that pixels, lines, circles,
+// polygons, bars, text and ClearViewPort are clipped to as well, over any viewport and without
+// moving its origin: a part of a picture is redrawn exactly as the whole would be there. Images
+// are not limited. Stays until lifted; InitGraph and ResetGraphics lift it. An empty rectangle is
+// refused (grError, nothing changes).
+void LimitDrawing(int x1, int y1, int x2, int y2);
+void UnlimitDrawing();
+// The limit in force, if any.
+bool DrawingLimit(int& x1, int& y1, int& x2, int& y2);
 
 // Drawing -------------------------------------------------------------------------------------
 void PutPixel(int x, int y, int color);

@@ -456,6 +456,12 @@ void DrawCached(int x, int y, const Metrics& m, const std::string& text, bool bo
     cx2 = std::min(vp.x2, ScreenWidth - 1);
     cy2 = std::min(vp.y2, ScreenHeight - 1);
   }
+  if (int lx1, ly1, lx2, ly2; DrawingLimit(lx1, ly1, lx2, ly2)) {
+    cx1 = std::max<int64_t>(cx1, lx1);
+    cy1 = std::max<int64_t>(cy1, ly1);
+    cx2 = std::min<int64_t>(cx2, lx2);
+    cy2 = std::min<int64_t>(cy2, ly2);
+  }
   // The reference point in absolute screen coordinates.
   const int64_t ox = static_cast<int64_t>(vp.x1) + x, oy = static_cast<int64_t>(vp.y1) + y;
   const bool vertical = settings.direction == VertDir;

@@ -121,45 +121,70 @@ void Arbeitsfeld_Neu_Zeichnen() {
 
 namespace {
 
-// What the fresh redraw paints for one slot, in work-area pixels with the styles that choose the
-// colours: two slots with equal lists are painted alike, so a slot whose list stayed the same
-// needs no redraw. The box: the pixels the list can touch (shadow and fixed-point marks included).
+// What the fresh redraw paints for one slot, item by item (a frame, a function's frame with its
+// fixed-point mark, a mesh), in work-area pixels with the styles that choose the colours: items
+// with equal values are painted alike. Each item's box holds the pixels it can touch (shadow and
+// fixed-point marks included).
+struct Kasten {
+  int64_t x1 = 1, y1 = 1, x2 = 0, y2 = 0;  // empty
+  bool leer() const { return x1 > x2; }
+  void dazu(const Kasten& k) {
+    if (k.leer()) return;
+    if (leer()) {
+      *this = k;
+      return;
+    }
+    x1 = std::min(x1, k.x1), y1 = std::min(y1, k.y1), x2 = std::max(x2, k.x2), y2 = std::max(y2, k.y2);
+  }
+};
+
 struct Slot_Liste {
   std::vector<int32_t> werte;
-  int64_t x1 = 1, y1 = 1, x2 = 0, y2 = 0;  // empty
+  std::vector<uint32_t> anfang;  // where each item's values begin
+  std::vector<Kasten> kaesten;   // each item's box
+  void leeren() {
+    werte.clear();
+    anfang.clear();
+    kaesten.clear();
+  }
+  void neues_teil(int32_t art) {
+    anfang.push_back(uint32_t(werte.size()));
+    kaesten.emplace_back();
+    werte.push_back(art);
+  }
+  uint32_t ende(size_t t) const { return t + 1 < anfang.size() ? anfang[t + 1] : uint32_t(werte.size()); }
+  Kasten alles() const {
+    Kasten k;
+    for (const Kasten& t : kaesten) k.dazu(t);
+    return k;
+  }
 };
 
 void Punkte_dazu(Slot_Liste& l, const Rahmen_Punkt* p, int n, int rand) {
-  for (int k = 0; k < n; ++k) {
-    const int32_t px = Pixel_X(p[k].x), py = Pixel_Y(p[k].y);
+  Kasten& k = l.kaesten.back();
+  for (int i = 0; i < n; ++i) {
+    const int32_t px = Pixel_X(p[i].x), py = Pixel_Y(p[i].y);
     l.werte.push_back(px);
     l.werte.push_back(py);
-    if (l.x1 > l.x2) {
-      l.x1 = l.x2 = px;
-      l.y1 = l.y2 = py;
-    }
-    l.x1 = std::min<int64_t>(l.x1, int64_t(px) - rand);
-    l.x2 = std::max<int64_t>(l.x2, int64_t(px) + rand);
-    l.y1 = std::min<int64_t>(l.y1, int64_t(py) - rand);
-    l.y2 = std::max<int64_t>(l.y2, int64_t(py) + rand);
+    k.dazu(Kasten{int64_t(px) - rand, int64_t(py) - rand, int64_t(px) + rand, int64_t(py) + rand});
   }
 }
 
-// Slot i's region frame and function j as Bereichsrahmen_zeichnen and Fktrahmen_zeichnen draw them.
+// A region frame and function j as Bereichsrahmen_zeichnen and Fktrahmen_zeichnen draw them.
 void Bereich_dazu(Slot_Liste& l, const Rahmen_Slot& s, bool aktiv) {
   if (!s.Zeige_Bereich || !s.Bereichsrahmen) return;
-  l.werte.push_back(aktiv ? 1 : 0);
+  l.neues_teil(aktiv ? 1 : 0);
   Punkte_dazu(l, s.Bereichsrahmen.get(), Rahmen_Punkte, 1);  // the shadow lies one pixel further
 }
 
 void Fkt_dazu(Slot_Liste& l, const Rahmen_Slot& s, uint8_t j, bool aktiv) {
   if (!Gueltig(j) || !s.Zeige_Bereich || !s.Zeige_Fkt) return;
   if (s.Fktrahmen[j]) {
-    l.werte.push_back(aktiv ? 3 : 2);
+    l.neues_teil(aktiv ? 3 : 2);
     Punkte_dazu(l, s.Fktrahmen[j].get(), Rahmen_Punkte, 0);
     if (s.Zeige_Fixpunkt && s.Fixpunkt_da[j]) Punkte_dazu(l, &s.Fixpunkte[j], 1, kFixpunktRadius);
   } else if (s.NL_Gitter[j]) {
-    l.werte.push_back(aktiv ? 5 : 4);
+    l.neues_teil(aktiv ? 5 : 4);
     Punkte_dazu(l, s.NL_Gitter[j].get(), Gitter_Punkte, 0);
   }
 }
@@ -172,9 +197,7 @@ void Listen_nehmen(Slot_Liste (&l)[16]) {
   const uint8_t slots = r == 0 ? 0 : Rahmen_Slots_belegt();
   for (uint8_t i = 1; i <= 15; ++i) {
     Slot_Liste& L = l[i];
-    L.werte.clear();
-    L.x1 = L.y1 = 1;
-    L.x2 = L.y2 = 0;
+    L.leeren();
     if (r == 0) continue;
     const Rahmen_Slot& s = Rahmen_Tab[i];
     if (i <= slots) {
@@ -183,7 +206,7 @@ void Listen_nehmen(Slot_Liste (&l)[16]) {
       for (uint8_t j = 1; j <= eintraege; ++j) Fkt_dazu(L, s, j, i == r && j == f);
     }
     if (i == r) {
-      L.werte.push_back(-1);
+      L.neues_teil(-1);  // the items on top
       Bereich_dazu(L, s, true);
       Fkt_dazu(L, s, f, true);
     }
@@ -226,7 +249,7 @@ void Kopie_nehmen(Gemalt& g, int x1, int y1, int x2, int y2) {
 
 void Arbeitsfeld_Auffrischen() {
   Gemalt& g = Zuletzt();
-  Slot_Liste neu[16];
+  static Slot_Liste neu[16];  // kept for its storage
   Listen_nehmen(neu);
   if (!Zeigt_Kopie(g)) {
     Arbeitsfeld_Neu_Zeichnen();
@@ -236,29 +259,34 @@ void Arbeitsfeld_Auffrischen() {
     g.y2 = y - Streifen;
     g.pixel.assign(size_t(g.x2 - g.x1 + 1) * size_t(g.y2 - g.y1 + 1), 0);
     Kopie_nehmen(g, g.x1, g.y1, g.x2, g.y2);
-    for (int i = 1; i <= 15; ++i) g.listen[i] = std::move(neu[i]);
+    for (int i = 1; i <= 15; ++i) std::swap(g.listen[i], neu[i]);
     g.gueltig = true;
     return;
   }
-  // The rectangle over the old and new places of every slot that changed, in work-area pixels.
-  int64_t dx1 = 1, dy1 = 1, dx2 = 0, dy2 = 0;
-  auto dazu = [&](const Slot_Liste& l) {
-    if (l.x1 > l.x2) return;
-    if (dx1 > dx2) {
-      dx1 = l.x1, dy1 = l.y1, dx2 = l.x2, dy2 = l.y2;
-      return;
-    }
-    dx1 = std::min(dx1, l.x1), dy1 = std::min(dy1, l.y1), dx2 = std::max(dx2, l.x2), dy2 = std::max(dy2, l.y2);
-  };
+  // The rectangle over the old and new places of every item that changed, in work-area pixels.
+  // Outside it both screens hold the same items drawn in the same order. A slot whose items no
+  // longer line up counts as changed as a whole.
+  Kasten d;
   for (int i = 1; i <= 15; ++i) {
-    if (neu[i].werte == g.listen[i].werte) continue;
-    dazu(g.listen[i]);
-    dazu(neu[i]);
-    g.listen[i] = std::move(neu[i]);
+    const Slot_Liste& alt = g.listen[i];
+    const Slot_Liste& jetzt = neu[i];
+    if (jetzt.werte == alt.werte) continue;
+    if (jetzt.anfang != alt.anfang) {
+      d.dazu(alt.alles());
+      d.dazu(jetzt.alles());
+    } else {
+      for (size_t t = 0; t < jetzt.anfang.size(); ++t)
+        if (!std::equal(jetzt.werte.begin() + jetzt.anfang[t], jetzt.werte.begin() + jetzt.ende(t),
+                        alt.werte.begin() + alt.anfang[t])) {
+          d.dazu(alt.kaesten[t]);
+          d.dazu(jetzt.kaesten[t]);
+        }
+    }
+    std::swap(g.listen[i], neu[i]);
   }
-  if (dx1 > dx2) return;  // the screen already shows it
-  const int64_t ax1 = std::max<int64_t>(g.x1, dx1 + Arbeit_Links), ax2 = std::min<int64_t>(g.x2, dx2 + Arbeit_Links);
-  const int64_t ay1 = std::max<int64_t>(g.y1, dy1 + Kopf_Hoehe), ay2 = std::min<int64_t>(g.y2, dy2 + Kopf_Hoehe);
+  if (d.leer()) return;  // the screen already shows it
+  const int64_t ax1 = std::max<int64_t>(g.x1, d.x1 + Arbeit_Links), ax2 = std::min<int64_t>(g.x2, d.x2 + Arbeit_Links);
+  const int64_t ay1 = std::max<int64_t>(g.y1, d.y1 + Kopf_Hoehe), ay2 = std::min<int64_t>(g.y2, d.y2 + Kopf_Hoehe);
   if (ax1 > ax2 || ay1 > ay2) return;  // all of it outside the work area
   pf::LimitDrawing(int(ax1), int(ay1), int(ax2), int(ay2));
   Arbeitsfeld_Neu_Zeichnen();

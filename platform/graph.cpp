@@ -525,6 +525,9 @@ void StyledLine(i64 x0, i64 y0, i64 x1, i64 y1, bool skipFirst = false, bool ski
     InsideLine(x0, y0, x1, y1, color, xorMode, LinePattern(), skipFirst, skipLast);
     return;
   }
+  // Both ends beyond one edge: no pixel of the line can be inside (a partial redraw clips most).
+  if ((x0 < c.x1 && x1 < c.x1) || (x0 > c.x2 && x1 > c.x2) || (y0 < c.y1 && y1 < c.y1) || (y0 > c.y2 && y1 > c.y2))
+    return;
   RasterLine(x0, y0, x1, y1, c, color, xorMode, LinePattern(), skipFirst, skipLast);
 }
 
@@ -660,6 +663,7 @@ std::vector<i64> circleOffsets;
 i64 offsetsRadius = -1;
 
 void RasterCircle(i64 cx, i64 cy, i64 r, const ClipRect& c, uint8_t color, bool xorMode) {
+  if (cx + r < c.x1 || cx - r > c.x2 || cy + r < c.y1 || cy - r > c.y2) return;  // wholly outside
   const bool inside = r > 0 && r <= kTableRadius && cx - r >= c.x1 && cx + r <= c.x2 && cy - r >= c.y1 &&
                       cy + r <= c.y2;
   if (plainRasterisers || !inside) {

@@ -368,6 +368,130 @@ TEST_F(UndoTest, ReferencesToAnAddedRegionGoBackFirst) {
   Stimmig();
 }
 
+// Going back and forward redraws only what changed when the screen still holds the last redraw;
+// every press, one after the other with nothing drawn between, must leave the screen of a fresh
+// redraw, wherever the changed frames lie against the others and the work area's edge.
+struct Teilfall {
+  const char* name;
+  std::vector<int> fkts;                 // functions of each region, added in order
+  std::function<void()> anordnen;        // the layout before the history starts
+  std::vector<std::function<void()>> gesten;
+};
+
+// The working region's active function set to K, its frame recomputed, as a drag leaves it.
+void Fkt_Setzen(const Lin_Koeff& K) {
+  Funktions_Rec& F = *Arbeitsbereich->Funktion[Aktive_Fkt[Aktiver_Bereich]];
+  *F.Lin = K;
+  Fktrahmen_berechnen(Aktiver_Bereich, F.Nummer, Arbeitsbereich->Rahmen.Koeff, *F.Lin);
+  Rueck_Art = 3;
+}
+
+void Fkt_Schieben(double de, double df) {
+  Lin_Koeff K = *Arbeitsbereich->Funktion[Aktive_Fkt[Aktiver_Bereich]]->Lin;
+  K.e = real(double(K.e) + de);
+  K.f = real(double(K.f) + df);
+  Fkt_Setzen(K);
+}
+
+void Rahmen_Setzen(uint8_t r, const Lin_Koeff& R) {
+  ASSERT_TRUE(Bereich_Wechseln(r));
+  Arbeitsbereich->Rahmen.Koeff = R;
+  Bereich_Punkte_berechnen(*Arbeitsbereich, Aktiver_Bereich);
+}
+
+// The first corner of the active function's frame in screen pixels.
+int64_t Ecke_X() { return int64_t(Pixel_X(Fktpunkt_X(Aktiver_Bereich, Aktive_Fkt[Aktiver_Bereich], 0))) + Arbeit_Links; }
+
+// Two regions whose frames cross each other in the middle of the work area.
+void Ueberlappend() {
+  Rahmen_Setzen(1, {0.5, 0, 0, 0.5, 0.1, 0.1});
+  Rahmen_Setzen(2, {0.5, 0.1, -0.1, 0.5, 0.3, 0.2});
+}
+
+class Teilweise : public UndoTest, public ::testing::WithParamInterface<Teilfall> {};
+
+TEST_P(Teilweise, EveryPressInARowGivesTheScreenOfAFreshRedraw) {
+  const Teilfall& f = GetParam();
+  for (int n : f.fkts) {
+    Bereich_Hinzufuegen();
+    for (int j = 0; j < n; ++j) Fkt_Hinzufuegen();
+  }
+  if (f.anordnen) f.anordnen();
+  Start();
+  std::vector<std::vector<uint8_t>> bilder{Frisch()};
+  for (const auto& g : f.gesten) {
+    Geste(g);
+    Arbeitsfeld_Neu_Zeichnen();
+    Tafel_Neu_Zeichnen();
+    bilder.push_back(Frisch());
+  }
+  ASSERT_EQ(Verlauf_Zurueck_Moeglich(), f.gesten.size());
+  const size_t n = f.gesten.size();
+  auto Pruefen = [&](size_t i, const char* wohin) {
+    // Frisch() puts the screen back, so the next press finds it as the last one left it.
+    EXPECT_TRUE(Schirm() == bilder[i]) << wohin << " to step " << i;
+    EXPECT_TRUE(Schirm() == Frisch()) << wohin << " to step " << i;
+  };
+  for (size_t i = n; i-- > 0;) {
+    Ruecknehmen();
+    Pruefen(i, "back");
+  }
+  for (size_t i = 1; i <= n; ++i) {
+    Wiederholen();
+    Pruefen(i, "forward");
+  }
+  Ruecknehmen();
+  Pruefen(n - 1, "back again");
+  Wiederholen();
+  Pruefen(n, "forward again");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stellen, Teilweise,
+    ::testing::Values(
+        Teilfall{"FunctionMovedOverTheFramesOfAnotherRegion", {3, 3}, Ueberlappend,
+                 {[] { Fkt_Schieben(0.05, 0.03); }, [] { Fkt_Schieben(-0.2, -0.1); }, [] { Fkt_Schieben(0.01, 0); }}},
+        Teilfall{"WorkingRegionChangesBetweenSteps", {2, 2}, Ueberlappend,
+                 {[] { Fkt_Schieben(0.05, 0.03); },
+                  [] {
+                    ASSERT_TRUE(Bereich_Wechseln(1));
+                    Fkt_Schieben(-0.04, 0.02);
+                  },
+                  [] { Fkt_Schieben(0.1, 0.1); }}},
+        Teilfall{"RegionFrameMovesWithAllItsFunctions", {3, 2}, Ueberlappend,
+                 {[] {
+                    Arbeitsbereich->Rahmen.Koeff.e = real(double(Arbeitsbereich->Rahmen.Koeff.e) + 0.05);
+                    Bereich_Punkte_berechnen(*Arbeitsbereich, Aktiver_Bereich);
+                  },
+                  [] { Fkt_Schieben(0.02, 0.02); }}},
+        Teilfall{"FunctionMovedOverAndWhollyBeyondTheEdge", {2, 2}, Ueberlappend,
+                 {[] {
+                    // Over the right edge, then far beyond it.
+                    double de = 0.05;
+                    while (Ecke_X() < x - 5 && de < 1e6) Fkt_Schieben(de, 0), de *= 1.5;
+                  },
+                  [] { Fkt_Schieben(1e4, 1e4); }, [] { Fkt_Schieben(-2e4, -1e4); }}},
+        Teilfall{"FixedPointMarkGoesAndComes", {2, 2}, Ueberlappend,
+                 {[] { Fkt_Setzen({1, 0, 0, 1, 0.05, 0.02}); },  // a shift: no fixed point
+                  [] { Fkt_Setzen({0.4, 0.1, -0.1, 0.4, 0.3, 0.1}); }, [] { Fkt_Setzen({0.4, 0.1, -0.1, 0.4, 0.32, 0.1}); }}},
+        Teilfall{"ActiveFunctionChangesWithAddedFunctions", {2, 2}, Ueberlappend,
+                 {[] { Fkt_Hinzufuegen(); }, [] { Fkt_Schieben(0.03, 0.03); }, [] { Fkt_Hinzufuegen(); },
+                  [] { Fkt_Loeschen(); }}},
+        Teilfall{"HiddenFunctionsAndFixedPoints", {2, 2},
+                 [] {
+                   Ueberlappend();
+                   Schalter_setzen(1, 0b101);  // region 1: no function frames
+                   Schalter_setzen(2, 0b011);  // region 2: no fixed points
+                 },
+                 {[] { Fkt_Schieben(0.05, 0.03); },
+                  [] {
+                    ASSERT_TRUE(Bereich_Wechseln(1));
+                    Fkt_Schieben(0.05, 0.03);
+                  }}},
+        Teilfall{"AddedAndDeletedRegion", {2, 2}, Ueberlappend,
+                 {[] { Bereich_Hinzufuegen(); }, [] { Fkt_Hinzufuegen(); }, [] { Bereich_Loeschen(); }}}),
+    [](const ::testing::TestParamInfo<Teilfall>& i) { return std::string(i.param.name); });
+
 // A frame lying on the work area's border: the redraw after undo draws the border whole again.
 TEST_F(UndoTest, UndoOfARegionOnTheBorderRepairsTheBorder) {
   Aufbauen({1});

@@ -201,3 +201,80 @@ TEST_F(FastPathsTest, CirclesOfManyRadiiInsideAndAcrossTheClip) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drawing limited to a rectangle equals the whole drawing inside it and leaves the rest alone,
+// through the plain and the fast paths and under a viewport whose origin the limit must not move:
+// a part of the screen redrawn under a limit is the whole redraw there.
+TEST_F(FastPathsTest, DrawingLimitedToARectangleIsTheWholeDrawingThere) {
+  struct Fall { const char* name; std::function<void()> draw; };
+  const Fall faelle[] = {
+      {"dashed and solid lines, far-off ends",
+       [] {
+         SetLineStyle(DashedLn, 0, NormWidth);
+         for (int k = 0; k < 40; ++k) Line(-300 + 23 * k, -50 + 7 * k, 500 - 11 * k, 400 - 13 * k);
+         SetLineStyle(SolidLn, 0, NormWidth);
+         for (int k = 0; k < 40; ++k) Line(17 * k - 100, 9 * k, 300 - 5 * k, -200 + 19 * k);
+         Line(INT_MIN, 10, INT_MAX, 200);
+         const PointType p[5] = {{10, 10}, {400, 30}, {380, 300}, {20, 280}, {10, 10}};
+         DrawPoly(5, p);
+       }},
+      {"circles", [] { for (int k = 0; k < 30; ++k) Circle(13 * k, 11 * k, 2 + k % 9); }},
+      {"bars and pixels",
+       [] {
+         SetFillStyle(SolidFill, 44);
+         Bar(50, 40, 260, 190);
+         for (int k = 0; k < 200; ++k) PutPixel(3 * k, 2 * k, 77);
+       }},
+      {"text", [] {
+         SetTextStyle(SmallFont, HorizDir, 5);
+         for (int k = 0; k < 12; ++k) OutTextXY(7 * k, 19 * k, Cp437("Wahrscheinlichkeit ÄÖÜ 0.25"));
+       }},
+      {"viewport cleared", [] { ClearViewPort(); }},
+  };
+  struct Grenze { int x1, y1, x2, y2; };
+  const Grenze grenzen[] = {{150, 120, 330, 260}, {0, 0, 799, 599}, {240, 200, 240, 200}, {700, 500, 799, 599}};
+  for (bool plain : {true, false})
+    for (const Fall& f : faelle)
+      for (const Grenze& l : grenzen) {
+        UsePlainRasterisers(plain);
+        Background();
+        SetViewPort(100, 80, 600, 450, true);
+        SetColor(63);
+        f.draw();
+        const std::vector<uint8_t> ganz = Snapshot();
+        Background();
+        const std::vector<uint8_t> vorher = Snapshot();
+        SetViewPort(100, 80, 600, 450, true);
+        SetColor(63);
+        LimitDrawing(l.x1, l.y1, l.x2, l.y2);
+        f.draw();
+        UnlimitDrawing();
+        const std::vector<uint8_t> teil = Snapshot();
+        UsePlainRasterisers(false);
+        size_t falsch = 0;
+        for (int y = 0; y < ScreenHeight; ++y)
+          for (int x = 0; x < ScreenWidth; ++x) {
+            const size_t i = size_t(y) * ScreenWidth + x;
+            const bool drin = x >= l.x1 && x <= l.x2 && y >= l.y1 && y <= l.y2;
+            falsch += teil[i] != (drin ? ganz[i] : vorher[i]);
+          }
+        EXPECT_EQ(falsch, 0u) << f.name << (plain ? " (plain)" : " (fast)") << " limited to (" << l.x1 << ","
+                              << l.y1 << ")-(" << l.x2 << "," << l.y2 << ")";
+      }
+}
+
+TEST_F(FastPathsTest, AnEmptyLimitIsRefusedAndTheLimitIsLifted) {
+  LimitDrawing(10, 10, 5, 20);
+  EXPECT_EQ(GraphResult(), grError);
+  int x1, y1, x2, y2;
+  EXPECT_FALSE(DrawingLimit(x1, y1, x2, y2));
+  LimitDrawing(10, 10, 20, 20);
+  ASSERT_TRUE(DrawingLimit(x1, y1, x2, y2));
+  EXPECT_EQ(x2, 20);
+  ResetGraphics();
+  EXPECT_FALSE(DrawingLimit(x1, y1, x2, y2)) << "a reset lifts the limit";
+}
+
+}  // namespace

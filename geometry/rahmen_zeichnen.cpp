@@ -213,6 +213,54 @@ void Listen_nehmen(Slot_Liste (&l)[16]) {
   }
 }
 
+bool Schneidet(const Kasten& a, const Kasten& b) {
+  return !a.leer() && !b.leer() && a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
+}
+
+// Arbeitsbereich_zeichnen's calls of a fresh redraw, in its order, but only for the items whose
+// box meets d (work-area pixels): the others have no pixel there. False when the lists do not
+// match the slots (then nothing may be left out).
+bool Teile_zeichnen(const Slot_Liste (&l)[16], const Kasten& d) {
+  const uint8_t r = Aktiver_Bereich;
+  if (r == 0) return true;
+  const uint8_t f = Arbeitsbereich != nullptr ? Aktive_Fkt[r] : 0;
+  const uint8_t slots = Rahmen_Slots_belegt();
+  auto bereich_da = [](const Rahmen_Slot& s) { return s.Zeige_Bereich && s.Bereichsrahmen; };
+  auto fkt_da = [](const Rahmen_Slot& s, uint8_t j) {
+    return Gueltig(j) && s.Zeige_Bereich && s.Zeige_Fkt && (s.Fktrahmen[j] || s.NL_Gitter[j]);
+  };
+  size_t t_r = 0;  // where the items on top begin in slot r's list
+  for (uint8_t i = 1; i <= 15; ++i) {
+    const Slot_Liste& L = l[i];
+    const Rahmen_Slot& s = Rahmen_Tab[i];
+    size_t t = 0;
+    auto trifft = [&] { return t < L.kaesten.size() && Schneidet(L.kaesten[t++], d); };
+    if (i <= slots) {
+      if (bereich_da(s) && trifft()) Bereichsrahmen_zeichnen(i, true, i == r, true);
+      const uint8_t eintraege = Rahmen_Eintraege(i);
+      for (uint8_t j = 1; j <= eintraege; ++j)
+        if (fkt_da(s, j) && trifft()) Fktrahmen_zeichnen(i, j, true, i == r && j == f, true);
+    }
+    if (i == r) {
+      t_r = t;
+      continue;
+    }
+    if (t != L.kaesten.size()) return false;
+  }
+  // The active items once more, after every slot.
+  const Slot_Liste& L = l[r];
+  const Rahmen_Slot& s = Rahmen_Tab[r];
+  size_t t = t_r;
+  if (t >= L.anfang.size() || L.werte[L.anfang[t]] != -1) return false;
+  ++t;
+  auto trifft = [&] { return t < L.kaesten.size() && Schneidet(L.kaesten[t++], d); };
+  if (bereich_da(s) && trifft()) Bereichsrahmen_zeichnen(r, true, true, true);
+  if (fkt_da(s, f) && trifft()) Fktrahmen_zeichnen(r, f, true, true, true);
+  if (t != L.kaesten.size()) return false;
+  Zuruecksetzen();
+  return true;
+}
+
 // The work area (border included) as the last Arbeitsfeld_Auffrischen left it, and its lists.
 struct Gemalt {
   bool gueltig = false;
@@ -289,7 +337,10 @@ void Arbeitsfeld_Auffrischen() {
   const int64_t ay1 = std::max<int64_t>(g.y1, d.y1 + Kopf_Hoehe), ay2 = std::min<int64_t>(g.y2, d.y2 + Kopf_Hoehe);
   if (ax1 > ax2 || ay1 > ay2) return;  // all of it outside the work area
   pf::LimitDrawing(int(ax1), int(ay1), int(ax2), int(ay2));
-  Arbeitsfeld_Neu_Zeichnen();
+  Arbeitsbereich_loeschen();
+  Arbeitsrand_zeichnen();
+  if (!Teile_zeichnen(g.listen, Kasten{ax1 - Arbeit_Links, ay1 - Kopf_Hoehe, ax2 - Arbeit_Links, ay2 - Kopf_Hoehe}))
+    Arbeitsfeld_Neu_Zeichnen();  // cannot happen; all of it, to be sure
   pf::UnlimitDrawing();
   Kopie_nehmen(g, int(ax1), int(ay1), int(ax2), int(ay2));
 }

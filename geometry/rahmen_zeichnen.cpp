@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "screen/ansicht.h"
 #include "screen/layout.h"
 #include "model/modell.h"
 #include "platform/graph.h"
@@ -122,9 +123,10 @@ void Arbeitsfeld_Neu_Zeichnen() {
 namespace {
 
 // What the fresh redraw paints for one slot, item by item (a frame, a function's frame with its
-// fixed-point mark, a mesh), in work-area pixels with the styles that choose the colours: items
-// with equal values are painted alike. Each item's box holds the pixels it can touch (shadow and
-// fixed-point marks included).
+// fixed-point mark, a mesh): the points in frame units with the styles that choose the colours.
+// Under one view (scroll and work-area height) items with equal values are painted alike. Each
+// item's box holds the pixels it can touch (shadow and fixed-point marks included); boxes are
+// worked out only for slots that changed, mapping points to pixels being the dearer part.
 struct Kasten {
   int64_t x1 = 1, y1 = 1, x2 = 0, y2 = 0;  // empty
   bool leer() const { return x1 > x2; }
@@ -139,7 +141,7 @@ struct Kasten {
 };
 
 struct Slot_Liste {
-  std::vector<int32_t> werte;
+  std::vector<double> werte;
   std::vector<uint32_t> anfang;  // where each item's values begin
   std::vector<Kasten> kaesten;   // each item's box
   void leeren() {
@@ -149,7 +151,6 @@ struct Slot_Liste {
   }
   void neues_teil(int32_t art) {
     anfang.push_back(uint32_t(werte.size()));
-    kaesten.emplace_back();
     werte.push_back(art);
   }
   uint32_t ende(size_t t) const { return t + 1 < anfang.size() ? anfang[t + 1] : uint32_t(werte.size()); }
@@ -160,13 +161,26 @@ struct Slot_Liste {
   }
 };
 
-void Punkte_dazu(Slot_Liste& l, const Rahmen_Punkt* p, int n, int rand) {
-  Kasten& k = l.kaesten.back();
+void Punkte_dazu(Slot_Liste& l, const Rahmen_Punkt* p, int n) {
   for (int i = 0; i < n; ++i) {
-    const int32_t px = Pixel_X(p[i].x), py = Pixel_Y(p[i].y);
-    l.werte.push_back(px);
-    l.werte.push_back(py);
-    k.dazu(Kasten{int64_t(px) - rand, int64_t(py) - rand, int64_t(px) + rand, int64_t(py) + rand});
+    l.werte.push_back(p[i].x);
+    l.werte.push_back(p[i].y);
+  }
+}
+
+// The boxes of every item: a region frame's shadow lies one pixel further, a fixed-point mark
+// (a function frame's sixth point) reaches its radius.
+void Kaesten_berechnen(Slot_Liste& l) {
+  l.kaesten.assign(l.anfang.size(), Kasten{});
+  for (size_t t = 0; t < l.anfang.size(); ++t) {
+    const uint32_t a = l.anfang[t], e = l.ende(t);
+    const int art = int(l.werte[a]);
+    Kasten& k = l.kaesten[t];
+    for (uint32_t i = a + 1, n = 0; i + 1 < e; i += 2, ++n) {
+      const int rand = art <= 1 ? 1 : (art <= 3 && n == Rahmen_Punkte) ? kFixpunktRadius : 0;
+      const int64_t px = Pixel_X(l.werte[i]), py = Pixel_Y(l.werte[i + 1]);
+      k.dazu(Kasten{px - rand, py - rand, px + rand, py + rand});
+    }
   }
 }
 
@@ -174,18 +188,18 @@ void Punkte_dazu(Slot_Liste& l, const Rahmen_Punkt* p, int n, int rand) {
 void Bereich_dazu(Slot_Liste& l, const Rahmen_Slot& s, bool aktiv) {
   if (!s.Zeige_Bereich || !s.Bereichsrahmen) return;
   l.neues_teil(aktiv ? 1 : 0);
-  Punkte_dazu(l, s.Bereichsrahmen.get(), Rahmen_Punkte, 1);  // the shadow lies one pixel further
+  Punkte_dazu(l, s.Bereichsrahmen.get(), Rahmen_Punkte);
 }
 
 void Fkt_dazu(Slot_Liste& l, const Rahmen_Slot& s, uint8_t j, bool aktiv) {
   if (!Gueltig(j) || !s.Zeige_Bereich || !s.Zeige_Fkt) return;
   if (s.Fktrahmen[j]) {
     l.neues_teil(aktiv ? 3 : 2);
-    Punkte_dazu(l, s.Fktrahmen[j].get(), Rahmen_Punkte, 0);
-    if (s.Zeige_Fixpunkt && s.Fixpunkt_da[j]) Punkte_dazu(l, &s.Fixpunkte[j], 1, kFixpunktRadius);
+    Punkte_dazu(l, s.Fktrahmen[j].get(), Rahmen_Punkte);
+    if (s.Zeige_Fixpunkt && s.Fixpunkt_da[j]) Punkte_dazu(l, &s.Fixpunkte[j], 1);
   } else if (s.NL_Gitter[j]) {
     l.neues_teil(aktiv ? 5 : 4);
-    Punkte_dazu(l, s.NL_Gitter[j].get(), Gitter_Punkte, 0);
+    Punkte_dazu(l, s.NL_Gitter[j].get(), Gitter_Punkte);
   }
 }
 
@@ -265,6 +279,8 @@ bool Teile_zeichnen(const Slot_Liste (&l)[16], const Kasten& d) {
 struct Gemalt {
   bool gueltig = false;
   int x1 = 0, y1 = 0, x2 = -1, y2 = -1;  // absolute screen rectangle of the copy
+  int32_t scroll_x = 0, scroll_y = 0;      // the view the lists' points were mapped with
+  double hoehe = 0;
   std::vector<uint8_t> pixel;
   Slot_Liste listen[16];
 };
@@ -275,7 +291,9 @@ Gemalt& Zuletzt() {
 }
 
 bool Zeigt_Kopie(const Gemalt& g) {
-  if (!g.gueltig || g.x1 != Arbeit_Links || g.y1 != Kopf_Hoehe || g.x2 != x || g.y2 != y - Streifen) return false;
+  if (!g.gueltig || g.x1 != Arbeit_Links || g.y1 != Kopf_Hoehe || g.x2 != x || g.y2 != y - Streifen ||
+      g.scroll_x != Scroll_X || g.scroll_y != Scroll_Y || g.hoehe != Arbeit_Hoehe())
+    return false;
   const uint8_t* schirm = pf::ScreenPixels();
   const size_t breite = size_t(g.x2 - g.x1 + 1);
   for (int row = g.y1; row <= g.y2; ++row)
@@ -305,9 +323,15 @@ void Arbeitsfeld_Auffrischen() {
     g.y1 = Kopf_Hoehe;
     g.x2 = x;
     g.y2 = y - Streifen;
+    g.scroll_x = Scroll_X;
+    g.scroll_y = Scroll_Y;
+    g.hoehe = Arbeit_Hoehe();
     g.pixel.assign(size_t(g.x2 - g.x1 + 1) * size_t(g.y2 - g.y1 + 1), 0);
     Kopie_nehmen(g, g.x1, g.y1, g.x2, g.y2);
-    for (int i = 1; i <= 15; ++i) std::swap(g.listen[i], neu[i]);
+    for (int i = 1; i <= 15; ++i) {
+      Kaesten_berechnen(neu[i]);
+      std::swap(g.listen[i], neu[i]);
+    }
     g.gueltig = true;
     return;
   }
@@ -317,8 +341,9 @@ void Arbeitsfeld_Auffrischen() {
   Kasten d;
   for (int i = 1; i <= 15; ++i) {
     const Slot_Liste& alt = g.listen[i];
-    const Slot_Liste& jetzt = neu[i];
+    Slot_Liste& jetzt = neu[i];
     if (jetzt.werte == alt.werte) continue;
+    Kaesten_berechnen(jetzt);
     if (jetzt.anfang != alt.anfang) {
       d.dazu(alt.alles());
       d.dazu(jetzt.alles());

@@ -4,7 +4,6 @@
 // cost less than presenting the 800 x 600 screen once, so the picture keeps up with the hand at 60 Hz.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -17,6 +16,7 @@
 #include "geometry/tabelle.h"
 #include "model/heap.h"
 #include "model/modell.h"
+#include "bench/grafik.h"
 #include "platform/backend.h"
 #include "platform/graph.h"
 #include "platform/headless.h"
@@ -29,28 +29,12 @@ using namespace farnwerk;
 
 namespace {
 
-int Mode3() { return 3; }
-
-// The build's run directory (fonts in bgi/), beside this program's bench/ folder.
-std::string Lauf_Verzeichnis() {
-  char pfad[4096];
-  const ssize_t n = readlink("/proc/self/exe", pfad, sizeof pfad - 1);
-  if (n <= 0) return "run";
-  std::string p(pfad, size_t(n));
-  p = p.substr(0, p.rfind('/'));
-  return p.substr(0, p.rfind('/')) + "/run";
-}
-
 Lin_Koeff Koeff(double a, double b, double c, double d, double e, double f) { return {a, b, c, d, e, f}; }
 
 struct Szene {
   bool bereit = false;
   Szene() {
-    pf::UseBackend(pf::HeadlessBackend());
-    if (pf::InstallUserDriver("SVGA256", Mode3) < 0) return;
-    int driver = pf::Detect, mode = 0;
-    pf::InitGraph(driver, mode, Lauf_Verzeichnis() + "/bgi");
-    if (pf::GraphResult() != pf::grOk) return;
+    if (!bench::Grafik_Starten()) return;
     Layout_Berechnen_Fuer(799, 599);
     Ansicht_Start();
     Heap_Start();

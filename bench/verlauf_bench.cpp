@@ -6,7 +6,6 @@
 // presenting the 800 x 600 screen once (its conversion to ARGB), so Ctrl+Z held down keeps up.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -25,6 +24,7 @@
 #include "model/rueck.h"
 #include "model/verlauf.h"
 #include "mouse/mymouse.h"
+#include "bench/grafik.h"
 #include "platform/backend.h"
 #include "platform/graph.h"
 #include "platform/headless.h"
@@ -38,27 +38,11 @@ using namespace farnwerk;
 
 namespace {
 
-int Mode3() { return 3; }
-
-// The build's run directory (fonts in bgi/), beside this program's bench/ folder.
-std::string Lauf_Verzeichnis() {
-  char pfad[4096];
-  const ssize_t n = readlink("/proc/self/exe", pfad, sizeof pfad - 1);
-  if (n <= 0) return "run";
-  std::string p(pfad, size_t(n));
-  p = p.substr(0, p.rfind('/'));
-  return p.substr(0, p.rfind('/')) + "/run";
-}
-
 struct Szene {
   bool bereit = false;
   Szene() {
-    pf::UseBackend(pf::HeadlessBackend());
     pf::XmsReset(pf::XmsDefaultCapacityKB);
-    if (pf::InstallUserDriver("SVGA256", Mode3) < 0) return;
-    int driver = pf::Detect, mode = 0;
-    pf::InitGraph(driver, mode, Lauf_Verzeichnis() + "/bgi");
-    if (pf::GraphResult() != pf::grOk) return;
+    if (!bench::Grafik_Starten()) return;
     Layout_Berechnen_Fuer(799, 599);
     Ansicht_Start();
     Heap_Start();

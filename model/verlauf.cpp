@@ -55,6 +55,34 @@ struct Zustand {
 int Index(char c) { return c - 'A'; }
 bool Ist_Buchstabe(char c) { return c >= 'A' && c <= 'O'; }
 
+// The last image read from each position's block, with the block's stamp at the time: while
+// the stamp is the same the block holds those bytes, so the image need not be read again. The
+// working region (on the heap) is packed every time.
+struct Gelesen {
+  uint16_t handle = 0;
+  uint64_t stempel = 0;
+  Bild bild;
+};
+Gelesen g_gelesen[16];
+
+// The image of the region at position p (at most Bild_Puffer bytes); false when there is none.
+bool Bild_holen(uint8_t p, Bild& b) {
+  Gelesen& g = g_gelesen[p];
+  const bool geparkt = p != Aktiver_Bereich;
+  const uint16_t h = geparkt ? Bereich_Handle[p] : 0;
+  const uint64_t stempel = h != 0 ? XMS_Stempel(h) : 0;
+  if (stempel != 0 && g.handle == h && g.stempel == stempel) {
+    b = g.bild;
+    return true;
+  }
+  uint8_t puffer[Bild_Puffer];
+  const uint32_t n = Bereich_Bild_Holen(p, puffer);
+  if (n == 0) return false;
+  b.assign(puffer, puffer + n);
+  if (stempel != 0) g = Gelesen{h, stempel, b};
+  return true;
+}
+
 // The model as it is; false when a region cannot be read (then nothing is recorded).
 bool Zustand_nehmen(Zustand& z) {
   z = Zustand{};
@@ -69,13 +97,12 @@ bool Zustand_nehmen(Zustand& z) {
     k.Aktive_Fkt[i] = Aktive_Fkt[i];
     k.Frei[i] = Freie_Buchstaben[i];
   }
-  uint8_t bild[Bild_Puffer];
+  Bild bild;
   for (uint8_t p = 1; p <= k.Anzahl; ++p) {
-    const uint32_t n = Bereich_Bild_Holen(p, bild);
-    if (n == 0) return false;
+    if (!Bild_holen(p, bild)) return false;
     const char L = static_cast<char>(bild[0]);
     if (!Ist_Buchstabe(L) || !z.bild[Index(L)].empty()) return false;
-    z.bild[Index(L)].assign(bild, bild + n);
+    z.bild[Index(L)].swap(bild);
     k.Buchstabe[p] = L;
     k.Schalter[p] = Verlauf_Schalter != nullptr ? Verlauf_Schalter(p) : 7;
   }

@@ -96,6 +96,8 @@ void XMS_Kopieren(uint16_t Quelle, uintptr_t Quelloffset, uint16_t Ziel, uintptr
   XMS_Fehler = ok ? 0 : Fehler_Laenge;
 }
 
+uint64_t XMS_Stempel(uint16_t handle) { return platform::XmsBlockStamp(handle); }
+
 void XMS_Info() {
   using platform::Cp437;
   using platform::WriteLn;

@@ -20,6 +20,9 @@ void XMS_Freigeben(uint16_t handle);
 // Handle 0 is ordinary memory; then the offset is a pointer (pass reinterpret_cast<uintptr_t>(p)).
 void XMS_Kopieren(uint16_t Quelle, uintptr_t Quelloffset, uint16_t Ziel, uintptr_t Zieloffset,
                   uint32_t Worte);
+// Changes with every write into the block: equal stamps of a handle mean equal contents. 0 for a
+// handle not in use.
+uint64_t XMS_Stempel(uint16_t handle);
 // Clears the text screen and writes the store's report.
 void XMS_Info();
 // Packed decimal digits of a driver version to the value kept: 0x0302 -> 302.

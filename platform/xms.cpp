@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <set>
 #include <vector>
 
@@ -13,14 +12,23 @@ namespace farnwerk::platform {
 
 namespace {
 
+struct Block {
+  std::vector<uint8_t> bytes;  // size = KB * 1024
+  uint64_t stamp = 0;          // 0: the handle is not in use
+};
+
 struct XmsState {
   bool installed = true;
   uint32_t capacityKB = XmsDefaultCapacityKB;
   uint32_t usedKB = 0;
-  std::map<uint16_t, std::vector<uint8_t>> blocks;  // handle -> bytes (size = KB * 1024)
+  std::vector<Block> blocks;  // by handle (handle 0 is never given out), grown as handles are
+  uint32_t inUse = 0;
   std::set<uint16_t> released;  // handles below nextHandle that are free again
   uint32_t nextHandle = 1;      // the lowest handle never given out
 };
+
+// Never reset, so a stamp is never given twice in a run, whatever was reset or released between.
+uint64_t lastStamp = 0;
 
 XmsState& State() {
   static XmsState state;
@@ -38,18 +46,24 @@ uint16_t TakeHandle(XmsState& s) {
   return static_cast<uint16_t>(s.nextHandle++);
 }
 
+Block* Find(XmsState& s, uint16_t handle) {
+  if (handle == 0 || handle >= s.blocks.size()) return nullptr;
+  Block& b = s.blocks[handle];
+  return b.stamp != 0 ? &b : nullptr;
+}
+
 // Resolves one side of a move to a byte pointer, or nullptr when the range lies outside.
 uint8_t* Resolve(XmsState& s, uint16_t handle, uintptr_t offset, uint32_t bytes) {
   if (handle == 0) {
     return reinterpret_cast<uint8_t*>(offset);
   }
-  auto it = s.blocks.find(handle);
-  if (it == s.blocks.end()) return nullptr;
-  const uint64_t size = it->second.size();
+  Block* b = Find(s, handle);
+  if (b == nullptr) return nullptr;
+  const uint64_t size = b->bytes.size();
   if (static_cast<uint64_t>(offset) > size || static_cast<uint64_t>(bytes) > size - offset) {
     return nullptr;
   }
-  return it->second.data() + offset;
+  return b->bytes.data() + offset;
 }
 
 }  // namespace
@@ -74,7 +88,10 @@ uint16_t XmsAllocate(uint16_t kb) {
   if (!s.installed || kb == 0 || kb > s.capacityKB - s.usedKB) return 0;
   const uint16_t handle = TakeHandle(s);
   if (handle == 0) return 0;
-  s.blocks.emplace(handle, std::vector<uint8_t>(static_cast<size_t>(kb) * 1024, 0));
+  if (handle >= s.blocks.size()) s.blocks.resize(size_t(handle) + 1);
+  s.blocks[handle].bytes.assign(static_cast<size_t>(kb) * 1024, 0);
+  s.blocks[handle].stamp = ++lastStamp;
+  ++s.inUse;
   s.usedKB += kb;
   return handle;
 }
@@ -82,10 +99,11 @@ uint16_t XmsAllocate(uint16_t kb) {
 bool XmsFree(uint16_t handle) {
   XmsState& s = State();
   if (!s.installed) return false;
-  auto it = s.blocks.find(handle);
-  if (it == s.blocks.end()) return false;
-  s.usedKB -= static_cast<uint32_t>(it->second.size() / 1024);
-  s.blocks.erase(it);
+  Block* b = Find(s, handle);
+  if (b == nullptr) return false;
+  s.usedKB -= static_cast<uint32_t>(b->bytes.size() / 1024);
+  *b = Block{};
+  --s.inUse;
   s.released.insert(handle);
   return true;
 }
@@ -99,12 +117,14 @@ bool XmsMove(uint16_t srcHandle, uintptr_t srcOffset, uint16_t dstHandle, uintpt
   if (src == nullptr || dst == nullptr) return false;
   // memmove: a copy inside one block may overlap.
   if (bytes != 0) std::memmove(dst, src, bytes);
+  if (dstHandle != 0) s.blocks[dstHandle].stamp = ++lastStamp;
   return true;
 }
 
 void XmsReset(uint32_t capacityKB, bool installed) {
   XmsState& s = State();
   s.blocks.clear();
+  s.inUse = 0;
   s.released.clear();
   s.nextHandle = 1;
   s.usedKB = 0;
@@ -112,13 +132,17 @@ void XmsReset(uint32_t capacityKB, bool installed) {
   s.installed = installed;
 }
 
-uint32_t XmsBlocksInUse() { return static_cast<uint32_t>(State().blocks.size()); }
+uint32_t XmsBlocksInUse() { return State().inUse; }
 uint32_t XmsUsedKB() { return State().usedKB; }
 
 uint32_t XmsBlockSizeKB(uint16_t handle) {
-  const XmsState& s = State();
-  auto it = s.blocks.find(handle);
-  return it == s.blocks.end() ? 0 : static_cast<uint32_t>(it->second.size() / 1024);
+  const Block* b = Find(State(), handle);
+  return b == nullptr ? 0 : static_cast<uint32_t>(b->bytes.size() / 1024);
+}
+
+uint64_t XmsBlockStamp(uint16_t handle) {
+  const Block* b = Find(State(), handle);
+  return b == nullptr ? 0 : b->stamp;
 }
 
 }  // namespace farnwerk::platform

@@ -22,6 +22,11 @@ bool XmsFree(uint16_t handle);
 bool XmsMove(uint16_t srcHandle, uintptr_t srcOffset, uint16_t dstHandle, uintptr_t dstOffset,
              uint32_t bytes);
 
+// A number that changes with every write into the block (and is new for every block handed out,
+// also after a reset): two equal stamps of a handle mean its bytes are the same. 0 for a handle
+// not in use. Lets a reader keep what it read until the block is written again.
+uint64_t XmsBlockStamp(uint16_t handle);
+
 // Test and set-up hooks.
 void XmsReset(uint32_t capacityKB = XmsDefaultCapacityKB, bool installed = true);
 uint32_t XmsBlocksInUse();

@@ -158,6 +158,84 @@ TEST_F(VerlaufTest, StepsAheadGoTogether) {
   for (uint16_t f : fueller) pf::XmsFree(f);
 }
 
+// A parked region is read from its block only when the block was written since the last step;
+// a change made straight in the block (as a file service or a future command may) is a step all
+// the same, however the block came to hold it.
+// Region B at position 2, parked in its block, named n.
+void B_Schreiben(uint16_t handle, const char* n) {
+  Bereichs_Rec* B = Bereich_Neu();
+  B->Buchstabe = 'B';
+  B->Rahmen = Vorgaben.Def_Rahmen;
+  B->Name.set(n);
+  uint8_t bild[Bild_Puffer] = {};
+  const uint32_t laenge = Bereich_Bild_Schreiben(*B, bild);
+  Bereich_Baum_Freigeben(B);
+  XMS_Kopieren(0, reinterpret_cast<uintptr_t>(bild), handle, 0, (laenge + 1) / 2);
+}
+
+struct Parkfall {
+  const char* was;
+  void (*aendern)(uint16_t& handle);  // what happens to region B's block
+  bool schritt;
+};
+
+class Geparkt : public VerlaufTest, public ::testing::WithParamInterface<Parkfall> {
+ protected:
+  static std::string B_Name() {
+    uint8_t bild[Bild_Puffer] = {};
+    if (Bereich_Bild_Holen(2, bild) == 0) return "?";
+    return Bereichs_Rec_Lesen(bild).Name.str();
+  }
+};
+
+TEST_P(Geparkt, AChangeInTheBlockIsAStep) {
+  const Parkfall& f = GetParam();
+  Bereich_Handle[2] = XMS_Belegen(Bereich_KB);
+  B_Schreiben(Bereich_Handle[2], "b0");
+  Anzahl_Bereiche = 2;
+  Freie_Buchstaben[2] = ' ';
+  Verlauf_Leeren();
+  // Steps of the working region in between: B's image is taken from what was read before.
+  Aendern(1);
+  Aendern(2);
+  f.aendern(Bereich_Handle[2]);
+  EXPECT_EQ(Verlauf_Schritt(), f.schritt) << f.was;
+  if (!f.schritt) return;
+  const std::string neu = B_Name();
+  ASSERT_TRUE(Zurueck());
+  EXPECT_EQ(B_Name(), "b0") << f.was;
+  EXPECT_EQ(Jetzt(), "n2");
+  ASSERT_TRUE(Vor());
+  EXPECT_EQ(B_Name(), neu) << f.was;
+  EXPECT_EQ(Rueckwaerts(), "n2 n1 n0 ");
+  EXPECT_EQ(B_Name(), "b0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, Geparkt,
+    ::testing::Values(
+        Parkfall{"renamedInItsBlock", [](uint16_t& h) { B_Schreiben(h, "b1"); }, true},
+        Parkfall{"theSameBytesWrittenAgain", [](uint16_t& h) { B_Schreiben(h, "b0"); }, false},
+        Parkfall{"untouched", [](uint16_t&) {}, false},
+        // The store hands the released handle out again, with other bytes in it.
+        Parkfall{"aNewBlockUnderTheSameHandle",
+                 [](uint16_t& h) {
+                   XMS_Freigeben(h);
+                   h = XMS_Belegen(Bereich_KB);
+                   B_Schreiben(h, "b2");
+                 },
+                 true},
+        // One byte of the region's frame.
+        Parkfall{"oneByteOfTheFrame",
+                 [](uint16_t& h) {
+                   uint16_t wort = 0;
+                   XMS_Kopieren(h, 20, 0, reinterpret_cast<uintptr_t>(&wort), 1);
+                   wort ^= 0x0100;
+                   XMS_Kopieren(0, reinterpret_cast<uintptr_t>(&wort), h, 20, 1);
+                 },
+                 true}),
+    [](const auto& i) { return std::string(i.param.was); });
+
 // The end releases every step's block.
 TEST_F(VerlaufTest, TheEndReleasesEveryStep) {
   for (int i = 1; i <= 4; ++i) Aendern(i);

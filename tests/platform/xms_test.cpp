@@ -155,5 +155,48 @@ TEST_F(XmsTest, MovesWithUnknownHandlesFail) {
   EXPECT_FALSE(XmsMove(0, reinterpret_cast<uintptr_t>(&word), a, 0, 2)) << "released block";
 }
 
+// A block's stamp changes with every write into it and only then, and a handle handed out again
+// (after a release or a reset) never shows a stamp it had before.
+TEST_F(XmsTest, StampsChangeWithEveryWriteAndOnlyThen) {
+  const uint16_t a = XmsAllocate(1), b = XmsAllocate(1);
+  std::vector<uint8_t> buf(16, 7);
+  const auto mem = reinterpret_cast<uintptr_t>(buf.data());
+  struct Op {
+    const char* what;
+    bool (*run)(uint16_t a, uint16_t b, uintptr_t mem);
+    bool aChanges, bChanges;
+  };
+  const Op ops[] = {
+      {"read from a", [](uint16_t a, uint16_t, uintptr_t m) { return XmsMove(a, 0, 0, m, 16); }, false, false},
+      {"write into a", [](uint16_t a, uint16_t, uintptr_t m) { return XmsMove(0, m, a, 0, 16); }, true, false},
+      {"same bytes again", [](uint16_t a, uint16_t, uintptr_t m) { return XmsMove(0, m, a, 0, 16); }, true, false},
+      {"a to b", [](uint16_t a, uint16_t b, uintptr_t) { return XmsMove(a, 0, b, 8, 16); }, false, true},
+      {"inside a", [](uint16_t a, uint16_t, uintptr_t) { return XmsMove(a, 0, a, 2, 8); }, true, false},
+      {"empty write", [](uint16_t a, uint16_t, uintptr_t m) { return XmsMove(0, m, a, 0, 0); }, true, false},
+      {"refused write", [](uint16_t a, uint16_t, uintptr_t m) { return !XmsMove(0, m, a, 1020, 16); }, false, false},
+      {"odd length", [](uint16_t a, uint16_t, uintptr_t m) { return !XmsMove(0, m, a, 0, 3); }, false, false},
+  };
+  for (const Op& op : ops) {
+    const uint64_t sa = XmsBlockStamp(a), sb = XmsBlockStamp(b);
+    ASSERT_NE(sa, 0u);
+    ASSERT_TRUE(op.run(a, b, mem)) << op.what;
+    EXPECT_EQ(XmsBlockStamp(a) != sa, op.aChanges) << op.what;
+    EXPECT_EQ(XmsBlockStamp(b) != sb, op.bChanges) << op.what;
+  }
+  const uint64_t alt = XmsBlockStamp(a);
+  ASSERT_TRUE(XmsFree(a));
+  EXPECT_EQ(XmsBlockStamp(a), 0u) << "a released handle has no stamp";
+  ASSERT_EQ(XmsAllocate(1), a);
+  EXPECT_NE(XmsBlockStamp(a), alt) << "the same handle again is another block";
+  const uint64_t vor_reset = XmsBlockStamp(a);
+  XmsReset();
+  EXPECT_EQ(XmsBlockStamp(a), 0u);
+  ASSERT_EQ(XmsAllocate(1), 1);
+  EXPECT_NE(XmsBlockStamp(1), vor_reset);
+  EXPECT_NE(XmsBlockStamp(1), alt);
+  EXPECT_EQ(XmsBlockStamp(0), 0u);
+  EXPECT_EQ(XmsBlockStamp(999), 0u);
+}
+
 }  // namespace
 }  // namespace farnwerk::platform

@@ -340,6 +340,91 @@ void FillRect(i64 x1, i64 y1, i64 x2, i64 y2, const ClipRect& c, uint8_t color) 
   for (i64 y = y1; y <= y2; ++y) Span(x1, x2, y, c, color);
 }
 
+bool plainRasterisers = false;
+
+bool Inside(i64 x, i64 y, const ClipRect& c) { return x >= c.x1 && x <= c.x2 && y >= c.y1 && y <= c.y2; }
+
+// The walk of RasterLine for pixels ia..ib of a line that lies wholly inside the clip: the same
+// error term, stepping a pointer instead of plotting through coordinates.
+template <bool kXor, bool kSolid>
+void WalkLine(i64 p, i64 ia, i64 ib, i64 qr, i64 twoMin, i64 twoN, i64 majStep, i64 minStep,
+              uint8_t color, uint16_t pattern) {
+  for (i64 i = ia; i <= ib; ++i) {
+    if (kSolid || PatternBit(pattern, i)) {
+      uint8_t& d = g.screen[p];
+      d = kXor ? static_cast<uint8_t>(d ^ color) : color;
+    }
+    p += majStep;
+    qr += twoMin;
+    if (qr >= twoN) {
+      qr -= twoN;
+      p += minStep;
+    }
+  }
+}
+
+// The same walk for a solid line, a run at a time: the pixels between two steps of the minor
+// axis share a row (or column), and the run lengths come from the error term without a test
+// per pixel. count pixels from p; qr is the error term of the first.
+template <bool kXor>
+void SolidRuns(i64 p, i64 count, i64 qr, i64 twoMin, i64 twoN, i64 majStep, i64 minStep, uint8_t color) {
+  auto put = [&](i64 len) {
+    for (i64 j = 0; j < len; ++j, p += majStep) {
+      uint8_t& d = g.screen[p];
+      d = kXor ? static_cast<uint8_t>(d ^ color) : color;
+    }
+  };
+  if (twoMin == 0) {
+    put(count);
+    return;
+  }
+  // Every run after the first starts with qr < twoMin and is base or base + 1 long. twoN is
+  // below 2^31 (the caller sees to it), so 32-bit division (much cheaper than 64-bit) is exact.
+  const uint32_t n32 = static_cast<uint32_t>(twoN), m32 = static_cast<uint32_t>(twoMin);
+  const i64 base = n32 / m32, twoRem = n32 % m32;
+  i64 k = (static_cast<uint32_t>(twoN - qr) + m32 - 1) / m32;
+  for (;;) {
+    const i64 len = std::min(k, count);
+    put(len);
+    count -= len;
+    if (count == 0) return;
+    qr += k * twoMin - twoN;
+    p += minStep;
+    k = base + (qr < twoRem ? 1 : 0);
+  }
+}
+
+// Pixels ia..ib of a line whose pixels there all lie inside the clip, from p (the screen index
+// of pixel ia) with r the error term at ia: runs for solid lines that are nearly straight or
+// nearly diagonal, else the pixel walk. Gives the pixels of RasterLine's loop.
+void WalkRange(i64 p, i64 ia, i64 ib, i64 r, i64 n, i64 dMin, i64 majStep, i64 minStep, uint8_t color,
+               bool xorMode, uint16_t pattern) {
+  const i64 twoN = 2 * n, twoMin = 2 * dMin;
+  const i64 limit = twoN > 0 ? twoN : 1;  // a single pixel never steps the minor axis
+  const bool runs = pattern == 0xFFFF && twoN < (i64{1} << 31);  // the runs divide in 32 bits
+  if (runs && 4 * dMin <= n) {  // short runs cost more as runs than as pixels
+    if (xorMode) SolidRuns<true>(p, ib - ia + 1, r, twoMin, twoN, majStep, minStep, color);
+    else SolidRuns<false>(p, ib - ia + 1, r, twoMin, twoN, majStep, minStep, color);
+  } else if (runs && 4 * (n - dMin) <= n) {
+    // Nearly diagonal: the same runs along the diagonal, the straight steps being the rare ones.
+    // Their error term counts the other way: u = 2n - 1 - r grows by 2(n - dMin) a pixel and
+    // wraps exactly where r does not.
+    const i64 u = twoN - 1 - r, twoRest = twoN - twoMin;
+    if (xorMode) SolidRuns<true>(p, ib - ia + 1, u, twoRest, twoN, majStep + minStep, -minStep, color);
+    else SolidRuns<false>(p, ib - ia + 1, u, twoRest, twoN, majStep + minStep, -minStep, color);
+  } else if (pattern == 0xFFFF) {
+    if (xorMode) WalkLine<true, true>(p, ia, ib, r, twoMin, limit, majStep, minStep, color, pattern);
+    else WalkLine<false, true>(p, ia, ib, r, twoMin, limit, majStep, minStep, color, pattern);
+  } else {
+    if (xorMode) WalkLine<true, false>(p, ia, ib, r, twoMin, limit, majStep, minStep, color, pattern);
+    else WalkLine<false, false>(p, ia, ib, r, twoMin, limit, majStep, minStep, color, pattern);
+  }
+}
+
+// a / b rounded down and up, for b > 0, without narrowing the quotient.
+i128 FloorDiv128(i128 a, i128 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+i128 CeilDiv128(i128 a, i128 b) { return -FloorDiv128(-a, b); }
+
 // The line from (x0, y0) to (x1, y1), absolute coordinates, both ends inclusive unless skipped.
 // Pixel i (0 .. n, n the longer extent) lies at major0 + sMaj * i and minor0 + sMin * q(i) with
 // q(i) = floor((2 i dMin + n) / (2 n)). Only the index range whose pixels fall inside the clip
@@ -379,21 +464,29 @@ void RasterLine(i64 x0, i64 y0, i64 x1, i64 y1, const ClipRect& c, uint8_t color
     return static_cast<i64>((static_cast<i128>(2) * i * dMin + n) / (static_cast<i128>(2) * n));
   };
   if (q(ia) > qHi || q(ib) < qLo) return;
-  if (q(ia) < qLo) {  // first index with q >= qLo
-    i64 lo = ia, hi = ib;
-    while (lo < hi) {
-      i64 mid = lo + (hi - lo) / 2;
-      if (q(mid) >= qLo) hi = mid; else lo = mid + 1;
+  if (!plainRasterisers && dMin > 0) {
+    // q(i) >= qLo  <=>  2 i dMin + n >= 2 n qLo;  q(i) <= qHi  <=>  2 i dMin + n < 2 n (qHi + 1).
+    // After the test above both bounds fall inside [ia, ib], so they fit 64 bits.
+    const i128 n2 = static_cast<i128>(2) * n, d2 = static_cast<i128>(2) * dMin;
+    ia = static_cast<i64>(std::max<i128>(ia, CeilDiv128(n2 * qLo - n, d2)));
+    ib = static_cast<i64>(std::min<i128>(ib, FloorDiv128(n2 * (static_cast<i128>(qHi) + 1) - 1 - n, d2)));
+  } else {
+    if (q(ia) < qLo) {  // first index with q >= qLo
+      i64 lo = ia, hi = ib;
+      while (lo < hi) {
+        i64 mid = lo + (hi - lo) / 2;
+        if (q(mid) >= qLo) hi = mid; else lo = mid + 1;
+      }
+      ia = lo;
     }
-    ia = lo;
-  }
-  if (q(ib) > qHi) {  // last index with q <= qHi
-    i64 lo = ia, hi = ib;
-    while (lo < hi) {
-      i64 mid = lo + (hi - lo + 1) / 2;
-      if (q(mid) <= qHi) lo = mid; else hi = mid - 1;
+    if (q(ib) > qHi) {  // last index with q <= qHi
+      i64 lo = ia, hi = ib;
+      while (lo < hi) {
+        i64 mid = lo + (hi - lo + 1) / 2;
+        if (q(mid) <= qHi) lo = mid; else hi = mid - 1;
+      }
+      ib = lo;
     }
-    ib = lo;
   }
   if (ia > ib) return;
 
@@ -403,6 +496,13 @@ void RasterLine(i64 x0, i64 y0, i64 x1, i64 y1, const ClipRect& c, uint8_t color
     i128 num = static_cast<i128>(2) * ia * dMin + n;
     qi = static_cast<i64>(num / twoN);
     r = static_cast<i64>(num % twoN);
+  }
+  if (!plainRasterisers) {
+    const i64 x = xMajor ? maj0 + sMaj * ia : min0 + sMin * qi;
+    const i64 y = xMajor ? min0 + sMin * qi : maj0 + sMaj * ia;
+    const i64 majStep = xMajor ? sMaj : sMaj * ScreenWidth, minStep = xMajor ? sMin * ScreenWidth : sMin;
+    WalkRange(y * ScreenWidth + x, ia, ib, r, n, dMin, majStep, minStep, color, xorMode, pattern);
+    return;
   }
   for (i64 i = ia; i <= ib; ++i) {
     if (PatternBit(pattern, i)) {
@@ -414,60 +514,6 @@ void RasterLine(i64 x0, i64 y0, i64 x1, i64 y1, const ClipRect& c, uint8_t color
       r -= twoN;
       ++qi;
     }
-  }
-}
-
-bool plainRasterisers = false;
-
-bool Inside(i64 x, i64 y, const ClipRect& c) { return x >= c.x1 && x <= c.x2 && y >= c.y1 && y <= c.y2; }
-
-// The walk of RasterLine for pixels ia..ib of a line that lies wholly inside the clip: the same
-// error term, stepping a pointer instead of plotting through coordinates.
-template <bool kXor, bool kSolid>
-void WalkLine(i64 p, i64 ia, i64 ib, i64 qr, i64 twoMin, i64 twoN, i64 majStep, i64 minStep,
-              uint8_t color, uint16_t pattern) {
-  for (i64 i = ia; i <= ib; ++i) {
-    if (kSolid || PatternBit(pattern, i)) {
-      uint8_t& d = g.screen[p];
-      d = kXor ? static_cast<uint8_t>(d ^ color) : color;
-    }
-    p += majStep;
-    qr += twoMin;
-    if (qr >= twoN) {
-      qr -= twoN;
-      p += minStep;
-    }
-  }
-}
-
-// The same walk for a solid line, a run at a time: the pixels between two steps of the minor
-// axis share a row (or column), and the run lengths come from the error term without a test
-// per pixel. count pixels from p; qr is the error term of the first.
-template <bool kXor>
-void SolidRuns(i64 p, i64 count, i64 qr, i64 twoMin, i64 twoN, i64 majStep, i64 minStep, uint8_t color) {
-  auto put = [&](i64 len) {
-    for (i64 j = 0; j < len; ++j, p += majStep) {
-      uint8_t& d = g.screen[p];
-      d = kXor ? static_cast<uint8_t>(d ^ color) : color;
-    }
-  };
-  if (twoMin == 0) {
-    put(count);
-    return;
-  }
-  // Every run after the first starts with qr < twoMin and is base or base + 1 long. The line
-  // lies on the screen, so 32-bit division (much cheaper than 64-bit) is exact.
-  const uint32_t n32 = static_cast<uint32_t>(twoN), m32 = static_cast<uint32_t>(twoMin);
-  const i64 base = n32 / m32, twoRem = n32 % m32;
-  i64 k = (static_cast<uint32_t>(twoN - qr) + m32 - 1) / m32;
-  for (;;) {
-    const i64 len = std::min(k, count);
-    put(len);
-    count -= len;
-    if (count == 0) return;
-    qr += k * twoMin - twoN;
-    p += minStep;
-    k = base + (qr < twoRem ? 1 : 0);
   }
 }
 
@@ -488,7 +534,7 @@ void InsideLine(i64 x0, i64 y0, i64 x1, i64 y1, uint8_t color, bool xorMode, uin
   const i64 sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? ScreenWidth : -ScreenWidth;
   const i64 majStep = xMajor ? sx : sy, minStep = xMajor ? sy : sx;
   i64 qi = 0, r = 0;
-  const i64 twoN = 2 * n, twoMin = 2 * dMin;
+  const i64 twoN = 2 * n;
   if (n > 0) {
     // ia is 0 or 1 and dMin <= n, so the quotient is 0 or 1: no division.
     const i64 num = 2 * ia * dMin + n;
@@ -496,24 +542,7 @@ void InsideLine(i64 x0, i64 y0, i64 x1, i64 y1, uint8_t color, bool xorMode, uin
     r = num - qi * twoN;
   }
   const i64 p = y0 * ScreenWidth + x0 + majStep * ia + minStep * qi;
-  const i64 limit = twoN > 0 ? twoN : 1;  // a single pixel never steps the minor axis
-  if (pattern == 0xFFFF && 4 * dMin <= n) {  // short runs cost more as runs than as pixels
-    if (xorMode) SolidRuns<true>(p, ib - ia + 1, r, twoMin, twoN, majStep, minStep, color);
-    else SolidRuns<false>(p, ib - ia + 1, r, twoMin, twoN, majStep, minStep, color);
-  } else if (pattern == 0xFFFF && 4 * (n - dMin) <= n) {
-    // Nearly diagonal: the same runs along the diagonal, the straight steps being the rare ones.
-    // Their error term counts the other way: u = 2n - 1 - r grows by 2(n - dMin) a pixel and
-    // wraps exactly where r does not.
-    const i64 u = twoN - 1 - r, twoRest = twoN - twoMin;
-    if (xorMode) SolidRuns<true>(p, ib - ia + 1, u, twoRest, twoN, majStep + minStep, -minStep, color);
-    else SolidRuns<false>(p, ib - ia + 1, u, twoRest, twoN, majStep + minStep, -minStep, color);
-  } else if (pattern == 0xFFFF) {
-    if (xorMode) WalkLine<true, true>(p, ia, ib, r, twoMin, limit, majStep, minStep, color, pattern);
-    else WalkLine<false, true>(p, ia, ib, r, twoMin, limit, majStep, minStep, color, pattern);
-  } else {
-    if (xorMode) WalkLine<true, false>(p, ia, ib, r, twoMin, limit, majStep, minStep, color, pattern);
-    else WalkLine<false, false>(p, ia, ib, r, twoMin, limit, majStep, minStep, color, pattern);
-  }
+  WalkRange(p, ia, ib, r, n, dMin, majStep, minStep, color, xorMode, pattern);
 }
 
 // A line in viewport coordinates with the current colour, style and write mode.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -182,6 +183,54 @@ TEST_F(FastPathsTest, RandomLinesAroundTheViewport) {
       const int x1 = coord(local), y1 = coord(local), x2 = coord(local), y2 = coord(local);
       Line(x1, y1, x2, y2);
     }
+  });
+}
+
+// Lines cut by small rectangles at every slope: where a line enters and leaves a rectangle
+// across its minor axis is worked out, not searched, on the fast path; both must keep exactly
+// the pixels of the whole line. Fans of lines from near and far-off ends, through rectangles of
+// one to a few pixels, solid, dashed and exclusive-or.
+TEST_F(FastPathsTest, LinesCutBySmallRectanglesKeepTheirPixels) {
+  ExpectSame("fans through small rectangles", [] {
+    const int rects[][4] = {{150, 150, 150, 150}, {148, 147, 151, 153}, {140, 158, 149, 160},
+                            {152, 138, 157, 139}, {120, 120, 180, 124}, {163, 131, 165, 171}};
+    int k = 0;
+    for (const auto& r : rects) {
+      LimitDrawing(r[0], r[1], r[2], r[3]);
+      for (int radius : {37, 90, 1000000}) {
+        for (int a = 0; a < 96; ++a, ++k) {
+          const double w = a * 6.283185307179586 / 96 + radius * 1e-7;
+          const int x0 = 150 + int(std::lround(radius * std::cos(w)));
+          const int y0 = 150 + int(std::lround(radius * std::sin(w)));
+          const int x1 = 150 - int(std::lround(radius * 0.61 * std::cos(w + 0.3)));
+          const int y1 = 150 - int(std::lround(radius * 0.61 * std::sin(w + 0.3)));
+          SetColor(40 + k % 50);
+          SetLineStyle(k % 3 == 0 ? DashedLn : SolidLn, 0, NormWidth);
+          SetWriteMode(k % 4 == 1 ? XORPut : CopyPut);
+          Line(x0, y0, x1, y1);
+          Line(x0, y0, 2 * 150 - x0 + a % 5, y0 + (a % 7) - 3);  // through the centre, near its axis
+        }
+      }
+      UnlimitDrawing();
+    }
+    SetWriteMode(CopyPut);
+    SetLineStyle(SolidLn, 0, NormWidth);
+  });
+  // Every line between two points of a small square around a smaller rectangle, in exclusive-or
+  // so that one pixel too many or too few anywhere shows.
+  ExpectSame("all short lines through a rectangle", [] {
+    LimitDrawing(303, 302, 308, 309);
+    SetWriteMode(XORPut);
+    int k = 0;
+    for (int x0 = 296; x0 <= 314; ++x0)
+      for (int y0 = 296; y0 <= 314; ++y0)
+        for (int x1 = 296; x1 <= 314; ++x1)
+          for (int y1 = 296; y1 <= 314; ++y1, ++k) {
+            SetColor(1 + k % 251);
+            Line(x0, y0, x1, y1);
+          }
+    SetWriteMode(CopyPut);
+    UnlimitDrawing();
   });
 }
 

@@ -177,7 +177,9 @@ void Neu_Starten() {
 
 void Zeigen() {
   Schattieren(z.kern, z.hist.data(), z.abbildung.breite, z.abbildung.hoehe, z.schatten, z.rgb, Schatten_Threads());
-  g::PictureLayerShow(Arbeit_Links, Kopf_Hoehe, z.abbildung.breite, z.abbildung.hoehe, z.rgb.data());
+  const Farbe_RGB& hg = z.schatten.hg;
+  g::PictureLayerShow(Arbeit_Links, Kopf_Hoehe, z.abbildung.breite, z.abbildung.hoehe, z.rgb.data(),
+                      (uint32_t(hg.r) << 16) | (uint32_t(hg.g) << 8) | hg.b);
   uint64_t n = 0;
   for (size_t i = 0; i < z.kern.zellen; ++i) {
     const uint32_t* c = &z.hist[i * z.kern.slots];

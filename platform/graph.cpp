@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/contrast.h"
 #include "platform/fonts.h"
 
 namespace farnwerk::platform {
@@ -83,6 +84,7 @@ struct GraphState {
   uint32_t layer[ScreenWidth * ScreenHeight];
   bool layerOn = false;
   int lx1 = 0, ly1 = 0, lx2 = -1, ly2 = -1;
+  uint32_t layerBackground = 0;  // the picture's own background, 0xRRGGBB
 };
 
 GraphState g;
@@ -963,7 +965,7 @@ void ResetGraphics() {
 
 // 9. The picture layer --------------------------------------------------------------------------
 
-void PictureLayerShow(int x0, int y0, int width, int height, const uint8_t* rgb) {
+void PictureLayerShow(int x0, int y0, int width, int height, const uint8_t* rgb, uint32_t background) {
   const int x1 = std::max(0, x0), y1 = std::max(0, y0);
   const int x2 = std::min(ScreenWidth - 1, x0 + width - 1), y2 = std::min(ScreenHeight - 1, y0 + height - 1);
   if (rgb == nullptr || x1 > x2 || y1 > y2) {
@@ -981,6 +983,7 @@ void PictureLayerShow(int x0, int y0, int width, int height, const uint8_t* rgb)
   g.ly1 = y1;
   g.lx2 = x2;
   g.ly2 = y2;
+  g.layerBackground = background & 0xFFFFFF;
   Touch();
 }
 
@@ -992,22 +995,67 @@ void PictureLayerOff() {
 
 bool PictureLayerOn() { return g.layerOn; }
 
-void ApplyPictureLayer(const uint8_t* indices, uint32_t* argb, size_t pitch) {
+namespace {
+
+// What each palette colour shows as where it is drawn over the picture, kept until the palette
+// or the picture's background changes (both backends compose every presented frame).
+struct LayerColours {
+  uint32_t palette[256] = {};
+  uint32_t background = 0;
+  bool valid = false;
+  uint32_t shown[256] = {};
+  bool differs[256] = {};
+};
+LayerColours layerColours;
+
+const LayerColours& CurrentLayerColours() {
+  LayerColours& c = layerColours;
+  uint32_t palette[256];
+  for (int i = 0; i < 256; ++i) palette[i] = PaletteArgb(i);
+  if (c.valid && c.background == g.layerBackground && std::memcmp(palette, c.palette, sizeof palette) == 0) return c;
+  std::memcpy(c.palette, palette, sizeof palette);
+  c.background = g.layerBackground;
+  c.valid = true;
+  for (int i = 0; i < 256; ++i) {
+    c.shown[i] = 0xFF000000u | ColourOverPicture(palette[i], g.layerBackground, palette[0]);
+    c.differs[i] = c.shown[i] != palette[i];
+  }
+  return c;
+}
+
+// A pixel of another colour is drawn over the picture when the picture shows beside it; the
+// inside of a window or of the cursor's arrow is not, so only their edges change colour.
+bool BesidePicture(int x, int y) {
+  const auto shows = [](int xx, int yy) {
+    return xx >= g.lx1 && xx <= g.lx2 && yy >= g.ly1 && yy <= g.ly2 &&
+           g.screen[static_cast<size_t>(yy) * ScreenWidth + xx] == 0;
+  };
+  return shows(x - 1, y) || shows(x + 1, y) || shows(x, y - 1) || shows(x, y + 1);
+}
+
+// The colour shown at (x, y) inside the layer's rectangle.
+inline uint32_t ComposedArgb(const LayerColours& c, int x, int y) {
+  const size_t i = static_cast<size_t>(y) * ScreenWidth + x;
+  const uint8_t index = g.screen[i];
+  if (index == 0) return g.layer[i];
+  return c.differs[index] && BesidePicture(x, y) ? c.shown[index] : c.palette[index];
+}
+
+}  // namespace
+
+void ApplyPictureLayer(uint32_t* argb, size_t pitch) {
   if (!g.layerOn) return;
+  const LayerColours& c = CurrentLayerColours();
   for (int y = g.ly1; y <= g.ly2; ++y) {
-    const uint8_t* idx = indices + static_cast<size_t>(y) * ScreenWidth;
-    const uint32_t* src = g.layer + static_cast<size_t>(y) * ScreenWidth;
     uint32_t* dst = argb + static_cast<size_t>(y) * pitch;
-    for (int x = g.lx1; x <= g.lx2; ++x)
-      if (idx[x] == 0) dst[x] = src[x];
+    for (int x = g.lx1; x <= g.lx2; ++x) dst[x] = ComposedArgb(c, x, y);
   }
 }
 
 uint32_t ShownArgb(int x, int y) {
   if (x < 0 || y < 0 || x >= ScreenWidth || y >= ScreenHeight) return 0;
-  const size_t i = static_cast<size_t>(y) * ScreenWidth + x;
-  if (g.layerOn && g.screen[i] == 0 && x >= g.lx1 && x <= g.lx2 && y >= g.ly1 && y <= g.ly2) return g.layer[i];
-  return PaletteArgb(g.screen[i]);
+  if (g.layerOn && x >= g.lx1 && x <= g.lx2 && y >= g.ly1 && y <= g.ly2) return ComposedArgb(CurrentLayerColours(), x, y);
+  return PaletteArgb(g.screen[static_cast<size_t>(y) * ScreenWidth + x]);
 }
 
 }  // namespace farnwerk::platform

@@ -150,12 +150,15 @@ void ResetGraphics();
 // has colour 0 inside the layer's rectangle, so everything drawn in another colour (frames,
 // marks, windows) stays on top. Indexed reads (GetPixel, dumps of indices) never see it.
 // Shows rgb (width * height pixels of 3 bytes, rows from the top) with its top-left corner at
-// (x0, y0) of the screen, clipped to the screen; replaces the layer shown before.
-void PictureLayerShow(int x0, int y0, int width, int height, const uint8_t* rgb);
+// (x0, y0) of the screen, clipped to the screen; replaces the layer shown before. background
+// (0xRRGGBB) is the picture's own background: a pixel of another colour beside the shown picture
+// (a frame, a mark, the cursor's edge) that could not be told from it shows in a colour that can
+// (contrast.h); on a picture whose background is palette entry 0 every colour stays as it is.
+void PictureLayerShow(int x0, int y0, int width, int height, const uint8_t* rgb, uint32_t background);
 void PictureLayerOff();
 bool PictureLayerOn();
-// For backends: puts the layer into an ARGB copy of the screen (pitch in pixels per row).
-void ApplyPictureLayer(const uint8_t* indices, uint32_t* argb, size_t pitch);
+// For backends: composes the layer into an ARGB copy of the screen (pitch in pixels per row).
+void ApplyPictureLayer(uint32_t* argb, size_t pitch);
 // What the backends show at (x, y), layer included: 0xAARRGGBB.
 uint32_t ShownArgb(int x, int y);
 

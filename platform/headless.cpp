@@ -294,15 +294,17 @@ bool WriteScreenPng(const std::string& path) {
 }
 
 bool WriteShownScreenPng(const std::string& path) {
-  std::vector<uint8_t> rgb(static_cast<size_t>(ScreenWidth) * ScreenHeight * 3);
-  for (int y = 0; y < ScreenHeight; ++y)
-    for (int x = 0; x < ScreenWidth; ++x) {
-      const uint32_t c = ShownArgb(x, y);
-      uint8_t* o = &rgb[(static_cast<size_t>(y) * ScreenWidth + x) * 3];
-      o[0] = static_cast<uint8_t>(c >> 16);
-      o[1] = static_cast<uint8_t>(c >> 8);
-      o[2] = static_cast<uint8_t>(c);
-    }
+  // The window backend's composition: the palette, then the picture layer over it.
+  std::vector<uint32_t> argb(static_cast<size_t>(ScreenWidth) * ScreenHeight);
+  const uint8_t* screen = ScreenPixels();
+  for (size_t i = 0; i < argb.size(); ++i) argb[i] = PaletteArgb(screen[i]);
+  ApplyPictureLayer(argb.data(), ScreenWidth);
+  std::vector<uint8_t> rgb(argb.size() * 3);
+  for (size_t i = 0; i < argb.size(); ++i) {
+    rgb[i * 3] = static_cast<uint8_t>(argb[i] >> 16);
+    rgb[i * 3 + 1] = static_cast<uint8_t>(argb[i] >> 8);
+    rgb[i * 3 + 2] = static_cast<uint8_t>(argb[i]);
+  }
   return WritePngRgb(path, ScreenWidth, ScreenHeight, rgb.data());
 }
 

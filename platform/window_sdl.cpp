@@ -79,7 +79,7 @@ void Present() {
                     reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitch),
                     ScreenWidth);
   }
-  ApplyPictureLayer(screen, static_cast<uint32_t*>(pixels), static_cast<size_t>(pitch) / 4);
+  ApplyPictureLayer(static_cast<uint32_t*>(pixels), static_cast<size_t>(pitch) / 4);
   SDL_UnlockTexture(w.texture);
   SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
   SDL_RenderClear(w.renderer);

@@ -25,6 +25,7 @@
 #include "model/verlauf.h"
 #include "platform/dos.h"
 #include "platform/backend.h"
+#include "platform/contrast.h"
 #include "platform/png_rgb.h"
 #include "platform/keyboard.h"
 
@@ -683,6 +684,66 @@ TEST_F(Dienste, LebendesBildUnterDenRahmen) {
   MouseWeg();
   EXPECT_FALSE(pf::PictureLayerOn());
   EXPECT_EQ(Bildschirm(), vorher);
+}
+
+// Frames, marks and the border drawn in black stay readable over a black picture: every pixel of
+// them beside the picture shows in a colour that stands out from its background; on the default
+// background they keep their palette colours.
+TEST_F(Dienste, LebendesBildRahmenAufDunklemHintergrundLesbar) {
+  // The built-in table's work area and frame colours.
+  pf::SetRGBPalette(0, 63, 63, 63);
+  pf::SetRGBPalette(63, 0, 0, 0);
+  pf::SetRGBPalette(69, 63, 9, 0);
+  pf::SetRGBPalette(185, 0, 11, 63);
+  Bereich_Mit_Fkt(3);
+  Arbeitsbereich->Funktion[2]->Lin->e = real(0.5);
+  Arbeitsbereich->Funktion[3]->Lin->f = real(0.5);
+  Punkte_Neu_Aufbauen();
+  Arbeitsfeld_Neu_Zeichnen();
+  const std::vector<uint8_t> schirm = Bildschirm();
+  const auto ruhe = [] {
+    const uint64_t grenze = Bild_Schritte() + 1000 * Bild_Scheibe_Schritte;
+    while (!Bild_Ruht() && Bild_Schritte() < grenze) Bild_Leerlauf();
+  };
+  const auto neben_bild = [&](int xx, int yy) {
+    const auto bild = [&](int u, int v) {
+      return u > Arbeit_Links && v > Kopf_Hoehe && u < x && v < y - Streifen && schirm[v * 800 + u] == 0;
+    };
+    return bild(xx - 1, yy) || bild(xx + 1, yy) || bild(xx, yy - 1) || bild(xx, yy + 1);
+  };
+  struct Fall {
+    Bild_Hintergrund art;
+    uint32_t farbe;
+  };
+  for (const Fall f : {Fall{Bild_Hintergrund::Farbe, 0x000000}, Fall{Bild_Hintergrund::Palette, 0xFFFFFF}}) {
+    SCOPED_TRACE(f.farbe);
+    Bild_Einstellungen e{};
+    e.hintergrund = f.art;
+    e.hg_r = uint8_t(f.farbe >> 16);
+    e.hg_g = uint8_t(f.farbe >> 8);
+    e.hg_b = uint8_t(f.farbe);
+    Bild_Einstellungen_Setzen(e);
+    Attraktor_Schalten(true);
+    ruhe();
+    ASSERT_TRUE(pf::PictureLayerOn());
+    EXPECT_EQ(pf::ShownArgb(Arbeit_Links + 3, Kopf_Hoehe + 3) & 0xFFFFFF, f.farbe);
+    long rahmen = 0;
+    for (int yy = Kopf_Hoehe; yy <= y - Streifen; ++yy)
+      for (int xx = Arbeit_Links; xx <= x; ++xx) {
+        const uint8_t a = schirm[yy * 800 + xx];
+        if (a == 0 || !neben_bild(xx, yy)) continue;
+        ++rahmen;
+        const uint32_t gezeigt = pf::ShownArgb(xx, yy);
+        if (f.art == Bild_Hintergrund::Palette)
+          ASSERT_EQ(gezeigt, pf::PaletteArgb(a)) << xx << "," << yy;
+        else
+          ASSERT_GE(pf::ContrastRatio(gezeigt & 0xFFFFFF, f.farbe), pf::MinLineContrast) << xx << "," << yy;
+      }
+    EXPECT_GT(rahmen, 500);
+    if (f.art == Bild_Hintergrund::Farbe) pf::WriteShownScreenPng(test::TestOutputDir() + "/rahmen_auf_schwarz.png");
+    Attraktor_Schalten(false);
+  }
+  EXPECT_EQ(Bildschirm(), schirm);
 }
 
 // The picture settings list: a number typed in takes effect at once; one out of range is

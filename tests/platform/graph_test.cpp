@@ -663,7 +663,7 @@ TEST_F(GraphTest, PictureLayerShowsThroughColourZeroOnlyAndFramesStayOnTop) {
   SetRGBPalette(5, 63, 0, 0);
   PutPixel(11, 21, 5);  // a frame pixel inside the layer
   const uint64_t vorher = ScreenGeneration();
-  PictureLayerShow(10, 20, 4, 3, rgb.data());
+  PictureLayerShow(10, 20, 4, 3, rgb.data(), PaletteArgb(0) & 0xFFFFFF);
   EXPECT_GT(ScreenGeneration(), vorher);  // the backends present it
   EXPECT_TRUE(PictureLayerOn());
   const size_t p = (1 * 4 + 2) * 3;     // picture pixel (2, 1)
@@ -672,7 +672,7 @@ TEST_F(GraphTest, PictureLayerShowsThroughColourZeroOnlyAndFramesStayOnTop) {
   EXPECT_EQ(ShownArgb(14, 21), PaletteArgb(0));  // outside the rectangle
   EXPECT_EQ(ShownArgb(10, 23), PaletteArgb(0));
   EXPECT_EQ(GetPixel(12, 21), 0);  // indexed reads never see the layer
-  PictureLayerShow(-2, 0, 4, 3, rgb.data());  // clipped at the edge, the old layer replaced
+  PictureLayerShow(-2, 0, 4, 3, rgb.data(), PaletteArgb(0) & 0xFFFFFF);  // clipped at the edge, the old layer replaced
   EXPECT_EQ(ShownArgb(0, 0) & 0xFFFFFF, (uint32_t(rgb[6]) << 16) | (uint32_t(rgb[7]) << 8) | rgb[8]);
   EXPECT_EQ(ShownArgb(12, 21), PaletteArgb(0));
   PictureLayerOff();

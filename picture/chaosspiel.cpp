@@ -266,6 +266,9 @@ inline void Zaehlen_Slot(uint32_t* hist, size_t zelle) {
 inline uint32_t Farbe_Packen(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; }
 
 inline void Puffern(Kern_Puffer& p, uint32_t element, uint32_t farbe) {
+  ++p.treffer;
+  element -= p.basis;
+  if (element >= p.umfang) return;
   const uint32_t s = element >> p.verschiebung;
   uint32_t& n = p.fuell[s];
   uint64_t* const d = p.daten + size_t(s) * p.kap;

@@ -127,13 +127,18 @@ Lauf_Fn Lauf_waehlen(const Kern& k, bool atomar, uint64_t gesamt);
 
 // Hits gathered per stripe of the histogram before they are added: the chaos game itself then
 // touches no histogram memory, and a stripe takes its hits in one go, looked ahead so that their
-// cache misses overlap. A record is the element's index (the cell, or the cell's colour slot)
-// with the colour (r | g << 8 | b << 16) in the upper half.
+// cache misses overlap. A record is the element's index (the cell, or the cell's colour slot,
+// less Kern_Puffer::basis) with the colour (r | g << 8 | b << 16) in the upper half.
 struct Kern_Puffer {
   uint64_t* daten = nullptr;   // streifen * kap records
   uint32_t* fuell = nullptr;   // records waiting per stripe
-  uint32_t verschiebung = 0;   // index >> verschiebung is the stripe
+  uint32_t verschiebung = 0;   // (index - basis) >> verschiebung is the stripe
   uint32_t kap = 0;
+  // The part of the histogram being filled (a band of rows, when the picture is drawn in several
+  // passes): records are index - basis, hits outside [basis, basis + umfang) are passed over.
+  uint32_t basis = 0;
+  uint32_t umfang = UINT32_MAX;
+  uint64_t treffer = 0;        // every hit inside the picture, in the band or not
   // Adds a stripe's records; from half full on it may decline (its stripe busy with another
   // thread) and is asked again a quarter later, full it must take them. True when taken.
   bool (*leeren)(void* ziel, uint32_t streifen, const uint64_t* rec, uint32_t n, bool muss) = nullptr;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -143,18 +144,29 @@ Farbe_RGB Hintergrund_Farbe(const Bild_Einstellungen& e, const Palette_RGB& pale
 
 namespace {
 
-// How a render goes: its steps, threads and histograms, and the memory it takes at most.
+// How a render goes: its steps, threads and histograms, its passes, and the memory it takes at
+// most.
 struct Plan {
   uint64_t gesamt = 0, stuecke = 0;
   int threads = 1;
-  size_t zellen = 0;  // 32-bit words of one histogram
+  size_t zellen = 0;  // 32-bit words of one histogram of the whole picture
   bool geteilt = false, kurz = false;
   bool gepuffert = false;  // shared, its hits gathered per stripe
   size_t puffer = 0;       // bytes of the threads' hit buffers
+  Schatten_Fenster fenster;
+  int durchgaenge = 1;     // bands of rows, one pass of the chaos game each
+  int fenster_je_band = 1;
+  size_t band_woerter = 0;  // 32-bit words of the largest band's histogram
+  size_t schatten = 0;      // the shading's working memory
   size_t speicher = 0;
 };
 
-Plan Planen(const Kern& k, int breite, int hoehe, const Bild_Einstellungen& e, const Render_Optionen& opt) {
+// Without a limit given, a render takes at most this much, unless the picture cannot do with it.
+constexpr size_t kSpeicher_Ziel = size_t(1) << 30;
+
+// The plan in one pass (fenster_je_band 0) or in bands of that many shading windows.
+Plan Planen(const Kern& k, int breite, int hoehe, const Bild_Einstellungen& e, const Render_Optionen& opt,
+            int fenster_je_band = 0) {
   Plan p;
   const int ss = e.ueberabtastung;
   const double q = std::isfinite(opt.qualitaet) && opt.qualitaet > 0 ? opt.qualitaet : 1;
@@ -164,31 +176,77 @@ Plan Planen(const Kern& k, int breite, int hoehe, const Bild_Einstellungen& e, c
   p.threads = static_cast<int>(std::clamp<uint64_t>(threads, 1, std::min<uint64_t>(p.stuecke, 256)));
   const size_t unterpixel = size_t(ss * breite) * size_t(ss * hoehe);
   p.zellen = unterpixel * k.slots;
+  p.fenster = Schatten_Fenster_Planen(e, breite, hoehe, opt.fenster_bytes);
+  const int alle_fenster = std::max(1, (hoehe + p.fenster.zeilen - 1) / p.fenster.zeilen);
+  const bool baender = fenster_je_band > 0 && fenster_je_band < alle_fenster;
+  p.fenster_je_band = baender ? fenster_je_band : alle_fenster;
+  p.durchgaenge = (alle_fenster + p.fenster_je_band - 1) / p.fenster_je_band;
+  const size_t zeilen = std::min<size_t>(size_t(ss) * hoehe, size_t(p.fenster_je_band) * p.fenster.zeilen * ss +
+                                                                 (baender ? 2 * size_t(p.fenster.rand) : 0));
+  p.band_woerter = zeilen * size_t(ss) * breite * k.slots;
   // Small histograms: a private one per thread, merged at the end. Others: one shared by all
   // threads, its hits gathered per stripe, so neither memory nor merging grows with the threads.
+  // Bands are always shared.
   const double hist_bytes = double(p.zellen) * sizeof(uint32_t);
   bool privat = (p.threads == 1 || hist_bytes * p.threads <= double(opt.speicher_grenze)) && hist_bytes <= kPrivat_Max;
   if (opt.verfahren != Render_Verfahren::Auto) privat = opt.verfahren == Render_Verfahren::Privat;
+  if (baender) privat = false;
   p.geteilt = !privat;
-  p.gepuffert = !privat && opt.verfahren != Render_Verfahren::Atomar && Puffer_moeglich(k);
-  if (p.gepuffert) p.puffer = size_t(p.threads) * Streifen_Zahl(k, p.zellen) * (kPuffer_Kap * 8 + 4);
+  p.gepuffert = !privat && (opt.verfahren != Render_Verfahren::Atomar || baender) && Puffer_moeglich(k);
+  if (p.gepuffert) p.puffer = size_t(p.threads) * Streifen_Zahl(k, p.band_woerter) * (kPuffer_Kap * 8 + 4);
   p.kurz = !p.gepuffert && Kurz_zaehlen(k, p.geteilt, p.gesamt);
   const double wort = sizeof(uint32_t);
-  const double zaehlen =
-      wort * double(p.zellen) * ((p.geteilt ? 1 : p.threads) + (p.kurz ? 1 : 0)) + double(p.puffer);
-  // The shading: the merged histogram, float cells (n r g b cells turn into them in place), a
-  // second set with the estimator, the filtered rows.
-  const double zellen_floats = (k.rgb ? 0 : 1) + (e.schaetzer > 0 ? 1 : 0);
-  const double schatten = wort * double(p.zellen) + 16.0 * double(unterpixel) * zellen_floats +
-                          16.0 * double(breite) * double(ss * hoehe);
+  const double band = wort * double(p.band_woerter);
+  const double zaehlen = band * ((p.geteilt ? 1 : p.threads) + (p.kurz ? 1 : 0)) + double(p.puffer);
+  // The shading: the band's histogram (n r g b cells turn into floats in place) and one window.
+  p.schatten = Schatten_Fenster_Speicher(k, p.fenster, breite, ss, true);
+  const double schatten = band + double(p.schatten);
   const double bild = double(breite) * double(hoehe) * 4;
   p.speicher = static_cast<size_t>(std::min(std::max(zaehlen, schatten) + bild, 1e18));
   return p;
 }
 
-size_t Physischer_Speicher() {
+// The machine's memory still free for us: what the system says is available, at most the
+// physical memory.
+size_t Verfuegbarer_Speicher() {
   const long seiten = sysconf(_SC_PHYS_PAGES), groesse = sysconf(_SC_PAGE_SIZE);
-  return seiten > 0 && groesse > 0 ? size_t(seiten) * size_t(groesse) : SIZE_MAX;
+  size_t frei = seiten > 0 && groesse > 0 ? size_t(seiten) * size_t(groesse) : SIZE_MAX;
+  if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
+    char zeile[256];
+    unsigned long long kb = 0;
+    while (std::fgets(zeile, sizeof zeile, f))
+      if (std::sscanf(zeile, "MemAvailable: %llu kB", &kb) == 1) {
+        frei = std::min<size_t>(frei, size_t(kb) * 1024);
+        break;
+      }
+    std::fclose(f);
+  }
+  return frei;
+}
+
+// The fewest passes whose memory stays within the target (about 1 GB, or the limit given), else
+// within what the machine has free; when not even the narrowest bands fit, those, to be refused.
+Plan Plan_Waehlen(const Kern& k, int breite, int hoehe, const Bild_Einstellungen& e, const Render_Optionen& opt) {
+  const Plan eins = Planen(k, breite, hoehe, e, opt);
+  const size_t grenze = Render_Speicher_Max(opt);
+  const size_t ziel = opt.speicher_max ? opt.speicher_max : std::min(kSpeicher_Ziel, grenze);
+  // Bands need the buffered scheme; a render told to use another keeps one pass.
+  const bool baender = Puffer_moeglich(k) && (opt.verfahren == Render_Verfahren::Auto ||
+                                               opt.verfahren == Render_Verfahren::Gepuffert);
+  if (eins.speicher <= ziel || !baender) return eins;
+  const int alle_fenster = eins.fenster_je_band;
+  Plan knapp = eins;
+  for (size_t obergrenze : {ziel, grenze}) {
+    if (eins.speicher <= obergrenze) return eins;
+    for (int d = 2; d <= alle_fenster; ++d) {
+      const int je_band = (alle_fenster + d - 1) / d;
+      if (d > 2 && je_band == (alle_fenster + d - 2) / (d - 1)) continue;  // the same bands as d - 1
+      const Plan p = Planen(k, breite, hoehe, e, opt, je_band);
+      if (p.speicher <= obergrenze) return p;
+      if (p.speicher < knapp.speicher) knapp = p;
+    }
+  }
+  return knapp;
 }
 
 Bild_Einstellungen Gueltige(const Render_Optionen& opt) {
@@ -198,17 +256,18 @@ Bild_Einstellungen Gueltige(const Render_Optionen& opt) {
 }  // namespace
 
 size_t Render_Speicher(const Attraktor_Modell& m, const Bild_Abbildung& abbildung, const Palette_RGB& palette,
-                       const Render_Optionen& opt, int* threads) {
+                       const Render_Optionen& opt, int* threads, int* durchgaenge) {
   const int breite = std::max(0, abbildung.breite), hoehe = std::max(0, abbildung.hoehe);
   const Bild_Einstellungen e = Gueltige(opt);
   const Kern k = Kern_bauen(m, abbildung, e.ueberabtastung, &palette, e.mischung);
-  const Plan p = Planen(k, breite, hoehe, e, opt);
+  const Plan p = Plan_Waehlen(k, breite, hoehe, e, opt);
   if (threads) *threads = p.threads;
+  if (durchgaenge) *durchgaenge = p.durchgaenge;
   return p.speicher;
 }
 
 size_t Render_Speicher_Max(const Render_Optionen& opt) {
-  return opt.speicher_max ? opt.speicher_max : Physischer_Speicher();
+  return opt.speicher_max ? opt.speicher_max : Verfuegbarer_Speicher();
 }
 
 Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildung& abbildung,
@@ -217,13 +276,14 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
   const int breite = std::max(0, abbildung.breite), hoehe = std::max(0, abbildung.hoehe);
   Schattierung schatten;
   schatten.e = Gueltige(opt);
+  schatten.fenster_bytes = opt.fenster_bytes;
   schatten.hg = Hintergrund_Farbe(schatten.e, palette);
   const bool alpha = schatten.e.hintergrund == Bild_Hintergrund::Transparent;
   const int kanaele = alpha ? 4 : 3;
   if (schritte_gesamt) *schritte_gesamt = 0;
   const int ss = schatten.e.ueberabtastung;
   const Kern k = Kern_bauen(m, abbildung, ss, &palette, schatten.e.mischung);
-  const Plan plan = Planen(k, breite, hoehe, schatten.e, opt);
+  const Plan plan = Plan_Waehlen(k, breite, hoehe, schatten.e, opt);
   // Refused before anything is allocated: a picture the machine cannot hold ends with a message,
   // not with the system taking the process away halfway.
   if (plan.speicher > Render_Speicher_Max(opt)) return Render_Ergebnis::KeinSpeicher;
@@ -246,156 +306,183 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
 
   const uint64_t gesamt = plan.gesamt, stuecke = plan.stuecke;
   const int threads = plan.threads;
-  const size_t zellen = plan.zellen;
-  const bool geteilt = plan.geteilt, gepuffert = plan.gepuffert;
-  const size_t hist_bytes = zellen * sizeof(uint32_t);
+  const bool geteilt = plan.geteilt, gepuffert = plan.gepuffert, kurz = plan.kurz;
   const int anzahl_hist = geteilt ? 1 : threads;
-  std::vector<Histogramm> hist;
-  for (int t = 0; t < anzahl_hist; ++t) {
-    hist.push_back(Histogramm_Neu(zellen));
-    if (!hist.back()) return Render_Ergebnis::KeinSpeicher;
-  }
   const Lauf_Fn lauf = gepuffert ? Lauf_waehlen_Puffer(k) : Lauf_waehlen(k, geteilt, gesamt);
-  // 16-bit counts are summed into a histogram of their own.
-  const bool kurz = plan.kurz;
-  Histogramm summe;
-  if (kurz) {
-    summe = Histogramm_Neu(zellen);
-    if (!summe) return Render_Ergebnis::KeinSpeicher;
-  }
-  Streifen_Ziel streifen_ziel;
-  const uint32_t verschiebung = Streifen_Verschiebung(k, zellen), streifen = Streifen_Zahl(k, zellen);
-  if (gepuffert) {
-    streifen_ziel.hist = hist[0].get();
-    streifen_ziel.rgb = k.rgb;
-    streifen_ziel.sperren = std::make_unique<std::mutex[]>(streifen);
-  }
-  const size_t puffer_bytes = plan.puffer;
+  const int W = breite * ss, H = hoehe * ss;
+  // Record indices per subpixel row: cells, or the colour slots of cells.
+  const size_t indizes_je_zeile = size_t(W) * (k.rgb ? 1 : k.slots);
   if (opt.statistik) {
     Render_Statistik& st = *opt.statistik;
-    st.histogramm_bytes = hist_bytes * (anzahl_hist + (kurz ? 1 : 0));
-    st.puffer_bytes = puffer_bytes;
+    st.histogramm_bytes = plan.band_woerter * sizeof(uint32_t) * (anzahl_hist + (kurz ? 1 : 0));
+    st.puffer_bytes = plan.puffer;
+    st.schatten_bytes = plan.schatten;
     st.histogramme = anzahl_hist;
     st.gepuffert = gepuffert;
+    st.durchgaenge = plan.durchgaenge;
+    st.sek_zeichnen = st.sek_mischen = st.sek_schatten = 0;
   }
-  const auto t_start = std::chrono::steady_clock::now();
+  using Sek = std::chrono::duration<double>;
+  // Every hit in the picture, for its mean density: counted by the buffers in the first pass
+  // (every pass sees the same hits), else read from the histogram.
+  uint64_t treffer_bild = 0;
 
-  std::atomic<uint64_t> naechstes{0}, fertig{0};
-  std::mutex mx;
-  std::condition_variable cv;
-  std::atomic<bool> stop{false};
-  auto abgebrochen = [&] { return stop.load() || (opt.abbrechen && opt.abbrechen->load()); };
-  auto arbeiter = [&](int t) {
-    void* h = hist[geteilt ? 0 : t].get();
-    std::vector<uint64_t> daten;
-    std::vector<uint32_t> fuell;
-    Kern_Puffer puffer;
+  for (int band = 0; band < plan.durchgaenge; ++band) {
+    const int zeilen = plan.fenster_je_band * plan.fenster.zeilen;
+    const int y0 = band * zeilen, y1 = std::min(hoehe, y0 + zeilen);
+    const bool ganz = plan.durchgaenge == 1;
+    const int h0 = ganz ? 0 : std::max(0, y0 * ss - plan.fenster.rand);
+    const int h1 = ganz ? H : std::min(H, y1 * ss + plan.fenster.rand);
+    const size_t woerter = size_t(h1 - h0) * size_t(W) * k.slots;
+    const auto t_start = std::chrono::steady_clock::now();
+
+    std::vector<Histogramm> hist;
+    for (int t = 0; t < anzahl_hist; ++t) {
+      hist.push_back(Histogramm_Neu(woerter));
+      if (!hist.back()) return Render_Ergebnis::KeinSpeicher;
+    }
+    // 16-bit counts are summed into a histogram of their own.
+    Histogramm summe;
+    if (kurz) {
+      summe = Histogramm_Neu(woerter);
+      if (!summe) return Render_Ergebnis::KeinSpeicher;
+    }
+    Streifen_Ziel streifen_ziel;
+    const uint32_t verschiebung = Streifen_Verschiebung(k, woerter), streifen = Streifen_Zahl(k, woerter);
     if (gepuffert) {
-      daten.resize(size_t(streifen) * kPuffer_Kap);
-      fuell.assign(streifen, 0);
-      puffer = {daten.data(), fuell.data(), verschiebung, kPuffer_Kap, Streifen_Leeren, &streifen_ziel};
-      h = &puffer;
+      streifen_ziel.hist = hist[0].get();
+      streifen_ziel.rgb = k.rgb;
+      streifen_ziel.sperren = std::make_unique<std::mutex[]>(streifen);
     }
-    // The hits still waiting when the pieces run out; the joins below wait for them.
-    auto rest = [&] {
-      for (uint32_t s = 0; s < streifen && gepuffert; ++s)
-        if (fuell[s]) Streifen_Leeren(&streifen_ziel, s, daten.data() + size_t(s) * kPuffer_Kap, fuell[s], true);
-    };
-    Kern_Zustand z;
-    for (;;) {
-      if (abgebrochen()) return;
-      const uint64_t s = naechstes.fetch_add(1);
-      if (s >= stuecke) return rest();
-      // Every piece starts afresh from its own seed, so the picture does not depend on how the
-      // pieces fall to the threads.
-      Zustand_Start(k, z, opt.seed * 0x9E3779B97F4A7C15ull + s);
-      Vorlauf(k, z);
-      const uint64_t n = std::min(kStueck, gesamt - s * kStueck);
-      lauf(k, z, n, h);
-      if (fertig.fetch_add(1) + 1 == stuecke) {
-        std::lock_guard<std::mutex> l(mx);
-        cv.notify_all();
-      }
-    }
-  };
-  std::vector<std::thread> pool;
-  for (int t = 0; t < threads; ++t) pool.emplace_back(arbeiter, t);
-  {
-    std::unique_lock<std::mutex> l(mx);
-    while (fertig.load() < stuecke) {
-      if (abgebrochen()) {
-        stop = true;
-        break;
-      }
-      if (opt.fortschritt) {
-        l.unlock();
-        opt.fortschritt(double(fertig.load()) / double(stuecke));
-        l.lock();
-      }
-      // Wake often enough for a responsive cancel, seldom enough to cost nothing.
-      cv.wait_for(l, std::chrono::milliseconds(10), [&] { return fertig.load() >= stuecke; });
-    }
-  }
-  for (auto& th : pool) th.join();
-  if (stop || fertig.load() < stuecke) return Render_Ergebnis::Abgebrochen;
-  if (schritte_gesamt) *schritte_gesamt = gesamt;
-  const auto t_gezeichnet = std::chrono::steady_clock::now();
+    std::vector<uint64_t> treffer(threads, 0);
 
-  if (kurz) {
-    Parallel(threads, zellen, [&](size_t a, size_t e) {
-      uint32_t* ziel = summe.get();
-      for (size_t i = a; i < e; ++i) {
-        uint64_t s = 0;
-        for (const Histogramm& h : hist) {
-          const uint16_t* c = reinterpret_cast<const uint16_t*>(h.get());
-          s += (uint64_t(c[zellen + i]) << 16) + c[i];
-        }
-        ziel[i] = static_cast<uint32_t>(std::min<uint64_t>(s, kGrenze_Zahl));
+    std::atomic<uint64_t> naechstes{0}, fertig{0};
+    std::mutex mx;
+    std::condition_variable cv;
+    std::atomic<bool> stop{false};
+    auto abgebrochen = [&] { return stop.load() || (opt.abbrechen && opt.abbrechen->load()); };
+    auto arbeiter = [&](int t) {
+      void* h = hist[geteilt ? 0 : t].get();
+      std::vector<uint64_t> daten;
+      std::vector<uint32_t> fuell;
+      Kern_Puffer puffer;
+      if (gepuffert) {
+        daten.resize(size_t(streifen) * kPuffer_Kap);
+        fuell.assign(streifen, 0);
+        puffer = {daten.data(), fuell.data(), verschiebung, kPuffer_Kap, uint32_t(size_t(h0) * indizes_je_zeile),
+                  uint32_t(size_t(h1 - h0) * indizes_je_zeile), 0, Streifen_Leeren, &streifen_ziel};
+        h = &puffer;
       }
-    });
-    hist[0] = std::move(summe);
-  } else if (hist.size() > 1) {
-    // Merge into the first histogram, rows split among the threads.
-    std::vector<std::thread> merge;
-    const size_t teil = ((zellen + threads - 1) / threads + 3) / 4 * 4;
-    for (int t = 0; t < threads; ++t) {
-      merge.emplace_back([&, t] {
-        const size_t a = std::min(zellen, t * teil), e = std::min(zellen, a + teil);
-        uint32_t* ziel = hist[0].get();
-        if (!k.rgb) {
-          for (size_t i = a; i < e; ++i) {
-            uint64_t s = ziel[i];
-            for (size_t h = 1; h < hist.size(); ++h) s += hist[h][i];
-            ziel[i] = static_cast<uint32_t>(std::min<uint64_t>(s, kGrenze_Zahl));
-          }
-          return;
+      // The hits still waiting when the pieces run out; the joins below wait for them.
+      auto rest = [&] {
+        for (uint32_t s = 0; s < streifen && gepuffert; ++s)
+          if (fuell[s]) Streifen_Leeren(&streifen_ziel, s, daten.data() + size_t(s) * kPuffer_Kap, fuell[s], true);
+        treffer[t] = puffer.treffer;
+      };
+      Kern_Zustand z;
+      for (;;) {
+        if (abgebrochen()) return;
+        const uint64_t s = naechstes.fetch_add(1);
+        if (s >= stuecke) return rest();
+        // Every piece starts afresh from its own seed, so the picture does not depend on how the
+        // pieces fall to the threads, and every pass draws the same points.
+        Zustand_Start(k, z, opt.seed * 0x9E3779B97F4A7C15ull + s);
+        Vorlauf(k, z);
+        const uint64_t n = std::min(kStueck, gesamt - s * kStueck);
+        lauf(k, z, n, h);
+        if (fertig.fetch_add(1) + 1 == stuecke) {
+          std::lock_guard<std::mutex> l(mx);
+          cv.notify_all();
         }
-        // n, r, g, b together: a cell beyond the limit is scaled down whole, keeping its mean.
-        for (size_t i = a; i < e; i += 4) {
-          uint64_t s[4] = {ziel[i], ziel[i + 1], ziel[i + 2], ziel[i + 3]};
-          for (size_t h = 1; h < hist.size(); ++h)
-            for (int c = 0; c < 4; ++c) s[c] += hist[h][i + c];
-          const double f = s[0] > kGrenze_RGB ? double(kGrenze_RGB) / double(s[0]) : 1.0;
-          for (int c = 0; c < 4; ++c) ziel[i + c] = static_cast<uint32_t>(double(s[c]) * f);
+      }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) pool.emplace_back(arbeiter, t);
+    {
+      std::unique_lock<std::mutex> l(mx);
+      while (fertig.load() < stuecke) {
+        if (abgebrochen()) {
+          stop = true;
+          break;
+        }
+        if (opt.fortschritt) {
+          l.unlock();
+          opt.fortschritt((double(band) * double(stuecke) + double(fertig.load())) /
+                          (double(plan.durchgaenge) * double(stuecke)));
+          l.lock();
+        }
+        // Wake often enough for a responsive cancel, seldom enough to cost nothing.
+        cv.wait_for(l, std::chrono::milliseconds(10), [&] { return fertig.load() >= stuecke; });
+      }
+    }
+    for (auto& th : pool) th.join();
+    if (stop || fertig.load() < stuecke) return Render_Ergebnis::Abgebrochen;
+    const auto t_gezeichnet = std::chrono::steady_clock::now();
+
+    if (kurz) {
+      Parallel(threads, woerter, [&](size_t a, size_t e) {
+        uint32_t* ziel = summe.get();
+        for (size_t i = a; i < e; ++i) {
+          uint64_t s = 0;
+          for (const Histogramm& h : hist) {
+            const uint16_t* c = reinterpret_cast<const uint16_t*>(h.get());
+            s += (uint64_t(c[woerter + i]) << 16) + c[i];
+          }
+          ziel[i] = static_cast<uint32_t>(std::min<uint64_t>(s, kGrenze_Zahl));
         }
       });
+      hist[0] = std::move(summe);
+    } else if (hist.size() > 1) {
+      // Merge into the first histogram, rows split among the threads.
+      std::vector<std::thread> merge;
+      const size_t teil = ((woerter + threads - 1) / threads + 3) / 4 * 4;
+      for (int t = 0; t < threads; ++t) {
+        merge.emplace_back([&, t] {
+          const size_t a = std::min(woerter, t * teil), e = std::min(woerter, a + teil);
+          uint32_t* ziel = hist[0].get();
+          if (!k.rgb) {
+            for (size_t i = a; i < e; ++i) {
+              uint64_t s = ziel[i];
+              for (size_t h = 1; h < hist.size(); ++h) s += hist[h][i];
+              ziel[i] = static_cast<uint32_t>(std::min<uint64_t>(s, kGrenze_Zahl));
+            }
+            return;
+          }
+          // n, r, g, b together: a cell beyond the limit is scaled down whole, keeping its mean.
+          for (size_t i = a; i < e; i += 4) {
+            uint64_t s[4] = {ziel[i], ziel[i + 1], ziel[i + 2], ziel[i + 3]};
+            for (size_t h = 1; h < hist.size(); ++h)
+              for (int c = 0; c < 4; ++c) s[c] += hist[h][i + c];
+            const double f = s[0] > kGrenze_RGB ? double(kGrenze_RGB) / double(s[0]) : 1.0;
+            for (int c = 0; c < 4; ++c) ziel[i + c] = static_cast<uint32_t>(double(s[c]) * f);
+          }
+        });
+      }
+      for (auto& th : merge) th.join();
     }
-    for (auto& th : merge) th.join();
+    hist.resize(1);  // the private copies are merged: their memory is the shading's
+    if (band == 0) {
+      if (gepuffert) {
+        for (uint64_t t : treffer) treffer_bild += t;
+      } else {
+        treffer_bild = Histogramm_Treffer(k, hist[0].get(), size_t(W) * size_t(H), threads);
+      }
+    }
+    const auto t_gemischt = std::chrono::steady_clock::now();
+    try {
+      Schattieren_Band(k, hist[0].get(), h0, h1, breite, hoehe, treffer_bild, schatten, rgb.data(), y0, y1, threads,
+                       true);
+    } catch (const std::bad_alloc&) {
+      return Render_Ergebnis::KeinSpeicher;
+    }
+    if (opt.statistik) {
+      Render_Statistik& st = *opt.statistik;
+      st.sek_zeichnen += Sek(t_gezeichnet - t_start).count();
+      st.sek_mischen += Sek(t_gemischt - t_gezeichnet).count();
+      st.sek_schatten += Sek(std::chrono::steady_clock::now() - t_gemischt).count();
+    }
   }
-  hist.resize(1);  // the private copies are merged: their memory is the shading's
-  const auto t_gemischt = std::chrono::steady_clock::now();
-  try {
-    Schattieren(k, hist[0].get(), breite, hoehe, schatten, rgb, threads, true);
-  } catch (const std::bad_alloc&) {
-    return Render_Ergebnis::KeinSpeicher;
-  }
-  if (opt.statistik) {
-    using Sek = std::chrono::duration<double>;
-    Render_Statistik& st = *opt.statistik;
-    st.sek_zeichnen = Sek(t_gezeichnet - t_start).count();
-    st.sek_mischen = Sek(t_gemischt - t_gezeichnet).count();
-    st.sek_schatten = Sek(std::chrono::steady_clock::now() - t_gemischt).count();
-  }
+  if (schritte_gesamt) *schritte_gesamt = gesamt;
   if (opt.fortschritt) opt.fortschritt(1.0);
   return Render_Ergebnis::Fertig;
 }

@@ -21,6 +21,7 @@ struct Render_Statistik {
   size_t puffer_bytes = 0;      // the threads' hit buffers
   size_t schatten_bytes = 0;    // the shading's working memory besides the histogram
   int histogramme = 0;          // private copies, or 1 shared
+  int durchgaenge = 1;          // passes of the chaos game, each filling a band of rows
   bool gepuffert = false;       // hits gathered per stripe instead of added at once
   double sek_zeichnen = 0, sek_mischen = 0, sek_schatten = 0;
 };
@@ -37,14 +38,17 @@ struct Render_Optionen {
   Bild_Einstellungen bild;  // blend, tone, background, estimator, supersampling
   // Histogram memory for private per-thread histograms; above it the threads share one.
   size_t speicher_grenze = size_t(1) << 30;
-  // Memory a render may take in all (Render_Speicher); 0: the machine's physical memory. A
-  // render that needs more is refused before it starts, as KeinSpeicher.
+  // Memory a render may take in all (Render_Speicher); 0: about 1 GB, or more where the machine
+  // has it free and the picture cannot do with less. A histogram beyond it is filled in bands of
+  // rows, one pass of the same chaos game each: the same picture, more time. A render that does
+  // not fit even so is refused before it starts, as KeinSpeicher.
   size_t speicher_max = 0;
   // Called from the calling thread with the share done (0..1), a few times a second.
   std::function<void(double)> fortschritt;
   const std::atomic<bool>* abbrechen = nullptr;  // set it (from anywhere) to stop the render
   Render_Statistik* statistik = nullptr;         // filled in when given
   Render_Verfahren verfahren = Render_Verfahren::Auto;
+  size_t fenster_bytes = 0;  // the shading's windows (Schatten_Fenster_Planen); tests make them small
 };
 
 enum class Render_Ergebnis { Fertig, Abgebrochen, Leer, KeinSpeicher };
@@ -56,10 +60,11 @@ enum class Render_Ergebnis { Fertig, Abgebrochen, Leer, KeinSpeicher };
 // The background the settings name: palette entry 0 or their own colour.
 Farbe_RGB Hintergrund_Farbe(const Bild_Einstellungen& e, const Palette_RGB& palette);
 
-// The memory a render takes at most (histograms, or the shading's buffers, and the picture), and
-// the threads it runs on; and what it may take.
+// The memory a render takes at most (histograms, or the shading's buffers, and the picture), the
+// threads it runs on and its passes; and what it may take. A render whose figure is beyond what
+// it may take is refused.
 size_t Render_Speicher(const Attraktor_Modell& m, const Bild_Abbildung& abbildung, const Palette_RGB& palette,
-                       const Render_Optionen& opt, int* threads = nullptr);
+                       const Render_Optionen& opt, int* threads = nullptr, int* durchgaenge = nullptr);
 size_t Render_Speicher_Max(const Render_Optionen& opt);
 
 Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildung& abbildung,

@@ -1,5 +1,5 @@
 // Shading of the histogram renderer.
-// Sections: cells; the estimator; reference density; tone, filter and colour.
+// Sections: cells; the estimator; windows; tone, filter and colour.
 #include "picture/schattierung.h"
 
 #include <cmath>
@@ -18,18 +18,6 @@ constexpr uint32_t kTafel = 1u << 14;  // counts below this use tables
 // tone at brightness 1.
 constexpr double kVoll = 10;
 constexpr double kFilter_Sigma = 0.45;  // the supersampling filter, in pixels
-
-// Zeroed floats from calloc: pages that are never written cost no memory, which at export sizes
-// is most of an attractor's empty surroundings.
-struct Frei {
-  void operator()(float* p) const { std::free(p); }
-};
-using Null_Floats = std::unique_ptr<float[], Frei>;
-Null_Floats Null_Floats_Neu(size_t n) {
-  Null_Floats p(static_cast<float*>(std::calloc(n, sizeof(float))));
-  if (!p) throw std::bad_alloc();
-  return p;
-}
 
 // ---- cells ----
 
@@ -202,23 +190,68 @@ void Dichte_Schaetzen(const float* in, float* out, int breite, int hoehe, int ss
 
 namespace {
 
-// ---- mean density ----
+// ---- windows ----
 
-// Hits per subpixel over the whole picture, summed in fixed pieces so the figure does not
-// depend on the threads.
-double Mittlere_Dichte(const float* z, size_t zellen, int threads) {
+// The estimator's largest disc reaches this many subpixels from its cell (0: it copies).
+int Schaetzer_Reichweite(double radius, int ss) {
+  const long stufen = std::lround(radius * ss * 4);
+  return stufen < 4 ? 0 : static_cast<int>(stufen / 4);
+}
+
+// A window's floats: about this much, but at least four halos high, so the halo costs little.
+constexpr size_t kFenster_Bytes = size_t(32) << 20;
+
+}  // namespace
+
+Schatten_Fenster Schatten_Fenster_Planen(const Bild_Einstellungen& e, int breite, int hoehe, size_t fenster_bytes) {
+  const int ss = std::clamp(e.ueberabtastung, 1, Bild_Ueberabtastung_Max);
+  Schatten_Fenster f;
+  // The filter reads ss subpixel rows beyond a window. With the estimator, the cells it reads
+  // there must get their whole ink: their discs (h rows) lie inside and so do the pixels around
+  // theirs, from which their radius comes (one pixel); a disc cut by the window's edge would be
+  // renormalised as at the picture's edge.
+  int rand = ss;
+  if (e.schaetzer > 0) {
+    const int h = Schaetzer_Reichweite(e.schaetzer, ss);
+    rand = std::max({ss + h + std::max(h, ss), 3 * ss + h - 1, ss + 2 * h});
+  }
+  f.rand = (rand + ss - 1) / ss * ss;
+  const size_t zeile = size_t(std::max(1, breite)) * ss * 4 * sizeof(float) * ss;  // per output row
+  const size_t zeilen = std::max<size_t>({1, (fenster_bytes ? fenster_bytes : kFenster_Bytes) / zeile, size_t(4 * f.rand / ss)});
+  f.zeilen = static_cast<int>(std::min<size_t>(zeilen, size_t(std::max(1, hoehe))));
+  return f;
+}
+
+size_t Schatten_Fenster_Speicher(const Kern& k, const Schatten_Fenster& f, int breite, int ss,
+                                 bool floats_im_histogramm) {
+  const size_t W = size_t(std::max(0, breite)) * ss, zeilen = size_t(f.zeilen) * ss + 2 * size_t(f.rand);
+  const size_t zelle = 4 * sizeof(float);
+  // The cells as floats (unless in the histogram), the estimator's or the tone's copy, the
+  // filtered rows and the estimator's figures per pixel.
+  const size_t roh = floats_im_histogramm && k.rgb ? 0 : zeilen * W * zelle;
+  return roh + zeilen * W * zelle + (size_t(f.zeilen) + 2) * ss * size_t(breite) * zelle +
+         zeilen / ss * size_t(breite) * (sizeof(float) + sizeof(uint16_t));
+}
+
+uint64_t Histogramm_Treffer(const Kern& k, const uint32_t* hist, size_t zellen, int threads) {
   const size_t stuecke = std::max<size_t>(1, std::min<size_t>(64, zellen / 65536));
-  std::vector<double> teil(stuecke, 0);
+  std::vector<uint64_t> teil(stuecke, 0);
   Parallel_Stuecke(threads, stuecke, [&](size_t s) {
     const size_t a = zellen * s / stuecke, e = zellen * (s + 1) / stuecke;
-    double summe = 0;
-    for (size_t i = a; i < e; ++i) summe += z[4 * i];
+    uint64_t summe = 0;
+    if (k.rgb) {
+      for (size_t i = a; i < e; ++i) summe += hist[4 * i];
+    } else {
+      for (size_t i = a * k.slots; i < e * k.slots; ++i) summe += hist[i];
+    }
     teil[s] = summe;
   });
-  double summe = 0;
-  for (double t : teil) summe += t;
-  return zellen ? summe / double(zellen) : 0;
+  uint64_t summe = 0;
+  for (uint64_t t : teil) summe += t;
+  return summe;
 }
+
+namespace {
 
 // Taps of the supersampling filter: for each output position the first subpixel and its weights.
 struct Filter {
@@ -248,111 +281,140 @@ Filter Filter_Bauen(int ausgabe, int ss) {
   return f;
 }
 
+// Runs fn(i) for every i in [0, n) on the threads, in pieces of rows.
+template <class Fn>
+void Zeilen_Parallel(int threads, int n, Fn fn) {
+  const size_t stuecke = size_t(std::max(1, std::min(n, 4 * std::max(1, threads))));
+  Parallel_Stuecke(threads, stuecke, [&](size_t s) {
+    const int a = static_cast<int>(size_t(n) * s / stuecke), e = static_cast<int>(size_t(n) * (s + 1) / stuecke);
+    for (int i = a; i < e; ++i) fn(i);
+  });
+}
+
 }  // namespace
 
 void Schattieren(const Kern& k, uint32_t* hist, int breite, int hoehe, const Schattierung& s,
                  std::vector<uint8_t>& out, int threads, bool ueberschreiben) {
+  const int ss = std::clamp(s.e.ueberabtastung, 1, Bild_Ueberabtastung_Max);
+  const bool alpha = s.e.hintergrund == Bild_Hintergrund::Transparent;
+  out.assign(size_t(breite) * size_t(hoehe) * (alpha ? 4 : 3), 0);
+  if (breite <= 0 || hoehe <= 0) return;
+  const uint64_t treffer = Histogramm_Treffer(k, hist, size_t(breite) * ss * size_t(hoehe) * ss, threads);
+  Schattieren_Band(k, hist, 0, hoehe * ss, breite, hoehe, treffer, s, out.data(), 0, hoehe, threads, ueberschreiben);
+}
+
+void Schattieren_Band(const Kern& k, uint32_t* band, int h0, int h1, int breite, int hoehe, uint64_t treffer,
+                      const Schattierung& s, uint8_t* out, int y0, int y1, int threads, bool ueberschreiben) {
   const Bild_Einstellungen& e = s.e;
   const int ss = std::clamp(e.ueberabtastung, 1, Bild_Ueberabtastung_Max);
   const int W = breite * ss, H = hoehe * ss;
-  const size_t zellen = size_t(W) * size_t(H);
   const bool alpha = e.hintergrund == Bild_Hintergrund::Transparent;
   const int kanaele = alpha ? 4 : 3;
-  out.assign(size_t(breite) * size_t(hoehe) * kanaele, 0);
+  if (breite <= 0 || y0 >= y1) return;
+  const Schatten_Fenster fenster = Schatten_Fenster_Planen(e, breite, hoehe, s.fenster_bytes);
+  const double mittel = double(treffer) / (double(W) * double(H));
+  const bool schaetzen = e.schaetzer > 0 && mittel > 0;
 
   // Cells of n, r, g, b become floats in their own place when the histogram may go: at export
   // sizes that is the largest buffer saved.
-  Null_Floats roh_speicher;
-  float* roh;
-  if (ueberschreiben && k.rgb) {
-    Parallel(threads, zellen * 4, [&](size_t a, size_t en) {
+  const bool im_platz = ueberschreiben && k.rgb;
+  if (im_platz) {
+    Parallel(threads, size_t(h1 - h0) * W * 4, [&](size_t a, size_t en) {
       for (size_t i = a; i < en; ++i) {
         uint32_t u;
-        std::memcpy(&u, hist + i, sizeof u);
+        std::memcpy(&u, band + i, sizeof u);
         if (u == 0) continue;  // 0.0f has the same bits: pages never hit stay untouched
         const float f = float(u);
-        std::memcpy(hist + i, &f, sizeof f);
+        std::memcpy(band + i, &f, sizeof f);
       }
     });
-    roh = reinterpret_cast<float*>(hist);
-  } else {
-    roh_speicher = Null_Floats_Neu(zellen * 4);
-    roh = roh_speicher.get();
-    Zellen_Lesen(k, hist, s.slot_farbe, roh, zellen, threads);
   }
-  const double mittel = Mittlere_Dichte(roh, zellen, threads);
-  Null_Floats z_speicher;
-  float* z = roh;
-  if (e.schaetzer > 0 && mittel > 0) {
-    z_speicher = Null_Floats_Neu(zellen * 4);
-    z = z_speicher.get();
-    Dichte_Schaetzen(roh, z, W, H, ss, e.schaetzer, e.kurve, threads, true);
-    roh_speicher.reset();
-  }
-
-  // Tone per subpixel: (tone, tone times the mean colour), the colour in 0..1.
-  const double skala = mittel > 0 ? 1 / mittel : 0, norm = e.helligkeit / std::log1p(kVoll);
-  Parallel(threads, zellen, [&](size_t a, size_t en) {
-    for (size_t i = a; i < en; ++i) {
-      float* c = &z[4 * i];
-      if (!(c[0] > 0)) {
-        // Written only when not zero already, so the pages of empty parts stay untouched.
-        if (c[0] != 0 || c[1] != 0 || c[2] != 0 || c[3] != 0) c[0] = c[1] = c[2] = c[3] = 0;
-        continue;
-      }
-      const double ton = std::log1p(c[0] * skala) * norm;
-      const double f = ton / (255.0 * c[0]);
-      c[1] = float(c[1] * f);
-      c[2] = float(c[2] * f);
-      c[3] = float(c[3] * f);
-      c[0] = float(ton);
-    }
-  });
-
-  // The filter, rows first, then columns.
+  const size_t zeilen_max = size_t(std::min(H, fenster.zeilen * ss + 2 * fenster.rand));
+  std::vector<float> roh_puffer(im_platz ? 0 : zeilen_max * W * 4);
+  std::vector<float> z_puffer(schaetzen || im_platz ? zeilen_max * W * 4 : 0);
+  std::vector<float> gefiltert(size_t(std::min(H, (fenster.zeilen + 2) * ss)) * breite * 4);
   const Filter fx = Filter_Bauen(breite, ss), fy = Filter_Bauen(hoehe, ss);
-  Null_Floats zeilen_speicher = Null_Floats_Neu(size_t(breite) * size_t(H) * 4);
-  float* const zeilen = zeilen_speicher.get();
-  Parallel(threads, size_t(H), [&](size_t ya, size_t ye) {
-    for (size_t y = ya; y < ye; ++y)
+  const double skala = mittel > 0 ? 1 / mittel : 0, norm = e.helligkeit / std::log1p(kVoll);
+  const double inv_gamma = 1 / e.gamma, vib = e.vibrancy;
+  const double hg[3] = {double(s.hg.r), double(s.hg.g), double(s.hg.b)};
+
+  for (int wy0 = y0; wy0 < y1; wy0 += fenster.zeilen) {
+    const int wy1 = std::min(y1, wy0 + fenster.zeilen);
+    const int sa = std::max(0, wy0 * ss - fenster.rand), se = std::min(H, wy1 * ss + fenster.rand);
+    const size_t n = size_t(se - sa) * W;
+    float* roh;
+    if (im_platz) {
+      roh = reinterpret_cast<float*>(band) + size_t(sa - h0) * W * 4;
+    } else {
+      roh = roh_puffer.data();
+      Zellen_Lesen(k, band + size_t(sa - h0) * W * (k.rgb ? 4 : k.slots), s.slot_farbe, roh, n, threads);
+    }
+    float* z = roh;
+    if (schaetzen) {
+      z = z_puffer.data();
+      Dichte_Schaetzen(roh, z, W, se - sa, ss, e.schaetzer, e.kurve, threads);
+    } else if (im_platz) {
+      // The tone is written in place; the band's cells are the next window's halo.
+      z = z_puffer.data();
+      std::memcpy(z, roh, n * 4 * sizeof(float));
+    }
+    // The subpixel rows the filter reads.
+    const int fa = std::max(0, wy0 * ss - (ss > 1 ? ss : 0)), fe = std::min(H, wy1 * ss + (ss > 1 ? ss : 0));
+
+    // Tone per subpixel: (tone, tone times the mean colour), the colour in 0..1.
+    Zeilen_Parallel(threads, fe - fa, [&](int j) {
+      float* c = z + (size_t(fa - sa + j) * W) * 4;
+      for (int x = 0; x < W; ++x, c += 4) {
+        if (!(c[0] > 0)) {
+          c[0] = c[1] = c[2] = c[3] = 0;
+          continue;
+        }
+        const double ton = std::log1p(c[0] * skala) * norm;
+        const double f = ton / (255.0 * c[0]);
+        c[1] = float(c[1] * f);
+        c[2] = float(c[2] * f);
+        c[3] = float(c[3] * f);
+        c[0] = float(ton);
+      }
+    });
+
+    // The filter, rows first, then columns.
+    Zeilen_Parallel(threads, fe - fa, [&](int j) {
+      const float* zeile = z + size_t(fa - sa + j) * W * 4;
+      float* o = &gefiltert[size_t(j) * breite * 4];
       for (int x = 0; x < breite; ++x) {
         float acc[4] = {0, 0, 0, 0};
         for (int t = 0; t < fx.breite; ++t) {
           const int i = fx.erste[x] + t;
           const float w = fx.w[size_t(x) * fx.breite + t];
           if (w == 0) continue;
-          const float* c = &z[4 * (y * W + i)];
-          for (int j = 0; j < 4; ++j) acc[j] += c[j] * w;
+          const float* c = &zeile[4 * size_t(i)];
+          for (int q = 0; q < 4; ++q) acc[q] += c[q] * w;
         }
-        if (acc[0] != 0 || acc[1] != 0 || acc[2] != 0 || acc[3] != 0)
-          std::memcpy(&zeilen[4 * (y * breite + x)], acc, sizeof acc);
+        std::memcpy(&o[4 * size_t(x)], acc, sizeof acc);
       }
-  });
-  z_speicher.reset();
-  roh_speicher.reset();
+    });
 
-  const double inv_gamma = 1 / e.gamma, vib = e.vibrancy;
-  const double hg[3] = {double(s.hg.r), double(s.hg.g), double(s.hg.b)};
-  Parallel(threads, size_t(hoehe), [&](size_t ya, size_t ye) {
-    for (size_t y = ya; y < ye; ++y)
+    Zeilen_Parallel(threads, wy1 - wy0, [&](int j) {
+      const int y = wy0 + j;
       for (int x = 0; x < breite; ++x) {
         double acc[4] = {0, 0, 0, 0};
         for (int t = 0; t < fy.breite; ++t) {
           const int i = fy.erste[y] + t;
-          const float w = fy.w[y * fy.breite + t];
+          const float w = fy.w[size_t(y) * fy.breite + t];
           if (w == 0) continue;
-          const float* c = &zeilen[4 * (size_t(i) * breite + x)];
-          for (int j = 0; j < 4; ++j) acc[j] += double(c[j]) * w;
+          const float* c = &gefiltert[4 * (size_t(i - fa) * breite + x)];
+          for (int q = 0; q < 4; ++q) acc[q] += double(c[q]) * w;
         }
-        uint8_t* o = &out[(y * breite + x) * kanaele];
+        uint8_t* o = &out[(size_t(y) * breite + x) * kanaele];
         double res[3] = {0, 0, 0}, deckung = 0;
         if (acc[0] > 0) {
           // Dense cores end at their own colour instead of clipping to white; per channel, a
           // channel beyond full is scaled back with the others, keeping the hue.
           const double ton = std::min(1.0, std::pow(acc[0], inv_gamma));
-          for (int j = 0; j < 3; ++j) {
-            const double p = std::max(0.0, acc[j + 1]);
-            res[j] = vib * (p / acc[0]) * ton + (1 - vib) * std::pow(p, inv_gamma);
+          for (int q = 0; q < 3; ++q) {
+            const double p = std::max(0.0, acc[q + 1]);
+            res[q] = vib * (p / acc[0]) * ton + (1 - vib) * std::pow(p, inv_gamma);
           }
           const double m = std::max({res[0], res[1], res[2]});
           if (m > 1)
@@ -360,15 +422,16 @@ void Schattieren(const Kern& k, uint32_t* hist, int breite, int hoehe, const Sch
           deckung = ton;
         }
         if (alpha) {
-          for (int j = 0; j < 3; ++j)
-            o[j] = static_cast<uint8_t>(std::lround(std::clamp(deckung > 0 ? res[j] / deckung : 0.0, 0.0, 1.0) * 255));
+          for (int q = 0; q < 3; ++q)
+            o[q] = static_cast<uint8_t>(std::lround(std::clamp(deckung > 0 ? res[q] / deckung : 0.0, 0.0, 1.0) * 255));
           o[3] = static_cast<uint8_t>(std::lround(deckung * 255));
         } else {
-          for (int j = 0; j < 3; ++j)
-            o[j] = static_cast<uint8_t>(std::lround(std::clamp(res[j] * 255 + (1 - deckung) * hg[j], 0.0, 255.0)));
+          for (int q = 0; q < 3; ++q)
+            o[q] = static_cast<uint8_t>(std::lround(std::clamp(res[q] * 255 + (1 - deckung) * hg[q], 0.0, 255.0)));
         }
       }
-  });
+    });
+  }
 }
 
 }  // namespace farnwerk

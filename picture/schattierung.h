@@ -67,11 +67,31 @@ double Schaetzer_Radius(double treffer, double radius, double kurve);
 void Dichte_Schaetzen(const float* in, float* out, int breite, int hoehe, int ss, double radius, double kurve,
                       int threads, bool out_null = false);
 
+// The shading goes through the picture in windows of output rows, each from the subpixel rows of
+// its own and a halo around them: the supersampling filter's reach, the estimator's largest disc
+// and the pixels around that its radius is taken from. A window's pixels therefore come out the
+// same whether the histogram holds the whole picture or only a band of it, and the shading needs
+// memory for one window, not for a float copy of the picture. A stage that reads neighbouring
+// cells must widen the halo here.
+struct Schatten_Fenster {
+  int zeilen = 1;  // output rows per window; windows start at multiples of it
+  int rand = 0;    // subpixel rows read beyond a window's own on each side, a multiple of ss
+};
+// fenster_bytes: about how large a window's floats may be (0: 32 MB); tests make it small.
+Schatten_Fenster Schatten_Fenster_Planen(const Bild_Einstellungen& e, int breite, int hoehe, size_t fenster_bytes = 0);
+// The working memory one window takes besides the histogram; floats_im_histogramm: n r g b
+// cells that the shading turns into floats in their own place.
+size_t Schatten_Fenster_Speicher(const Kern& k, const Schatten_Fenster& f, int breite, int ss,
+                                 bool floats_im_histogramm);
+// The hits a histogram holds (the sum of all its counts).
+uint64_t Histogramm_Treffer(const Kern& k, const uint32_t* hist, size_t zellen, int threads);
+
 // What the shading needs besides the histogram.
 struct Schattierung {
   Bild_Einstellungen e;
   Farbe_RGB hg;                       // the background (unused when transparent)
   std::vector<Farbe_RGB> slot_farbe;  // colour of each count slot (unused for n r g b cells)
+  size_t fenster_bytes = 0;           // Schatten_Fenster_Planen
 };
 
 // The picture of a histogram at e.ueberabtastung: out gets breite * hoehe pixels, rows from the
@@ -79,5 +99,12 @@ struct Schattierung {
 // histogram's memory serves as the shading's own (it is garbage afterwards); else it stays.
 void Schattieren(const Kern& k, uint32_t* hist, int breite, int hoehe, const Schattierung& s,
                  std::vector<uint8_t>& out, int threads, bool ueberschreiben = false);
+
+// Output rows [y0, y1) of the picture, y0 at a window's start, into out (the whole picture,
+// breite * hoehe pixels as above), from a band of the histogram that holds the subpixel rows
+// [h0, h1): the rows of [y0, y1) and their halo, as far as the picture has them. treffer: the hits
+// of the whole picture (the tone is relative to its mean density). ueberschreiben as above.
+void Schattieren_Band(const Kern& k, uint32_t* band, int h0, int h1, int breite, int hoehe, uint64_t treffer,
+                      const Schattierung& s, uint8_t* out, int y0, int y1, int threads, bool ueberschreiben);
 
 }  // namespace farnwerk

@@ -957,23 +957,55 @@ TEST_F(AttraktorTest, DefaultPictureDoesNotDependOnTheNumberOfThreads) {
   }
 }
 
-TEST_F(AttraktorTest, RenderBeyondItsMemoryIsRefusedBeforeItStarts) {
+TEST_F(AttraktorTest, PictureBeyondItsMemoryIsDrawnInBandsAsTheSamePictureOrRefused) {
+  // The unit square's four quarters: the attractor fills the frame, so every page of the
+  // histogram takes ink, as at an export size the fern never does.
   Testbereich A('A');
-  for (const Affin& S : kSierpinski) A.Linear(S, 1.0 / 3);
+  for (int j = 0; j < 4; ++j)
+    A.Linear({0.5, 0, 0, 0.5, 0.5 * (j % 2), 0.5 * (j / 2)}, 0.25, 0, static_cast<uint8_t>(40 + 50 * j));
   const Attraktor_Modell m = Modell({&A});
-  const Bild_Abbildung abb = Abbildung_Fenster(m, 0, 0, 0, 1, 1, 200, 100);
-  Render_Optionen o;
-  o.threads = 3;
-  const size_t bedarf = Render_Speicher(m, abb, pal, o);
-  // At least the float cells of the 400 x 200 subpixels and the picture.
-  EXPECT_GT(bedarf, size_t(400) * 200 * 16 + size_t(200) * 100 * 3);
-  o.speicher_max = bedarf - 1;
-  std::vector<uint8_t> rgb;
-  uint64_t schritte = 7;
-  EXPECT_EQ(Attraktor_Rendern(m, abb, pal, o, rgb, &schritte), Render_Ergebnis::KeinSpeicher);
-  EXPECT_EQ(schritte, 0u);
-  o.speicher_max = bedarf;
-  EXPECT_EQ(Attraktor_Rendern(m, abb, pal, o, rgb), Render_Ergebnis::Fertig);
+  const Bild_Abbildung abb = Abbildung_Fenster(m, 0, 0, 0, 1, 1, 240, 300);
+  Render_Optionen standard;  // blended n r g b cells, the estimator, 2 x 2 subpixels
+  standard.qualitaet = 4;
+  // Counts per colour slot, one subpixel, no estimator: private histograms in one pass.
+  const Render_Optionen scharf = Optionen(4);
+  for (Render_Optionen o : {standard, scharf}) {
+    o.fenster_bytes = 64 << 10;  // windows of a few rows, so that this small picture has many
+    std::vector<uint8_t> bezug;
+    o.threads = 1;
+    ASSERT_EQ(Attraktor_Rendern(m, abb, pal, o, bezug), Render_Ergebnis::Fertig);
+    for (int threads : {1, 4}) {
+      o.threads = threads;
+      o.speicher_max = 0;
+      int durchgaenge = 0;
+      const size_t ganz = Render_Speicher(m, abb, pal, o, nullptr, &durchgaenge);
+      EXPECT_EQ(durchgaenge, 1);
+      // A limit below the narrowest bands: refused before anything is drawn, and the figure is
+      // what those need.
+      o.speicher_max = 1;
+      const size_t knapp = Render_Speicher(m, abb, pal, o, nullptr, &durchgaenge);
+      EXPECT_GT(durchgaenge, 2);
+      EXPECT_LT(knapp, ganz);
+      std::vector<uint8_t> rgb;
+      uint64_t schritte = 7;
+      EXPECT_EQ(Attraktor_Rendern(m, abb, pal, o, rgb, &schritte), Render_Ergebnis::KeinSpeicher);
+      EXPECT_EQ(schritte, 0u);
+      EXPECT_TRUE(rgb.empty());
+      // Between the two, and at the narrowest: drawn in bands, bit for bit the one-pass picture.
+      for (size_t grenze : {(ganz + knapp) / 2, knapp}) {
+        o.speicher_max = grenze;
+        const size_t bedarf = Render_Speicher(m, abb, pal, o, nullptr, &durchgaenge);
+        EXPECT_LE(bedarf, grenze);
+        EXPECT_GT(durchgaenge, 1);
+        Render_Statistik st;
+        o.statistik = &st;
+        ASSERT_EQ(Attraktor_Rendern(m, abb, pal, o, rgb), Render_Ergebnis::Fertig);
+        o.statistik = nullptr;
+        EXPECT_EQ(st.durchgaenge, durchgaenge);
+        EXPECT_EQ(rgb, bezug) << threads << " threads, " << durchgaenge << " passes";
+      }
+    }
+  }
 }
 
 TEST_F(AttraktorTest, ExportSizeHistogramDoesNotGrowWithTheThreads) {

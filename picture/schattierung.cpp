@@ -199,7 +199,7 @@ int Schaetzer_Reichweite(double radius, int ss) {
 }
 
 // A window's floats: about this much, but at least four halos high, so the halo costs little.
-constexpr size_t kFenster_Bytes = size_t(32) << 20;
+constexpr size_t kFenster_Bytes = size_t(8) << 20;
 
 }  // namespace
 

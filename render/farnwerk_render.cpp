@@ -3,7 +3,7 @@
 // renderer and the file readers and writers with the editor.
 //
 //   farnwerk-render INPUT.mfs|INPUT.ifs[:NAME]|INPUT.flame[:NAME] -o OUT.png|OUT.flame|OUT.ifs
-//                   [--size WxH] [--quality Q] [--threads N] [picture settings] [--fit]
+//                   [--size WxH] [--quality Q] [--threads N] [--memory MB] [picture settings] [--fit]
 //                   [--region LETTER]
 //
 // The output's extension chooses: .flame writes the flame the editor's export writes (its
@@ -77,6 +77,8 @@ constexpr const char* kHilfe_Kopf =
     "  --size BxH        Bildgröße in Pixeln, Vorgabe 800x600\n"
     "  --quality Q       Punkte je Pixel, Vorgabe 50\n"
     "  --threads N       Rechenkerne, Vorgabe alle\n"
+    "  --memory MB       höchstens so viel Speicher nehmen; ein größeres Bild wird in Streifen\n"
+    "                    gezeichnet (dasselbe Bild, mehr Zeit), Vorgabe etwa 1 GB oder was frei ist\n"
     "  --verbose         den Speicherbedarf nennen, vorher und danach\n";
 
 // The picture settings with their defaults; an .mfs brings its own, which these options override.
@@ -117,6 +119,7 @@ struct Aufruf {
   int breite = 800, hoehe = 600;
   double qualitaet = 50;
   int threads = 0;
+  int speicher_mb = 0;  // 0: the renderer's own limit
   bool hilfe = false;
   // Picture settings given as options, applied over the file's own.
   std::vector<std::function<void(Bild_Einstellungen&)>> bild;
@@ -218,6 +221,9 @@ int Lesen(int argc, char** argv, Aufruf& a) {
     } else if (arg == "--threads") {
       if (!wert(v) || !Zahl(v, a.threads, 1, 256))
         return Fehler(kAufruffehler, "ungültige Zahl der Threads: 1 bis 256 erwartet");
+    } else if (arg == "--memory") {
+      if (!wert(v) || !Zahl(v, a.speicher_mb, 1, 1 << 24))
+        return Fehler(kAufruffehler, "ungültiger Speicher: eine Zahl von MB (1 bis 16777216) erwartet");
     } else if (const Bild_Option* o = Bild_Option_Suchen(arg)) {
       if (!wert(v)) return Fehler(kAufruffehler, arg + " braucht einen Wert");
       double x;
@@ -563,6 +569,7 @@ int Hauptprogramm(int argc, char** argv) {
   Render_Optionen opt;
   opt.qualitaet = a.qualitaet;
   opt.threads = a.threads;
+  opt.speicher_max = size_t(a.speicher_mb) << 20;
   opt.bild = bild;
   int zuletzt = -1;
   // The progress line is for a person watching; a log or a pipe gets only the lines that matter.
@@ -574,13 +581,13 @@ int Hauptprogramm(int argc, char** argv) {
     std::fprintf(stderr, "\r%s: %s %3d %%", kName, a.ausgabe.c_str(), prozent);
     std::fflush(stderr);
   };
-  int threads = 0;
+  int threads = 0, durchgaenge = 1;
   const double mb = 1024.0 * 1024.0;
-  const double bedarf = double(Render_Speicher(m, abb, palette, opt, &threads)) / mb,
+  const double bedarf = double(Render_Speicher(m, abb, palette, opt, &threads, &durchgaenge)) / mb,
                vorhanden = double(Render_Speicher_Max(opt)) / mb;
   if (a.gespraechig)
-    std::fprintf(stderr, "%s: Speicher höchstens %.0f MB (vorhanden %.0f MB), %d Threads\n", kName, bedarf,
-                 vorhanden, threads);
+    std::fprintf(stderr, "%s: Speicher höchstens %.0f MB (vorhanden %.0f MB), %d Threads, %d %s\n", kName, bedarf,
+                 vorhanden, threads, durchgaenge, durchgaenge == 1 ? "Durchgang" : "Durchgänge in Streifen");
   Render_Statistik statistik;
   opt.statistik = &statistik;
   std::vector<uint8_t> rgb;
@@ -590,9 +597,9 @@ int Hauptprogramm(int argc, char** argv) {
   // pages are taken only where ink lands.
   rusage nutzung{};
   if (a.gespraechig && erg == Render_Ergebnis::Fertig && getrusage(RUSAGE_SELF, &nutzung) == 0)
-    std::fprintf(stderr, "%s: Speicher genutzt %.0f MB (Histogramm %.0f MB reserviert, Puffer %.0f MB)\n", kName,
-                 double(nutzung.ru_maxrss) * 1024 / mb, double(statistik.histogramm_bytes) / mb,
-                 double(statistik.puffer_bytes) / mb);
+    std::fprintf(stderr, "%s: Speicher genutzt %.0f MB (Histogramm %.0f MB reserviert, Puffer %.0f MB, Schattierung %.0f MB)\n",
+                 kName, double(nutzung.ru_maxrss) * 1024 / mb, double(statistik.histogramm_bytes) / mb,
+                 double(statistik.puffer_bytes) / mb, double(statistik.schatten_bytes) / mb);
   if (erg == Render_Ergebnis::KeinSpeicher) {
     char t[160];
     std::snprintf(t, sizeof t, "nicht genug Speicher für diese Bildgröße: braucht %.0f MB, vorhanden %.0f MB", bedarf,

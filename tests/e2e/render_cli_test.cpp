@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -239,6 +240,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Far more than any machine here holds: refused before anything is allocated.
         Fehlerfall{"PictureBeyondMemory", "gut.mfs -o a.png --size 16384x16384 --supersample 4", 1,
                    "nicht genug Speicher"},
+        // Below what even the narrowest bands need.
+        Fehlerfall{"MemoryBelowTheNarrowestBands", "gut.mfs -o a.png --size 600x500 --memory 5", 1,
+                   "nicht genug Speicher"},
+        Fehlerfall{"MemoryZero", "gut.mfs -o a.png --memory 0", 2, "Speicher"},
         Fehlerfall{"MissingInput", "fehlt.mfs -o a.png", 1, "fehlt.mfs"},
         Fehlerfall{"ShortMfs", "kurz.mfs -o a.png", 1, "kurz.mfs"},
         Fehlerfall{"CorruptMfs", "kaputt.mfs -o a.png", 1, "kaputt.mfs"},
@@ -517,6 +522,25 @@ TEST_F(RenderCli, TransparentBackgroundRegionAndFit) {
   ASSERT_TRUE(platform::ReadPngRgb((dir / "f.png").string(), w, h, rgb));
   EXPECT_GT(Belegt(rgb, 0, rgb.size() / 3, w, 100, 400), 5000);
   EXPECT_GT(Belegt(rgb, 0, rgb.size() / 3, w, 400, 700), 5000);
+}
+
+TEST_F(RenderCli, PictureBeyondTheMemoryGivenIsDrawnInBandsAsTheSamePicture) {
+  // A system whose attractor fills its frame, so every row of the histogram holds ink.
+  std::ofstream(dir / "quadrat.ifs") << "Quadrat {\n  0.5 0 0 0.5 0 0 0.25\n  0.5 0 0 0.5 0.5 0 0.25\n"
+                                        "  0.5 0 0 0.5 0 0.5 0.25\n  0.5 0 0 0.5 0.5 0.5 0.25\n}\n";
+  const std::string bild = "quadrat.ifs --size 600x500 --quality 1 --threads 2 --verbose";
+  const Ergebnis ganz = Lauf(bild + " -o ganz.png");
+  ASSERT_EQ(ganz.code, 0) << ganz.fehler;
+  EXPECT_NE(ganz.fehler.find("1 Durchgang"), std::string::npos) << ganz.fehler;
+  const Ergebnis baender = Lauf(bild + " -o baender.png --memory 25");
+  ASSERT_EQ(baender.code, 0) << baender.fehler;
+  EXPECT_NE(baender.fehler.find("Durchgänge in Streifen"), std::string::npos) << baender.fehler;
+  auto lesen = [&](const char* name) {
+    std::ifstream in(dir / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_FALSE(lesen("ganz.png").empty());
+  EXPECT_TRUE(lesen("ganz.png") == lesen("baender.png"));
 }
 
 }  // namespace

@@ -256,6 +256,23 @@ bool CloseTyped(TypedFile& file) {
   return ok;
 }
 
+bool FollowLinks(const std::string& path, std::string& target, int* error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path p(path);
+  for (int tiefe = 0; fs::is_symlink(fs::symlink_status(p, ec)); ++tiefe) {
+    const fs::path weiter = tiefe < 40 ? fs::read_symlink(p, ec) : fs::path();
+    if (tiefe == 40 || ec) {
+      if (error != nullptr) *error = tiefe == 40 ? ELOOP : (ec.value() != 0 ? ec.value() : EIO);
+      return false;
+    }
+    p = weiter.is_absolute() ? weiter : p.parent_path() / weiter;
+  }
+  target = p.string();
+  if (error != nullptr) *error = 0;
+  return true;
+}
+
 bool WriteFileAtomically(const std::string& name, const void* data, size_t size, int* error) {
   int err = 0;
   // The errno of the first step that failed; the later ones must not overwrite it.
@@ -271,7 +288,11 @@ bool WriteFileAtomically(const std::string& name, const void* data, size_t size,
     return done(false);
   }
   namespace fs = std::filesystem;
-  const std::string path = DosPath(name);
+  std::string path;
+  if (int e = 0; !FollowLinks(DosPath(name), path, &e)) {
+    fail(e);
+    return done(false);
+  }
   const fs::path target(path);
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();

@@ -58,8 +58,13 @@ void ReadRecordChecked(TypedFile& file, void* record);
 bool WriteRecord(TypedFile& file, const void* record);
 bool CloseTyped(TypedFile& file);  // false when flushing failed
 
-// Writes bytes to a temporary file beside path and renames it over path, so a failure leaves
-// the old file as it was. False on any failure (the temporary file is removed); error, when
+// The file a write to path ends in: path with its symbolic links followed (a relative link from
+// the link's folder), so a save replaces the file a link names and the link stays. False for a
+// loop of links or a link that cannot be read; error, when given, receives the errno (ELOOP).
+bool FollowLinks(const std::string& path, std::string& target, int* error = nullptr);
+
+// Writes bytes to a temporary file beside path (beside the file it links to, for a symbolic
+// link) and renames it over that file, so a failure leaves the old file as it was. False on any failure (the temporary file is removed); error, when
 // given, then receives the errno of the step that failed (0 on success).
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
                          int* error = nullptr);

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/dos.h"
+
 namespace farnwerk::platform {
 
 namespace {
@@ -103,7 +105,19 @@ bool Png_Schreiben(const std::string& path, int width, int height, const uint8_t
     return false;
   }
   namespace fs = std::filesystem;
-  const fs::path ziel(path);
+  // Through a symbolic link to the file it names: the picture replaces that file, the link stays.
+  std::string datei;
+  if (int e = 0; !FollowLinks(path, datei, &e)) {
+    Melden(fehler, "kann nicht schreiben: " + path + ": " + std::strerror(e));
+    return false;
+  }
+  struct stat alt {};
+  const bool gibt_es = ::stat(datei.c_str(), &alt) == 0;
+  if (gibt_es && !S_ISREG(alt.st_mode)) {
+    Melden(fehler, "kann nicht schreiben: " + path + ": keine gewöhnliche Datei");
+    return false;
+  }
+  const fs::path ziel(datei);
   const fs::path dir = ziel.has_parent_path() ? ziel.parent_path() : fs::path(".");
   std::string temp = (dir / ("." + ziel.filename().string() + ".XXXXXX")).string();
   const int fd = mkstemp(temp.data());
@@ -111,10 +125,10 @@ bool Png_Schreiben(const std::string& path, int width, int height, const uint8_t
     Melden(fehler, "kann nicht schreiben: " + path + ": " + std::strerror(errno));
     return false;
   }
-  // mkstemp makes the file private; give it the usual mode of a new file.
+  // mkstemp makes the file private; give it the mode of the file it replaces, or a new file's.
   const mode_t mask = umask(0);
   umask(mask);
-  bool ok = fchmod(fd, 0666 & ~mask) == 0;
+  bool ok = fchmod(fd, gibt_es ? (alt.st_mode & 07777) : (0666 & ~mask)) == 0;
   std::FILE* f = fdopen(fd, "wb");
   if (!f) {
     ::close(fd);
@@ -126,7 +140,7 @@ bool Png_Schreiben(const std::string& path, int width, int height, const uint8_t
     if (std::fclose(f) != 0) ok = false;
   }
   const int fehlernr = errno;
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+  if (ok && std::rename(temp.c_str(), datei.c_str()) != 0) {
     Melden(fehler, "kann nicht umbenennen nach " + path + ": " + std::strerror(errno));
     ::unlink(temp.c_str());
     return false;

@@ -497,13 +497,11 @@ int Ausschnitt_Waehlen(const Aufruf& a, const Attraktor_Modell& m, Bild_Abbildun
 int Ausgabe_Pruefen(const Aufruf& a, std::string& ziel) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  fs::path p(a.ausgabe);
-  for (int tiefe = 0; fs::is_symlink(fs::symlink_status(p, ec)); ++tiefe) {
-    if (tiefe == 40) return Fehler(kDateifehler, "kann \"" + a.ausgabe + "\" nicht schreiben: zu viele Verweise");
-    const fs::path weiter = fs::read_symlink(p, ec);
-    if (ec) return Fehler(kDateifehler, "kann \"" + a.ausgabe + "\" nicht schreiben: " + ec.message());
-    p = weiter.is_absolute() ? weiter : p.parent_path() / weiter;
-  }
+  std::string aufgeloest;
+  if (int e = 0; !platform::FollowLinks(a.ausgabe, aufgeloest, &e))
+    return Fehler(kDateifehler, "kann \"" + a.ausgabe + "\" nicht schreiben: " +
+                                    (e == ELOOP ? std::string("zu viele Verweise") : std::strerror(e)));
+  const fs::path p(aufgeloest);
   const fs::file_status st = fs::status(p, ec);
   if (fs::exists(st)) {
     if (fs::equivalent(p, a.eingabe, ec))

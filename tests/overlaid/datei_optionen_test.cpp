@@ -801,6 +801,55 @@ TEST_F(Dienste, BildExportSchreibtPng) {
   EXPECT_EQ(h, 120);
 }
 
+// A picture exported to a symbolic link in rgb/ goes to the file the link names, as the
+// renderer writes it: the link stays, an existing target keeps its mode, no temporary is left;
+// a loop of links is refused with its reason.
+TEST_F(Dienste, BildExportSchreibtDurchVerweis) {
+  Bereich_Mit_Fkt(2);
+  Arbeitsbereich->Funktion[2]->Lin->e = real(0.5);
+  fs::create_directories("bilder");
+  std::ofstream("bilder/alt.png") << "alt";
+  fs::permissions("bilder/alt.png", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("../bilder/alt.png", "rgb/relativ.png");
+  fs::create_symlink(fs::absolute("bilder/neu.png"), "rgb/fehlt.png");  // the target comes with the picture
+  fs::create_symlink("schleife2.png", "rgb/schleife1.png");
+  fs::create_symlink("schleife1.png", "rgb/schleife2.png");
+  Fenster_Beobachter = [](const char*) {
+    Skript antwort;
+    antwort.Taste(pf::kEnter).Setzen();
+  };
+  pf::SetIdlePollLimit(1000000);
+  const auto exportieren = [](const std::string& name) {
+    Skript s;
+    s.Setzen();
+    return Bild_Exportieren(name, 40, 30, 1);
+  };
+  struct Fall {
+    const char* link;
+    const char* ziel;
+  };
+  for (const Fall f : {Fall{"relativ.png", "bilder/alt.png"}, Fall{"fehlt.png", "bilder/neu.png"}}) {
+    SCOPED_TRACE(f.link);
+    ASSERT_TRUE(exportieren(f.link));
+    const fs::path link = fs::path("rgb") / f.link;
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(pf::ReadPngRgb(f.ziel, w, h, rgb));
+    EXPECT_EQ(w, 40);
+    EXPECT_EQ(h, 30);
+  }
+  EXPECT_EQ(fs::status("bilder/alt.png").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_FALSE(exportieren("schleife1.png"));
+  Fenster_Beobachter = nullptr;
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status("rgb/schleife1.png")));
+  size_t dateien = 0;
+  for (const char* ordner : {"rgb", "bilder"})
+    for (const auto& e : fs::directory_iterator(ordner)) dateien += !fs::is_symlink(e.symlink_status());
+  EXPECT_EQ(dateien, 2u);  // alt.png and neu.png, no temporary beside them
+}
+
 // The picture export asks the renderer's question first: a model whose points run away gets a
 // message and no file, instead of an empty picture.
 TEST_F(Dienste, BildExportOhneBeschraenktenAttraktorMeldetUndSchreibtNichts) {

@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace farnwerk::platform {
@@ -211,6 +214,38 @@ TEST_F(DosFilesTest, AtomicWriteKeepsTheOldFileWhenTheDirectoryRefuses) {
   EXPECT_FALSE(WriteFileAtomically("ro/Farben.tab", "new", 3));
   fs::permissions("ro", fs::perms::owner_all);
   EXPECT_EQ(Get("ro/Farben.tab"), "old");
+}
+
+// A save through a symbolic link (ifs/farn.mfs -> ../entwurf/farn.mfs, or an absolute one)
+// replaces the file the link names and keeps the link; a loop of links fails with ELOOP.
+TEST_F(DosFilesTest, AtomicWriteGoesThroughSymbolicLinks) {
+  fs::create_directories("ifs");
+  fs::create_directories("entwurf");
+  Put("entwurf/farn.mfs", "alt");
+  fs::create_symlink("../entwurf/farn.mfs", "ifs/farn.mfs");
+  fs::create_symlink(fs::absolute("entwurf/neu.mfs"), "ifs/neu.mfs");
+  fs::create_symlink("kette.mfs", "ifs/zwei.mfs");
+  fs::create_symlink("farn.mfs", "ifs/kette.mfs");  // a link to a link
+  for (const auto& [name, ziel] : {std::pair{"ifs/farn.mfs", "entwurf/farn.mfs"}, std::pair{"ifs/neu.mfs", "entwurf/neu.mfs"},
+                                   std::pair{"ifs/zwei.mfs", "entwurf/farn.mfs"}}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(WriteFileAtomically(name, name, std::strlen(name)));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(name)));
+    EXPECT_EQ(Get(ziel), name);
+  }
+  std::string ziel;
+  ASSERT_TRUE(FollowLinks("ifs/zwei.mfs", ziel));
+  EXPECT_TRUE(fs::equivalent(ziel, "entwurf/farn.mfs"));
+  fs::create_symlink("b", "ifs/a");
+  fs::create_symlink("a", "ifs/b");
+  int fehler = 0;
+  EXPECT_FALSE(WriteFileAtomically("ifs/a", "x", 1, &fehler));
+  EXPECT_EQ(fehler, ELOOP);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status("ifs/a")));
+  size_t dateien = 0;
+  for (const char* ordner : {"ifs", "entwurf"})
+    for (const auto& e : fs::directory_iterator(ordner)) dateien += !fs::is_symlink(e.symlink_status());
+  EXPECT_EQ(dateien, 2u) << "a temporary file was left behind";
 }
 
 // Writes fail with EFBIG beyond a file-size limit, which holds for root too.

@@ -554,6 +554,38 @@ void XMLCALL Entity(void* data, const XML_Char*, int, const XML_Char*, int, cons
   l.Abbrechen(Zeile_Text(l.Zeile()) + T("XML mit DTD wird nicht gelesen"));
 }
 
+// A file that is not well-formed XML, in the interface's language: where, and what in a few
+// words for the faults a damaged or hand-edited file shows; expat's own English words only for
+// the rare rest, where they are the most precise thing we have.
+std::string XML_Fehler_Text(XML_Parser parser, std::string_view text) {
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return T("Flame-Datei ist leer");
+  const XML_Error code = XML_GetErrorCode(parser);
+  const char* was = nullptr;
+  switch (code) {
+    case XML_ERROR_NO_ELEMENTS:
+    case XML_ERROR_UNCLOSED_TOKEN:
+    case XML_ERROR_UNCLOSED_CDATA_SECTION: was = "Datei endet vorzeitig"; break;
+    case XML_ERROR_PARTIAL_CHAR: was = "unvollständiges Zeichen"; break;
+    case XML_ERROR_INVALID_TOKEN: was = "ungültiges Zeichen"; break;
+    case XML_ERROR_SYNTAX: was = "Syntaxfehler"; break;
+    case XML_ERROR_TAG_MISMATCH: was = "End-Tag passt nicht zum Start-Tag"; break;
+    case XML_ERROR_DUPLICATE_ATTRIBUTE: was = "Attribut doppelt"; break;
+    case XML_ERROR_JUNK_AFTER_DOC_ELEMENT: was = "Text nach dem Ende des Dokuments"; break;
+    case XML_ERROR_UNDEFINED_ENTITY: was = "unbekannte Entität"; break;
+    case XML_ERROR_BAD_CHAR_REF: was = "ungültiger Zeichenverweis"; break;
+    case XML_ERROR_MISPLACED_XML_PI:
+    case XML_ERROR_XML_DECL: was = "fehlerhafte XML-Deklaration"; break;
+    case XML_ERROR_UNKNOWN_ENCODING:
+    case XML_ERROR_INCORRECT_ENCODING: was = "unbekannte oder falsche Zeichenkodierung"; break;
+    case XML_ERROR_NO_MEMORY: was = "nicht genug Speicher"; break;
+    default: break;
+  }
+  const std::string wo = "Flame-Datei fehlerhaft (Zeile " + std::to_string(XML_GetCurrentLineNumber(parser)) +
+                         ", Spalte " + std::to_string(XML_GetCurrentColumnNumber(parser) + 1) + "): ";
+  if (was != nullptr) return T((wo + was).c_str());
+  return T((wo + "XML-Fehler \"").c_str()) + XML_ErrorString(code) + "\"";
+}
+
 }  // namespace
 
 bool Flame_Text_Lesen(std::string_view text, Flame_Datei& datei, std::string& meldung) {
@@ -573,10 +605,7 @@ bool Flame_Text_Lesen(std::string_view text, Flame_Datei& datei, std::string& me
   XML_SetEntityDeclHandler(l.parser, Entity);
   XML_SetParamEntityParsing(l.parser, XML_PARAM_ENTITY_PARSING_NEVER);
   const XML_Status st = XML_Parse(l.parser, text.data(), static_cast<int>(text.size()), XML_TRUE);
-  if (l.fehler.empty() && st != XML_STATUS_OK) {
-    l.fehler = Zeile_Text(static_cast<int>(XML_GetCurrentLineNumber(l.parser))) +
-               T("fehlerhaftes XML (") + XML_ErrorString(XML_GetErrorCode(l.parser)) + ")";
-  }
+  if (l.fehler.empty() && st != XML_STATUS_OK) l.fehler = XML_Fehler_Text(l.parser, text);
   XML_ParserFree(l.parser);
   if (l.fehler.empty() && l.datei.Systeme.empty()) l.fehler = T("Flame-Datei enthält keine Flamme");
   if (!l.fehler.empty()) {

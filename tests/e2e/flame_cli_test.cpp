@@ -199,7 +199,7 @@ TEST_F(FlameCli, ConvertsDrawsAndRefuses) {
     const char* enthaelt;
   };
   const Fall faelle[] = {
-      {"<flame><xform coefs=\"1 0 0 1 0 0\"/>", 1, "fehlerhaftes XML"},
+      {"<flame><xform coefs=\"1 0 0 1 0 0\"/>", 1, "Flame-Datei fehlerhaft (Zeile 1"},
       {"<flame name=\"w\"><xform swirl=\"1\" coefs=\"1 0 0 1 0 0\"/></flame>", 1, "swirl"},
       {"<flame><xform linear=\"1\" coefs=\"2 0 0 2 1 0\"/></flame>", 3, "beschränkten"},
   };

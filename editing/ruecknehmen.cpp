@@ -80,7 +80,7 @@ void Gehen(bool (*gehen)(Verlauf_Umzug&), bool zurueck) {
   Punkte_nach(u);
   // Most steps move a few frames: only their rectangle is redrawn, the screen as a fresh redraw.
   Arbeitsfeld_Auffrischen();
-  Tafel_Neu_Zeichnen();
+  Tafel_Auffrischen();
   Rahmen_Neu = false;  // the work area is whole again
 }
 

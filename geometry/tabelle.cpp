@@ -15,6 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
+#include <algorithm>
 
 #include "screen/ansicht.h"
 #include "screen/layout.h"
@@ -240,10 +243,14 @@ void Eintrag_Ort(int i, int& bx, int& by) {
 
 void Titelkasten() { Kasten(0, Kopf_Hoehe, Tafel_Breite, Tab_Oben, kTitelFlaeche); }
 
+namespace {
+std::string Titel_Text(char letter, const std::string& name) { return std::string(1, letter) + ") " + name.substr(0, 12); }
+}  // namespace
+
 void Titel_zeigen(char letter, const std::string& name) {
   pf::SetColor(kTitel);
   Schrift(7);
-  Fett(Titel_X, Titel_Y, std::string(1, letter) + ") " + name.substr(0, 12));
+  Fett(Titel_X, Titel_Y, Titel_Text(letter, name));
 }
 
 void Tabellenkasten() { Kasten(0, Tab_Oben, Tafel_Breite, Tab_Unten, kTabelleFlaeche); }
@@ -268,6 +275,36 @@ void update_pF(const Funktions_Rec& F, bool active) {
 
 // 5. Whole table and formula list -------------------------------------------------------------
 
+namespace {
+
+struct Kasten_Px {
+  int x1 = 0, y1 = 0, x2 = -1, y2 = -1;  // absolute screen pixels; empty when x1 > x2
+  bool leer() const { return x1 > x2 || y1 > y2; }
+  void dazu(const Kasten_Px& k) {
+    if (k.leer()) return;
+    if (leer()) {
+      *this = k;
+      return;
+    }
+    x1 = std::min(x1, k.x1), y1 = std::min(y1, k.y1), x2 = std::max(x2, k.x2), y2 = std::max(y2, k.y2);
+  }
+  bool trifft(const Kasten_Px& k) const {
+    return !leer() && !k.leer() && x1 <= k.x2 && k.x1 <= x2 && y1 <= k.y2 && k.y1 <= y2;
+  }
+};
+
+// While the panel is redrawn under a limit: the rows whose pixels miss it are left out (their
+// colour is still set, so the drawing state ends as after a whole redraw).
+const Kasten_Px* g_nur_in = nullptr;
+const Kasten_Px* g_zeilen_kaesten = nullptr;  // by row, 1..15
+
+bool Zeile_auslassen(int s) {
+  return g_nur_in != nullptr && s >= 1 && s <= 15 && !g_zeilen_kaesten[s].trifft(*g_nur_in);
+}
+
+}  // namespace
+
+
 void Tabelle_zeigen(const Bereichs_Rec& B, uint8_t active) {
   Tabellenkasten();
   Seitenkopf(0, Tab_Oben);
@@ -278,6 +315,7 @@ void Tabelle_zeigen(const Bereichs_Rec& B, uint8_t active) {
     const Funktions_Rec* F = B.Funktion[s];
     if (F == nullptr) continue;
     pf::SetColor(s == active ? kAktiveZeile : kLinie);
+    if (Zeile_auslassen(s)) continue;
     Fett(Zeile_X, Grundlinie(s), Zeilentext(Formatieren(*F), Tab_Seite));
   }
   Vollbild();
@@ -353,6 +391,129 @@ void Tabellenseite_zeichnen() {
     kopf(0, static_cast<int16_t>(Tab_Unten - 70));
     if (aktiv) Formel_zeigen(*Arbeitsbereich, f);
   }
+}
+
+
+// Redrawing the panel after undo and redo -------------------------------------------------------
+
+namespace {
+
+// What Tafel_Neu_Zeichnen paints, as far as undo and redo change it: the layout and view it
+// depends on, the title, and per row of the coefficient table its colour and text with the box
+// of their pixels.
+struct Tafel_Zeile {
+  bool da = false;
+  int farbe = 0;
+  std::string text;
+  Kasten_Px kasten;
+  bool operator==(const Tafel_Zeile& o) const { return da == o.da && farbe == o.farbe && text == o.text; }
+};
+
+struct Tafel_Bild {
+  std::vector<int> ansicht;  // layout, page and whether the table of a working region is shown
+  std::string titel;
+  Tafel_Zeile zeilen[16];
+  Kasten_Px kaesten[16];
+};
+
+bool Tabelle_da() { return Aktiver_Bereich != 0 && Arbeitsbereich != nullptr && Fkt_scroll; }
+
+Tafel_Bild Beschreiben() {
+  Tafel_Bild b;
+  b.ansicht = {x,      y,      Kopf_Hoehe, Tafel_Breite, Tab_Oben, Tab_Unten,     Titel_X,   Titel_Y,
+               Zeile_X, Zeile_Start, Zeile_Hoehe, Kopf_X,     Kopf_Y,   Spalte_Breite, Tab_Seite, Tabelle_da()};
+  if (!Tabelle_da()) return b;
+  const Bereichs_Rec& B = *Arbeitsbereich;
+  b.titel = Titel_Text(B.Buchstabe, B.Name.str());
+  const uint8_t f = Aktive_Fkt[Aktiver_Bereich];
+  pf::SetViewPort(0, Tab_Oben, Tafel_Breite, Tab_Unten, true);
+  Schrift(4);
+  for (int s = 1; s <= B.Anzahl_Fkt && s <= 15; ++s) {
+    const Funktions_Rec* F = B.Funktion[s];
+    if (F == nullptr) continue;
+    Tafel_Zeile& z = b.zeilen[s];
+    z.da = true;
+    z.farbe = s == f ? kAktiveZeile : kLinie;
+    z.text = Zeilentext(Formatieren(*F), Tab_Seite);
+    Kasten_Px& k = z.kasten;
+    if (!pf::TextBox(Zeile_X, Grundlinie(s), z.text, true, k.x1, k.y1, k.x2, k.y2)) k = Kasten_Px{};
+    b.kaesten[s] = k;
+  }
+  Vollbild();
+  return b;
+}
+
+// The panel as the last Tafel_Auffrischen left it: its description and its pixels.
+struct Tafel_Stand {
+  bool gueltig = false;
+  Tafel_Bild bild;
+  Kasten_Px flaeche;
+  std::vector<uint8_t> pixel;
+};
+
+Kasten_Px Tafel_Flaeche() { return Kasten_Px{0, Kopf_Hoehe, Tafel_Breite, Tab_Unten}; }
+
+bool Auf_dem_Schirm(const Kasten_Px& k) {
+  return !k.leer() && k.x1 >= 0 && k.y1 >= 0 && k.x2 < pf::ScreenWidth && k.y2 < pf::ScreenHeight;
+}
+
+// Copies rectangle r of the screen into the kept pixels, or compares the two there (false when
+// they differ); r lies inside the kept area.
+bool Gleich_oder_kopieren(Tafel_Stand& t, const Kasten_Px& r, bool kopieren) {
+  uint8_t* schirm = pf::ScreenPixelsMutable();
+  const size_t breite = size_t(t.flaeche.x2 - t.flaeche.x1 + 1);
+  for (int row = r.y1; row <= r.y2; ++row) {
+    uint8_t* kopie = t.pixel.data() + size_t(row - t.flaeche.y1) * breite + size_t(r.x1 - t.flaeche.x1);
+    const uint8_t* hier = schirm + size_t(row) * pf::ScreenWidth + r.x1;
+    if (kopieren)
+      std::memcpy(kopie, hier, size_t(r.x2 - r.x1 + 1));
+    else if (std::memcmp(kopie, hier, size_t(r.x2 - r.x1 + 1)) != 0)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Tafel_Auffrischen() {
+  static Tafel_Stand t;
+  Tafel_Bild neu = Beschreiben();
+  const Kasten_Px flaeche = Tafel_Flaeche();
+  const bool teilweise = t.gueltig && Tabelle_da() && Auf_dem_Schirm(flaeche) && neu.ansicht == t.bild.ansicht &&
+                         neu.titel == t.bild.titel && flaeche.x1 == t.flaeche.x1 && flaeche.y1 == t.flaeche.y1 &&
+                         flaeche.x2 == t.flaeche.x2 && flaeche.y2 == t.flaeche.y2 &&
+                         Gleich_oder_kopieren(t, flaeche, false);
+  if (!teilweise) {
+    Tafel_Neu_Zeichnen();
+    t.gueltig = Tabelle_da() && Auf_dem_Schirm(flaeche);
+    if (!t.gueltig) return;
+    t.flaeche = flaeche;
+    t.pixel.assign(size_t(flaeche.x2 - flaeche.x1 + 1) * size_t(flaeche.y2 - flaeche.y1 + 1), 0);
+    Gleich_oder_kopieren(t, flaeche, true);
+    t.bild = std::move(neu);
+    return;
+  }
+  // The rows whose colour or text changed, at their old and their new places. Everything else
+  // of the panel is painted alike in both, in the same order.
+  Kasten_Px d;
+  for (int s = 1; s <= 15; ++s) {
+    if (neu.zeilen[s] == t.bild.zeilen[s]) continue;
+    d.dazu(t.bild.zeilen[s].kasten);
+    d.dazu(neu.zeilen[s].kasten);
+  }
+  d = Kasten_Px{std::max(d.x1, flaeche.x1), std::max(d.y1, flaeche.y1), std::min(d.x2, flaeche.x2),
+                std::min(d.y2, flaeche.y2)};
+  if (!d.leer()) {
+    pf::LimitDrawing(d.x1, d.y1, d.x2, d.y2);
+    g_nur_in = &d;
+    g_zeilen_kaesten = neu.kaesten;
+    Tafel_Neu_Zeichnen();
+    g_nur_in = nullptr;
+    g_zeilen_kaesten = nullptr;
+    pf::UnlimitDrawing();
+    Gleich_oder_kopieren(t, d, true);
+  }
+  t.bild = std::move(neu);
 }
 
 }  // namespace farnwerk

@@ -26,6 +26,10 @@ void Tabelle_oder_Liste(const Bereichs_Rec& B, uint8_t active);
 void Bezug_zeigen(uint8_t i, char letter);
 // The title box and the table box (coefficient table or formula list) of the working region.
 void Tafel_Neu_Zeichnen();
+// The same panel as Tafel_Neu_Zeichnen. When the panel still holds exactly what the last call
+// drew and only rows of the coefficient table changed (their text or colour), only the rectangle
+// over those rows' pixels, old and new, is redrawn.
+void Tafel_Auffrischen();
 // The column page Tab_Seite in the table box: its header, then the table or the formula list.
 void Tabellenseite_zeichnen();
 

@@ -130,6 +130,10 @@ void OutText(const std::string& text);   // at the current position; left justif
 void OutTextXY(int x, int y, const std::string& text);
 // OutTextXY at (x, y) and once more at (x + 1, y): the bold text of panels and dialogs.
 void OutTextXYBold(int x, int y, const std::string& text);
+// The box, in absolute screen pixels, of every pixel OutTextXY (bold: OutTextXYBold) at (x, y)
+// would set with the current settings and viewport origin, before any clipping. False when it
+// sets none.
+bool TextBox(int x, int y, const std::string& text, bool bold, int& x1, int& y1, int& x2, int& y2);
 int TextWidth(const std::string& text);   // exactly the advance OutText draws over
 int TextHeight(const std::string& text);
 

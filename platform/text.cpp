@@ -429,10 +429,11 @@ void MakeRuns(SizeGlyphs::Entry& e, const Metrics& m, int64_t width, int64_t bas
   e.width = width;
 }
 
-// The fast path: cached runs written straight into the screen, clipped run by run. Gives the
-// pixels of DrawPlain.
-// bold: the text once more one pixel to the right, set in the same pass (horizontal text only).
-void DrawCached(int x, int y, const Metrics& m, const std::string& text, bool bold = false) {
+// Every inked glyph of the text with its runs made: f(entry, lo, baseRow, ox, oy), lo the cell's
+// left column and baseRow the baseline in layout pixels, (ox, oy) the reference point in
+// absolute screen coordinates.
+template <class F>
+void EachGlyph(int x, int y, const Metrics& m, const std::string& text, F&& f) {
   SizeGlyphs& sizes = GlyphsOfSize();
   // PenPositions with the advances from the table.
   static std::vector<int> pen;
@@ -449,6 +450,25 @@ void DrawCached(int x, int y, const Metrics& m, const std::string& text, bool bo
   const Layout l = LayOut(m, pen.back());
   ViewPortType vp;
   GetViewSettings(vp);
+  const int64_t ox = static_cast<int64_t>(vp.x1) + x, oy = static_cast<int64_t>(vp.y1) + y;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int64_t lo = l.startX + pen[i];
+    const int64_t hi = l.startX + pen[i + 1] - 1;
+    if (hi < lo) continue;
+    SizeGlyphs::Entry& e = sizes.Known(m, static_cast<unsigned char>(text[i]));
+    if (!e.ink) continue;
+    MakeRuns(e, m, std::min(hi - lo, e.inkLimit), l.baseRow, l.rowLo, l.rowHi);
+    if (e.runs.empty()) continue;
+    f(static_cast<const SizeGlyphs::Entry&>(e), lo, l.baseRow, ox, oy);
+  }
+}
+
+// The fast path: cached runs written straight into the screen, clipped run by run. Gives the
+// pixels of DrawPlain.
+// bold: the text once more one pixel to the right, set in the same pass (horizontal text only).
+void DrawCached(int x, int y, const Metrics& m, const std::string& text, bool bold = false) {
+  ViewPortType vp;
+  GetViewSettings(vp);
   int64_t cx1 = 0, cy1 = 0, cx2 = ScreenWidth - 1, cy2 = ScreenHeight - 1;
   if (vp.clip) {
     cx1 = std::max(vp.x1, 0);
@@ -462,30 +482,25 @@ void DrawCached(int x, int y, const Metrics& m, const std::string& text, bool bo
     cx2 = std::min<int64_t>(cx2, lx2);
     cy2 = std::min<int64_t>(cy2, ly2);
   }
-  // The reference point in absolute screen coordinates.
-  const int64_t ox = static_cast<int64_t>(vp.x1) + x, oy = static_cast<int64_t>(vp.y1) + y;
   const bool vertical = settings.direction == VertDir;
   const uint8_t color = static_cast<uint8_t>(GetColor());
+  const int extra = bold ? 1 : 0;
   uint8_t* screen = nullptr;  // fetched at the first pixel, so nothing drawn leaves the screen alone
-  for (size_t i = 0; i < text.size(); ++i) {
-    const int64_t lo = l.startX + pen[i];
-    const int64_t hi = l.startX + pen[i + 1] - 1;
-    if (hi < lo) continue;
-    SizeGlyphs::Entry& e = sizes.Known(m, static_cast<unsigned char>(text[i]));
-    if (!e.ink) continue;
-    MakeRuns(e, m, std::min(hi - lo, e.inkLimit), l.baseRow, l.rowLo, l.rowHi);
-    if (e.runs.empty()) continue;
-    const int extra = bold ? 1 : 0;
-    if (!vertical && ox + lo + e.x0 >= cx1 && ox + lo + e.x1 + extra <= cx2 && oy + l.baseRow + e.y0 >= cy1 &&
-        oy + l.baseRow + e.y1 <= cy2) {
-      // Wholly inside the clip: no test per run.
-      if (screen == nullptr) screen = ScreenPixelsMutable();
-      uint8_t* origin = screen + (oy + l.baseRow) * ScreenWidth + (ox + lo);
-      for (int32_t o : bold ? e.boldOffsets : e.offsets) origin[o] = color;
-      continue;
+  EachGlyph(x, y, m, text, [&](const SizeGlyphs::Entry& e, int64_t lo, int64_t baseRow, int64_t ox, int64_t oy) {
+    if (!vertical) {
+      const int64_t gx1 = ox + lo + e.x0, gx2 = ox + lo + e.x1 + extra;
+      const int64_t gy1 = oy + baseRow + e.y0, gy2 = oy + baseRow + e.y1;
+      if (gx1 > cx2 || gx2 < cx1 || gy1 > cy2 || gy2 < cy1) return;  // wholly outside the clip
+      if (gx1 >= cx1 && gx2 <= cx2 && gy1 >= cy1 && gy2 <= cy2) {
+        // Wholly inside the clip: no test per run.
+        if (screen == nullptr) screen = ScreenPixelsMutable();
+        uint8_t* origin = screen + (oy + baseRow) * ScreenWidth + (ox + lo);
+        for (int32_t o : bold ? e.boldOffsets : e.offsets) origin[o] = color;
+        return;
+      }
     }
     for (const Run& run : e.runs) {
-      const int64_t lx = lo + run.dx, ly = l.baseRow + run.dy;
+      const int64_t lx = lo + run.dx, ly = baseRow + run.dy;
       if (!vertical) {
         const int64_t sy = oy + ly;
         if (sy < cy1 || sy > cy2) continue;
@@ -503,7 +518,7 @@ void DrawCached(int x, int y, const Metrics& m, const std::string& text, bool bo
         for (int64_t sy = top; sy <= bottom; ++sy) screen[sy * ScreenWidth + sx] = color;
       }
     }
-  }
+  });
 }
 
 bool plainText = false;
@@ -563,6 +578,32 @@ void OutText(const std::string& text) {
     MoveTo(x, static_cast<int>(std::max<int64_t>(INT_MIN, y - w)));
   else
     MoveTo(static_cast<int>(std::min<int64_t>(INT_MAX, x + w)), y);
+}
+
+bool TextBox(int x, int y, const std::string& text, bool bold, int& x1, int& y1, int& x2, int& y2) {
+  const Metrics m = CurrentMetrics();
+  if (m.face == nullptr || text.empty()) return false;
+  const bool vertical = settings.direction == VertDir;
+  // Bold draws one pixel further right: in one pass horizontally, as a second draw vertically.
+  const int extra = bold && x < INT_MAX ? 1 : 0;
+  int64_t bx1 = INT64_MAX, by1 = INT64_MAX, bx2 = INT64_MIN, by2 = INT64_MIN;
+  // The same glyphs and runs the drawing uses, so the box holds exactly what the plain and the
+  // fast path set.
+  EachGlyph(x, y, m, text, [&](const SizeGlyphs::Entry& e, int64_t lo, int64_t baseRow, int64_t ox, int64_t oy) {
+    int64_t gx1 = ox + lo + e.x0, gx2 = ox + lo + e.x1, gy1 = oy + baseRow + e.y0, gy2 = oy + baseRow + e.y1;
+    if (vertical) {
+      gx1 = ox + baseRow + e.y0, gx2 = ox + baseRow + e.y1;
+      gy1 = oy - (lo + e.x1), gy2 = oy - (lo + e.x0);
+    }
+    bx1 = std::min(bx1, gx1), by1 = std::min(by1, gy1);
+    bx2 = std::max(bx2, gx2 + extra), by2 = std::max(by2, gy2);
+  });
+  if (bx1 > bx2) return false;
+  x1 = static_cast<int>(std::clamp<int64_t>(bx1, INT_MIN, INT_MAX));
+  y1 = static_cast<int>(std::clamp<int64_t>(by1, INT_MIN, INT_MAX));
+  x2 = static_cast<int>(std::clamp<int64_t>(bx2, INT_MIN, INT_MAX));
+  y2 = static_cast<int>(std::clamp<int64_t>(by2, INT_MIN, INT_MAX));
+  return true;
 }
 
 int TextWidth(const std::string& text) { return PenPositions(CurrentMetrics(), text).back(); }

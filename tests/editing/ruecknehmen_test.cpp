@@ -489,7 +489,61 @@ INSTANTIATE_TEST_SUITE_P(
                     Fkt_Schieben(0.05, 0.03);
                   }}},
         Teilfall{"AddedAndDeletedRegion", {2, 2}, Ueberlappend,
-                 {[] { Bereich_Hinzufuegen(); }, [] { Fkt_Hinzufuegen(); }, [] { Bereich_Loeschen(); }}}),
+                 {[] { Bereich_Hinzufuegen(); }, [] { Fkt_Hinzufuegen(); }, [] { Bereich_Loeschen(); }}},
+        // The table: rows whose text or colour changes are redrawn alone, the rest stays.
+        Teilfall{"ProbabilitiesOnTheSecondTablePage", {2, 4},
+                 [] {
+                   Ueberlappend();
+                   Tab_Seite = 1;
+                 },
+                 {[] {
+                    Arbeitsbereich->Funktion[2]->Wahrscheinlichkeit = 0.7;
+                    Rueck_Art = 5;
+                  },
+                  [] { Fkt_Schieben(0.31, -0.2); },
+                  [] {
+                    Arbeitsbereich->Funktion[1]->Bereich = 'A';  // the reference column
+                    Arbeitsbereich->Funktion[4]->Wahrscheinlichkeit = 0.05;
+                    Rueck_Art = 5;
+                  }}},
+        // Another function is picked before each move: rows change their colour alone.
+        Teilfall{"ActiveRowChangesColourOnly", {1, 4}, nullptr,
+                 {[] {
+                    Aktive_Fkt[Aktiver_Bereich] = 1;
+                    Fkt_Schieben(0.02, 0.01);
+                  },
+                  [] {
+                    Aktive_Fkt[Aktiver_Bereich] = 3;
+                    Fkt_Schieben(0.03, 0);
+                  },
+                  [] {
+                    Aktive_Fkt[Aktiver_Bereich] = 1;
+                    Fkt_Schieben(0, 0.04);
+                  }}},
+        Teilfall{"NegativeAndWideCoefficients", {1, 3}, nullptr,
+                 {[] { Fkt_Setzen({-0.99, 0.5, -0.5, -0.99, -0.88, 0.77}); },
+                  [] { Fkt_Setzen({12.5, -33.3, 0.01, 0.001, 99.99, -99.99}); },
+                  [] { Fkt_Setzen({0.3, 0, 0, 0.3, 0.2, 0.2}); }}},
+        Teilfall{"RegionRenamedTitleChanges", {2, 2}, Ueberlappend,
+                 {[] {
+                    Arbeitsbereich->Name.set("Farn");
+                    Rueck_Art = Art_Bereich_Eigenschaft;
+                  },
+                  [] { Fkt_Schieben(0.02, 0.01); },
+                  [] {
+                    Arbeitsbereich->Name.set("Wedel und mehr");
+                    Rueck_Art = Art_Bereich_Eigenschaft;
+                  }}},
+        Teilfall{"FormulaListShown", {2, 3},
+                 [] {
+                   Ueberlappend();
+                   Fkt_scroll = false;
+                 },
+                 {[] { Fkt_Schieben(0.05, 0.03); }, [] { Fkt_Hinzufuegen(); },
+                  [] {
+                    Arbeitsbereich->Funktion[1]->Bereich = 'A';
+                    Rueck_Art = 5;
+                  }}}),
     [](const ::testing::TestParamInfo<Teilfall>& i) { return std::string(i.param.name); });
 
 // A frame lying on the work area's border: the redraw after undo draws the border whole again.

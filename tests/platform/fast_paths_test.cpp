@@ -106,6 +106,56 @@ TEST_F(FastPathsTest, TextInEveryFontSizeJustificationAndDirection) {
                  });
 }
 
+// TextBox is the box of exactly the pixels a text sets, plain or fast, bold or not, in every
+// justification and direction, from the viewport's origin.
+TEST_F(FastPathsTest, TextBoxIsTheBoxOfTheTextsPixels) {
+  const std::string texts[] = {Cp437("Wahrscheinlichkeit 0.25"), Cp437("ÄÖÜäöüß"), "-0.37  12.5", "Mg|_(){}", "i",
+                               "   "};
+  struct SizeCase { int font, size; };
+  const SizeCase sizes[] = {{SmallFont, 4}, {SmallFont, 5}, {SmallFont, 7}, {DefaultFont, 1}, {DefaultFont, 2},
+                            {TriplexFont, 4}, {GothicFont, 2}};
+  int k = 0, verglichen = 0;
+  for (bool plain : {false, true})
+    for (const SizeCase& sc : sizes)
+      for (int dir : {HorizDir, VertDir})
+        for (int h : {LeftText, CenterText, RightText})
+          for (int v : {BottomText, CenterText, TopText})
+            for (const std::string& t : texts) {
+              const bool bold = ++k % 2 == 0;
+              UsePlainRasterisers(plain);
+              ClearDevice();
+              SetViewPort(250 + k % 7, 200 + k % 5, 700, 500, false);  // nothing cut off
+              SetTextStyle(sc.font, dir, sc.size);
+              SetTextJustify(h, v);
+              SetColor(9);
+              const int px = 60 + k % 11, py = 90 - k % 13;
+              int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+              const bool da = TextBox(px, py, t, bold, x1, y1, x2, y2);
+              (bold ? OutTextXYBold : OutTextXY)(px, py, t);
+              int ex1 = INT_MAX, ey1 = INT_MAX, ex2 = INT_MIN, ey2 = INT_MIN;
+              const uint8_t* s = ScreenPixels();
+              for (int yy = 0; yy < ScreenHeight; ++yy)
+                for (int xx = 0; xx < ScreenWidth; ++xx)
+                  if (s[yy * ScreenWidth + xx] != 0)
+                    ex1 = std::min(ex1, xx), ey1 = std::min(ey1, yy), ex2 = std::max(ex2, xx), ey2 = std::max(ey2, yy);
+              const std::string was = "'" + t + "' font " + std::to_string(sc.font) + " size " +
+                                      std::to_string(sc.size) + " dir " + std::to_string(dir) + " just " +
+                                      std::to_string(h) + "," + std::to_string(v) + (bold ? " bold" : "") +
+                                      (plain ? " plain" : "");
+              ASSERT_EQ(da, ex1 <= ex2) << was;
+              if (da && (x1 < 0 || y1 < 0 || x2 >= ScreenWidth || y2 >= ScreenHeight)) continue;  // cut by the screen
+              ++verglichen;
+              if (da) {
+                EXPECT_EQ(x1, ex1) << was;
+                EXPECT_EQ(y1, ey1) << was;
+                EXPECT_EQ(x2, ex2) << was;
+                EXPECT_EQ(y2, ey2) << was;
+              }
+            }
+  UsePlainRasterisers(false);
+  EXPECT_GT(verglichen, k * 3 / 4) << "most texts must lie on the screen to be compared";
+}
+
 TEST_F(FastPathsTest, EveryByteAndFarOffPositions) {
   std::string all;
   for (int c = 1; c < 256; ++c) all += static_cast<char>(c);

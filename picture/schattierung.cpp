@@ -198,8 +198,9 @@ int Schaetzer_Reichweite(double radius, int ss) {
   return stufen < 4 ? 0 : static_cast<int>(stufen / 4);
 }
 
-// A window's floats: about this much, but at least four halos high, so the halo costs little.
-constexpr size_t kFenster_Bytes = size_t(8) << 20;
+// A window's floats: a thirty-second of the picture's, within these bounds, and at least four
+// halos high, so that neither the halo nor the start of a window's stages costs much.
+constexpr size_t kFenster_Min = size_t(8) << 20, kFenster_Max = size_t(32) << 20;
 
 }  // namespace
 
@@ -217,7 +218,9 @@ Schatten_Fenster Schatten_Fenster_Planen(const Bild_Einstellungen& e, int breite
   }
   f.rand = (rand + ss - 1) / ss * ss;
   const size_t zeile = size_t(std::max(1, breite)) * ss * 4 * sizeof(float) * ss;  // per output row
-  const size_t zeilen = std::max<size_t>({1, (fenster_bytes ? fenster_bytes : kFenster_Bytes) / zeile, size_t(4 * f.rand / ss)});
+  const size_t bild = zeile * size_t(std::max(1, hoehe));
+  const size_t bytes = fenster_bytes ? fenster_bytes : std::clamp(bild / 32, kFenster_Min, kFenster_Max);
+  const size_t zeilen = std::max<size_t>({1, bytes / zeile, size_t(4 * f.rand / ss)});
   f.zeilen = static_cast<int>(std::min<size_t>(zeilen, size_t(std::max(1, hoehe))));
   return f;
 }

@@ -77,7 +77,8 @@ struct Schatten_Fenster {
   int zeilen = 1;  // output rows per window; windows start at multiples of it
   int rand = 0;    // subpixel rows read beyond a window's own on each side, a multiple of ss
 };
-// fenster_bytes: about how large a window's floats may be (0: 8 MB); tests make it small.
+// fenster_bytes: about how large a window's floats may be (0: by the picture's size, 8 to 32 MB);
+// tests make it small.
 Schatten_Fenster Schatten_Fenster_Planen(const Bild_Einstellungen& e, int breite, int hoehe, size_t fenster_bytes = 0);
 // The working memory one window takes besides the histogram; floats_im_histogramm: n r g b
 // cells that the shading turns into floats in their own place.

@@ -1,8 +1,9 @@
 // Shading of the histogram renderer.
-// Sections: cells; the estimator; windows; tone, filter and colour.
+// Sections: cells; the estimator; the smoothing; windows; tone, filter and colour.
 #include "picture/schattierung.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -188,6 +189,126 @@ void Dichte_Schaetzen(const float* in, float* out, int breite, int hoehe, int ss
   }
 }
 
+// ---- the smoothing ----
+
+namespace {
+
+// Counts of a pair that differ by more than this many times the square root of their sum are
+// taken as real structure: the Poisson spread of the difference of two equal counts is that
+// square root, so chance differences are averaged and edges are not.
+constexpr float kSpanne = 2.5f;
+// Beyond this many hits a cell's noise is below one step of an 8-bit tone.
+constexpr float kRuhig = 4096;
+constexpr int kGlaett_Band = 64;       // rows per work item
+constexpr int kGlaett_Reichweite = 2;  // cells a result reads from: one per pass
+
+// Square roots of a row's counts, -1 where a cell takes no part (no hits, or too many).
+void Wurzeln(const float* zeile, float* w, int breite) {
+  for (int x = 0; x < breite; ++x) {
+    const float n = zeile[4 * x];
+    w[x] = n > 0 && n <= kRuhig ? std::sqrt(n) : -1.0f;
+  }
+}
+
+// One pass over a row: each cell gets (1 - t)^2 / 9 of the difference to each neighbour, t the
+// pair's difference against its spread, so a cell with 8 equal neighbours becomes nearly their
+// mean, and the weight of a pair is the same from both sides (the ink one gives is the ink the
+// other gets). The difference is taken between square roots of the counts, whose chance spread
+// is the same at every count: (sqrt n - sqrt m)^2 is about (n - m)^2 / (2 (n + m)) for close
+// counts, and needs no division per pair. zeilen and w: the rows above, at and below (w with
+// a margin of -1 on either side; a row beyond the picture is all -1 and never read).
+void Glaetten_Zeile(const float* const zeilen[3], const float* const w[3], float* aus, int breite) {
+  constexpr float je_t = 2 / (kSpanne * kSpanne);
+  for (int x = 0; x < breite; ++x) {
+    const float* c = zeilen[1] + 4 * size_t(x);
+    float* o = aus + 4 * size_t(x);
+    const float s = w[1][x];
+    float acc[4] = {0, 0, 0, 0};
+    if (s >= 0)
+      for (int dy = 0; dy < 3; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const float sd = w[dy][x + dx];
+          if (sd < 0 || (dx == 0 && dy == 1)) continue;
+          const float d = s - sd, t = d * d * je_t;
+          if (t >= 1) continue;
+          const float g = (1 - t) * (1 - t) * (1.0f / 9);
+          const float* e = zeilen[dy] + 4 * ptrdiff_t(x + dx);
+          for (int j = 0; j < 4; ++j) acc[j] += g * (e[j] - c[j]);
+        }
+    // Written only where it changes, so the pages of empty parts stay untouched.
+    for (int j = 0; j < 4; ++j) {
+      const float v = c[j] + acc[j];
+      if (o[j] != v) o[j] = v;
+    }
+  }
+}
+
+}  // namespace
+
+void Rauschen_Glaetten(float* z, int breite, int hoehe, int threads) {
+  if (breite <= 0 || hoehe <= 0) return;
+  const size_t zeile = size_t(breite) * 4;
+  const int baender = (hoehe + kGlaett_Band - 1) / kGlaett_Band;
+  // Each band is smoothed in place from top to bottom, a row overwritten once the rows below no
+  // longer read it. The rows a band reads of its neighbours are copied first, as they were, so
+  // the bands run at once and every cell comes out as from the whole picture in one go.
+  constexpr int R = kGlaett_Reichweite;
+  std::vector<float> raender(size_t(baender) * 2 * R * zeile, 0.0f);
+  Parallel_Stuecke(threads, size_t(baender), [&](size_t b) {
+    const int b0 = static_cast<int>(b) * kGlaett_Band, b1 = std::min(hoehe, b0 + kGlaett_Band);
+    for (int j = 0; j < R; ++j) {
+      if (b0 + j < b1) std::memcpy(&raender[(b * 2 * R + j) * zeile], z + size_t(b0 + j) * zeile, zeile * sizeof(float));
+      if (b1 - R + j >= b0)
+        std::memcpy(&raender[(b * 2 * R + R + j) * zeile], z + size_t(b1 - R + j) * zeile, zeile * sizeof(float));
+    }
+  });
+  Parallel_Stuecke(threads, size_t(baender), [&](size_t b) {
+    const int b0 = static_cast<int>(b) * kGlaett_Band, b1 = std::min(hoehe, b0 + kGlaett_Band);
+    // The cells of row y as they were: the band's own (still untouched when read), else the
+    // copied rows of the bands around.
+    auto vorher = [&](int y) -> const float* {
+      if (y >= b0 && y < b1) return z + size_t(y) * zeile;
+      if (y < b0) return &raender[((b - 1) * 2 * R + R + (y - (b0 - R))) * zeile];
+      return &raender[((b + 1) * 2 * R + (y - b1)) * zeile];
+    };
+    const size_t wb = size_t(breite) + 2;
+    // Rings of three rows: square roots of the rows as they were and after the first pass, and
+    // the first pass's cells.
+    std::vector<float> w0(3 * wb, -1.0f), w1(3 * wb, -1.0f), p1(3 * zeile, 0.0f);
+    auto ring = [](int y) { return size_t((y % 3 + 3) % 3); };
+    auto w0_zeile = [&](int y) { return &w0[ring(y) * wb + 1]; };
+    auto w1_zeile = [&](int y) { return &w1[ring(y) * wb + 1]; };
+    auto p1_zeile = [&](int y) { return &p1[ring(y) * zeile]; };
+    auto w0_fuellen = [&](int y) {
+      float* w = w0_zeile(y);
+      if (y < 0 || y >= hoehe) return static_cast<void>(std::fill(w, w + breite, -1.0f));
+      Wurzeln(vorher(y), w, breite);
+    };
+    // The first pass of row y, from the rows as they were (w0 of y - 1 .. y + 1 filled).
+    auto erster = [&](int y) {
+      float* w = w1_zeile(y);
+      if (y < 0 || y >= hoehe) return static_cast<void>(std::fill(w, w + breite, -1.0f));
+      const float* zn[3] = {y > 0 ? vorher(y - 1) : nullptr, vorher(y), y + 1 < hoehe ? vorher(y + 1) : nullptr};
+      const float* wn[3] = {w0_zeile(y - 1), w0_zeile(y), w0_zeile(y + 1)};
+      Glaetten_Zeile(zn, wn, p1_zeile(y), breite);
+      Wurzeln(p1_zeile(y), w, breite);
+    };
+    for (int y = b0 - 2; y <= b0; ++y) w0_fuellen(y);
+    erster(b0 - 1);
+    w0_fuellen(b0 + 1);
+    erster(b0);
+    for (int y = b0; y < b1; ++y) {
+      // Row y + 1 of the first pass reads row y + 2 as it was; the second pass of row y then
+      // writes row y, which nothing reads any more.
+      w0_fuellen(y + 2);
+      erster(y + 1);
+      const float* zn[3] = {y > 0 ? p1_zeile(y - 1) : nullptr, p1_zeile(y), y + 1 < hoehe ? p1_zeile(y + 1) : nullptr};
+      const float* wn[3] = {w1_zeile(y - 1), w1_zeile(y), w1_zeile(y + 1)};
+      Glaetten_Zeile(zn, wn, z + size_t(y) * zeile, breite);
+    }
+  });
+}
+
 namespace {
 
 // ---- windows ----
@@ -211,10 +332,12 @@ Schatten_Fenster Schatten_Fenster_Planen(const Bild_Einstellungen& e, int breite
   // there must get their whole ink: their discs (h rows) lie inside and so do the pixels around
   // theirs, from which their radius comes (one pixel); a disc cut by the window's edge would be
   // renormalised as at the picture's edge.
+  // The smoothing after it reads one cell further per pass.
   int rand = ss;
   if (e.schaetzer > 0) {
     const int h = Schaetzer_Reichweite(e.schaetzer, ss);
-    rand = std::max({ss + h + std::max(h, ss), 3 * ss + h - 1, ss + 2 * h});
+    rand = std::max({ss + h + std::max(h, ss), 3 * ss + h - 1, ss + 2 * h}) + kGlaett_Reichweite;
+    f.glaetten = true;
   }
   f.rand = (rand + ss - 1) / ss * ss;
   const size_t zeile = size_t(std::max(1, breite)) * ss * 4 * sizeof(float) * ss;  // per output row
@@ -230,10 +353,12 @@ size_t Schatten_Fenster_Speicher(const Kern& k, const Schatten_Fenster& f, int b
   const size_t W = size_t(std::max(0, breite)) * ss, zeilen = size_t(f.zeilen) * ss + 2 * size_t(f.rand);
   const size_t zelle = 4 * sizeof(float);
   // The cells as floats (unless in the histogram), the estimator's or the tone's copy, the
-  // filtered rows and the estimator's figures per pixel.
+  // filtered rows, the estimator's figures per pixel and the smoothing's rows.
   const size_t roh = floats_im_histogramm && k.rgb ? 0 : zeilen * W * zelle;
+  // The smoothing: per band of rows the copied rows around it, and the rings of the band at work.
+  const size_t glaetten = f.glaetten ? (zeilen / kGlaett_Band + 1) * (2 * kGlaett_Reichweite + 5) * W * zelle : 0;
   return roh + zeilen * W * zelle + (size_t(f.zeilen) + 2) * ss * size_t(breite) * zelle +
-         zeilen / ss * size_t(breite) * (sizeof(float) + sizeof(uint16_t));
+         zeilen / ss * size_t(breite) * (sizeof(float) + sizeof(uint16_t)) + glaetten;
 }
 
 uint64_t Histogramm_Treffer(const Kern& k, const uint32_t* hist, size_t zellen, int threads) {
@@ -356,6 +481,7 @@ void Schattieren_Band(const Kern& k, uint32_t* band, int h0, int h1, int breite,
     if (schaetzen) {
       z = z_puffer.data();
       Dichte_Schaetzen(roh, z, W, se - sa, ss, e.schaetzer, e.kurve, threads);
+      Rauschen_Glaetten(z, W, se - sa, threads);
     } else if (im_platz) {
       // The tone is written in place; the band's cells are the next window's halo.
       z = z_puffer.data();

@@ -3,6 +3,9 @@
 //   estimator  each cell's ink spread over a disc whose radius shrinks as its pixel's hits grow,
 //              so sparsely sampled parts are smooth and well sampled ones untouched; the total
 //              ink stays the same
+//   smoothing  (with the estimator) neighbouring cells whose counts agree within their Poisson
+//              spread exchange ink, so the grain of a quick picture fades while edges and fine
+//              detail, where the counts differ by more than chance, stay as they are
 //   tone       log-density against the picture's mean density, times the brightness, so the
 //              tone does not depend on the quality; a quick picture is only smoother where few
 //              hits fell
@@ -67,6 +70,15 @@ double Schaetzer_Radius(double treffer, double radius, double kurve);
 void Dichte_Schaetzen(const float* in, float* out, int breite, int hoehe, int ss, double radius, double kurve,
                       int threads, bool out_null = false);
 
+// Two passes of ink exchange between each cell and its 8 neighbours, in place over cells of four
+// floats (count and three colour sums), breite x hoehe of them. A pair exchanges only when both have hits and their counts differ by less than
+// chance would make them (a few times the square root of their sum): a flat, noisy patch gets
+// smoother, an edge or a step keeps its values, no ink reaches an empty cell and the total ink
+// stays. Cells with very many hits, whose noise no picture shows, are left alone. The result
+// does not depend on the number of threads; a result reads cells up to 2 rows and columns away.
+// Cells that stay as they were are not written.
+void Rauschen_Glaetten(float* z, int breite, int hoehe, int threads);
+
 // The shading goes through the picture in windows of output rows, each from the subpixel rows of
 // its own and a halo around them: the supersampling filter's reach, the estimator's largest disc
 // and the pixels around that its radius is taken from. A window's pixels therefore come out the
@@ -76,6 +88,7 @@ void Dichte_Schaetzen(const float* in, float* out, int breite, int hoehe, int ss
 struct Schatten_Fenster {
   int zeilen = 1;  // output rows per window; windows start at multiples of it
   int rand = 0;    // subpixel rows read beyond a window's own on each side, a multiple of ss
+  bool glaetten = false;  // the smoothing runs (with the estimator)
 };
 // fenster_bytes: about how large a window's floats may be (0: by the picture's size, 8 to 32 MB);
 // tests make it small.

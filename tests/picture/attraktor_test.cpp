@@ -893,6 +893,102 @@ TEST(Schaetzer, RadiusShrinksWithTheHitsAndTheInkStays) {
   EXPECT_EQ(eins, in);
 }
 
+// The smoothing on small fixtures of cells: a flat, noisy patch (counts scattered around 20 as
+// chance scatters them), a step from 10 to 300 hits, a one-cell line beside empty cells, and
+// a patch too dense to need it.
+TEST(Glaettung, FlatNoiseFadesEdgesStayAndTheInkStays) {
+  const int W = 32, H = 24;
+  using Zellen = std::vector<float>;
+  Zellen z(size_t(W) * H * 4, 0);
+  auto setzen = [&](int x, int y, float n) {
+    float* c = &z[4 * (size_t(y) * W + x)];
+    c[0] = n;
+    c[1] = 200 * n;
+    c[2] = 100 * n;
+    c[3] = 50 * n;
+  };
+  auto zahl = [&](const Zellen& a, int x, int y) { return a[4 * (size_t(y) * W + x)]; };
+  uint32_t zufall = 12345;
+  for (int y = 1; y <= 12; ++y)
+    for (int x = 1; x <= 12; ++x) {
+      zufall = zufall * 1664525u + 1013904223u;
+      setzen(x, y, float(20 + int(zufall >> 28) - 8));  // 12 .. 27
+    }
+  for (int y = 1; y <= 12; ++y)
+    for (int x = 16; x <= 30; ++x) setzen(x, y, x < 23 ? 10.0f : 300.0f);
+  for (int x = 1; x <= 30; ++x) setzen(x, 16, 40);
+  for (int y = 19; y <= 22; ++y)
+    for (int x = 1; x <= 4; ++x) setzen(x, y, float(5000 + 700 * ((x + y) % 2)));
+  const Zellen vorher = z;
+
+  Zellen vier = z;
+  Rauschen_Glaetten(z.data(), W, H, 1);
+  Rauschen_Glaetten(vier.data(), W, H, 4);
+  EXPECT_EQ(z, vier);  // bit for bit, whatever the threads
+
+  // The noisy patch, away from its border: the counts scatter far less, around the same mean.
+  auto streuung = [&](const Zellen& a, double& mittel) {
+    double s = 0, q = 0;
+    int n = 0;
+    for (int y = 3; y <= 10; ++y)
+      for (int x = 3; x <= 10; ++x, ++n) {
+        s += zahl(a, x, y);
+        q += double(zahl(a, x, y)) * zahl(a, x, y);
+      }
+    mittel = s / n;
+    return q / n - mittel * mittel;
+  };
+  double m0, m1;
+  const double s0 = streuung(vorher, m0), s1 = streuung(z, m1);
+  EXPECT_LT(s1, s0 / 4) << s0 << " -> " << s1;
+  EXPECT_NEAR(m1, m0, 1.0);
+  // Each cell keeps its colour: all of them had the same.
+  for (size_t i = 0; i < z.size(); i += 4) {
+    if (!(z[i] > 0)) continue;
+    ASSERT_NEAR(z[i + 1] / z[i], 200, 1e-3);
+    ASSERT_NEAR(z[i + 3] / z[i], 50, 1e-3);
+  }
+  // The step, the line and the dense patch keep their values exactly, and no ink reaches a cell
+  // where none fell.
+  for (int y = 1; y <= 22; ++y)
+    for (int x = 16; x <= 30; ++x) ASSERT_EQ(zahl(z, x, y), zahl(vorher, x, y)) << x << "," << y;
+  for (int x = 1; x <= 30; ++x) ASSERT_EQ(zahl(z, x, 16), 40);
+  for (int y = 19; y <= 22; ++y)
+    for (int x = 1; x <= 4; ++x) ASSERT_EQ(zahl(z, x, y), zahl(vorher, x, y));
+  for (size_t i = 0; i < z.size(); i += 4) {
+    if (vorher[i] != 0) continue;
+    ASSERT_EQ(z[i], 0) << i / 4;
+  }
+  for (int c = 0; c < 4; ++c) {
+    double a = 0, b = 0;
+    for (size_t i = c; i < z.size(); i += 4) {
+      a += vorher[i];
+      b += z[i];
+    }
+    EXPECT_NEAR(b, a, a * 1e-6) << c;
+  }
+}
+
+// A cell's result reads only cells 2 rows around it, whatever the rows are cut into: rows 61 to
+// 149 of a tall noisy picture, smoothed from a piece that holds them and 2 rows more on either
+// side, come out as from the whole picture.
+TEST(Glaettung, RowsComeOutTheSameFromAPieceWithTwoRowsAround) {
+  const int W = 12, H = 200, a = 61, e = 150;
+  std::vector<float> ganz(size_t(W) * H * 4, 0);
+  uint32_t zufall = 777;
+  for (size_t i = 0; i < size_t(W) * H; ++i) {
+    zufall = zufall * 1664525u + 1013904223u;
+    const float n = (zufall >> 29) == 0 ? 0.0f : float(30 + int(zufall >> 26) % 24);
+    for (int c = 0; c < 4; ++c) ganz[4 * i + c] = n * float(c + 1);
+  }
+  std::vector<float> stueck(ganz.begin() + size_t(a - 2) * W * 4, ganz.begin() + size_t(e + 2) * W * 4);
+  Rauschen_Glaetten(ganz.data(), W, H, 3);
+  Rauschen_Glaetten(stueck.data(), W, e - a + 4, 3);
+  for (int y = a; y < e; ++y)
+    for (int x = 0; x < W * 4; ++x)
+      ASSERT_EQ(stueck[size_t(y - a + 2) * W * 4 + x], ganz[size_t(y) * W * 4 + x]) << y << "," << x / 4;
+}
+
 TEST_F(AttraktorTest, TransparentBackgroundIsClearWhereNoPointFell) {
   Testbereich A('A');
   for (const Affin& S : kSierpinski) A.Linear(S, 1.0 / 3, 0, 64);

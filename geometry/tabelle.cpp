@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 #include <algorithm>
@@ -79,36 +80,40 @@ std::string Zwei_Dezimalen(double v) {
   return text;
 }
 
-// Zwei_Dezimalen through a small direct-mapped memo: a redraw writes the same coefficients
-// again and again, and the exact rounding costs a full conversion of the double each time.
-std::string Zwei_Dezimalen_gemerkt(double v) {
-  struct Eintrag {
-    uint64_t bits = 0;
-    bool belegt = false;
-    std::string text;
-  };
-  static Eintrag merk[512];
-  uint64_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  Eintrag& e = merk[(bits * 0x9E3779B97F4A7C15ull) >> 55];
-  if (!e.belegt || e.bits != bits) {
-    e.text = Zwei_Dezimalen(v);
-    e.bits = bits;
-    e.belegt = true;
-  }
-  return e.text;
-}
-
 // Right-aligned in a field of the given width, then cut to five characters.
 std::string Feld(const std::string& s, size_t breite) {
   std::string t = s.size() < breite ? std::string(breite - s.size(), ' ') + s : s;
   return t.substr(0, 5);
 }
 
+// The two field texts of a value through a small direct-mapped memo: a redraw writes the same
+// coefficients again and again, and the exact rounding costs a full conversion of the double
+// each time.
+struct Feldtexte {
+  uint64_t bits = 0;
+  bool belegt = false;
+  std::string koeff, pF;
+};
+
+const Feldtexte& Gemerkt(double v) {
+  static Feldtexte merk[512];
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  Feldtexte& e = merk[(bits * 0x9E3779B97F4A7C15ull) >> 55];
+  if (!e.belegt || e.bits != bits) {
+    const std::string text = Zwei_Dezimalen(v);
+    e.koeff = Feld(text, 5);
+    e.pF = Feld(text, 4);
+    e.bits = bits;
+    e.belegt = true;
+  }
+  return e;
+}
+
 }  // namespace
 
-std::string Koeff_Text(double v) { return Feld(Zwei_Dezimalen_gemerkt(v), 5); }
-std::string pF_Text(double v) { return Feld(Zwei_Dezimalen_gemerkt(v), 4); }
+std::string Koeff_Text(double v) { return Gemerkt(v).koeff; }
+std::string pF_Text(double v) { return Gemerkt(v).pF; }
 
 // 2. Drawing helpers --------------------------------------------------------------------------
 
@@ -167,15 +172,24 @@ Zeilentexte Formatieren(const Funktions_Rec& F) {
 }
 
 std::string Zeilentext(const Zeilentexte& t, uint8_t seite) {
+  std::string z;
+  z.reserve(48);
+  auto teile = [&z](std::initializer_list<const char*> a) {
+    for (const char* s : a) z += s;
+  };
   if (seite == 1) {
     if (t.linear)
-      return t.c + " " + t.d + "  " + t.e + " " + t.f + "   " + t.p + "    " + t.L;
-    return "  nichtlineare Fkt.        " + t.p + "    " + t.L;
+      teile({t.c.c_str(), " ", t.d.c_str(), "  ", t.e.c_str(), " ", t.f.c_str(), "   ", t.p.c_str(), "    "});
+    else
+      teile({"  nichtlineare Fkt.        ", t.p.c_str(), "    "});
+    z += t.L;
+    return z;
   }
-  if (t.linear)
-    return t.a + " " + t.b + " " + t.c + " " + t.d + "  " + t.e + " " + t.f + "   " + t.p + "   " +
-           t.L;
-  return "  nichtlineare Fkt";
+  if (!t.linear) return "  nichtlineare Fkt";
+  teile({t.a.c_str(), " ", t.b.c_str(), " ", t.c.c_str(), " ", t.d.c_str(), "  ", t.e.c_str(), " ", t.f.c_str(), "   ",
+         t.p.c_str(), "   "});
+  z += t.L;
+  return z;
 }
 
 int Grundlinie(int n) { return n * Zeile_Hoehe + Zeile_Start; }
@@ -435,12 +449,27 @@ Tafel_Bild Beschreiben() {
     z.da = true;
     z.farbe = s == f ? kAktiveZeile : kLinie;
     z.text = Zeilentext(Formatieren(*F), Tab_Seite);
-    Kasten_Px& k = z.kasten;
-    if (!pf::TextBox(Zeile_X, Grundlinie(s), z.text, true, k.x1, k.y1, k.x2, k.y2)) k = Kasten_Px{};
-    b.kaesten[s] = k;
   }
   Vollbild();
   return b;
+}
+
+// The boxes of the rows: taken from alt where a row is the same (same text, place and font, so
+// the same pixels), measured where it is not or where there is no alt.
+void Kaesten_messen(Tafel_Bild& b, const Tafel_Bild* alt) {
+  pf::SetViewPort(0, Tab_Oben, Tafel_Breite, Tab_Unten, true);
+  Schrift(4);
+  for (int s = 1; s <= 15; ++s) {
+    Tafel_Zeile& z = b.zeilen[s];
+    Kasten_Px& k = z.kasten;
+    if (alt != nullptr && z == alt->zeilen[s]) {
+      k = alt->zeilen[s].kasten;
+    } else if (!z.da || !pf::TextBox(Zeile_X, Grundlinie(s), z.text, true, k.x1, k.y1, k.x2, k.y2)) {
+      k = Kasten_Px{};
+    }
+    b.kaesten[s] = k;
+  }
+  Vollbild();
 }
 
 // The panel as the last Tafel_Auffrischen left it: its description and its pixels.
@@ -484,8 +513,9 @@ void Tafel_Auffrischen() {
                          flaeche.x2 == t.flaeche.x2 && flaeche.y2 == t.flaeche.y2 &&
                          Gleich_oder_kopieren(t, flaeche, false);
   if (!teilweise) {
-    Tafel_Neu_Zeichnen();
     t.gueltig = Tabelle_da() && Auf_dem_Schirm(flaeche);
+    if (t.gueltig) Kaesten_messen(neu, nullptr);
+    Tafel_Neu_Zeichnen();
     if (!t.gueltig) return;
     t.flaeche = flaeche;
     t.pixel.assign(size_t(flaeche.x2 - flaeche.x1 + 1) * size_t(flaeche.y2 - flaeche.y1 + 1), 0);
@@ -493,6 +523,7 @@ void Tafel_Auffrischen() {
     t.bild = std::move(neu);
     return;
   }
+  Kaesten_messen(neu, &t.bild);
   // The rows whose colour or text changed, at their old and their new places. Everything else
   // of the panel is painted alike in both, in the same order.
   Kasten_Px d;

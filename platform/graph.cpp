@@ -426,6 +426,8 @@ void WalkRange(i64 p, i64 ia, i64 ib, i64 r, i64 n, i64 dMin, i64 majStep, i64 m
 // a / b rounded down and up, for b > 0, without narrowing the quotient.
 i128 FloorDiv128(i128 a, i128 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 i128 CeilDiv128(i128 a, i128 b) { return -FloorDiv128(-a, b); }
+i64 FloorDiv64(i64 a, i64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+i64 CeilDiv64(i64 a, i64 b) { return -FloorDiv64(-a, b); }
 
 // The line from (x0, y0) to (x1, y1), absolute coordinates, both ends inclusive unless skipped.
 // Pixel i (0 .. n, n the longer extent) lies at major0 + sMaj * i and minor0 + sMin * q(i) with
@@ -461,17 +463,27 @@ void RasterLine(i64 x0, i64 y0, i64 x1, i64 y1, const ClipRect& c, uint8_t color
   // Minor axis: q(i) is non-decreasing, so its admissible indices form one interval.
   const i64 qLo = sMin > 0 ? minLo - min0 : min0 - minHi;
   const i64 qHi = sMin > 0 ? minHi - min0 : min0 - minLo;
+  // A line of the size of a screen, cut by a clip not far from it (the usual case), needs no
+  // 128-bit arithmetic on the fast path: 2 n |q| and 2 i dMin stay below 2^62.
+  const bool klein = !plainRasterisers && n < (i64{1} << 30) && qLo > -(i64{1} << 31) && qHi < (i64{1} << 31);
   auto q = [&](i64 i) -> i64 {
     if (n == 0) return 0;
+    if (klein) return (2 * i * dMin + n) / (2 * n);
     return static_cast<i64>((static_cast<i128>(2) * i * dMin + n) / (static_cast<i128>(2) * n));
   };
   if (q(ia) > qHi || q(ib) < qLo) return;
   if (!plainRasterisers && dMin > 0) {
     // q(i) >= qLo  <=>  2 i dMin + n >= 2 n qLo;  q(i) <= qHi  <=>  2 i dMin + n < 2 n (qHi + 1).
     // After the test above both bounds fall inside [ia, ib], so they fit 64 bits.
-    const i128 n2 = static_cast<i128>(2) * n, d2 = static_cast<i128>(2) * dMin;
-    ia = static_cast<i64>(std::max<i128>(ia, CeilDiv128(n2 * qLo - n, d2)));
-    ib = static_cast<i64>(std::min<i128>(ib, FloorDiv128(n2 * (static_cast<i128>(qHi) + 1) - 1 - n, d2)));
+    if (klein) {
+      const i64 n2 = 2 * n, d2 = 2 * dMin;
+      ia = std::max(ia, CeilDiv64(n2 * qLo - n, d2));
+      ib = std::min(ib, FloorDiv64(n2 * (qHi + 1) - 1 - n, d2));
+    } else {
+      const i128 n2 = static_cast<i128>(2) * n, d2 = static_cast<i128>(2) * dMin;
+      ia = static_cast<i64>(std::max<i128>(ia, CeilDiv128(n2 * qLo - n, d2)));
+      ib = static_cast<i64>(std::min<i128>(ib, FloorDiv128(n2 * (static_cast<i128>(qHi) + 1) - 1 - n, d2)));
+    }
   } else {
     if (q(ia) < qLo) {  // first index with q >= qLo
       i64 lo = ia, hi = ib;
@@ -494,7 +506,11 @@ void RasterLine(i64 x0, i64 y0, i64 x1, i64 y1, const ClipRect& c, uint8_t color
 
   i64 qi = 0, r = 0;
   const i64 twoN = 2 * n, twoMin = 2 * dMin;
-  if (n > 0) {
+  if (n > 0 && klein) {
+    const i64 num = 2 * ia * dMin + n;
+    qi = num / twoN;
+    r = num % twoN;
+  } else if (n > 0) {
     i128 num = static_cast<i128>(2) * ia * dMin + n;
     qi = static_cast<i64>(num / twoN);
     r = static_cast<i64>(num % twoN);

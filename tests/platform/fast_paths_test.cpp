@@ -266,6 +266,36 @@ TEST_F(FastPathsTest, LinesCutBySmallRectanglesKeepTheirPixels) {
     SetWriteMode(CopyPut);
     SetLineStyle(SolidLn, 0, NormWidth);
   });
+  // Lines of 2^31 pixels, too long for 64-bit products, whose rounding ties fall exactly on a
+  // rectangle's edge: the pixel at the tie is the first inside (entering) or the first outside
+  // (leaving), so an off-by-one where the visible part begins or ends shows.
+  ExpectSame("long lines with ties on the rectangle's edges", [] {
+    const int64_t lo[2] = {300, 300}, hi[2] = {309, 306};  // x, y
+    LimitDrawing(int(lo[0]), int(lo[1]), int(hi[0]), int(hi[1]));
+    SetWriteMode(XORPut);
+    const int64_t n = int64_t{1} << 31;
+    int k = 0;
+    for (int steep = 0; steep < 2; ++steep) {
+      const int ma = steep, mi = 1 - steep;  // the major and the minor axis
+      auto linie = [&](int64_t maj0, int64_t min0, int64_t dMin) {
+        int64_t p[2][2];
+        p[0][ma] = maj0, p[0][mi] = min0, p[1][ma] = maj0 + n, p[1][mi] = min0 + dMin;
+        SetColor(1 + k++ % 200);
+        Line(int(p[0][0]), int(p[0][1]), int(p[1][0]), int(p[1][1]));
+      };
+      for (int64_t d : {1, 2, 4, 8})
+        for (int64_t q = 0; q <= 3; ++q) {
+          // Leaving: from row hi - q downwards, the tie at index t steps past the last row.
+          const int64_t t = (int64_t{1} << 30) * (2 * q + 1) / d;
+          if (t < n - 1000) linie(lo[ma] + 3 - t, hi[mi] - q, d);
+          // Entering: from q + 1 rows above, the tie at index t steps onto the first row.
+          const int64_t u = (int64_t{1} << 30) * (2 * q + 1) / d;
+          if (u < n - 1000) linie(lo[ma] + 3 - u, lo[mi] - (q + 1), d);
+        }
+    }
+    SetWriteMode(CopyPut);
+    UnlimitDrawing();
+  });
   // Every line between two points of a small square around a smaller rectangle, in exclusive-or
   // so that one pixel too many or too few anywhere shows.
   ExpectSame("all short lines through a rectangle", [] {

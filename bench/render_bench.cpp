@@ -202,11 +202,79 @@ void Gross_Anmelden() {
   }
 }
 
+// What the memory allows: random updates of 16-byte cells spread over a histogram the size of the
+// 3200 x 2400 one (as a stripe's update does them: looked ahead), and a plain sequential read of
+// it, on one thread and on all cores at once. Their all-core scaling is the ceiling for a render
+// whose every hit is such an update. Each thread updates only its own 16 KB blocks, so threads
+// never write the same cell.
+constexpr size_t kSpeicher_Zellen = size_t(6400) * 4800;  // 16 bytes each: 491 MB
+std::vector<uint32_t>& Speicher_Feld() {
+  static std::vector<uint32_t> feld(4 * kSpeicher_Zellen, 1);
+  return feld;
+}
+std::vector<double> g_zufall_eins, g_zufall_alle, g_lesen_eins, g_lesen_alle;
+
+void Zufall_Laufen(uint32_t* h, unsigned t, unsigned k, uint64_t n) {
+  constexpr size_t kBlock = 1024;  // cells of 16 bytes
+  const size_t bloecke = kSpeicher_Zellen / kBlock / k;
+  uint64_t s = 0x9E3779B97F4A7C15ull * (t + 1);
+  auto naechste = [&] {
+    s ^= s << 13, s ^= s >> 7, s ^= s << 17;
+    return ((s >> 10) % bloecke * k + t) * kBlock + (s & (kBlock - 1));
+  };
+  size_t voraus[16];
+  for (size_t& v : voraus) v = naechste();
+  for (uint64_t i = 0; i < n; ++i) {
+    const size_t z = voraus[i & 15];
+    voraus[i & 15] = naechste();
+    __builtin_prefetch(h + 4 * voraus[i & 15], 1);
+    uint32_t* c = h + 4 * z;
+    c[0] += 1, c[1] += 7, c[2] += 9, c[3] += 11;
+  }
+}
+
+uint64_t Lesen_Laufen(const uint32_t* h, unsigned t, unsigned k) {
+  const size_t n = 4 * kSpeicher_Zellen, a = n * t / k, e = n * (t + 1) / k;
+  uint64_t summe = 0;
+  for (size_t i = a; i < e; ++i) summe += h[i];
+  return summe;
+}
+
+void Speicher_Messen(benchmark::State& state, unsigned k, bool zufall, std::vector<double>& raten) {
+  uint32_t* h = Speicher_Feld().data();
+  constexpr uint64_t kUpdates = 50000000;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<std::thread> pool;
+    std::vector<uint64_t> summe(k);
+    for (unsigned t = 0; t < k; ++t)
+      pool.emplace_back([&, t] {
+        if (zufall) {
+          Zufall_Laufen(h, t, k, kUpdates);
+        } else {
+          summe[t] = Lesen_Laufen(h, t, k);
+        }
+      });
+    for (auto& th : pool) th.join();
+    benchmark::DoNotOptimize(summe.data());
+    const double sek = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    raten.push_back((zufall ? double(kUpdates) * k : 16.0 * kSpeicher_Zellen) / sek);
+  }
+}
+void BM_Speicher_Zufall_EinThread(benchmark::State& s) { Speicher_Messen(s, 1, true, g_zufall_eins); }
+void BM_Speicher_Zufall_AlleKerne(benchmark::State& s) { Speicher_Messen(s, Kerne(), true, g_zufall_alle); }
+void BM_Speicher_Lesen_EinThread(benchmark::State& s) { Speicher_Messen(s, 1, false, g_lesen_eins); }
+void BM_Speicher_Lesen_AlleKerne(benchmark::State& s) { Speicher_Messen(s, Kerne(), false, g_lesen_alle); }
+
 BENCHMARK(BM_Minimal)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_Minimal_AlleKerne)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_Renderer_EinThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_Renderer_AlleKerne)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_Renderer_Farbig_EinThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_Speicher_Zufall_EinThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Speicher_Zufall_AlleKerne)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Speicher_Lesen_EinThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Speicher_Lesen_AlleKerne)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 
@@ -276,6 +344,22 @@ int main(int argc, char** argv) {
         if (k.breite == 800 && k.threads == l.threads && !k.alt && !k.zeichnen.empty() && !l.zeichnen.empty())
           std::printf("export 3200x2400 / 800x600 sampling, %2d thread(s): %.2f (needs 0.5)\n", l.threads,
                       Lage_von(l.zeichnen).median / Lage_von(k.zeichnen).median);
+    }
+    const Lage ze = Lage_von(g_zufall_eins), za = Lage_von(g_zufall_alle), le = Lage_von(g_lesen_eins),
+               la = Lage_von(g_lesen_alle);
+    if (ze.median > 0 && za.median > 0 && le.median > 0 && la.median > 0) {
+      const double skal_min = ma.median / m.median;
+      std::printf("memory, random 16-byte cell updates in 491 MB: one thread %.0f M/s, all %u cores %.0f M/s, "
+                  "scaling %.2f = %.2f x the minimal loop's scaling\n",
+                  ze.median / 1e6, Kerne(), za.median / 1e6, za.median / ze.median,
+                  za.median / ze.median / skal_min);
+      // A render that updates one random cell per hit cannot sample faster than this.
+      std::printf("memory, random updates / minimal loop (the ceiling of sampling into a 491 MB histogram): "
+                  "one thread %.2f, all cores %.2f\n",
+                  ze.median / m.median, za.median / ma.median);
+      std::printf("memory, sequential read of 491 MB: one thread %.1f GB/s, all cores %.1f GB/s, scaling %.2f = "
+                  "%.2f x the minimal loop's scaling\n",
+                  le.median / 1e9, la.median / 1e9, la.median / le.median, la.median / le.median / skal_min);
     }
     std::printf("load average at the end: %s\n", Last().c_str());
   }

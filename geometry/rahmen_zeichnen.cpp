@@ -281,6 +281,7 @@ struct Gemalt {
   int x1 = 0, y1 = 0, x2 = -1, y2 = -1;  // absolute screen rectangle of the copy
   int32_t scroll_x = 0, scroll_y = 0;      // the view the lists' points were mapped with
   double hoehe = 0;
+  uint64_t generation = 0;                 // the screen's when the copy was last brought up to date
   std::vector<uint8_t> pixel;
   Slot_Liste listen[16];
 };
@@ -294,6 +295,11 @@ bool Zeigt_Kopie(const Gemalt& g) {
   if (!g.gueltig || g.x1 != Arbeit_Links || g.y1 != Kopf_Hoehe || g.x2 != x || g.y2 != y - Streifen ||
       g.scroll_x != Scroll_X || g.scroll_y != Scroll_Y || g.hoehe != Arbeit_Hoehe())
     return false;
+  // Nothing drawn over the copy's rectangle since it was taken: no need to compare.
+  int cx1, cy1, cx2, cy2;
+  if (!pf::ScreenChangedSince(g.generation, cx1, cy1, cx2, cy2) || cx1 > g.x2 || cx2 < g.x1 || cy1 > g.y2 ||
+      cy2 < g.y1)
+    return true;
   const uint8_t* schirm = pf::ScreenPixels();
   const size_t breite = size_t(g.x2 - g.x1 + 1);
   for (int row = g.y1; row <= g.y2; ++row)
@@ -333,6 +339,7 @@ void Arbeitsfeld_Auffrischen() {
       std::swap(g.listen[i], neu[i]);
     }
     g.gueltig = true;
+    g.generation = pf::ScreenGeneration();
     return;
   }
   // The rectangle over the old and new places of every item that changed, in work-area pixels.
@@ -357,6 +364,7 @@ void Arbeitsfeld_Auffrischen() {
     }
     std::swap(g.listen[i], neu[i]);
   }
+  g.generation = pf::ScreenGeneration();  // the copy is the screen, whatever follows below
   if (d.leer()) return;  // the screen already shows it
   const int64_t ax1 = std::max<int64_t>(g.x1, d.x1 + Arbeit_Links), ax2 = std::min<int64_t>(g.x2, d.x2 + Arbeit_Links);
   const int64_t ay1 = std::max<int64_t>(g.y1, d.y1 + Kopf_Hoehe), ay2 = std::min<int64_t>(g.y2, d.y2 + Kopf_Hoehe);
@@ -368,6 +376,7 @@ void Arbeitsfeld_Auffrischen() {
     Arbeitsfeld_Neu_Zeichnen();  // cannot happen; all of it, to be sure
   pf::UnlimitDrawing();
   Kopie_nehmen(g, int(ax1), int(ay1), int(ax2), int(ay2));
+  g.generation = pf::ScreenGeneration();
 }
 
 void Arbeitsbereich_loeschen() {

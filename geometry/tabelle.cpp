@@ -478,6 +478,7 @@ struct Tafel_Stand {
   Tafel_Bild bild;
   Kasten_Px flaeche;
   std::vector<uint8_t> pixel;
+  uint64_t generation = 0;  // the screen's when the copy was last brought up to date
 };
 
 Kasten_Px Tafel_Flaeche() { return Kasten_Px{0, Kopf_Hoehe, Tafel_Breite, Tab_Unten}; }
@@ -489,7 +490,7 @@ bool Auf_dem_Schirm(const Kasten_Px& k) {
 // Copies rectangle r of the screen into the kept pixels, or compares the two there (false when
 // they differ); r lies inside the kept area.
 bool Gleich_oder_kopieren(Tafel_Stand& t, const Kasten_Px& r, bool kopieren) {
-  uint8_t* schirm = pf::ScreenPixelsMutable();
+  const uint8_t* schirm = pf::ScreenPixels();
   const size_t breite = size_t(t.flaeche.x2 - t.flaeche.x1 + 1);
   for (int row = r.y1; row <= r.y2; ++row) {
     uint8_t* kopie = t.pixel.data() + size_t(row - t.flaeche.y1) * breite + size_t(r.x1 - t.flaeche.x1);
@@ -502,6 +503,15 @@ bool Gleich_oder_kopieren(Tafel_Stand& t, const Kasten_Px& r, bool kopieren) {
   return true;
 }
 
+// The screen still shows the kept panel: nothing was drawn over it since, or it compares equal.
+bool Zeigt_Kopie(Tafel_Stand& t) {
+  int cx1, cy1, cx2, cy2;
+  if (!pf::ScreenChangedSince(t.generation, cx1, cy1, cx2, cy2) ||
+      !Kasten_Px{cx1, cy1, cx2, cy2}.trifft(t.flaeche))
+    return true;
+  return Gleich_oder_kopieren(t, t.flaeche, false);
+}
+
 }  // namespace
 
 void Tafel_Auffrischen() {
@@ -510,8 +520,7 @@ void Tafel_Auffrischen() {
   const Kasten_Px flaeche = Tafel_Flaeche();
   const bool teilweise = t.gueltig && Tabelle_da() && Auf_dem_Schirm(flaeche) && neu.ansicht == t.bild.ansicht &&
                          neu.titel == t.bild.titel && flaeche.x1 == t.flaeche.x1 && flaeche.y1 == t.flaeche.y1 &&
-                         flaeche.x2 == t.flaeche.x2 && flaeche.y2 == t.flaeche.y2 &&
-                         Gleich_oder_kopieren(t, flaeche, false);
+                         flaeche.x2 == t.flaeche.x2 && flaeche.y2 == t.flaeche.y2 && Zeigt_Kopie(t);
   if (!teilweise) {
     t.gueltig = Tabelle_da() && Auf_dem_Schirm(flaeche);
     if (t.gueltig) Kaesten_messen(neu, nullptr);
@@ -520,6 +529,7 @@ void Tafel_Auffrischen() {
     t.flaeche = flaeche;
     t.pixel.assign(size_t(flaeche.x2 - flaeche.x1 + 1) * size_t(flaeche.y2 - flaeche.y1 + 1), 0);
     Gleich_oder_kopieren(t, flaeche, true);
+    t.generation = pf::ScreenGeneration();
     t.bild = std::move(neu);
     return;
   }
@@ -544,6 +554,7 @@ void Tafel_Auffrischen() {
     pf::UnlimitDrawing();
     Gleich_oder_kopieren(t, d, true);
   }
+  t.generation = pf::ScreenGeneration();
   t.bild = std::move(neu);
 }
 

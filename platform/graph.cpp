@@ -65,6 +65,7 @@ struct GraphState {
   uint64_t generation = 0;
   bool limited = false;
   int limX1 = 0, limY1 = 0, limX2 = 0, limY2 = 0;
+  ClipRect clip{0, 0, ScreenWidth - 1, ScreenHeight - 1};  // DrawClip, kept with the viewport and limit
   bool open = false;
   int result = grOk;
   DetectFunc detect = nullptr;
@@ -95,7 +96,48 @@ constexpr Rgb6 kEgaColors[16] = {
     {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
     {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
 
-void Touch() { ++g.generation; }
+// What changed, as a short history of boxes: consecutive changes inside the same box share one
+// entry, so a redraw under one limit (or in one viewport) is one entry however many calls it
+// makes. A box holds every pixel its changes may have set.
+struct Change {
+  uint64_t last;  // the generation of the entry's last change
+  int x1, y1, x2, y2;
+};
+constexpr size_t kChanges = 64;
+Change changes[kChanges];
+size_t changeCount = 0, changeNext = 0;  // a ring: changeNext is where the next entry goes
+uint64_t changesFloor = 0;  // changes up to this generation are no longer told apart
+
+void TouchBox(int x1, int y1, int x2, int y2) {
+  ++g.generation;
+  if (changeCount > 0) {
+    Change& back = changes[(changeNext + kChanges - 1) % kChanges];
+    if (back.x1 == x1 && back.y1 == y1 && back.x2 == x2 && back.y2 == y2) {
+      back.last = g.generation;
+      return;
+    }
+  }
+  if (changeCount == kChanges) changesFloor = changes[changeNext].last;  // the oldest goes
+  else ++changeCount;
+  changes[changeNext] = Change{g.generation, x1, y1, x2, y2};
+  changeNext = (changeNext + 1) % kChanges;
+}
+
+// A change anywhere on the screen (or of the palette).
+void TouchAll() { TouchBox(0, 0, ScreenWidth - 1, ScreenHeight - 1); }
+
+ClipRect DrawClip();
+void KeepClip();
+
+// A change by a drawing call, which keeps to the viewport's clip and the drawing limit.
+void Touch() {
+  const ClipRect c = DrawClip();
+  if (c.x1 > c.x2 || c.y1 > c.y2) {
+    ++g.generation;  // nothing can have been drawn
+    return;
+  }
+  TouchBox(static_cast<int>(c.x1), static_cast<int>(c.y1), static_cast<int>(c.x2), static_cast<int>(c.y2));
+}
 
 void DefaultPalette() {
   for (int i = 0; i < 256; ++i) g.palette[i] = i < 16 ? kEgaColors[i] : Rgb6{0, 0, 0};
@@ -112,6 +154,7 @@ void DefaultDrawingState() {
   g.vp = ViewPortType{0, 0, ScreenWidth - 1, ScreenHeight - 1, true};
   g.cpX = g.cpY = 0;
   g.limited = false;
+  KeepClip();
 }
 
 int ClampToInt(i64 v) {
@@ -120,8 +163,9 @@ int ClampToInt(i64 v) {
 
 ClipRect ScreenRect() { return {0, 0, ScreenWidth - 1, ScreenHeight - 1}; }
 
-// Where drawing may reach: the viewport with clipping on, the screen without.
-ClipRect DrawClip() {
+// Where drawing may reach: the viewport with clipping on, the screen without, within the limit.
+// Worked out whenever the viewport or the limit changes.
+void KeepClip() {
   ClipRect c = ScreenRect();
   if (g.vp.clip)
     c = {std::max<i64>(g.vp.x1, 0), std::max<i64>(g.vp.y1, 0),
@@ -132,8 +176,10 @@ ClipRect DrawClip() {
     c.x2 = std::min<i64>(c.x2, g.limX2);
     c.y2 = std::min<i64>(c.y2, g.limY2);
   }
-  return c;
+  g.clip = c;
 }
+
+ClipRect DrawClip() { return g.clip; }
 
 i64 AbsX(int x) { return static_cast<i64>(g.vp.x1) + x; }
 i64 AbsY(int y) { return static_cast<i64>(g.vp.y1) + y; }
@@ -197,7 +243,7 @@ void InitGraph(int& driver, int& mode, const std::string& fontDir) {
   DefaultPalette();
   DefaultDrawingState();
   std::memset(g.screen, 0, sizeof g.screen);
-  Touch();
+  TouchAll();
   g.result = grOk;
 }
 
@@ -229,7 +275,7 @@ void SetRGBPalette(int index, int red, int green, int blue) {
   // The DAC keeps the low six bits; negative values too (two's complement).
   g.palette[index] = Rgb6{static_cast<uint8_t>(red & 63), static_cast<uint8_t>(green & 63),
                           static_cast<uint8_t>(blue & 63)};
-  Touch();
+  TouchAll();
 }
 
 Rgb6 GetRGBPalette(int index) {
@@ -288,6 +334,7 @@ void SetViewPort(int x1, int y1, int x2, int y2, bool clip) {
     return;
   }
   g.vp = ViewPortType{x1, y1, x2, y2, clip};
+  KeepClip();
   g.cpX = g.cpY = 0;
 }
 
@@ -303,9 +350,13 @@ void LimitDrawing(int x1, int y1, int x2, int y2) {
   g.limY1 = y1;
   g.limX2 = x2;
   g.limY2 = y2;
+  KeepClip();
 }
 
-void UnlimitDrawing() { g.limited = false; }
+void UnlimitDrawing() {
+  g.limited = false;
+  KeepClip();
+}
 
 bool DrawingLimit(int& x1, int& y1, int& x2, int& y2) {
   if (!g.limited) return false;
@@ -797,8 +848,9 @@ void ClearViewPort() {
 void ClearDevice() {
   std::memset(g.screen, 0, sizeof g.screen);
   g.vp = ViewPortType{0, 0, ScreenWidth - 1, ScreenHeight - 1, true};
+  KeepClip();
   g.cpX = g.cpY = 0;
-  Touch();
+  TouchAll();
 }
 
 void PutPixel(int x, int y, int color) {
@@ -946,7 +998,7 @@ void PutImage(int x, int y, const void* bitmap, int op) {
       }
     }
   }
-  Touch();
+  TouchAll();  // images are not limited
 }
 
 // 8. Direct access and reset -------------------------------------------------------------------
@@ -957,10 +1009,34 @@ void UsePlainRasterisers(bool plain) {
   UsePlainText(plain);
 }
 uint8_t* ScreenPixelsMutable() {
-  Touch();  // a writer is about to change pixels behind our back
+  TouchAll();  // a writer is about to change pixels behind our back
+  return g.screen;
+}
+uint8_t* ScreenPixelsInClip() {
+  Touch();
   return g.screen;
 }
 uint64_t ScreenGeneration() { return g.generation; }
+
+bool ScreenChangedSince(uint64_t generation, int& x1, int& y1, int& x2, int& y2) {
+  if (generation >= g.generation) return false;
+  x1 = 0, y1 = 0, x2 = ScreenWidth - 1, y2 = ScreenHeight - 1;
+  if (generation < changesFloor) return true;  // too long ago to tell
+  bool any = false;
+  for (size_t k = 0; k < changeCount; ++k) {
+    const Change& c = changes[(changeNext + kChanges - 1 - k) % kChanges];
+    if (c.last <= generation) break;
+    if (!any) {
+      x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;
+      any = true;
+    } else {
+      x1 = std::min(x1, c.x1), y1 = std::min(y1, c.y1), x2 = std::max(x2, c.x2), y2 = std::max(y2, c.y2);
+    }
+  }
+  // Changes without a box (nothing could be drawn) leave none: the whole screen then, to be safe.
+  if (!any) x1 = 0, y1 = 0, x2 = ScreenWidth - 1, y2 = ScreenHeight - 1;
+  return true;
+}
 
 void ResetGraphics() {
   if (g.open) {
@@ -976,7 +1052,7 @@ void ResetGraphics() {
   DefaultDrawingState();
   std::memset(g.screen, 0, sizeof g.screen);
   g.layerOn = false;
-  Touch();
+  TouchAll();
 }
 
 // 9. The picture layer --------------------------------------------------------------------------
@@ -1000,13 +1076,13 @@ void PictureLayerShow(int x0, int y0, int width, int height, const uint8_t* rgb,
   g.lx2 = x2;
   g.ly2 = y2;
   g.layerBackground = background & 0xFFFFFF;
-  Touch();
+  TouchAll();
 }
 
 void PictureLayerOff() {
   if (!g.layerOn) return;
   g.layerOn = false;
-  Touch();
+  TouchAll();
 }
 
 bool PictureLayerOn() { return g.layerOn; }

@@ -141,8 +141,15 @@ int TextHeight(const std::string& text);
 // The 800 x 600 palette indices, row by row.
 const uint8_t* ScreenPixels();
 uint8_t* ScreenPixelsMutable();
+// For rasterisers that write only inside the viewport's clip and the drawing limit: the same
+// pointer, the change counted as one inside them.
+uint8_t* ScreenPixelsInClip();
 // Bumped by every change of pixels or palette; backends present only when it moved.
 uint64_t ScreenGeneration();
+// Whether anything changed since the screen was at the given generation, and if so a box
+// (absolute, inclusive) that holds every pixel changed since: the clip of each drawing call, the
+// whole screen for images, direct writes, palette changes, or changes too long ago to tell.
+bool ScreenChangedSince(uint64_t generation, int& x1, int& y1, int& x2, int& y2);
 // Draws lines, circles and text through the plain per-pixel rasterisers instead of the fast
 // paths (which must give the same pixels); for tests that compare the two.
 void UsePlainRasterisers(bool plain);

@@ -493,7 +493,7 @@ void DrawCached(int x, int y, const Metrics& m, const std::string& text, bool bo
       if (gx1 > cx2 || gx2 < cx1 || gy1 > cy2 || gy2 < cy1) return;  // wholly outside the clip
       if (gx1 >= cx1 && gx2 <= cx2 && gy1 >= cy1 && gy2 <= cy2) {
         // Wholly inside the clip: no test per run.
-        if (screen == nullptr) screen = ScreenPixelsMutable();
+        if (screen == nullptr) screen = ScreenPixelsInClip();
         uint8_t* origin = screen + (oy + baseRow) * ScreenWidth + (ox + lo);
         for (int32_t o : bold ? e.boldOffsets : e.offsets) origin[o] = color;
         return;
@@ -506,7 +506,7 @@ void DrawCached(int x, int y, const Metrics& m, const std::string& text, bool bo
         if (sy < cy1 || sy > cy2) continue;
         const int64_t a = std::max(ox + lx, cx1), b = std::min(ox + lx + run.len - 1 + extra, cx2);
         if (a > b) continue;
-        if (screen == nullptr) screen = ScreenPixelsMutable();
+        if (screen == nullptr) screen = ScreenPixelsInClip();
         std::memset(screen + sy * ScreenWidth + a, color, static_cast<size_t>(b - a + 1));
       } else {
         // Upwards: layout column lx is screen row oy - lx.
@@ -514,7 +514,7 @@ void DrawCached(int x, int y, const Metrics& m, const std::string& text, bool bo
         if (sx < cx1 || sx > cx2) continue;
         const int64_t top = std::max(oy - (lx + run.len - 1), cy1), bottom = std::min(oy - lx, cy2);
         if (top > bottom) continue;
-        if (screen == nullptr) screen = ScreenPixelsMutable();
+        if (screen == nullptr) screen = ScreenPixelsInClip();
         for (int64_t sy = top; sy <= bottom; ++sy) screen[sy * ScreenWidth + sx] = color;
       }
     }

@@ -444,6 +444,26 @@ TEST_P(Teilweise, EveryPressInARowGivesTheScreenOfAFreshRedraw) {
   Pruefen(n - 1, "back again");
   Wiederholen();
   Pruefen(n, "forward again");
+  // Presses straight after each other, nothing drawn between (held Ctrl+Z): the kept copies are
+  // trusted without comparing them, and each screen must still be the recorded fresh redraw.
+  for (size_t i = n; i-- > 0;) {
+    Ruecknehmen();
+    EXPECT_TRUE(Schirm() == bilder[i]) << "back in a row to step " << i;
+  }
+  for (size_t i = 1; i <= n; ++i) {
+    Wiederholen();
+    EXPECT_TRUE(Schirm() == bilder[i]) << "forward in a row to step " << i;
+  }
+  // Something drawn over the work area and over the panel between two presses, each under a
+  // limit of its own: the next press finds it and repairs both.
+  pf::SetFillStyle(pf::SolidFill, 99);
+  pf::LimitDrawing(Arbeit_Links + 40, Kopf_Hoehe + 30, Arbeit_Links + 90, Kopf_Hoehe + 60);
+  pf::Bar(0, 0, x, y);
+  pf::LimitDrawing(5, Tab_Oben + 20, 40, Tab_Oben + 45);
+  pf::Bar(0, 0, x, y);
+  pf::UnlimitDrawing();
+  Ruecknehmen();
+  EXPECT_TRUE(Schirm() == bilder[n - 1]) << "back after drawing over both";
 }
 
 INSTANTIATE_TEST_SUITE_P(

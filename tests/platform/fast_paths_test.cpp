@@ -156,6 +156,91 @@ TEST_F(FastPathsTest, TextBoxIsTheBoxOfTheTextsPixels) {
   EXPECT_GT(verglichen, k * 3 / 4) << "most texts must lie on the screen to be compared";
 }
 
+// ScreenChangedSince never leaves a changed pixel outside its box, whatever drew it: random
+// drawing calls under random viewports (clipping on and off) and drawing limits, images, direct
+// writes; and it says "nothing" only when no pixel changed.
+TEST_F(FastPathsTest, ChangedSinceHoldsEveryChangedPixel) {
+  std::mt19937 rng(15);
+  auto zahl = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::vector<uint8_t> bild(ImageSize(0, 0, 19, 9));
+  GetImage(0, 0, 19, 9, bild.data());
+  for (int versuch = 0; versuch < 400; ++versuch) {
+    const uint64_t mark = ScreenGeneration();
+    const std::vector<uint8_t> vorher = Snapshot();
+    const int schritte = zahl(1, 4);
+    for (int k = 0; k < schritte; ++k) {
+      const int vx = zahl(0, 700), vy = zahl(0, 500);
+      SetViewPort(vx, vy, std::min(ScreenWidth - 1, vx + zahl(0, 150)), std::min(ScreenHeight - 1, vy + zahl(0, 150)),
+                  zahl(0, 3) != 0);
+      if (zahl(0, 2) != 0) {
+        const int lx = zahl(0, 780), ly = zahl(0, 580);
+        LimitDrawing(lx, ly, lx + zahl(0, 40), ly + zahl(0, 40));
+      }
+      UsePlainRasterisers(zahl(0, 3) == 0);
+      SetColor(zahl(1, 255));
+      SetWriteMode(zahl(0, 3) == 0 ? XORPut : CopyPut);
+      const int a = zahl(-100, 300), b = zahl(-100, 300), c = zahl(-100, 300), d = zahl(-100, 300);
+      switch (zahl(0, 11)) {
+        case 0: Line(a, b, c, d); break;
+        case 1: SetFillStyle(SolidFill, zahl(0, 255)), Bar(a, b, c, d); break;
+        case 2: Circle(a, b, zahl(0, 60)); break;
+        case 3: PutPixel(a, b, zahl(0, 255)); break;
+        case 4: {
+          const PointType p[4] = {{a, b}, {c, d}, {b, c}, {a, b}};
+          zahl(0, 1) ? DrawPoly(4, p) : FillPoly(3, p);
+          break;
+        }
+        case 5: Rectangle(a, b, c, d); break;
+        case 6:
+          SetTextStyle(zahl(0, 1) ? SmallFont : DefaultFont, zahl(0, 3) == 0 ? VertDir : HorizDir, zahl(1, 5));
+          (zahl(0, 1) ? OutTextXYBold : OutTextXY)(a, b, Cp437("Maß 0.25 ->B"));
+          break;
+        case 7: ClearViewPort(); break;
+        case 8: PutImage(a, b, bild.data(), zahl(0, 1) ? XORPut : CopyPut); break;
+        case 9: ScreenPixelsMutable()[zahl(0, ScreenWidth * ScreenHeight - 1)] ^= 0x55; break;
+        case 10: SetRGBPalette(zahl(0, 255), a, b, c); break;
+        default: break;  // nothing drawn
+      }
+      UnlimitDrawing();
+    }
+    UsePlainRasterisers(false);
+    SetWriteMode(CopyPut);
+    const std::vector<uint8_t> nachher = Snapshot();
+    int ex1 = INT_MAX, ey1 = INT_MAX, ex2 = INT_MIN, ey2 = INT_MIN;
+    for (int yy = 0; yy < ScreenHeight; ++yy)
+      for (int xx = 0; xx < ScreenWidth; ++xx)
+        if (vorher[size_t(yy) * ScreenWidth + xx] != nachher[size_t(yy) * ScreenWidth + xx])
+          ex1 = std::min(ex1, xx), ey1 = std::min(ey1, yy), ex2 = std::max(ex2, xx), ey2 = std::max(ey2, yy);
+    int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+    const bool geaendert = ScreenChangedSince(mark, x1, y1, x2, y2);
+    if (ex1 > ex2) continue;  // no pixel changed (either answer is right)
+    ASSERT_TRUE(geaendert) << "trial " << versuch;
+    EXPECT_TRUE(x1 <= ex1 && y1 <= ey1 && x2 >= ex2 && y2 >= ey2)
+        << "trial " << versuch << ": changes in (" << ex1 << "," << ey1 << ")-(" << ex2 << "," << ey2 << "), box ("
+        << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ")";
+  }
+  // Nothing since now; a mark from before many other boxes gives the whole screen.
+  int x1, y1, x2, y2;
+  EXPECT_FALSE(ScreenChangedSince(ScreenGeneration(), x1, y1, x2, y2));
+  const uint64_t alt = ScreenGeneration();
+  SetViewPort(0, 0, ScreenWidth - 1, ScreenHeight - 1, true);
+  for (int k = 0; k < 200; ++k) {
+    LimitDrawing(k, k, k + 1, k + 1);
+    PutPixel(k, k, 3);
+  }
+  UnlimitDrawing();
+  ASSERT_TRUE(ScreenChangedSince(alt, x1, y1, x2, y2));
+  EXPECT_TRUE(x1 == 0 && y1 == 0 && x2 == ScreenWidth - 1 && y2 == ScreenHeight - 1);
+  // The last few alone are told apart.
+  const uint64_t neu = ScreenGeneration();
+  LimitDrawing(10, 20, 30, 40);
+  Line(0, 0, 799, 599);
+  Bar(0, 0, 799, 599);
+  UnlimitDrawing();
+  ASSERT_TRUE(ScreenChangedSince(neu, x1, y1, x2, y2));
+  EXPECT_TRUE(x1 == 10 && y1 == 20 && x2 == 30 && y2 == 40) << x1 << "," << y1 << "," << x2 << "," << y2;
+}
+
 TEST_F(FastPathsTest, EveryByteAndFarOffPositions) {
   std::string all;
   for (int c = 1; c < 256; ++c) all += static_cast<char>(c);

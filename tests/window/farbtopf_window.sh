@@ -7,18 +7,31 @@ set -u
 prog=$1 rundir=$2 out=$3
 me=farbtopf_window report=$out/farbtopf.log
 . "$(dirname "$0")/lib.sh"
-need_tools xdotool od
+need_tools xdotool od import convert
 rm -rf "$out" && mkdir -p "$out/run" || fail "cannot make $out"
 cp -r "$rundir/bgi" "$out/run/bgi" || fail "no fonts in $rundir/bgi"
 
 start_program "$prog" "$out/farbtopf.log"
 find_window farbtopf
 
-xdotool key --window "$wid" Return; sleep 0.3
-xdotool key --window "$wid" R; sleep 0.3
+# Each step waits until the line under the table shows that the one before was taken (the end
+# drops keys still waiting when it sees the click): the name greys once the table is loaded, the
+# entry's line replaces it after R, the question follows the click.
+zeile=600x70+0+490
+farben() { convert "$out/$1.png" -crop "$zeile" +repage -format %c histogram:info:-; }  # of the line
+zeigt() {  # zeigt <shot> <colour> [<colour gone>]: the line has the colour (and no longer the other)
+  local f; f=$(farben "$1")
+  grep -q "($2)" <<<"$f" || fail "$1: no ($2) in the line"
+  [ -z "${3:-}" ] || ! grep -q "($3)" <<<"$f" || fail "$1: still ($3) in the line"
+}
+xdotool key --window "$wid" Return
+await geladen zeigt geladen 195,195,195 0,0,0     # the name greyed, the editor gone
+xdotool key --window "$wid" R
+await rot zeigt rot 154,154,154 195,195,195       # the entry's line over the name
 xdotool mousemove --window "$wid" 400 300; sleep 0.2
 click
-xdotool key --window "$wid" j; sleep 0.3
+await frage other_part frage rot "$zeile"
+xdotool key --window "$wid" j
 xdotool key --window "$wid" Return
 
 expect_exit_0 "farbtopf did not end after the save"

@@ -14,16 +14,6 @@ farnwerk_run_dir "$rundir"
 
 black="srgb(0,0,0)" white="srgb(255,255,255)"
 
-# cursor_at <shot> <x> <y>: the arrow's tip is at (x, y): black there and inside the arrow, the
-# background just left of and above the tip.
-cursor_at() {
-  local tip in left up
-  tip=$(pixel "$1" "$2" "$3") in=$(pixel "$1" $(($2 + 3)) $(($3 + 3)))
-  left=$(pixel "$1" $(($2 - 1)) "$3") up=$(pixel "$1" "$2" $(($3 - 1)))
-  [ "$tip" = "$black" ] && [ "$in" = "$black" ] && [ "$left" = "$white" ] && [ "$up" = "$white" ] \
-    || fail "$1: the cursor's tip is not at ($2, $3) (tip $tip, inside $in, left $left, above $up)"
-}
-
 # point <x> <y>: the pointer onto the logical pixel (x, y) of the window.
 point() {
   local s=${scale:-1}
@@ -43,16 +33,28 @@ outside_stays() {
   [ "$got" = "$want" ] || fail "$1: the pointer moved outside the window was put back to $got, want $want"
 }
 
+# freed <what>: as outside_stays, once the program has let go of the pointer (a key asked it to).
+freed() {
+  local end=$((SECONDS + 60))
+  until (outside_stays "$1") >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$end" ] || outside_stays "$1"
+  done
+}
+
+# closed <shot>: no question or message stands any more.
+closed() { ! (asks "$1") >/dev/null 2>&1 || fail "$1: the message still stands"; }
+
 # follows <name>: the cursor follows the pointer to two points of the work area and the panel.
 follows() {
-  point 600 200; shot "$1_a"; cursor_at "$1_a" 600 200
-  point 333 451; shot "$1_b"; cursor_at "$1_b" 333 451
+  point 600 200; await "$1_a" cursor_at "$1_a" 600 200
+  point 333 451; await "$1_b" cursor_at "$1_b" 333 451
 }
 
 # Scale 1 ------------------------------------------------------------------------------------------
 start_program "$rundir/farnwerk" "$out/farnwerk.log"
 find_window farnwerk
 main_screen
+shot start
 follows scale1
 outside_stays "at scale 1"
 
@@ -62,16 +64,19 @@ edge_at() {  # edge_at <shot> <x>: the frame's right edge at x, and not at 579 u
   [ "$got" != "$white" ] || fail "$1: no frame edge at ($2, 400)"
   [ "$2" = 579 ] || [ "$(pixel "$1" 579 400)" = "$white" ] || fail "$1: the frame edge is still at x 579"
 }
+# after <shot> <x> <button x> <button y>: the frame's edge at x, the command's button up again.
+after() { edge_at "$1" "$2"; button_up "$1" "$3" "$4"; }
 point 60 376; click          # "Hinzufügen": region A
-shot added; edge_at added 579
+await added after added 579 60 376
 
 # "Verschieben" (60, 423): the cursor jumps onto the frame's far corner and the pointer is held.
 # The hand moves 150 to the left from the button, which would take a free pointer 90 pixels out
 # over the window's left edge; the frame follows all of it.
 point 60 423; click
+await grabbed cursor_on grabbed 579 250
 move -150 0 10
 click                        # left button: commit
-shot moved; edge_at moved 429
+await moved after moved 429 60 423
 # After the command the cursor is back on the button, the pointer with it, and free again.
 [ "$(pointer)" = "$(xdotool getwindowgeometry --shell "$wid" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x+60, y+423}')" ] \
   || fail "after the drag the pointer is at $(pointer), not on the button"
@@ -79,21 +84,24 @@ outside_stays "after the drag"
 
 # Ctrl+F10 during a drag lets go of the pointer: it can leave the window; a right click cancels.
 point 60 423; click
-xdotool key --window "$wid" ctrl+F10; sleep 0.3
-outside_stays "after Ctrl+F10"
+await grabbed_again cursor_on grabbed_again 429 250
+xdotool key --window "$wid" ctrl+F10
+freed "after Ctrl+F10"
 point 400 300; click 3
-shot cancelled; edge_at cancelled 429
+await cancelled after cancelled 429 60 423
 
 # Ctrl+S saves: a new model asks for its name (Return takes the one offered, a second Return
 # closes the message saying where it went); Ctrl+Q asks "Farnwerk beenden?", Return answers "Ja".
-xdotool key --window "$wid" ctrl+s; sleep 0.5
-shot save_name
-xdotool key --window "$wid" Return; sleep 0.3
-shot save_message
-xdotool key --window "$wid" Return; sleep 0.3
-[ -f "$out/run/ifs/Noname.mfs" ] || fail "Ctrl+S saved no ifs/Noname.mfs"
-xdotool key --window "$wid" ctrl+q; sleep 0.3
-xdotool key --window "$wid" Return; sleep 0.3
+xdotool key --window "$wid" ctrl+s
+await save_name edits save_name
+xdotool key --window "$wid" Return
+await_file "$out/run/ifs/Noname.mfs" "Ctrl+S saved no ifs/Noname.mfs"
+await save_message asks save_message
+xdotool key --window "$wid" Return
+await save_closed closed save_closed
+xdotool key --window "$wid" ctrl+q
+await ende asks ende
+xdotool key --window "$wid" Return
 expect_exit_0 "farnwerk still runs after Ctrl+Q and Return"
 
 # Scale 2: a private Xvfb large enough for the doubled window -------------------------------------
@@ -114,8 +122,9 @@ scale=2
 main_screen
 follows scale2
 outside_stays "at scale 2"
-xdotool key --window "$wid" ctrl+q; sleep 0.3
-xdotool key --window "$wid" Return; sleep 0.3
+xdotool key --window "$wid" ctrl+q
+await ende2 asks ende2
+xdotool key --window "$wid" Return
 expect_exit_0 "farnwerk (scale 2) still runs after Ctrl+Q and Return"
 trap - EXIT
 kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null

@@ -37,35 +37,44 @@ check() {  # check <shot> <x> <y> <want> <what>
 # edges; its right edge is at x 387 (y 442 to 524).
 # Menu cells (centres): "Hinzufügen" (60, 376), "Rücknehmen" (60, 564), the mode switch
 # (169, 564). The cursor starts at (500, 290); a command gives it back where it was.
+region() {
+  check "$1" 579 400 "$bereich" "region A's right edge"
+  check "$1" 305 480 "$bereich" "region A's left edge"
+  check "$1" 387 480 "$leer" "the place of function 1's right edge"
+  button_up "$1" 60 376
+}
+function_added() {
+  check "$1" 387 480 "$funktion" "function 1's right edge"
+  check "$1" 305 480 "$funktion" "the edge function 1 shares with the region"
+  check "$1" 579 400 "$bereich" "region A's right edge"
+  button_up "$1" 60 376
+}
+undone() {
+  check "$1" 387 480 "$leer" "the place of the removed function's right edge"
+  check "$1" 305 480 "$bereich" "region A's left edge under the removed function"
+  check "$1" 579 400 "$bereich" "region A's right edge"
+  button_up "$1" 60 564
+}
+shot start
 xdotool mousemove_relative -- 1 0; sleep 0.1   # gives the window the pointer
 move -441 86 11
 click
-shot region
-check region 579 400 "$bereich" "region A's right edge"
-check region 305 480 "$bereich" "region A's left edge"
-check region 387 480 "$leer" "the place of function 1's right edge"
+await region region region
 
 move 109 188 8
 click             # function mode
+await switched other_part switched start 40x40+118+544
 move -109 -188 8
 click             # "Hinzufügen": function 1
-shot function
-check function 387 480 "$funktion" "function 1's right edge"
-check function 305 480 "$funktion" "the edge function 1 shares with the region"
-check function 579 400 "$bereich" "region A's right edge"
+await function function_added function
 
 move 0 188 8
 click             # "Rücknehmen"
-shot undone
-check undone 387 480 "$leer" "the place of the removed function's right edge"
-check undone 305 480 "$bereich" "region A's left edge under the removed function"
-check undone 579 400 "$bereich" "region A's right edge"
+await undone undone undone
 
 # The end service in the top bar's last quarter asks "Farnwerk beenden?"; Return answers "Ja".
-move 640 -549 11
-click
-xdotool key --window "$wid" Return; sleep 0.3
 # The region was changed: "Änderungen speichern?" follows; n answers "Nein".
-xdotool key --window "$wid" n; sleep 0.3
+move 640 -549 11
+end_unsaved ende
 expect_exit_0 "farnwerk still runs after the click on the end quarter"
 echo "farnwerk_structure_window: region A in $bereich, function 1 in $funktion, undone back to the region edge; exit code 0"

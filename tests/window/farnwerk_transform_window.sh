@@ -26,39 +26,41 @@ edge() {  # edge <shot> <where>: the frame's right edge is at x 579 (home) or 62
 }
 
 # Menu cells of the left column (centres): 0 "Hinzufügen" (60, 376), 2 "Verschieben" (60, 423),
-# 8 "Rücknehmen" (60, 564). The cursor starts at (500, 290); a command gives it back where it was.
+# 8 "Rücknehmen" (60, 564). The cursor starts at (500, 290); a command gives it back where it was,
+# so the motion after a command waits until its button is up again. "Verschieben" puts the cursor
+# onto the frame's far corner (579, 250 at home); the motion of the drag waits for it there.
+added() { edge "$1" home; button_up "$1" 60 376; }
+moved() { edge "$1" moved; button_up "$1" 60 423; }
+undone() { edge "$1" home; button_up "$1" 60 564; }
+cancelled() { edge "$1" home; button_up "$1" 60 423; }
+shot start
 xdotool mousemove_relative -- 1 0; sleep 0.1   # gives the window the pointer
 move -441 86 11
 click
-shot added
-edge added home
+await added added added
 
 move 0 47 5
 click             # "Verschieben": the cursor jumps onto the frame's far corner
+await grabbed cursor_on grabbed 579 250
 move 50 0 10
 click             # left button: commit
-shot moved
-edge moved moved
+await moved moved moved
 
 move 0 141 7
 click             # "Rücknehmen"
-shot undone
-edge undone home
+await undone undone undone
 
 move 0 -141 7
 click             # "Verschieben" again
+await grabbed_again cursor_on grabbed_again 579 250
 move 50 0 10
-shot dragging
-edge dragging moved
+await dragging edge dragging moved
 click 3           # right button: cancel
-shot cancelled
-edge cancelled home
+await cancelled cancelled cancelled
 
 # The end service in the top bar's last quarter asks "Farnwerk beenden?"; Return answers "Ja".
-move 640 -413 11
-click
-xdotool key --window "$wid" Return; sleep 0.3
 # The region was changed: "Änderungen speichern?" follows; n answers "Nein".
-xdotool key --window "$wid" n; sleep 0.3
+move 640 -413 11
+end_unsaved ende
 expect_exit_0 "farnwerk still runs after the click on the end quarter"
 echo "farnwerk_transform_window: region moved, undone, and a cancelled move left it in place; exit code 0"

@@ -14,36 +14,44 @@ start_program "$rundir/farnwerk" "$out/farnwerk.log"
 find_window farnwerk
 main_screen
 
-# Differing pixels of two shots.
-unterschied() { compare -metric AE "$out/$1.png" "$out/$2.png" null: 2>&1 | cut -d' ' -f1; }
-taste() { xdotool key --window "$wid" "$1"; sleep 0.4; }
-
 # The cursor starts at (500, 290); "Hinzufügen" is at (60, 376). Every shot is taken with the
-# cursor back at its start, so the screens can be compared whole.
+# cursor back at its start, so the screens can be compared whole. A key's shot is taken once the
+# screen has changed from the one before; the last of a row waits for the screen it must give.
+vorher=
+taste() {  # taste <key> <shot>
+  xdotool key --window "$wid" "$1"
+  await "$2" other_screen "$2" "$vorher"
+  vorher=$2
+}
+hinzu() {  # hinzu <shot>: "Hinzufügen" clicked, the shot once the region is there
+  click
+  await "$1" hinzugefuegt "$1"
+  vorher=$1
+}
+hinzugefuegt() { other_screen "$1" "$vorher"; button_up "$1" 60 376; }
 xdotool mousemove_relative -- 1 0; sleep 0.1   # gives the window the pointer
 move -1 0 1
-shot start
+await start cursor_at start 500 290
+vorher=start
 move -440 86 11
-click; click; click
+hinzu a; hinzu b; hinzu c
 move 440 -86 11
-shot drei
-[ "$(unterschied start drei)" != 0 ] || fail "three additions left the screen as it was"
+await drei cursor_at drei 500 290
+other_screen drei start
 
-taste ctrl+z; taste ctrl+z; taste ctrl+z
-shot zurueck
-d=$(unterschied start zurueck)
-[ "$d" = 0 ] || fail "after Ctrl+Z three times $d pixels differ from the start screen"
+vorher=drei
+taste ctrl+z z1; taste ctrl+z z2
+xdotool key --window "$wid" ctrl+z
+await zurueck same_screen zurueck start
 
-taste ctrl+y; taste ctrl+shift+z; taste ctrl+y
-shot vor
-d=$(unterschied drei vor)
-[ "$d" = 0 ] || fail "after Ctrl+Y, Ctrl+Shift+Z, Ctrl+Y $d pixels differ from the three regions"
+vorher=zurueck
+taste ctrl+y y1; taste ctrl+shift+z y2
+xdotool key --window "$wid" ctrl+y
+await vor same_screen vor drei
 
 # The end service in the top bar's last quarter asks "Farnwerk beenden?"; Return answers "Ja".
 # The model differs from the saved one: "Änderungen speichern?" follows; n answers "Nein".
 move 200 -280 11
-click
-taste Return
-taste n
+end_unsaved ende
 expect_exit_0 "farnwerk still runs after the click on the end quarter"
 echo "farnwerk_verlauf_window: three regions undone to the start screen and redone, pixel for pixel; exit code 0"

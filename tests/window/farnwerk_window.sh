@@ -30,10 +30,12 @@ done
 main_screen
 
 # The main screen at start, pixel for pixel the headless reference (drawn from the same table).
-shot start
 convert "$golden" -type TrueColor -depth 8 "PNG24:$out/golden.png" || fail "convert reference"
-diff=$(compare -metric AE "$out/start.png" "$out/golden.png" "$out/start_diff.png" 2>&1)
-[ "$diff" = 0 ] || fail "main screen differs from the reference in $diff pixels (see $out/start_diff.png)"
+matches_reference() {
+  local diff; diff=$(compare -metric AE "$out/$1.png" "$out/golden.png" "$out/$1_diff.png" 2>&1)
+  [ "$diff" = 0 ] || fail "main screen differs from the reference in $diff pixels (see $out/$1_diff.png)"
+}
+await start matches_reference start
 
 # Colours where they belong: border and lines 63 (black), top bar 20, work area 0 (white),
 # middle of the scroll strip 17; the cursor's outline at its hot spot (500, 290).
@@ -50,18 +52,19 @@ check start 230 200 "srgb(0,0,0)" "panel line"
 
 # The mode switch (cell 9 of the menu) changes from "Bereich" to "Funktion"; its left part, away
 # from the cursor that comes to rest on it, shows the redraw.
-before=$(convert "$out/start.png" -crop 40x40+118+544 +repage -format '%#' info:)
+switched() {
+  other_part "$1" start 40x40+118+544  # redrawn
+  check "$1" 500 290 "srgb(255,255,255)" "work area where the cursor was"
+}
 xdotool mousemove_relative -- 1 0; sleep 0.1   # gives the window the pointer
 move -331 274 11
 click
-shot switched
-after=$(convert "$out/switched.png" -crop 40x40+118+544 +repage -format '%#' info:)
-[ "$before" != "$after" ] || fail "the mode switch was not redrawn after the click"
-check switched 500 290 "srgb(255,255,255)" "work area where the cursor was"
+await switched switched switched
 
 # The end service in the top bar's last quarter asks "Farnwerk beenden?"; Return answers "Ja".
 move 530 -554 11
 click
-xdotool key --window "$wid" Return; sleep 0.3
+await ende asks ende
+xdotool key --window "$wid" Return
 expect_exit_0 "farnwerk still runs after the click on the end quarter"
 echo "farnwerk_window: main screen matches the reference, mode switch redrawn, exit code 0"

@@ -61,7 +61,7 @@ main_screen() {
   local i
   for i in $(seq 60); do
     shot main_screen_wait
-    [ "$(pixel main_screen_wait 400 15)" = "srgb(174,174,174)" ] && break
+    [ "$(srgb_at main_screen_wait 400 15)" = "srgb(174,174,174)" ] && break
     [ "$i" = 60 ] && fail "the main screen did not follow the title"
     sleep 0.1
   done
@@ -77,7 +77,90 @@ shot() {
   convert "$out/$1_raw.png" -crop $((800 * s))x$((600 * s))+0+0 +repage -sample 800x600 \
     -type TrueColor -depth 8 "PNG24:$out/$1.png" || fail "convert $1"
 }
-pixel() { convert "$out/$1.png" -format "%[pixel:p{$2,$3}]" info:; }  # pixel <shot> <x> <y>
+srgb_at() { convert "$out/$1.png" -format "%[pixel:p{$2,$3}]" info:; }  # srgb_at <shot> <x> <y>
+pixel() { srgb_at "$@"; }  # pixel <shot> <x> <y>; a script may give it a format of its own
+
+# Waiting for what the program shows ---------------------------------------------------------------
+# A step that needs the program to have done the one before (a check of the screen, a key for a
+# question, motion after a command that puts the pointer back) waits for it to show instead of for
+# a time. await takes the shot again and again until the check passes on it; after a minute (a
+# hung program, not a slow one: a busy machine may take its time) the check's own failure stands.
+await() {  # await <shot> <check> [args...]: the check runs as "<check> [args...]" after each shot
+  local name=$1 end=$((SECONDS + 60))
+  shift
+  while :; do
+    shot "$name"
+    ("$@") >/dev/null 2>&1 && return 0
+    [ "$SECONDS" -lt "$end" ] && kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  "$@"
+}
+# await_file <path> <what>: waits up to a minute for the file to exist.
+await_file() {
+  local end=$((SECONDS + 60))
+  until [ -e "$1" ]; do
+    [ "$SECONDS" -lt "$end" ] || fail "$2"
+    sleep 0.1
+  done
+}
+
+# Checks for await (each fails through fail) ------------------------------------------------------
+part() { convert "$out/$1.png" -crop "$2" +repage -format '%#' info:; }  # part <shot> <geometry>: its signature
+same_part() {  # same_part <shot> <other shot> <geometry>
+  [ "$(part "$1" "$3")" = "$(part "$2" "$3")" ] || fail "$1 differs from $2 in $3"
+}
+other_part() {  # other_part <shot> <other shot> <geometry>
+  [ "$(part "$1" "$3")" != "$(part "$2" "$3")" ] || fail "$1 equals $2 in $3"
+}
+same_screen() {  # same_screen <shot> <other shot>
+  local d; d=$(compare -metric AE "$out/$1.png" "$out/$2.png" null: 2>&1 | cut -d' ' -f1)
+  [ "$d" = 0 ] || fail "$1 differs from $2 in $d pixels"
+}
+other_screen() {  # other_screen <shot> <other shot>
+  local d; d=$(compare -metric AE "$out/$1.png" "$out/$2.png" null: 2>&1 | cut -d' ' -f1)
+  [ "$d" != 0 ] || fail "$1 equals $2"
+}
+# button_up <shot> <x> <y>: the menu button centred at (x, y) is raised again, as in the shot
+# "start" (its left part, away from the cursor that comes back onto the button after a command):
+# a command has finished and put the cursor back.
+button_up() { same_part "$1" start "28x26+$(($2 - 48))+$(($3 - 13))"; }
+# cursor_at <shot> <x> <y>: the arrow's tip is exactly at (x, y) of a white background: black
+# there and inside the arrow, white just left of and above the tip.
+cursor_at() {
+  local tip in left up black="srgb(0,0,0)" white="srgb(255,255,255)"
+  tip=$(srgb_at "$1" "$2" "$3") in=$(srgb_at "$1" $(($2 + 3)) $(($3 + 3)))
+  left=$(srgb_at "$1" $(($2 - 1)) "$3") up=$(srgb_at "$1" "$2" $(($3 - 1)))
+  [ "$tip" = "$black" ] && [ "$in" = "$black" ] && [ "$left" = "$white" ] && [ "$up" = "$white" ] \
+    || fail "$1: the cursor's tip is not at ($2, $3) (tip $tip, inside $in, left $left, above $up)"
+}
+# cursor_on <shot> <x> <y>: the cursor's arrow stands at (x, y) of the white work area.
+cursor_on() {
+  [ "$(srgb_at "$1" $(($2 + 3)) $(($3 + 3)))" = "srgb(0,0,0)" ] && [ "$(srgb_at "$1" $(($2 + 5)) $(($3 + 5)))" = "srgb(0,0,0)" ] \
+    || fail "$1: the cursor is not at ($2, $3)"
+}
+# faces <shot> <colour> <what> <"x y">...: a window's face colour at every point given.
+faces() {
+  local shot=$1 colour=$2 what=$3 p
+  shift 3
+  for p in "$@"; do
+    [ "$(srgb_at "$shot" ${p% *} ${p#* })" = "$colour" ] || fail "$shot: no $what at ($p)"
+  done
+}
+# asks <shot> [wide]: a question or message stands in the work area's middle (its face at points
+# every such window covers); wide: one as wide as "Änderungen speichern?" with its three buttons.
+asks() { faces "$1" "srgb(215,215,215)" question "525 270" "440 300" "610 300" ${2:+"380 300" "660 300"}; }
+# edits <shot>: the one-line edit window ("Speichern unter") stands.
+edits() { faces "$1" "srgb(231,231,231)" "edit window" "270 175" "530 175" "270 250"; }
+# end_unsaved <name>: with the pointer on the top bar's end quarter, clicks it and answers "Ja" to
+# "Farnwerk beenden?" and "Nein" to "Änderungen speichern?", each once it stands.
+end_unsaved() {
+  click
+  await "$1_beenden" asks "$1_beenden"
+  xdotool key --window "$wid" Return
+  await "$1_speichern" asks "$1_speichern" wide
+  xdotool key --window "$wid" n
+}
 
 move() {  # move <dx> <dy> <n>: relative motion in n equal steps (the window reads relative motion)
   local dx=$1 dy=$2 n=$3 i

@@ -40,17 +40,19 @@ xdotool key --window "$wid" F1
 sleep 0.2
 xdotool key --window "$wid" adiaeresis
 reached dumped 50 || fail "keys not as expected: got $(cat "$out/keys" 2>/dev/null), want 0 59 132"
-sleep 0.5
 
 motion=$(cat "$out/motion")
 [ "$motion" = "17 12" ] || fail "motion read by the probe: $motion, want 17 12 (from 400, 300 to 417, 312)"
 
-import -window "$wid" "$out/shot.png" || fail "import could not take the screenshot"
-# The client area at 1x is the 800 x 600 logical screen; compare both as plain 8-bit RGB.
-convert "$out/shot.png" -crop 800x600+0+0 +repage -type TrueColor -depth 8 "PNG24:$out/shot_rgb.png" || fail "convert shot"
+# The client area at 1x is the 800 x 600 logical screen; compare both as plain 8-bit RGB. The
+# window shows the dumped screen once the probe has presented it after the dump.
 convert "$out/dump.png" -type TrueColor -depth 8 "PNG24:$out/dump_rgb.png" || fail "convert dump"
-size=$(identify -format '%wx%h' "$out/shot_rgb.png")
-[ "$size" = 800x600 ] || fail "screenshot is $size, not 800x600"
-diff=$(compare -metric AE "$out/shot_rgb.png" "$out/dump_rgb.png" "$out/diff.png" 2>&1)
-[ "$diff" = 0 ] || fail "screenshot differs from the dump in $diff pixels (see $out/diff.png)"
+shows_dump() {
+  local size diff
+  size=$(convert "$out/shot_rgb_raw.png" -crop 800x600+0+0 +repage -format '%wx%h' info:)
+  [ "$size" = 800x600 ] || fail "screenshot is $size, not 800x600"
+  diff=$(compare -metric AE "$out/shot_rgb.png" "$out/dump_rgb.png" "$out/diff.png" 2>&1)
+  [ "$diff" = 0 ] || fail "screenshot differs from the dump in $diff pixels (see $out/diff.png)"
+}
+await shot_rgb shows_dump
 echo "window_smoke: screenshot matches the dump; keys $(cat "$out/keys"); motion $(cat "$out/motion")"

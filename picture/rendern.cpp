@@ -111,20 +111,29 @@ bool Streifen_Leeren(void* ziel, uint32_t streifen, const uint64_t* rec, uint32_
 // Records per stripe and thread (a multiple of 4): the buffers of all stripes stay within a few
 // MB, while a stripe's update is long enough for its look-ahead and its lock to cost little.
 constexpr uint32_t kPuffer_Kap = 1024;
-constexpr uint32_t kStreifen_Max = 256;
+// At most this many stripes, and fewer with many threads, so that all threads' buffers together
+// stay within kPuffer_Gesamt whatever the thread count.
+constexpr uint32_t kStreifen_Max = 256, kStreifen_Min = 8;
+constexpr size_t kPuffer_Gesamt = size_t(64) << 20;
 
-// The stripes: a power of two of record indices each (cells, or the slots of cells), at most
-// kStreifen_Max of them.
-uint32_t Streifen_Verschiebung(const Kern& k, size_t zellen) {
+uint32_t Streifen_Hoechstens(int threads) {
+  const size_t je_thread = kPuffer_Gesamt / (size_t(std::max(1, threads)) * kPuffer_Kap * 8);
+  return static_cast<uint32_t>(std::clamp<size_t>(je_thread, kStreifen_Min, kStreifen_Max));
+}
+
+// The stripes: a power of two of record indices each (cells, or the slots of cells), about
+// hoechstens of them.
+uint32_t Streifen_Verschiebung(const Kern& k, size_t zellen, uint32_t hoechstens) {
   const uint64_t indizes = k.rgb ? zellen / 4 : zellen;
   uint32_t v = 0;
-  while ((indizes >> v) > kStreifen_Max) ++v;
+  while ((indizes >> v) > hoechstens) ++v;
   return v;
 }
 
-uint32_t Streifen_Zahl(const Kern& k, size_t zellen) {
+uint32_t Streifen_Zahl(const Kern& k, size_t zellen, uint32_t hoechstens) {
   const uint64_t indizes = k.rgb ? zellen / 4 : zellen;
-  return indizes == 0 ? 1 : static_cast<uint32_t>(((indizes - 1) >> Streifen_Verschiebung(k, zellen)) + 1);
+  return indizes == 0 ? 1
+                      : static_cast<uint32_t>(((indizes - 1) >> Streifen_Verschiebung(k, zellen, hoechstens)) + 1);
 }
 
 // Below this size a private histogram per thread sits mostly in the caches, where adding each
@@ -193,7 +202,8 @@ Plan Planen(const Kern& k, int breite, int hoehe, const Bild_Einstellungen& e, c
   if (baender) privat = false;
   p.geteilt = !privat;
   p.gepuffert = !privat && (opt.verfahren != Render_Verfahren::Atomar || baender) && Puffer_moeglich(k);
-  if (p.gepuffert) p.puffer = size_t(p.threads) * Streifen_Zahl(k, p.band_woerter) * (kPuffer_Kap * 8 + 4);
+  if (p.gepuffert)
+    p.puffer = size_t(p.threads) * Streifen_Zahl(k, p.band_woerter, Streifen_Hoechstens(p.threads)) * (kPuffer_Kap * 8 + 4);
   p.kurz = !p.gepuffert && Kurz_zaehlen(k, p.geteilt, p.gesamt);
   const double wort = sizeof(uint32_t);
   const double band = wort * double(p.band_woerter);
@@ -348,7 +358,9 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
       if (!summe) return Render_Ergebnis::KeinSpeicher;
     }
     Streifen_Ziel streifen_ziel;
-    const uint32_t verschiebung = Streifen_Verschiebung(k, woerter), streifen = Streifen_Zahl(k, woerter);
+    const uint32_t hoechstens = Streifen_Hoechstens(threads);
+    const uint32_t verschiebung = Streifen_Verschiebung(k, woerter, hoechstens),
+                   streifen = Streifen_Zahl(k, woerter, hoechstens);
     if (gepuffert) {
       streifen_ziel.hist = hist[0].get();
       streifen_ziel.rgb = k.rgb;

@@ -1106,7 +1106,8 @@ TEST_F(AttraktorTest, PictureBeyondItsMemoryIsDrawnInBandsAsTheSamePictureOrRefu
 
 TEST_F(AttraktorTest, ExportSizeHistogramDoesNotGrowWithTheThreads) {
   // Blended colours at 1000 x 800 with 2 x 2 subpixels: 51 MB of n r g b cells, one copy for any
-  // number of threads, besides a few MB of buffers per thread; the budget shrinks likewise.
+  // number of threads, besides a few MB of buffers per thread, and no more than 64 MB of buffers
+  // for many threads; the budget grows likewise.
   Testbereich A('A');
   for (int j = 0; j < 4; ++j) A.Linear(kFarn[j].A, kFarn[j].p, 0, static_cast<uint8_t>(40 + 50 * j));
   const Attraktor_Modell m = Modell({&A});
@@ -1114,16 +1115,19 @@ TEST_F(AttraktorTest, ExportSizeHistogramDoesNotGrowWithTheThreads) {
   ASSERT_TRUE(Abbildung_Einpassen(m, 0, 1000, 800, abb));
   const size_t zellen = size_t(2000) * 1600 * 16;
   size_t bedarf_eins = 0;
-  for (int threads : {1, 4, 12}) {
+  for (int threads : {1, 4, 12, 64}) {
     Render_Optionen o;
-    o.qualitaet = 0.05;
+    o.qualitaet = 6;  // enough work pieces for every thread
     o.threads = threads;
+    int laufen = 0;
+    Render_Speicher(m, abb, pal, o, &laufen);
+    EXPECT_EQ(laufen, threads);
     Render_Statistik st;
     o.statistik = &st;
     std::vector<uint8_t> rgb;
     ASSERT_EQ(Attraktor_Rendern(m, abb, pal, o, rgb), Render_Ergebnis::Fertig);
     EXPECT_EQ(st.histogramm_bytes, zellen) << threads << " threads";
-    EXPECT_LE(st.puffer_bytes, size_t(threads) * (size_t(4) << 20)) << threads << " threads";
+    EXPECT_LE(st.puffer_bytes, std::min<size_t>(threads * (size_t(4) << 20), size_t(65) << 20)) << threads << " threads";
     const size_t bedarf = Render_Speicher(m, abb, pal, o);
     if (threads == 1) bedarf_eins = bedarf;
     EXPECT_LE(bedarf, bedarf_eins + st.puffer_bytes) << threads << " threads";

@@ -1094,6 +1094,7 @@ namespace {
 struct LayerColours {
   uint32_t palette[256] = {};
   uint32_t background = 0;
+  uint64_t generation = 0;  // of the screen when last checked: unchanged, nothing to compare
   bool valid = false;
   uint32_t shown[256] = {};
   bool differs[256] = {};
@@ -1102,6 +1103,8 @@ LayerColours layerColours;
 
 const LayerColours& CurrentLayerColours() {
   LayerColours& c = layerColours;
+  if (c.valid && c.generation == g.generation && c.background == g.layerBackground) return c;
+  c.generation = g.generation;
   uint32_t palette[256];
   for (int i = 0; i < 256; ++i) palette[i] = PaletteArgb(i);
   if (c.valid && c.background == g.layerBackground && std::memcmp(palette, c.palette, sizeof palette) == 0) return c;

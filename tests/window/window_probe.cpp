@@ -3,14 +3,16 @@
 //   window_probe nodisplay          InitGraph must answer grNotDetected and leave nothing open
 //   window_probe smoke <dir>        opens the window in the current directory (fonts in bgi/),
 //                                   draws a known picture, waits for a click, expects the keys
-//                                   0, 59 (F1) and 132 (a typed "ä"), dumps the screen to
-//                                   <dir>/dump.png and stays open until <dir>/stop exists.
+//                                   0, 59 (F1) and 132 (a typed "ä"), dumps the screen as
+//                                   shown (picture layer composed) to <dir>/dump.png and stays
+//                                   open until <dir>/stop exists.
 // Progress goes to <dir>/state, one word a line, so the script knows when to act.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/cp437.h"
@@ -69,6 +71,18 @@ void DrawPicture() {
   pf::Circle(400, 420, 120);
   pf::SetTextStyle(pf::SmallFont, pf::HorizDir, 6);
   pf::OutTextXY(30, 300, pf::Cp437("Fenstertest: Größe 800 x 600, für Farnwerk"));
+  // A picture layer on a white background under a white frame and block (the screen's own
+  // background is black): the window shows the frame and the block's edge in a contrasting
+  // colour, as the headless dump composes them.
+  pf::SetRGBPalette(12, 63, 63, 63);
+  pf::SetColor(12);
+  pf::Rectangle(620, 320, 760, 380);
+  pf::SetFillStyle(pf::SolidFill, 12);
+  pf::Bar(700, 340, 720, 360);
+  std::vector<uint8_t> bild(180 * 100 * 3, 255);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 120; x < 180; ++x) bild[(y * 180 + x) * 3 + 1] = static_cast<uint8_t>(255 - x - y);  // some ink
+  pf::PictureLayerShow(600, 300, 180, 100, bild.data(), 0xFFFFFF);
 }
 
 void State(const fs::path& dir, const std::string& word) {
@@ -127,7 +141,7 @@ int Smoke(const fs::path& dir) {
   pf::SetRGBPalette(10, keysRight ? 0 : 63, keysRight ? 63 : 0, 0);
   pf::SetFillStyle(pf::SolidFill, 10);
   pf::Bar(20, 540, 200, 580);
-  if (!pf::WriteScreenPng((dir / "dump.png").string())) {
+  if (!pf::WriteShownScreenPng((dir / "dump.png").string())) {
     State(dir, "no-dump");
     return 1;
   }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Smoke test of the window backend under a real display (tools/test.sh provides one):
 # starts window_probe, moves the free pointer, clicks, presses F1 and types "ä", takes a screenshot of
-# the window and compares it pixel for pixel with the probe's own dump of the screen.
+# the window and compares it pixel for pixel with the probe's own dump of the screen as shown (with
+# a picture layer under a frame that needs contrast).
 # Usage: window_smoke.sh <window_probe> <run dir> <output dir>
 set -u
 probe=$1 rundir=$2 out=$3
@@ -55,4 +56,9 @@ shows_dump() {
   [ "$diff" = 0 ] || fail "screenshot differs from the dump in $diff pixels (see $out/diff.png)"
 }
 await shot_rgb shows_dump
+# Over the white picture the white frame shows black, the inside of the white block stays white.
+for p in "620 350" "700 350" "760 330"; do
+  [ "$(pixel shot_rgb ${p% *} ${p#* })" = "srgb(0,0,0)" ] || fail "the frame over the picture at ($p) is not black"
+done
+[ "$(pixel shot_rgb 710 350)" = "srgb(255,255,255)" ] || fail "the block's inside over the picture is not white"
 echo "window_smoke: screenshot matches the dump; keys $(cat "$out/keys"); motion $(cat "$out/motion")"

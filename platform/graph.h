@@ -17,7 +17,8 @@
 //  - Images (GetImage/PutImage) have a 4-byte header (width, height as 16-bit words,
 //    little-endian) and one byte per pixel, row by row; they are clipped at the screen edge.
 //  - Exclusive-or write mode applies to lines, polylines, rectangles and circles only.
-//  - A true-colour picture layer shows through colour 0 of the screen (PictureLayerShow).
+//  - A true-colour picture layer shows through colour 0 of the screen (PictureLayerShow); a line
+//    beside it that would vanish against the picture's background shows in a contrasting colour.
 #pragma once
 
 #include <cstdint>

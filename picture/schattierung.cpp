@@ -217,29 +217,37 @@ void Wurzeln(const float* zeile, float* w, int breite) {
 // is the same at every count: (sqrt n - sqrt m)^2 is about (n - m)^2 / (2 (n + m)) for close
 // counts, and needs no division per pair. zeilen and w: the rows above, at and below (w with
 // a margin of -1 on either side; a row beyond the picture is all -1 and never read).
+// A cell's four floats in one register.
+typedef float Zelle4 __attribute__((vector_size(16)));
+inline Zelle4 Laden(const float* p) {
+  Zelle4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 void Glaetten_Zeile(const float* const zeilen[3], const float* const w[3], float* aus, int breite) {
   constexpr float je_t = 2 / (kSpanne * kSpanne);
   for (int x = 0; x < breite; ++x) {
     const float* c = zeilen[1] + 4 * size_t(x);
     float* o = aus + 4 * size_t(x);
     const float s = w[1][x];
-    float acc[4] = {0, 0, 0, 0};
-    if (s >= 0)
-      for (int dy = 0; dy < 3; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-          const float sd = w[dy][x + dx];
-          if (sd < 0 || (dx == 0 && dy == 1)) continue;
-          const float d = s - sd, t = d * d * je_t;
-          if (t >= 1) continue;
-          const float g = (1 - t) * (1 - t) * (1.0f / 9);
-          const float* e = zeilen[dy] + 4 * ptrdiff_t(x + dx);
-          for (int j = 0; j < 4; ++j) acc[j] += g * (e[j] - c[j]);
-        }
-    // Written only where it changes, so the pages of empty parts stay untouched.
-    for (int j = 0; j < 4; ++j) {
-      const float v = c[j] + acc[j];
-      if (o[j] != v) o[j] = v;
+    if (s < 0) {
+      // Written only where it changes, so the pages of empty parts stay untouched.
+      if (std::memcmp(o, c, 4 * sizeof(float)) != 0) std::memcpy(o, c, 4 * sizeof(float));
+      continue;
     }
+    const Zelle4 cv = Laden(c);
+    Zelle4 acc = {0, 0, 0, 0};
+    for (int dy = 0; dy < 3; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const float sd = w[dy][x + dx];
+        if (sd < 0 || (dx == 0 && dy == 1)) continue;
+        const float d = s - sd, t = d * d * je_t;
+        if (t >= 1) continue;
+        acc += (1 - t) * (1 - t) * (Laden(zeilen[dy] + 4 * ptrdiff_t(x + dx)) - cv);
+      }
+    const Zelle4 v = cv + acc * (1.0f / 9);
+    std::memcpy(o, &v, sizeof v);
   }
 }
 

@@ -240,6 +240,7 @@ TEST_F(AttraktorTest, TwoRegionsMappingIntoEachOtherDrawInBothFrames) {
   std::vector<uint8_t> rgb;
   ASSERT_EQ(Attraktor_Rendern(m, abb, pal, Optionen(10), rgb), Render_Ergebnis::Fertig);
   platform::WritePngRgb(Ausgabe("zwei_bereiche.png"), 800, 600, rgb.data());
+  const std::vector<uint8_t> gross = rgb;
   const std::vector<uint8_t> b = Belegt(rgb, pal);
   // The frames in image pixels: the work area's 550 pixels scaled by 600 / 550, centred.
   const double s = 600.0 / 550, ox = (800 - 600) / 2.0;
@@ -271,6 +272,16 @@ TEST_F(AttraktorTest, TwoRegionsMappingIntoEachOtherDrawInBothFrames) {
       ASSERT_EQ(Attraktor_Rendern(m, klein, pal, o, rgb), Render_Ergebnis::Fertig);
       EXPECT_EQ(rgb, bezug) << int(v) << ", " << threads << " threads";
     }
+  // And in the narrowest bands of rows, both regions' chaos game once for every band.
+  Render_Optionen o = Optionen(10, 3);
+  o.fenster_bytes = 2 << 20;  // four windows
+  o.speicher_max = 1;
+  int durchgaenge = 0;
+  o.speicher_max = Render_Speicher(m, abb, pal, o, nullptr, &durchgaenge);
+  EXPECT_GT(durchgaenge, 2);
+  std::vector<uint8_t> baender;
+  ASSERT_EQ(Attraktor_Rendern(m, abb, pal, o, baender), Render_Ergebnis::Fertig);
+  EXPECT_EQ(baender, gross) << durchgaenge << " passes";
 }
 
 TEST_F(AttraktorTest, FunctionsFromRegionsWithoutPointsDrawNothing) {

@@ -55,18 +55,21 @@ find_window() {
 }
 
 # main_screen: waits until farnwerk's title has given way to the main screen (the top bar's grey
-# at 400, 15), then puts the pointer where the program's cursor starts (500, 290): the pointer is
-# free, and the cursor stands where it is.
+# at 400, 15) and the screen is drawn whole (a second shot shows the same), then puts the pointer
+# where the program's cursor starts (500, 290): the pointer is free, and the cursor stands where
+# it is.
 main_screen() {
-  local i
-  for i in $(seq 60); do
-    shot main_screen_wait
-    [ "$(srgb_at main_screen_wait 400 15)" = "srgb(174,174,174)" ] && break
-    [ "$i" = 60 ] && fail "the main screen did not follow the title"
-    sleep 0.1
-  done
+  await main_screen_wait top_bar main_screen_wait
+  cp "$out/main_screen_wait.png" "$out/main_screen_before.png"
+  await main_screen_wait settled
   local s=${scale:-1}
   xdotool mousemove --window "$wid" $((500 * s)) $((290 * s)); sleep 0.2
+}
+top_bar() { [ "$(srgb_at "$1" 400 15)" = "srgb(174,174,174)" ] || fail "the main screen did not follow the title"; }
+settled() {  # the shot main_screen_wait equals the one before it, else it becomes the one before
+  (same_screen main_screen_wait main_screen_before) >/dev/null 2>&1 && return 0
+  cp "$out/main_screen_wait.png" "$out/main_screen_before.png"
+  fail "the main screen did not come to rest"
 }
 
 # shot <name>: the window's client area as the 800 x 600 logical screen in 8-bit RGB in

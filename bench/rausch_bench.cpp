@@ -3,7 +3,8 @@
 // quality 1000, as the RMS difference (0..255 per channel) over the pixels the attractor covers,
 // with the density estimator off and on. Sharpness: at quality 1000 the estimator should leave
 // dense detail alone, so the pictures with it on and off are compared there too, as an RMS and
-// as the ratio of their edge energy (1 = as sharp). No timing: the figures are about the picture.
+// as the ratio of their edge energy (1 = as sharp), and the quick picture with the estimator is
+// compared with the sharp slow one without it. No timing: the figures are about the picture.
 // Arguments: the estimator's radius and curve (default: the settings' defaults).
 #include <cmath>
 #include <cstdint>
@@ -96,7 +97,7 @@ void Messen(const char* name, const Attraktor_Modell& m, const Palette_RGB& pal,
   const double aus = Rms(schnell_aus, bezug_aus, maske), mit = Rms(schnell_an, bezug_an, maske);
   std::printf("%s\n", name);
   std::printf("  noise at quality 10, estimator off:  %.2f\n", aus);
-  std::printf("  noise at quality 10, estimator on:   %.2f  (%.2f x off)\n", mit, mit / aus);
+  std::printf("  noise at quality 10, estimator on:   %.2f  (%.2f x off; goal <= 0.8)\n", mit, mit / aus);
   const double var_aus = Rms(schnell_aus, Rendern(m, abb, pal, 10, 0, kurve, 7), maske) / std::sqrt(2.0);
   const double var_an = Rms(schnell_an, Rendern(m, abb, pal, 10, an, kurve, 7), maske) / std::sqrt(2.0);
   std::printf("  spread alone (two seeds at 10): off %.2f, on %.2f (%.2f x)\n", var_aus, var_an, var_an / var_aus);
@@ -107,7 +108,7 @@ void Messen(const char* name, const Attraktor_Modell& m, const Palette_RGB& pal,
   std::printf("  noise at quality 1, off / on:        %.2f / %.2f  (%.2f x off)\n", aus1, mit1, mit1 / aus1);
   std::printf("  quality 1000, on against off:        %.2f  (what the estimator changes in a clean picture)\n",
               Rms(bezug_an, bezug_aus, maske));
-  std::printf("  quality 1000, edge energy on / off:  %.3f  (1 = as sharp)\n",
+  std::printf("  quality 1000, edge energy on / off:  %.3f  (1 = as sharp; needs >= 0.95)\n",
               Kanten(bezug_an, maske) / Kanten(bezug_aus, maske));
 }
 

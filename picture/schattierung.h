@@ -7,8 +7,8 @@
 //              spread exchange ink, so the grain of a quick picture fades while edges and fine
 //              detail, where the counts differ by more than chance, stay as they are
 //   tone       log-density against the picture's mean density, times the brightness, so the
-//              tone does not depend on the quality; a quick picture is only smoother where few
-//              hits fell
+//              tone does not depend on the quality; a quick picture differs from a slow one
+//              only by its noise
 //   filter     the subpixels down to pixels through a Gaussian (supersampling above 1)
 //   colour     gamma with vibrancy, highlights scaled back instead of clipped, then over the
 //              background (or with the coverage as alpha)

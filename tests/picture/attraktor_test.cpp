@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -686,6 +687,38 @@ TEST_F(AttraktorTest, ProgressRisesToOneAndCancelStopsTheRender) {
   };
   EXPECT_EQ(Attraktor_Rendern(m, abb, pal, c, rgb), Render_Ergebnis::Abgebrochen);
   EXPECT_LE(aufrufe, 4);
+
+  // In bands of rows the share counts every pass: it rises through them to 1 once, and a cancel
+  // stops the passes still to come. The default look, whose n r g b cells outweigh the buffers.
+  const Bild_Abbildung gross = Abbildung_Fenster(m, 0, 0, 0, 1, 1, 400, 400);
+  for (double q : {10.0, 1e6}) {
+    Render_Optionen b;
+    b.qualitaet = q;
+    b.threads = 2;
+    b.abbrechen = q > 100 ? &abbrechen : nullptr;
+    b.fenster_bytes = 2560 << 10;  // windows of 100 rows
+    b.speicher_max = 1;
+    int durchgaenge = 0;
+    b.speicher_max = Render_Speicher(m, gross, pal, b, nullptr, &durchgaenge);
+    EXPECT_GT(durchgaenge, 2);
+    stand.clear();
+    abbrechen = false;
+    aufrufe = 0;
+    const bool abbruch = b.abbrechen != nullptr;
+    b.fortschritt = [&](double v) {
+      stand.push_back(v);
+      if (abbruch && ++aufrufe == 3) abbrechen = true;
+    };
+    EXPECT_EQ(Attraktor_Rendern(m, gross, pal, b, rgb), abbruch ? Render_Ergebnis::Abgebrochen : Render_Ergebnis::Fertig);
+    EXPECT_TRUE(std::is_sorted(stand.begin(), stand.end()));
+    if (abbruch) {
+      EXPECT_LE(aufrufe, 4);
+    } else {
+      EXPECT_EQ(std::count(stand.begin(), stand.end(), 1.0), 1);
+      // Each pass reports as it starts, past the share of the passes before it.
+      EXPECT_TRUE(std::any_of(stand.begin(), stand.end(), [](double v) { return v >= 0.5 && v < 1; }));
+    }
+  }
 }
 
 // ---- the PNG file ----

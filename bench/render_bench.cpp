@@ -345,6 +345,17 @@ int main(int argc, char** argv) {
           std::printf("export 3200x2400 / 800x600 sampling, %2d thread(s): %.2f (needs 0.5)\n", l.threads,
                       Lage_von(l.zeichnen).median / Lage_von(k.zeichnen).median);
     }
+    // How well the export scales: its own all-core speed-up over one thread, against the minimal
+    // loop's speed-up on the same cores.
+    for (const Gross_Lauf& l : g_gross) {
+      if (l.threads == 1 || l.alt || l.zeichnen.empty()) continue;
+      for (const Gross_Lauf& k : g_gross)
+        if (k.breite == l.breite && k.threads == 1 && !k.alt && !k.zeichnen.empty()) {
+          const double skal = Lage_von(l.zeichnen).median / Lage_von(k.zeichnen).median;
+          std::printf("export %dx%d sampling, %d threads / one thread: %.2f = %.2f x the minimal loop's scaling (needs 0.8)\n",
+                      l.breite, l.hoehe, l.threads, skal, skal / (ma.median / m.median));
+        }
+    }
     const Lage ze = Lage_von(g_zufall_eins), za = Lage_von(g_zufall_alle), le = Lage_von(g_lesen_eins),
                la = Lage_von(g_lesen_alle);
     if (ze.median > 0 && za.median > 0 && le.median > 0 && la.median > 0) {

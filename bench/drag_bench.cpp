@@ -17,6 +17,7 @@
 #include "model/heap.h"
 #include "model/modell.h"
 #include "bench/grafik.h"
+#include "bench/zeiten.h"
 #include "platform/backend.h"
 #include "platform/graph.h"
 #include "platform/headless.h"
@@ -140,22 +141,6 @@ BENCHMARK(BM_Present)->MinTime(0.5);
 BENCHMARK(BM_Fkt_Zugschritt)->MinTime(0.5);
 BENCHMARK(BM_Bereich_Zugschritt)->MinTime(0.5);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.iterations == 0 || r.error_occurred) continue;
-      const double t = r.GetAdjustedRealTime();
-      const std::string n = r.benchmark_name();
-      if (n.rfind("BM_Present", 0) == 0) present = t;
-      if (n.rfind("BM_Fkt_Zugschritt", 0) == 0) fkt = t;
-      if (n.rfind("BM_Bereich_Zugschritt", 0) == 0) bereich = t;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double present = 0, fkt = 0, bereich = 0;
-};
-
 void Verhaeltnis(const char* was, double t, double present) {
   if (t <= 0 || present <= 0) return;
   const double v = t / present;
@@ -167,10 +152,10 @@ void Verhaeltnis(const char* was, double t, double present) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::Zeiten_Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  Verhaeltnis("function drag step", reporter.fkt, reporter.present);
-  Verhaeltnis("region drag step", reporter.bereich, reporter.present);
+  Verhaeltnis("function drag step", reporter.Zeit("BM_Fkt_Zugschritt"), reporter.Zeit("BM_Present"));
+  Verhaeltnis("region drag step", reporter.Zeit("BM_Bereich_Zugschritt"), reporter.Zeit("BM_Present"));
   benchmark::Shutdown();
   return 0;
 }

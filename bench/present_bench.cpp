@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/zeiten.h"
 #include "platform/graph.h"
 #include "platform/present.h"
 
@@ -61,29 +62,15 @@ void BM_ConvertToArgb(benchmark::State& state) {
 BENCHMARK(BM_Memcpy)->MinTime(0.5);
 BENCHMARK(BM_ConvertToArgb)->MinTime(0.5);
 
-// Keeps the mean time per iteration of each run, to print the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-      const double t = r.GetAdjustedRealTime();
-      if (r.benchmark_name().rfind("BM_Memcpy", 0) == 0) memcpyTime = t;
-      if (r.benchmark_name().rfind("BM_ConvertToArgb", 0) == 0) convertTime = t;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double memcpyTime = 0, convertTime = 0;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  farnwerk::bench::Zeiten_Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (reporter.memcpyTime > 0 && reporter.convertTime > 0) {
-    const double ratio = reporter.memcpyTime / reporter.convertTime;
+  const double memcpyTime = reporter.Zeit("BM_Memcpy"), convertTime = reporter.Zeit("BM_ConvertToArgb");
+  if (memcpyTime > 0 && convertTime > 0) {
+    const double ratio = memcpyTime / convertTime;
     std::printf("ConvertToArgb rate / memcpy rate (800 x 600, 1.92 MB out): %.2f (goal >= 0.50)%s\n", ratio,
                 ratio >= 0.5 ? "" : "  BELOW GOAL");
   }

@@ -25,6 +25,7 @@
 #include "model/verlauf.h"
 #include "mouse/mymouse.h"
 #include "bench/grafik.h"
+#include "bench/zeiten.h"
 #include "platform/backend.h"
 #include "platform/graph.h"
 #include "platform/headless.h"
@@ -119,35 +120,22 @@ BENCHMARK(BM_Present)->MinTime(0.5);
 BENCHMARK(BM_Zurueck_und_Vor)->MinTime(0.5);
 BENCHMARK(BM_Modell_Zurueck_und_Vor)->MinTime(0.5);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-      const double t = r.GetAdjustedRealTime();
-      if (r.benchmark_name().rfind("BM_Present", 0) == 0) present = t;
-      if (r.benchmark_name().rfind("BM_Zurueck_und_Vor", 0) == 0) zweischritt = t;
-      if (r.benchmark_name().rfind("BM_Modell_Zurueck_und_Vor", 0) == 0) modell = t;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double present = 0, zweischritt = 0, modell = 0;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::Zeiten_Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (reporter.present > 0 && reporter.zweischritt > 0) {
-    const double ratio = reporter.zweischritt / 2 / reporter.present;
+  const double present = reporter.Zeit("BM_Present"), zweischritt = reporter.Zeit("BM_Zurueck_und_Vor"),
+               modell = reporter.Zeit("BM_Modell_Zurueck_und_Vor");
+  if (present > 0 && zweischritt > 0) {
+    const double ratio = zweischritt / 2 / present;
     std::printf("one step back of a 15 x 15 model / one frame present (800 x 600 to ARGB): %.2f (goal < 1)%s\n",
                 ratio, ratio < 1 ? "" : "  ABOVE GOAL");
   }
-  if (reporter.present > 0 && reporter.modell > 0)
+  if (present > 0 && modell > 0)
     std::printf("of it the model's exchange alone / one frame present: %.2f (the rest is the fresh redraw)\n",
-                reporter.modell / 2 / reporter.present);
+                modell / 2 / present);
   benchmark::Shutdown();
   return 0;
 }

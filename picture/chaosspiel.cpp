@@ -278,12 +278,67 @@ inline void Puffern(Kern_Puffer& p, uint32_t element, uint32_t farbe) {
   }
 }
 
-template <bool Einzel, bool RGB, bool Atomar, bool Puffer = false>
+// Hits held back a few steps before they are added. Each hit's cell is fetched when the hit is
+// made and added only kAufschub hits later, so a histogram far beyond the caches costs the
+// steps in between instead of a stall on every hit. First in, first added: the histogram gets
+// the same additions in the same order as when each hit is added at once.
+constexpr uint32_t kAufschub = 128;
+
+enum class Zelle { Zahl, Slot, RGB };
+
+template <Zelle Art>
+struct Aufschub {
+  uint32_t* hist;
+  size_t el[kAufschub];
+  uint32_t farbe[kAufschub];
+  uint32_t pos = 0, n = 0;
+
+  explicit Aufschub(void* h) : hist(static_cast<uint32_t*>(h)) {}
+
+  inline void Holen(size_t e) const {
+    if constexpr (Art == Zelle::RGB) {
+      __builtin_prefetch(hist + 4 * e, 1);
+    } else {
+      __builtin_prefetch(hist + e, 1);
+    }
+  }
+  inline void Addieren(size_t e, uint32_t f) const {
+    if constexpr (Art == Zelle::RGB) {
+      Zaehlen_RGB<false>(hist, e, f & 0xFF, (f >> 8) & 0xFF, f >> 16);
+    } else if constexpr (Art == Zelle::Slot) {
+      Zaehlen_Slot<false>(hist, e);
+    } else {
+      ++hist[e];
+    }
+  }
+  inline void Neu(size_t e, uint32_t f) {
+    Holen(e);
+    if (n == kAufschub) [[likely]] {
+      Addieren(el[pos], farbe[pos]);
+    } else {
+      ++n;
+    }
+    el[pos] = e;
+    farbe[pos] = f;
+    pos = (pos + 1) % kAufschub;
+  }
+  // The hits still held back, oldest first.
+  void Rest() {
+    for (uint32_t j = 0; j < n; ++j) {
+      const uint32_t i = (pos + kAufschub - n + j) % kAufschub;
+      Addieren(el[i], farbe[i]);
+    }
+    n = 0;
+  }
+};
+
+template <bool Einzel, bool RGB, bool Atomar, bool Puffer = false, bool Spaet = false>
 void Laufen(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
   uint32_t* const hist = static_cast<uint32_t*>(speicher);
   Kern_Puffer* const puffer = static_cast<Kern_Puffer*>(speicher);
   const Kern_Fkt* f;
   const uint32_t C = k.slots;
+  Aufschub<RGB ? Zelle::RGB : Zelle::Slot> spaet(speicher);
   for (uint64_t i = 0; i < n; ++i) {
     const int r = Schritt<Einzel>(k, z, f);
     const Kern_Bereich& B = k.b[r];
@@ -305,6 +360,17 @@ void Laufen(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
         } else {
           Puffern(*puffer, uint32_t(idx * C + f->slot), 0);
         }
+      } else if constexpr (Spaet) {
+        if constexpr (RGB) {
+          if (k.mischen) {
+            const auto& c = z.c[r];
+            spaet.Neu(idx, Farbe_Packen(uint32_t(c[0] + 0.5f), uint32_t(c[1] + 0.5f), uint32_t(c[2] + 0.5f)));
+          } else {
+            spaet.Neu(idx, Farbe_Packen(f->r, f->g, f->b));
+          }
+        } else {
+          spaet.Neu(idx * C + f->slot, 0);
+        }
       } else if constexpr (RGB) {
         if (k.mischen) {
           Zaehlen_Farbe<Atomar>(hist, idx, z.c[r]);
@@ -318,6 +384,7 @@ void Laufen(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
       Ausreisser(k, z, r);
     }
   }
+  if constexpr (Spaet) spaet.Rest();
 }
 
 // One region that maps only from itself, the common case of a plain IFS: the point, the random
@@ -329,7 +396,7 @@ void Laufen(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
 // Misch: n, r, g, b cells with the point's blended colour.
 enum class Zaehlung { Einfach, Kurz, Slots, RGB, Misch };
 
-template <Zaehlung Art, bool Atomar, bool Pixelraum, bool Puffer = false>
+template <Zaehlung Art, bool Atomar, bool Pixelraum, bool Puffer = false, bool Spaet = false>
 void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
   uint32_t* const hist = static_cast<uint32_t*>(speicher);
   Kern_Puffer* const puffer = static_cast<Kern_Puffer*>(speicher);
@@ -347,6 +414,8 @@ void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
   uint64_t st[4] = {z.rng[0], z.rng[1], z.rng[2], z.rng[3]};
   Rahmen_Punkt start = B.start;
   double x = z.p[r].x, y = z.p[r].y;
+  constexpr Zelle zelle = RGB || Misch ? Zelle::RGB : Art == Zaehlung::Slots ? Zelle::Slot : Zelle::Zahl;
+  Aufschub<zelle> spaet(speicher);
   if constexpr (Pixelraum) {
     start = Abbilden(B.T, start.x, start.y);
     const Rahmen_Punkt q = Abbilden(B.T, x, y);
@@ -390,6 +459,16 @@ void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
         } else {
           Puffern(*puffer, uint32_t(idx * C + f->slot), 0);
         }
+      } else if constexpr (Spaet) {
+        if constexpr (RGB) {
+          spaet.Neu(idx, Farbe_Packen(f->r, f->g, f->b));
+        } else if constexpr (Misch) {
+          spaet.Neu(idx, Farbe_Packen(uint32_t(cr + 0.5f), uint32_t(cg + 0.5f), uint32_t(cb + 0.5f)));
+        } else if constexpr (Art == Zaehlung::Slots) {
+          spaet.Neu(idx * C + f->slot, 0);
+        } else {
+          spaet.Neu(idx, 0);
+        }
       } else if constexpr (RGB) {
         Zaehlen_RGB<Atomar>(hist, idx, *f);
       } else if constexpr (Misch) {
@@ -409,6 +488,7 @@ void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
       y = start.y;
     }
   }
+  if constexpr (Spaet) spaet.Rest();
   z.p[r] = Pixelraum ? Abbilden(k.T_inv, x, y) : Rahmen_Punkt{x, y};
   z.c[r] = {cr, cg, cb};
   for (int j = 0; j < 4; ++j) z.rng[j] = st[j];
@@ -417,8 +497,10 @@ void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
 
 // The single-region kernel for the runtime choices.
 template <Zaehlung Art>
-Lauf_Fn Einzel_Fn(bool atomar, bool pixelraum) {
+Lauf_Fn Einzel_Fn(bool atomar, bool pixelraum, bool spaet) {
   if (atomar) return pixelraum ? Laufen_Einzel<Art, true, true> : Laufen_Einzel<Art, true, false>;
+  if (spaet)
+    return pixelraum ? Laufen_Einzel<Art, false, true, false, true> : Laufen_Einzel<Art, false, false, false, true>;
   return pixelraum ? Laufen_Einzel<Art, false, true> : Laufen_Einzel<Art, false, false>;
 }
 
@@ -430,16 +512,19 @@ bool Kurz_zaehlen(const Kern& k, bool geteilt, uint64_t gesamt) {
   return !geteilt && k.einzel && !k.rgb && k.slots == 1 && gesamt < kGrenze_Zahl;
 }
 
-Lauf_Fn Lauf_waehlen(const Kern& k, bool atomar, uint64_t gesamt) {
-  if (Kurz_zaehlen(k, atomar, gesamt)) {
+Lauf_Fn Lauf_waehlen(const Kern& k, bool atomar, uint64_t gesamt, bool spaet) {
+  spaet = spaet && !atomar;
+  // Held-back hits need no 16-bit counts to be quick, and their histogram stays one.
+  if (!spaet && Kurz_zaehlen(k, atomar, gesamt)) {
     return k.pixelraum ? Laufen_Einzel<Zaehlung::Kurz, false, true> : Laufen_Einzel<Zaehlung::Kurz, false, false>;
   }
   if (k.einzel) {
-    if (k.mischen) return Einzel_Fn<Zaehlung::Misch>(atomar, k.pixelraum);
-    if (k.rgb) return Einzel_Fn<Zaehlung::RGB>(atomar, k.pixelraum);
-    if (k.slots == 1 && gesamt < kGrenze_Zahl) return Einzel_Fn<Zaehlung::Einfach>(atomar, k.pixelraum);
-    return Einzel_Fn<Zaehlung::Slots>(atomar, k.pixelraum);
+    if (k.mischen) return Einzel_Fn<Zaehlung::Misch>(atomar, k.pixelraum, spaet);
+    if (k.rgb) return Einzel_Fn<Zaehlung::RGB>(atomar, k.pixelraum, spaet);
+    if (k.slots == 1 && gesamt < kGrenze_Zahl) return Einzel_Fn<Zaehlung::Einfach>(atomar, k.pixelraum, spaet);
+    return Einzel_Fn<Zaehlung::Slots>(atomar, k.pixelraum, spaet);
   }
+  if (spaet) return k.rgb ? Laufen<false, true, false, false, true> : Laufen<false, false, false, false, true>;
   if (k.rgb) return atomar ? Laufen<false, true, true> : Laufen<false, true, false>;
   return atomar ? Laufen<false, false, true> : Laufen<false, false, false>;
 }

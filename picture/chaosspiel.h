@@ -123,7 +123,9 @@ using Lauf_Fn = void (*)(const Kern&, Kern_Zustand&, uint64_t, void*);
 // so the wraps never wrap themselves.
 bool Kurz_zaehlen(const Kern& k, bool geteilt, uint64_t gesamt);
 // The kernel for a histogram shared by all threads (atomar) or private, and the steps in all.
-Lauf_Fn Lauf_waehlen(const Kern& k, bool atomar, uint64_t gesamt);
+// spaet (private only): each hit is added a few hits after it was made, its cell fetched in the
+// meantime; the same histogram, quicker when it is far larger than the caches.
+Lauf_Fn Lauf_waehlen(const Kern& k, bool atomar, uint64_t gesamt, bool spaet = false);
 
 // Hits gathered per stripe of the histogram before they are added: the chaos game itself then
 // touches no histogram memory, and a stripe takes its hits in one go, looked ahead so that their

@@ -26,17 +26,18 @@ namespace farnwerk {
 namespace {
 
 // Zeroed histogram memory straight from the kernel: its pages are zeroed when first touched, by
-// the thread that touches them, and only pages that ink lands on take memory. Small pages: huge
-// ones were tried and gave no measurable speed, but three times the memory, as every 2 MB page
-// the attractor touches is taken whole.
+// the thread that touches them. With small pages only the pages ink lands on take memory; huge
+// pages spare a large histogram's random hits most of their address translations (a fifth more
+// samples a second on all cores at 3200 x 2400, half as many again on one), but every 2 MB the
+// attractor touches is taken whole: up to the whole histogram, which the plan counts anyway.
 class Histogramm {
  public:
   Histogramm() = default;
-  explicit Histogramm(size_t elemente) : bytes_(std::max<size_t>(1, elemente) * sizeof(uint32_t)) {
+  Histogramm(size_t elemente, bool gross) : bytes_(std::max<size_t>(1, elemente) * sizeof(uint32_t)) {
     void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return;
-    // Also where the system gives huge pages unasked.
-    madvise(p, bytes_, MADV_NOHUGEPAGE);
+    // Small pages also where the system would give huge ones unasked.
+    madvise(p, bytes_, gross ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
     p_ = static_cast<uint32_t*>(p);
   }
   Histogramm(Histogramm&& o) noexcept : p_(std::exchange(o.p_, nullptr)), bytes_(o.bytes_) {}
@@ -62,7 +63,7 @@ class Histogramm {
   size_t bytes_ = 0;
 };
 
-Histogramm Histogramm_Neu(size_t elemente) { return Histogramm(elemente); }
+Histogramm Histogramm_Neu(size_t elemente, bool gross) { return Histogramm(elemente, gross); }
 
 // The shared histogram fed from the threads' buffers: each stripe is updated by one thread at a
 // time, under its lock. The sums are integers, so the order in which stripes take their hits
@@ -137,7 +138,7 @@ uint32_t Streifen_Zahl(const Kern& k, size_t zellen, uint32_t hoechstens) {
 }
 
 // Below this size a private histogram per thread sits mostly in the caches, where adding each
-// hit at once is quicker than gathering it first.
+// hit at once is quicker than gathering it first or holding it back.
 constexpr size_t kPrivat_Max = size_t(8) << 20;
 
 // Steps per work piece: under a millisecond, so the pieces spread evenly over the threads even
@@ -161,6 +162,7 @@ struct Plan {
   size_t zellen = 0;  // 32-bit words of one histogram of the whole picture
   bool geteilt = false, kurz = false;
   bool gepuffert = false;  // shared, its hits gathered per stripe
+  bool spaet = false;      // private, its hits held back while their cells are fetched
   size_t puffer = 0;       // bytes of the threads' hit buffers
   Schatten_Fenster fenster;
   int durchgaenge = 1;     // bands of rows, one pass of the chaos game each
@@ -168,10 +170,16 @@ struct Plan {
   size_t band_woerter = 0;  // 32-bit words of the largest band's histogram
   size_t schatten = 0;      // the shading's working memory
   size_t speicher = 0;
+  bool grosse_seiten = false;  // histograms in huge pages
 };
 
 // Without a limit given, a render takes at most this much, unless the picture cannot do with it.
 constexpr size_t kSpeicher_Ziel = size_t(1) << 30;
+// Histograms from this size on lie in huge pages while the machine has this many times the
+// render's memory free: a histogram within the caches gains nothing from them, and where memory
+// is short the render keeps to the pages its ink touches.
+constexpr size_t kGross_Ab = size_t(32) << 20;
+constexpr size_t kGross_Reserve = 4;
 
 // The plan in one pass (fenster_je_band 0) or in bands of that many shading windows.
 Plan Planen(const Kern& k, int breite, int hoehe, const Bild_Einstellungen& e, const Render_Optionen& opt,
@@ -197,14 +205,19 @@ Plan Planen(const Kern& k, int breite, int hoehe, const Bild_Einstellungen& e, c
   // threads, its hits gathered per stripe, so neither memory nor merging grows with the threads.
   // Bands are always shared.
   const double hist_bytes = double(p.zellen) * sizeof(uint32_t);
-  bool privat = (p.threads == 1 || hist_bytes * p.threads <= double(opt.speicher_grenze)) && hist_bytes <= kPrivat_Max;
-  if (opt.verfahren != Render_Verfahren::Auto) privat = opt.verfahren == Render_Verfahren::Privat;
+  // One thread owns its histogram whatever its size: it holds its hits back instead of gathering
+  // them, with nothing to share and no buffers.
+  bool privat = p.threads == 1 || (hist_bytes * p.threads <= double(opt.speicher_grenze) && hist_bytes <= kPrivat_Max);
+  if (opt.verfahren != Render_Verfahren::Auto)
+    privat = opt.verfahren == Render_Verfahren::Privat || opt.verfahren == Render_Verfahren::Aufgeschoben;
   if (baender) privat = false;
   p.geteilt = !privat;
+  p.spaet = privat && (hist_bytes > kPrivat_Max || opt.verfahren == Render_Verfahren::Aufgeschoben) &&
+            opt.verfahren != Render_Verfahren::Privat;
   p.gepuffert = !privat && (opt.verfahren != Render_Verfahren::Atomar || baender) && Puffer_moeglich(k);
   if (p.gepuffert)
     p.puffer = size_t(p.threads) * Streifen_Zahl(k, p.band_woerter, Streifen_Hoechstens(p.threads)) * (kPuffer_Kap * 8 + 4);
-  p.kurz = !p.gepuffert && Kurz_zaehlen(k, p.geteilt, p.gesamt);
+  p.kurz = !p.gepuffert && !p.spaet && Kurz_zaehlen(k, p.geteilt, p.gesamt);
   const double wort = sizeof(uint32_t);
   const double band = wort * double(p.band_woerter);
   const double zaehlen = band * ((p.geteilt ? 1 : p.threads) + (p.kurz ? 1 : 0)) + double(p.puffer);
@@ -236,7 +249,7 @@ size_t Verfuegbarer_Speicher() {
 
 // The fewest passes whose memory stays within the target (about 1 GB, or the limit given), else
 // within what the machine has free; when not even the narrowest bands fit, those, to be refused.
-Plan Plan_Waehlen(const Kern& k, int breite, int hoehe, const Bild_Einstellungen& e, const Render_Optionen& opt) {
+Plan Plan_Waehlen_Baender(const Kern& k, int breite, int hoehe, const Bild_Einstellungen& e, const Render_Optionen& opt) {
   const Plan eins = Planen(k, breite, hoehe, e, opt);
   const size_t grenze = Render_Speicher_Max(opt);
   const size_t ziel = opt.speicher_max ? opt.speicher_max : std::min(kSpeicher_Ziel, grenze);
@@ -257,6 +270,14 @@ Plan Plan_Waehlen(const Kern& k, int breite, int hoehe, const Bild_Einstellungen
     }
   }
   return knapp;
+}
+
+// The plan, and its histograms in huge pages where they are large and memory is plentiful.
+Plan Plan_Waehlen(const Kern& k, int breite, int hoehe, const Bild_Einstellungen& e, const Render_Optionen& opt) {
+  Plan p = Plan_Waehlen_Baender(k, breite, hoehe, e, opt);
+  p.grosse_seiten = p.band_woerter * sizeof(uint32_t) >= kGross_Ab &&
+                    p.speicher <= Verfuegbarer_Speicher() / kGross_Reserve;
+  return p;
 }
 
 Bild_Einstellungen Gueltige(const Render_Optionen& opt) {
@@ -318,7 +339,7 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
   const int threads = plan.threads;
   const bool geteilt = plan.geteilt, gepuffert = plan.gepuffert, kurz = plan.kurz;
   const int anzahl_hist = geteilt ? 1 : threads;
-  const Lauf_Fn lauf = gepuffert ? Lauf_waehlen_Puffer(k) : Lauf_waehlen(k, geteilt, gesamt);
+  const Lauf_Fn lauf = gepuffert ? Lauf_waehlen_Puffer(k) : Lauf_waehlen(k, geteilt, gesamt, plan.spaet);
   const int W = breite * ss, H = hoehe * ss;
   // Record indices per subpixel row: cells, or the colour slots of cells.
   const size_t indizes_je_zeile = size_t(W) * (k.rgb ? 1 : k.slots);
@@ -329,6 +350,8 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
     st.schatten_bytes = plan.schatten;
     st.histogramme = anzahl_hist;
     st.gepuffert = gepuffert;
+    st.aufgeschoben = plan.spaet;
+    st.grosse_seiten = plan.grosse_seiten;
     st.durchgaenge = plan.durchgaenge;
     st.sek_zeichnen = st.sek_mischen = st.sek_schatten = 0;
   }
@@ -348,13 +371,13 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
 
     std::vector<Histogramm> hist;
     for (int t = 0; t < anzahl_hist; ++t) {
-      hist.push_back(Histogramm_Neu(woerter));
+      hist.push_back(Histogramm_Neu(woerter, plan.grosse_seiten));
       if (!hist.back()) return Render_Ergebnis::KeinSpeicher;
     }
     // 16-bit counts are summed into a histogram of their own.
     Histogramm summe;
     if (kurz) {
-      summe = Histogramm_Neu(woerter);
+      summe = Histogramm_Neu(woerter, plan.grosse_seiten);
       if (!summe) return Render_Ergebnis::KeinSpeicher;
     }
     Streifen_Ziel streifen_ziel;

@@ -23,13 +23,16 @@ struct Render_Statistik {
   int histogramme = 0;          // private copies, or 1 shared
   int durchgaenge = 1;          // passes of the chaos game, each filling a band of rows
   bool gepuffert = false;       // hits gathered per stripe instead of added at once
+  bool aufgeschoben = false;    // hits held back a few steps, their cells fetched meanwhile
+  bool grosse_seiten = false;   // histograms in huge pages (taken whole where ink lands)
   double sek_zeichnen = 0, sek_mischen = 0, sek_schatten = 0;
 };
 
 // How the threads fill the histogram. Auto chooses by size; the others are for tests and
-// benchmarks: a private histogram per thread merged at the end, one shared by atomic adds, or one
-// shared fed from the threads' buffers stripe by stripe.
-enum class Render_Verfahren { Auto, Privat, Atomar, Gepuffert };
+// benchmarks: a private histogram per thread merged at the end, one shared by atomic adds, one
+// shared fed from the threads' buffers stripe by stripe, or private ones whose hits are held
+// back a few steps while their cells are fetched.
+enum class Render_Verfahren { Auto, Privat, Atomar, Gepuffert, Aufgeschoben };
 
 struct Render_Optionen {
   double qualitaet = 50;   // samples per output pixel

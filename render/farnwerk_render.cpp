@@ -592,12 +592,13 @@ int Hauptprogramm(int argc, char** argv) {
   const Render_Ergebnis erg = Attraktor_Rendern(m, abb, palette, opt, rgb);
   if (terminal) std::fputc('\n', stderr);
   // The figure before is a bound; what the render took is the process's peak, since histogram
-  // pages are taken only where ink lands.
+  // pages are taken only where ink lands (huge ones whole).
   rusage nutzung{};
   if (a.gespraechig && erg == Render_Ergebnis::Fertig && getrusage(RUSAGE_SELF, &nutzung) == 0)
-    std::fprintf(stderr, "%s: Speicher genutzt %.0f MB (Histogramm %.0f MB reserviert, Puffer %.0f MB, Schattierung %.0f MB)\n",
+    std::fprintf(stderr, "%s: Speicher genutzt %.0f MB (Histogramm %.0f MB reserviert%s, Puffer %.0f MB, Schattierung %.0f MB)\n",
                  kName, double(nutzung.ru_maxrss) * 1024 / mb, double(statistik.histogramm_bytes) / mb,
-                 double(statistik.puffer_bytes) / mb, double(statistik.schatten_bytes) / mb);
+                 statistik.grosse_seiten ? " in großen Seiten" : "", double(statistik.puffer_bytes) / mb,
+                 double(statistik.schatten_bytes) / mb);
   if (erg == Render_Ergebnis::KeinSpeicher) {
     char t[160];
     std::snprintf(t, sizeof t, "nicht genug Speicher für diese Bildgröße: braucht %.0f MB, vorhanden %.0f MB", bedarf,

@@ -266,7 +266,8 @@ TEST_F(AttraktorTest, TwoRegionsMappingIntoEachOtherDrawInBothFrames) {
   const Bild_Abbildung klein = Abbildung_Arbeitsbild(m, 200, 150);
   std::vector<uint8_t> bezug;
   ASSERT_EQ(Attraktor_Rendern(m, klein, pal, Optionen(20, 1), bezug), Render_Ergebnis::Fertig);
-  for (Render_Verfahren v : {Render_Verfahren::Privat, Render_Verfahren::Atomar, Render_Verfahren::Gepuffert})
+  for (Render_Verfahren v : {Render_Verfahren::Privat, Render_Verfahren::Atomar, Render_Verfahren::Gepuffert,
+                             Render_Verfahren::Aufgeschoben})
     for (int threads : {1, 3}) {
       Render_Optionen o = Optionen(20, threads);
       o.verfahren = v;
@@ -582,7 +583,8 @@ TEST_F(AttraktorTest, PictureDoesNotDependOnTheNumberOfThreads) {
   EXPECT_EQ(eins, drei);
   EXPECT_EQ(eins, geteilt);
   // Every way of filling the histogram, on one thread and on several.
-  for (Render_Verfahren v : {Render_Verfahren::Privat, Render_Verfahren::Atomar, Render_Verfahren::Gepuffert})
+  for (Render_Verfahren v : {Render_Verfahren::Privat, Render_Verfahren::Atomar, Render_Verfahren::Gepuffert,
+                             Render_Verfahren::Aufgeschoben})
     for (int threads : {1, 4}) {
       Render_Optionen ov = Optionen(40, threads);
       ov.verfahren = v;
@@ -623,6 +625,9 @@ TEST_F(AttraktorTest, SpotsHitFarMoreThan65535TimesShadeByTheirFullCounts) {
     o.verfahren = Render_Verfahren::Gepuffert;
     ASSERT_EQ(Attraktor_Rendern(m, abb, pal, o, rgb), Render_Ergebnis::Fertig);
     EXPECT_EQ(rgb, bezug) << threads << " threads, buffered";
+    o.verfahren = Render_Verfahren::Aufgeschoben;
+    ASSERT_EQ(Attraktor_Rendern(m, abb, pal, o, rgb), Render_Ergebnis::Fertig);
+    EXPECT_EQ(rgb, bezug) << threads << " threads, held back";
   }
   // The rarer spot is fainter than the denser one (nearer the white background).
   const size_t dicht = size_t(74) * 100 + 25, selten = size_t(24) * 100 + 75;
@@ -1086,7 +1091,8 @@ TEST_F(AttraktorTest, DefaultPictureDoesNotDependOnTheNumberOfThreads) {
     ASSERT_EQ(Attraktor_Rendern(m, abb, pal, o, geteilt), Render_Ergebnis::Fertig);
     EXPECT_EQ(eins, fuenf) << ss;
     EXPECT_EQ(eins, geteilt) << ss;
-    for (Render_Verfahren v : {Render_Verfahren::Privat, Render_Verfahren::Atomar, Render_Verfahren::Gepuffert})
+    for (Render_Verfahren v : {Render_Verfahren::Privat, Render_Verfahren::Atomar, Render_Verfahren::Gepuffert,
+                             Render_Verfahren::Aufgeschoben})
       for (int threads : {1, 5}) {
         o.verfahren = v;
         o.threads = threads;
@@ -1151,7 +1157,8 @@ TEST_F(AttraktorTest, PictureBeyondItsMemoryIsDrawnInBandsAsTheSamePictureOrRefu
 TEST_F(AttraktorTest, ExportSizeHistogramDoesNotGrowWithTheThreads) {
   // Blended colours at 1000 x 800 with 2 x 2 subpixels: 51 MB of n r g b cells, one copy for any
   // number of threads, besides a few MB of buffers per thread, and no more than 64 MB of buffers
-  // for many threads; the budget grows likewise.
+  // for many threads; the budget grows likewise. One thread needs no buffers: it holds its hits
+  // back instead, and draws the same picture.
   Testbereich A('A');
   for (int j = 0; j < 4; ++j) A.Linear(kFarn[j].A, kFarn[j].p, 0, static_cast<uint8_t>(40 + 50 * j));
   const Attraktor_Modell m = Modell({&A});
@@ -1159,6 +1166,7 @@ TEST_F(AttraktorTest, ExportSizeHistogramDoesNotGrowWithTheThreads) {
   ASSERT_TRUE(Abbildung_Einpassen(m, 0, 1000, 800, abb));
   const size_t zellen = size_t(2000) * 1600 * 16;
   size_t bedarf_eins = 0;
+  std::vector<uint8_t> bild_eins;
   for (int threads : {1, 4, 12, 64}) {
     Render_Optionen o;
     o.qualitaet = 6;  // enough work pieces for every thread
@@ -1172,9 +1180,16 @@ TEST_F(AttraktorTest, ExportSizeHistogramDoesNotGrowWithTheThreads) {
     ASSERT_EQ(Attraktor_Rendern(m, abb, pal, o, rgb), Render_Ergebnis::Fertig);
     EXPECT_EQ(st.histogramm_bytes, zellen) << threads << " threads";
     EXPECT_LE(st.puffer_bytes, std::min<size_t>(threads * (size_t(4) << 20), size_t(65) << 20)) << threads << " threads";
+    EXPECT_EQ(st.aufgeschoben, threads == 1) << threads << " threads";
+    EXPECT_EQ(st.gepuffert, threads > 1) << threads << " threads";
     const size_t bedarf = Render_Speicher(m, abb, pal, o);
-    if (threads == 1) bedarf_eins = bedarf;
+    if (threads == 1) {
+      bedarf_eins = bedarf;
+      bild_eins = rgb;
+      EXPECT_EQ(st.puffer_bytes, 0u);
+    }
     EXPECT_LE(bedarf, bedarf_eins + st.puffer_bytes) << threads << " threads";
+    EXPECT_EQ(rgb, bild_eins) << threads << " threads";
   }
 }
 

@@ -156,8 +156,9 @@ void BM_Renderer_AlleKerne(benchmark::State& state) { Rendern(state, int(Kerne()
 void BM_Renderer_Farbig_EinThread(benchmark::State& state) { Rendern(state, 1, g_farbig, true); }
 
 // Export sizes: the coloured fern with the default look (blended colour, 2 x 2 supersampling) at
-// three sizes, one thread and all cores, the same steps per thread at every size. The sampling
-// rate counts the chaos game with its histogram updates; the whole rate adds merge and shading.
+// three sizes, one thread and all cores, the same steps per thread at every size, in rounds of
+// one render per size. The sampling rate counts the chaos game with its histogram updates; the
+// whole rate adds merge and shading.
 struct Gross_Lauf {
   int breite, hoehe, threads;
   bool alt;  // the scheme before stripes: private copies while they fit 1 GB, else atomic adds
@@ -165,7 +166,7 @@ struct Gross_Lauf {
 };
 std::vector<Gross_Lauf> g_gross;
 
-void Gross(benchmark::State& state, Gross_Lauf& lauf) {
+double Gross_Rendern(Gross_Lauf& lauf, uint64_t& schritte) {
   Farn farn = Farn::Farbig();
   Abbildung_Einpassen(farn.m, 0, lauf.breite, lauf.hoehe, farn.abb);
   Render_Optionen opt;
@@ -179,13 +180,28 @@ void Gross(benchmark::State& state, Gross_Lauf& lauf) {
                                                                               : Render_Verfahren::Atomar;
   }
   std::vector<uint8_t> rgb;
+  lauf.ganz.push_back(Einmal_Rendern(farn, opt, rgb, schritte));
+  lauf.zeichnen.push_back(schritte / st.sek_zeichnen);
+  return double(st.histogramm_bytes + st.puffer_bytes) / 1e6;
+}
+
+// The scheme before stripes, one size at a time.
+void Gross(benchmark::State& state, Gross_Lauf& lauf) {
   uint64_t schritte = 0;
-  for (auto _ : state) {
-    lauf.ganz.push_back(Einmal_Rendern(farn, opt, rgb, schritte));
-    lauf.zeichnen.push_back(schritte / st.sek_zeichnen);
-  }
+  double mb = 0;
+  for (auto _ : state) mb = Gross_Rendern(lauf, schritte);
   state.counters["steps/s"] = benchmark::Counter(double(schritte), benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["hist_MB"] = double(st.histogramm_bytes + st.puffer_bytes) / 1e6;
+  state.counters["hist_MB"] = mb;
+}
+
+// The renderer's export sizes in rounds of one render each, so that the sizes' figures compare
+// renders made close together: this machine's caches and memory are shared with whatever else
+// runs, and a neighbour that comes and goes moves a small picture's figure most.
+void Gross_Runden(benchmark::State& state, int threads) {
+  uint64_t schritte = 0;
+  for (auto _ : state)
+    for (Gross_Lauf& l : g_gross)
+      if (!l.alt && l.threads == threads) Gross_Rendern(l, schritte);
 }
 
 void Gross_Anmelden() {
@@ -193,12 +209,20 @@ void Gross_Anmelden() {
     for (int t : {1, int(Kerne())})
       for (bool alt : {true, false}) g_gross.push_back({b, h, t, alt, {}, {}});
   for (Gross_Lauf& l : g_gross) {
+    if (!l.alt) continue;
     const std::string name = "BM_Export/" + std::to_string(l.breite) + "x" + std::to_string(l.hoehe) + "/threads:" +
-                             std::to_string(l.threads) + (l.alt ? "/before" : "");
+                             std::to_string(l.threads) + "/before";
     benchmark::RegisterBenchmark(name.c_str(), [&l](benchmark::State& s) { Gross(s, l); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(3);
+  }
+  for (int t : {1, int(Kerne())}) {
+    const std::string name = "BM_Export/rounds/threads:" + std::to_string(t);
+    benchmark::RegisterBenchmark(name.c_str(), [t](benchmark::State& s) { Gross_Runden(s, t); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(7);
   }
 }
 
@@ -338,12 +362,18 @@ int main(int argc, char** argv) {
                   l.breite, l.hoehe, l.threads, l.alt ? " before" : "", l.threads == 1 ? "" : " on all cores", z.median / bezug.median,
                   z.min / bezug.max, z.max / bezug.min, g.median / bezug.median);
     }
+    // Round by round: each 3200 x 2400 render against the 800 x 600 one of its round.
     for (const Gross_Lauf& l : g_gross) {
       if (l.breite != 3200 || l.alt) continue;
       for (const Gross_Lauf& k : g_gross)
-        if (k.breite == 800 && k.threads == l.threads && !k.alt && !k.zeichnen.empty() && !l.zeichnen.empty())
-          std::printf("export 3200x2400 / 800x600 sampling, %2d thread(s): %.2f (needs 0.5)\n", l.threads,
-                      Lage_von(l.zeichnen).median / Lage_von(k.zeichnen).median);
+        if (k.breite == 800 && k.threads == l.threads && !k.alt && !k.zeichnen.empty() &&
+            k.zeichnen.size() == l.zeichnen.size()) {
+          std::vector<double> q;
+          for (size_t i = 0; i < l.zeichnen.size(); ++i) q.push_back(l.zeichnen[i] / k.zeichnen[i]);
+          const Lage r = Lage_von(q);
+          std::printf("export 3200x2400 / 800x600 sampling, %2d thread(s): %.2f (%.2f .. %.2f over %zu rounds; needs 0.5)\n",
+                      l.threads, r.median, r.min, r.max, q.size());
+        }
     }
     // How well the export scales: its own all-core speed-up over one thread, against the minimal
     // loop's speed-up on the same cores.

@@ -27,16 +27,16 @@ namespace {
 
 // Zeroed histogram memory straight from the kernel: its pages are zeroed when first touched, by
 // the thread that touches them. With small pages only the pages ink lands on take memory; huge
-// pages spare a large histogram's random hits most of their address translations (a fifth more
-// samples a second on all cores at 3200 x 2400, half as many again on one), but every 2 MB the
-// attractor touches is taken whole: up to the whole histogram, which the plan counts anyway.
+// pages spare a large histogram's random hits most of their address translations (about a fifth
+// more samples a second at 3200 x 2400 on all cores, more on one), but every 2 MB the attractor
+// touches is taken whole: up to the whole histogram, which the plan counts anyway.
 class Histogramm {
  public:
   Histogramm() = default;
   Histogramm(size_t elemente, bool gross) : bytes_(std::max<size_t>(1, elemente) * sizeof(uint32_t)) {
     void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return;
-    // Small pages also where the system would give huge ones unasked.
+    // Said either way: the system may hand out huge pages unasked.
     madvise(p, bytes_, gross ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
     p_ = static_cast<uint32_t*>(p);
   }
@@ -74,8 +74,10 @@ struct Streifen_Ziel {
   std::unique_ptr<std::mutex[]> sperren;
 };
 
-// How far ahead a stripe's update fetches the cells of later hits.
-constexpr uint32_t kVoraus = 16;
+// How far ahead a stripe's update fetches the cells of later hits: far enough for a cell that
+// comes from another core's cache or from memory (with huge pages the fetch no longer waits for
+// an address translation, and 48 ahead gave 10-25 % more samples a second than 16 on all cores).
+constexpr uint32_t kVoraus = 48;
 
 bool Streifen_Leeren(void* ziel, uint32_t streifen, const uint64_t* rec, uint32_t n, bool muss) {
   Streifen_Ziel& z = *static_cast<Streifen_Ziel*>(ziel);

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -231,8 +234,56 @@ Plan Planen(const Kern& k, int breite, int hoehe, const Bild_Einstellungen& e, c
   return p;
 }
 
+}  // namespace
+
+size_t Gruppen_Speicher_Frei(const std::string& wurzel) {
+  // A number in a control file; "max" is no limit.
+  auto lesen = [](const std::string& datei, uint64_t& wert) {
+    std::ifstream d(datei);
+    std::string s;
+    if (!(d >> s)) return false;
+    if (s == "max") {
+      wert = UINT64_MAX;
+      return true;
+    }
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    errno = 0;
+    wert = std::strtoull(s.c_str(), nullptr, 10);
+    return errno == 0;
+  };
+  size_t frei = SIZE_MAX;
+  std::ifstream f(wurzel + "/proc/self/cgroup");
+  std::string zeile;
+  while (std::getline(f, zeile)) {
+    // "0::/path" for the unified hierarchy, "4:memory:/path" for the memory controller of the older one.
+    const size_t a = zeile.find(':'), b = a == std::string::npos ? a : zeile.find(':', a + 1);
+    if (b == std::string::npos) continue;
+    const std::string steuerung = "," + zeile.substr(a + 1, b - a - 1) + ",";
+    const bool v2 = zeile.compare(0, a, "0") == 0 && steuerung == ",,";
+    if (!v2 && steuerung.find(",memory,") == std::string::npos) continue;
+    const std::string basis = wurzel + (v2 ? "/sys/fs/cgroup" : "/sys/fs/cgroup/memory");
+    std::string pfad = zeile.substr(b + 1);
+    if (pfad.empty() || pfad[0] != '/') continue;
+    // The group and every group above it: the tightest limit holds.
+    for (;;) {
+      uint64_t grenze = 0, genutzt = 0;
+      const std::string ordner = basis + (pfad == "/" ? "" : pfad) + "/";
+      if (lesen(ordner + (v2 ? "memory.max" : "memory.limit_in_bytes"), grenze) && grenze != UINT64_MAX) {
+        if (!lesen(ordner + (v2 ? "memory.current" : "memory.usage_in_bytes"), genutzt)) genutzt = 0;
+        frei = std::min<uint64_t>(frei, grenze > genutzt ? grenze - genutzt : 0);
+      }
+      if (pfad == "/") break;
+      const size_t schnitt = pfad.rfind('/');
+      pfad = schnitt == 0 ? "/" : pfad.substr(0, schnitt);
+    }
+  }
+  return frei;
+}
+
+namespace {
+
 // The machine's memory still free for us: what the system says is available, at most the
-// physical memory.
+// physical memory and what our control group still allows.
 size_t Verfuegbarer_Speicher() {
   const long seiten = sysconf(_SC_PHYS_PAGES), groesse = sysconf(_SC_PAGE_SIZE);
   size_t frei = seiten > 0 && groesse > 0 ? size_t(seiten) * size_t(groesse) : SIZE_MAX;
@@ -246,7 +297,7 @@ size_t Verfuegbarer_Speicher() {
       }
     std::fclose(f);
   }
-  return frei;
+  return std::min(frei, Gruppen_Speicher_Frei(""));
 }
 
 // The fewest passes whose memory stays within the target (about 1 GB, or the limit given), else

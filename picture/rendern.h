@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "model/bild_einstellungen.h"
@@ -69,6 +70,10 @@ Farbe_RGB Hintergrund_Farbe(const Bild_Einstellungen& e, const Palette_RGB& pale
 size_t Render_Speicher(const Attraktor_Modell& m, const Bild_Abbildung& abbildung, const Palette_RGB& palette,
                        const Render_Optionen& opt, int* threads = nullptr, int* durchgaenge = nullptr);
 size_t Render_Speicher_Max(const Render_Optionen& opt);
+// What the process's control group still lets it take (its limit less what the group uses, the
+// tightest of the groups above it too; either hierarchy); SIZE_MAX where none limits memory.
+// wurzel: where the file system's root is ("" for the real one).
+size_t Gruppen_Speicher_Frei(const std::string& wurzel);
 
 Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildung& abbildung,
                                   const Palette_RGB& palette, const Render_Optionen& opt,

@@ -10,9 +10,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "screen/ansicht.h"
@@ -1190,6 +1193,59 @@ TEST_F(AttraktorTest, ExportSizeHistogramDoesNotGrowWithTheThreads) {
     }
     EXPECT_LE(bedarf, bedarf_eins + st.puffer_bytes) << threads << " threads";
     EXPECT_EQ(rgb, bild_eins) << threads << " threads";
+  }
+}
+
+
+TEST_F(AttraktorTest, ControlGroupLimitsTheMemoryARenderMayTake) {
+  // A fake root: the process's groups and their control files, in either hierarchy.
+  namespace fs = std::filesystem;
+  const std::string wurzel = Ausgabe("cgroup");
+  auto datei = [&](const std::string& pfad, const std::string& inhalt) {
+    fs::create_directories(fs::path(wurzel + pfad).parent_path());
+    std::ofstream(wurzel + pfad) << inhalt;
+  };
+  constexpr size_t MB = size_t(1) << 20;
+  struct Fall {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> dateien;
+    size_t frei;
+  };
+  const std::vector<Fall> faelle = {
+      {"no control group file", {}, SIZE_MAX},
+      {"unified, no limit", {{"/proc/self/cgroup", "0::/\n"}, {"/sys/fs/cgroup/memory.max", "max\n"}}, SIZE_MAX},
+      {"unified, limit at the root of the namespace",
+       {{"/proc/self/cgroup", "0::/\n"}, {"/sys/fs/cgroup/memory.max", "1073741824\n"},
+        {"/sys/fs/cgroup/memory.current", "268435456\n"}},
+       768 * MB},
+      {"unified, the parent's limit is the tighter",
+       {{"/proc/self/cgroup", "0::/a/b\n"},
+        {"/sys/fs/cgroup/a/b/memory.max", "max\n"},
+        {"/sys/fs/cgroup/a/b/memory.current", "100\n"},
+        {"/sys/fs/cgroup/a/memory.max", "536870912\n"},
+        {"/sys/fs/cgroup/a/memory.current", "134217728\n"},
+        {"/sys/fs/cgroup/memory.max", "4294967296\n"}},
+       384 * MB},
+      {"unified, more used than allowed",
+       {{"/proc/self/cgroup", "0::/\n"}, {"/sys/fs/cgroup/memory.max", "1000\n"},
+        {"/sys/fs/cgroup/memory.current", "2000\n"}},
+       0},
+      {"older hierarchy, memory among other controllers",
+       {{"/proc/self/cgroup", "5:cpu,cpuacct:/x\n4:memory:/c\n0::/\n"},
+        {"/sys/fs/cgroup/memory/c/memory.limit_in_bytes", "209715200\n"},
+        {"/sys/fs/cgroup/memory/c/memory.usage_in_bytes", "104857600\n"},
+        {"/sys/fs/cgroup/memory/memory.limit_in_bytes", "9223372036854771712\n"}},
+       100 * MB},
+      {"a group that this process cannot see, and garbage",
+       {{"/proc/self/cgroup", "4:memory:/anderswo\nkaputt\n0::relativ\n"},
+        {"/sys/fs/cgroup/memory/memory.limit_in_bytes", "viel\n"}},
+       SIZE_MAX},
+  };
+  for (const Fall& f : faelle) {
+    fs::remove_all(wurzel);
+    fs::create_directories(wurzel);
+    for (const auto& [pfad, inhalt] : f.dateien) datei(pfad, inhalt);
+    EXPECT_EQ(Gruppen_Speicher_Frei(wurzel), f.frei) << f.name;
   }
 }
 

@@ -293,6 +293,12 @@ bool WriteFileAtomically(const std::string& name, const void* data, size_t size,
     fail(e);
     return done(false);
   }
+  // Only a file is replaced: a rename would put the new file in place of a directory, a pipe
+  // or a device of the same name.
+  if (struct stat vorher {}; stat(path.c_str(), &vorher) == 0 && !S_ISREG(vorher.st_mode)) {
+    fail(S_ISDIR(vorher.st_mode) ? EISDIR : EINVAL);
+    return done(false);
+  }
   const fs::path target(path);
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();

@@ -191,18 +191,24 @@ TEST_F(DosFilesTest, AtomicWriteReplacesWholeOrNotAtAll) {
   ASSERT_EQ(stat("Farben.tab", &st), 0);
   EXPECT_NE(st.st_mode & 0044, 0u);
 
-  // Failures: the target is a directory; the directory does not exist.
+  // Failures: the target is a directory or a pipe (kept as it was); the directory does not exist.
   fs::create_directory("adir");
-  EXPECT_FALSE(WriteFileAtomically("adir", "x", 1));
+  int fehler = 0;
+  EXPECT_FALSE(WriteFileAtomically("adir", "x", 1, &fehler));
+  EXPECT_EQ(fehler, EISDIR);
   EXPECT_TRUE(fs::is_directory("adir"));
   EXPECT_TRUE(fs::is_empty("adir"));
+  ASSERT_EQ(mkfifo("rohr", 0644), 0);
+  EXPECT_FALSE(WriteFileAtomically("rohr", "x", 1, &fehler));
+  EXPECT_NE(fehler, 0);
+  EXPECT_TRUE(fs::is_fifo("rohr"));
   EXPECT_FALSE(WriteFileAtomically("nowhere/Farben.tab", "x", 1));
   EXPECT_FALSE(fs::exists("nowhere"));
 
-  // Nothing but the two entries is left behind.
+  // Nothing but the three entries is left behind.
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(".")) names.insert(e.path().filename().string());
-  EXPECT_EQ(names, (std::set<std::string>{"Farben.tab", "adir"}));
+  EXPECT_EQ(names, (std::set<std::string>{"Farben.tab", "adir", "rohr"}));
   EXPECT_EQ(Get("Farben.tab"), "new");
 }
 

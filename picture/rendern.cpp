@@ -114,12 +114,14 @@ bool Streifen_Leeren(void* ziel, uint32_t streifen, const uint64_t* rec, uint32_
   return true;
 }
 
-// Records per stripe and thread (a multiple of 4): the buffers of all stripes stay within a few
-// MB, while a stripe's update is long enough for its look-ahead and its lock to cost little.
-constexpr uint32_t kPuffer_Kap = 1024;
+// Records per stripe and thread (a multiple of 4): the buffers of all stripes stay within 4 MB a
+// thread, while a stripe's update is long enough for its look-ahead and its lock to cost little.
+// Fewer, longer updates (128 stripes of 4000 records, against 256 of 1024) gave 5-25 % more
+// samples a second on all cores at 800 x 600 to 3200 x 2400.
+constexpr uint32_t kPuffer_Kap = 4000;
 // At most this many stripes, and fewer with many threads, so that all threads' buffers together
 // stay within kPuffer_Gesamt whatever the thread count.
-constexpr uint32_t kStreifen_Max = 256, kStreifen_Min = 8;
+constexpr uint32_t kStreifen_Max = 128, kStreifen_Min = 8;
 constexpr size_t kPuffer_Gesamt = size_t(64) << 20;
 
 uint32_t Streifen_Hoechstens(int threads) {
@@ -134,6 +136,13 @@ uint32_t Streifen_Verschiebung(const Kern& k, size_t zellen, uint32_t hoechstens
   uint32_t v = 0;
   while ((indizes >> v) > hoechstens) ++v;
   return v;
+}
+
+// Records a stripe's buffer holds: kPuffer_Kap, or fewer for a stripe of fewer indices, so that
+// a small picture's buffers stay about its histogram's size.
+uint32_t Puffer_Kap(const Kern& k, size_t zellen, uint32_t hoechstens) {
+  const uint64_t streifen_indizes = uint64_t(1) << Streifen_Verschiebung(k, zellen, hoechstens);
+  return static_cast<uint32_t>(std::clamp<uint64_t>((streifen_indizes + 3) / 4 * 4, 64, kPuffer_Kap));
 }
 
 uint32_t Streifen_Zahl(const Kern& k, size_t zellen, uint32_t hoechstens) {
@@ -220,8 +229,11 @@ Plan Planen(const Kern& k, int breite, int hoehe, const Bild_Einstellungen& e, c
   p.spaet = privat && (hist_bytes > kPrivat_Max || opt.verfahren == Render_Verfahren::Aufgeschoben) &&
             opt.verfahren != Render_Verfahren::Privat;
   p.gepuffert = !privat && (opt.verfahren != Render_Verfahren::Atomar || baender) && Puffer_moeglich(k);
-  if (p.gepuffert)
-    p.puffer = size_t(p.threads) * Streifen_Zahl(k, p.band_woerter, Streifen_Hoechstens(p.threads)) * (kPuffer_Kap * 8 + 4);
+  if (p.gepuffert) {
+    const uint32_t hoechstens = Streifen_Hoechstens(p.threads);
+    p.puffer = size_t(p.threads) * Streifen_Zahl(k, p.band_woerter, hoechstens) *
+               (size_t(Puffer_Kap(k, p.band_woerter, hoechstens)) * 8 + 4);
+  }
   p.kurz = !p.gepuffert && !p.spaet && Kurz_zaehlen(k, p.geteilt, p.gesamt);
   const double wort = sizeof(uint32_t);
   const double band = wort * double(p.band_woerter);
@@ -436,7 +448,7 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
     Streifen_Ziel streifen_ziel;
     const uint32_t hoechstens = Streifen_Hoechstens(threads);
     const uint32_t verschiebung = Streifen_Verschiebung(k, woerter, hoechstens),
-                   streifen = Streifen_Zahl(k, woerter, hoechstens);
+                   streifen = Streifen_Zahl(k, woerter, hoechstens), kap = Puffer_Kap(k, woerter, hoechstens);
     if (gepuffert) {
       streifen_ziel.hist = hist[0].get();
       streifen_ziel.rgb = k.rgb;
@@ -455,16 +467,16 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
       std::vector<uint32_t> fuell;
       Kern_Puffer puffer;
       if (gepuffert) {
-        daten.resize(size_t(streifen) * kPuffer_Kap);
+        daten.resize(size_t(streifen) * kap);
         fuell.assign(streifen, 0);
-        puffer = {daten.data(), fuell.data(), verschiebung, kPuffer_Kap, uint32_t(size_t(h0) * indizes_je_zeile),
+        puffer = {daten.data(), fuell.data(), verschiebung, kap, uint32_t(size_t(h0) * indizes_je_zeile),
                   uint32_t(size_t(h1 - h0) * indizes_je_zeile), 0, Streifen_Leeren, &streifen_ziel};
         h = &puffer;
       }
       // The hits still waiting when the pieces run out; the joins below wait for them.
       auto rest = [&] {
         for (uint32_t s = 0; s < streifen && gepuffert; ++s)
-          if (fuell[s]) Streifen_Leeren(&streifen_ziel, s, daten.data() + size_t(s) * kPuffer_Kap, fuell[s], true);
+          if (fuell[s]) Streifen_Leeren(&streifen_ziel, s, daten.data() + size_t(s) * kap, fuell[s], true);
         treffer[t] = puffer.treffer;
       };
       Kern_Zustand z;

@@ -337,11 +337,14 @@ Plan Plan_Waehlen_Baender(const Kern& k, int breite, int hoehe, const Bild_Einst
   return knapp;
 }
 
-// The plan, and its histograms in huge pages where they are large and memory is plentiful.
+// The plan, and its histograms in huge pages where they are large and memory is plentiful. Huge
+// pages fill the plan's whole figure, so a limit given keeps them only with room to spare for the
+// rest of the process.
 Plan Plan_Waehlen(const Kern& k, int breite, int hoehe, const Bild_Einstellungen& e, const Render_Optionen& opt) {
   Plan p = Plan_Waehlen_Baender(k, breite, hoehe, e, opt);
   p.grosse_seiten = p.band_woerter * sizeof(uint32_t) >= kGross_Ab &&
-                    p.speicher <= Verfuegbarer_Speicher() / kGross_Reserve;
+                    p.speicher <= Verfuegbarer_Speicher() / kGross_Reserve &&
+                    (opt.speicher_max == 0 || p.speicher <= opt.speicher_max / 2);
   return p;
 }
 

@@ -1193,6 +1193,11 @@ TEST_F(AttraktorTest, ExportSizeHistogramDoesNotGrowWithTheThreads) {
     }
     EXPECT_LE(bedarf, bedarf_eins + st.puffer_bytes) << threads << " threads";
     EXPECT_EQ(rgb, bild_eins) << threads << " threads";
+    // Huge pages would fill the whole figure: a limit just above it keeps to small pages.
+    o.speicher_max = bedarf + (bedarf >> 4);
+    ASSERT_EQ(Attraktor_Rendern(m, abb, pal, o, rgb), Render_Ergebnis::Fertig);
+    EXPECT_FALSE(st.grosse_seiten) << threads << " threads";
+    EXPECT_EQ(rgb, bild_eins) << threads << " threads";
   }
 }
 

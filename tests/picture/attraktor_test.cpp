@@ -884,6 +884,20 @@ TEST(Ton, GammaBrightnessAndVibrancyMoveTheToneAsComputed) {
   EXPECT_EQ(hell0[2], 0);
 }
 
+// Cells of n, r, g, b: each channel's sum over the picture is the same before and after, within
+// genau of it.
+void Tinte_Gleich(const std::vector<float>& vorher, const std::vector<float>& nachher, double genau) {
+  ASSERT_EQ(vorher.size(), nachher.size());
+  for (int c = 0; c < 4; ++c) {
+    double a = 0, b = 0;
+    for (size_t i = c; i < vorher.size(); i += 4) {
+      a += vorher[i];
+      b += nachher[i];
+    }
+    EXPECT_NEAR(b, a, a * genau) << "channel " << c;
+  }
+}
+
 TEST(Schaetzer, RadiusShrinksWithTheHitsAndTheInkStays) {
   const int W = 40, H = 40;
   using Zellen = std::vector<float>;
@@ -919,14 +933,7 @@ TEST(Schaetzer, RadiusShrinksWithTheHitsAndTheInkStays) {
   // hits only because it is partly covered.
   EXPECT_EQ(flaeche(eins, 22, 22, 34, 34), 2);
   EXPECT_EQ(eins[4 * (size_t(28) * W + 29)], 2);
-  for (int c = 0; c < 4; ++c) {
-    double vorher = 0, nachher = 0;
-    for (size_t i = c; i < in.size(); i += 4) {
-      vorher += in[i];
-      nachher += eins[i];
-    }
-    EXPECT_NEAR(nachher, vorher, vorher * 1e-5) << c;
-  }
+  Tinte_Gleich(in, eins, 1e-5);
   // The radius comes from the hits, not from the rest of the picture: the lone hits without the
   // dense cell are spread just the same.
   Zellen allein(in.size(), 0), allein_aus(in.size());
@@ -1011,14 +1018,7 @@ TEST(Glaettung, FlatNoiseFadesEdgesStayAndTheInkStays) {
     if (vorher[i] != 0) continue;
     ASSERT_EQ(z[i], 0) << i / 4;
   }
-  for (int c = 0; c < 4; ++c) {
-    double a = 0, b = 0;
-    for (size_t i = c; i < z.size(); i += 4) {
-      a += vorher[i];
-      b += z[i];
-    }
-    EXPECT_NEAR(b, a, a * 1e-6) << c;
-  }
+  Tinte_Gleich(vorher, z, 1e-6);
 }
 
 // A cell's result reads only cells 2 rows around it, whatever the rows are cut into: rows 61 to

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_editor.h"
-#include "model/flame_datei.h"
+#include "formats/flame_datei.h"
 #include "model/ifs_def.h"
-#include "model/mrfs_datei.h"
+#include "formats/mrfs_datei.h"
 
 namespace fz = farnwerk::fuzz;
 

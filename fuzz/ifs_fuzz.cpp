@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/fuzz_editor.h"
-#include "model/ifs_datei.h"
+#include "formats/ifs_datei.h"
 #include "model/ifs_def.h"
 
 namespace fz = farnwerk::fuzz;

@@ -7,7 +7,7 @@
 #include <zlib.h>
 
 #include "fuzz/fuzz_editor.h"
-#include "model/mrfs_datei.h"
+#include "formats/mrfs_datei.h"
 #include "overlaid/anzeige.h"
 #include "screen/ansicht.h"
 

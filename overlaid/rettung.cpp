@@ -11,7 +11,7 @@
 
 #include "screen/ansicht.h"
 #include "model/ifs_def.h"
-#include "model/mrfs_datei.h"
+#include "formats/mrfs_datei.h"
 #include "mouse/mymouse.h"
 #include "overlaid/bild_dienste.h"
 #include "overlaid/datei_dienste.h"

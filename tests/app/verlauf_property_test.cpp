@@ -22,7 +22,7 @@
 #include "model/bereich_speicher.h"
 #include "model/heap.h"
 #include "model/modell.h"
-#include "model/mrfs_datei.h"
+#include "formats/mrfs_datei.h"
 #include "model/verlauf.h"
 #include "mouse/mymouse.h"
 #include "overlaid/datei_dienste.h"

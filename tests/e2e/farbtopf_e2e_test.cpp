@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "palette/farben_tab.h"
-#include "palette/farbtopf.h"
+#include "farbtopf/farbtopf.h"
 #include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"

@@ -19,7 +19,7 @@
 #include "model/heap.h"
 #include "model/ifs_def.h"
 #include "model/modell.h"
-#include "model/mrfs_datei.h"
+#include "formats/mrfs_datei.h"
 #include "platform/png_rgb.h"
 
 namespace farnwerk {

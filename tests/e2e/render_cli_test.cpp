@@ -18,7 +18,7 @@
 
 #include "model/bereich_speicher.h"
 #include "model/ifs_def.h"
-#include "model/mrfs_datei.h"
+#include "formats/mrfs_datei.h"
 #include "platform/png_rgb.h"
 
 namespace farnwerk {

@@ -21,7 +21,7 @@
 #include "app/start.h"
 #include "model/heap.h"
 #include "model/modell.h"
-#include "model/mrfs_datei.h"
+#include "formats/mrfs_datei.h"
 #include "overlaid/datei_dienste.h"
 #include "overlaid/kopfleiste.h"
 #include "overlaid/rettung.h"

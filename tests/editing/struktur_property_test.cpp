@@ -21,7 +21,7 @@
 #include "geometry/rahmen_zeichnen.h"
 #include "geometry/tabelle.h"
 #include "geometry/waehlen.h"
-#include "model/mrfs_datei.h"
+#include "formats/mrfs_datei.h"
 #include "model/xms_speicher.h"
 #include "mouse/mymouse.h"
 #include "overlaid/datei_dienste.h"

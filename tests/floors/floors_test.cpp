@@ -15,13 +15,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The floors, lowest first. Farbtopf's program sits in palette/ beside the colour table file
-// that both programs read; its units include only platform/, mouse/ and palette/.
+// The floors, lowest first. The file formats lie above the picture engine and the affine
+// arithmetic they use; Farbtopf's program is on the top floor, reading palette/'s colour table.
 const std::map<std::string, int>& Floors() {
   static const std::map<std::string, int> folders = {
-      {"platform", 1}, {"mouse", 2},      {"model", 2},     {"screen", 2}, {"palette", 2},
-      {"geometry", 3}, {"transforms", 4}, {"editing", 4},   {"picture", 4}, {"overlaid", 5},
-      {"app", 6},      {"render", 6}};
+      {"platform", 1}, {"mouse", 2},      {"model", 2},   {"screen", 2},   {"palette", 2},
+      {"geometry", 3}, {"transforms", 4}, {"editing", 4}, {"picture", 4},  {"formats", 5},
+      {"overlaid", 5}, {"app", 6},        {"render", 6},  {"farbtopf", 6}};
   return folders;
 }
 
@@ -74,6 +74,13 @@ TEST(Floors, TheCheckerSeesAReachUpwards) {
       {"model/modell.cpp", "#include \"app/start.h\"", true},
       {"render/farnwerk_render.cpp", "#include \"app/start.h\"", false},
       {"platform/graph.cpp", "#include \"mouse/mymouse.h\"", true},
+      {"formats/flame_datei.cpp", "#include \"picture/chaosspiel.h\"", false},
+      {"formats/flame_datei.cpp", "#include \"app/start.h\"", true},
+      {"picture/chaosspiel.cpp", "#include \"formats/flame_datei.h\"", true},
+      {"model/verlauf.cpp", "#include \"formats/mrfs_datei.h\"", true},
+      {"overlaid/datei_dienste.cpp", "#include \"formats/mrfs_datei.h\"", false},
+      {"farbtopf/farbtopf.cpp", "#include \"palette/farben_tab.h\"", false},
+      {"palette/farben_tab.cpp", "#include \"farbtopf/zeilen_edit.h\"", true},
   };
   for (const Fall& f : faelle) {
     std::istringstream in(f.zeile);

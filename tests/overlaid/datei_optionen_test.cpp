@@ -21,7 +21,7 @@
 #include "overlaid/optionen.h"
 #include "platform/cp437.h"
 #include "model/bereich_speicher.h"
-#include "model/mrfs_datei.h"
+#include "formats/mrfs_datei.h"
 #include "model/verlauf.h"
 #include "platform/dos.h"
 #include "platform/backend.h"

@@ -1,5 +1,5 @@
 // Camera and view of flame files.
-#include "picture/flame_kamera.h"
+#include "formats/flame_kamera.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 //   Checking         MRFS_Pruefen
 //   Replacing        Modell_Ersetzen
 //   Files            Datei_Einlesen, MRFS_Speichern, MRFS_Laden
-#include "model/mrfs_datei.h"
+#include "formats/mrfs_datei.h"
 
 #include <zlib.h>
 

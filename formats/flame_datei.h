@@ -32,7 +32,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/mrfs_datei.h"
+#include "formats/mrfs_datei.h"
 
 namespace farnwerk {
 

@@ -1,7 +1,7 @@
 // The classic IFS format: parsing several systems with comments and any whitespace, refused
 // files and refused systems, the frame fitted around an attractor, import as region A, export of
 // the plain-IFS regions and the round trip through both.
-#include "model/ifs_datei.h"
+#include "formats/ifs_datei.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "model/bereich_speicher.h"
 #include "model/heap.h"
 #include "model/modell.h"
-#include "model/mrfs_datei.h"
+#include "formats/mrfs_datei.h"
 #include "model/rueck.h"
 #include "platform/cp437.h"
 #include "platform/xms.h"

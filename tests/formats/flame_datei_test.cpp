@@ -1,7 +1,7 @@
 // Flame files: the model through a .mfs and a flame and back, the mapping as other flame
 // programs read it (mirrored maps in "a c b d e f" order, chaos rows, weights, colours), flames
 // from elsewhere without our notes, refusals with their line, and hostile files.
-#include "model/flame_datei.h"
+#include "formats/flame_datei.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -17,9 +17,9 @@
 #include "harness.h"
 #include "model/bereich_speicher.h"
 #include "model/heap.h"
-#include "model/ifs_datei.h"
+#include "formats/ifs_datei.h"
 #include "model/modell.h"
-#include "model/mrfs_datei.h"
+#include "formats/mrfs_datei.h"
 #include "platform/cp437.h"
 #include "platform/xms.h"
 

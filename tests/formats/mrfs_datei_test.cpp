@@ -1,7 +1,7 @@
 // The MRFS file: round trips of whole models, refused files that leave the model untouched (every
 // cut length and every flipped byte), semantic checks behind a valid checksum, store and heap
 // shortage while replacing the model, and failed saves; writing the defaults file.
-#include "model/mrfs_datei.h"
+#include "formats/mrfs_datei.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -27,7 +27,7 @@
 #include "model/ifs_def.h"
 #include "model/modell.h"
 #include "model/rueck.h"
-#include "model/vorgaben_datei.h"
+#include "formats/vorgaben_datei.h"
 #include "model/xms_speicher.h"
 #include "platform/cp437.h"
 #include "platform/xms.h"

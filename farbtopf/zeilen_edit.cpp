@@ -1,7 +1,7 @@
 // Zeilen_Edit: a fixed-pitch line editor drawn in the default font at size 2. Each character
 // has its own cell w pixels wide, so a change redraws one cell: the old glyph is drawn again in
 // colour 0 and the new one in colour 15.
-#include "palette/zeilen_edit.h"
+#include "farbtopf/zeilen_edit.h"
 
 #include <cctype>
 #include <cerrno>

@@ -6,7 +6,7 @@
 //   Frame            IFS_Rahmen_Einpassen
 //   Import           Fkt_Liste_Neu, IFS_Importieren
 //   Export           IFS_System_Text, IFS_Export_Bauen, IFS_Exportieren
-#include "model/ifs_datei.h"
+#include "formats/ifs_datei.h"
 
 #include <algorithm>
 #include <charconv>
@@ -17,7 +17,7 @@
 
 #include "model/bereich_speicher.h"
 #include "model/modell.h"
-#include "model/mrfs_datei.h"
+#include "formats/mrfs_datei.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 

@@ -6,7 +6,7 @@
 //                Flame_Text_Lesen, Flame_Datei_Lesen
 //   Import       Rahmen_Einpassen, Flame_Bilder, Flame_Importieren
 //   Export       NL_Ausgleich, Flame_Text_Bauen, Flame_Exportieren
-#include "model/flame_datei.h"
+#include "formats/flame_datei.h"
 
 #include <expat.h>
 
@@ -19,7 +19,7 @@
 #include <random>
 
 #include "model/bereich_speicher.h"
-#include "model/ifs_datei.h"
+#include "formats/ifs_datei.h"
 #include "model/modell.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"

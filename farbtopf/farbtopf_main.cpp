@@ -1,5 +1,5 @@
 // Farbtopf, the palette editor.
-#include "palette/farbtopf.h"
+#include "farbtopf/farbtopf.h"
 #include "platform/backend.h"
 #include "platform/dos.h"
 

@@ -1,5 +1,5 @@
 // Writing the defaults record from the working region and its active function.
-#include "model/vorgaben_datei.h"
+#include "formats/vorgaben_datei.h"
 
 #include <cmath>
 #include <cstdint>

@@ -7,8 +7,8 @@
 
 #include "tests/harness/harness.h"
 #include "palette/farben_tab.h"
-#include "palette/farbtopf.h"
-#include "palette/zeilen_edit.h"
+#include "farbtopf/farbtopf.h"
+#include "farbtopf/zeilen_edit.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"

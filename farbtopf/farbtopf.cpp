@@ -3,11 +3,11 @@
 //   Start        graphics, bars, mouse check, file name, reading the table
 //   Editing      one key at a time changes the current entry; a mouse button ends
 //   End          save question, file name once more, writing the table
-#include "palette/farbtopf.h"
+#include "farbtopf/farbtopf.h"
 
 #include "mouse/mymouse.h"
 #include "palette/farben_tab.h"
-#include "palette/zeilen_edit.h"
+#include "farbtopf/zeilen_edit.h"
 #include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"

@@ -1,7 +1,7 @@
 // The camera of an exported flame and the view of an imported one: a flame point lands on the
 // pixel where the editor's picture of the same size puts it, and the view taken from a camera
 // gives that camera again.
-#include "picture/flame_kamera.h"
+#include "formats/flame_kamera.h"
 
 #include <gtest/gtest.h>
 

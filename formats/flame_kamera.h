@@ -3,8 +3,8 @@
 // becomes the view whose work area shows the middle of the flame's picture.
 #pragma once
 
-#include "model/flame_datei.h"
-#include "model/mrfs_datei.h"
+#include "formats/flame_datei.h"
+#include "formats/mrfs_datei.h"
 #include "picture/farbe.h"
 
 namespace farnwerk {

@@ -84,28 +84,37 @@ struct LinFall {
   const char* name;
   Rahmen_Rec R;
   K4 vorher;
-  double phi, dX, dY;
+  double phi, dX, dY, W, H;
   bool geaendert;
   K4 nachher;
 };
 
 TEST(VerzerrenSchritt, LinearFunctionTable) {
   const Rahmen_Rec halb{{0.5, 0, 0, 0.5, 0, 0}, 0};
+  // Unequal frame sides (Ra = 0.5, Rd = 0.25) in a region twice as wide as high, so a motion
+  // divided by the wrong side or the wrong axis scale shows.
+  const Rahmen_Rec flach{{0.5, 0, 0, 0.25, 0, 0}, 0};
   const LinFall faelle[] = {
-      {"right", halb, {0.5, 0, 0, 0.5}, 0, 10, 0, true, {0.5, 0.2, 0, 0.5}},
-      {"down", halb, {0.5, 0, 0, 0.5}, 0, 0, 10, true, {0.5, 0, -0.2, 0.5}},
+      {"right", halb, {0.5, 0, 0, 0.5}, 0, 10, 0, 100, 100, true, {0.5, 0.2, 0, 0.5}},
+      {"down", halb, {0.5, 0, 0, 0.5}, 0, 0, 10, 100, 100, true, {0.5, 0, -0.2, 0.5}},
       // F turned by 90 degrees: the motion is turned back by phi first.
-      {"function turned", halb, {0, -0.5, 0.5, 0}, kPi / 2, 10, 0, true, {0.2, -0.5, 0.5, 0}},
+      {"function turned", halb, {0, -0.5, 0.5, 0}, kPi / 2, 10, 0, 100, 100, true, {0.2, -0.5, 0.5, 0}},
       // Region turned by 90 degrees (its axis scales Ra = Rd = 0.5 still).
-      {"region turned", {{0, -0.5, 0.5, 0, 0, 0}, kPi / 2}, {0.5, 0, 0, 0.5}, 0, 10, 0, true,
+      {"region turned", {{0, -0.5, 0.5, 0, 0, 0}, kPi / 2}, {0.5, 0, 0, 0.5}, 0, 10, 0, 100, 100, true,
        {0.5, 0, -0.2, 0.5}},
+      // x goes by W and the frame's first side, y by H and its second.
+      {"right, unequal sides", flach, {0.5, 0, 0, 0.5}, 0, 10, 0, 200, 100, true, {0.5, 0.1, 0, 0.5}},
+      {"down, unequal sides", flach, {0.5, 0, 0, 0.5}, 0, 0, 10, 200, 100, true, {0.5, 0, -0.4, 0.5}},
+      {"both, unequal sides", flach, {0.5, 0, 0, 0.5}, 0, 20, 5, 200, 100, true, {0.5, 0.2, -0.2, 0.5}},
       // A frame collapsed along its first or second axis: no defined shear, nothing changes.
-      {"Ra = 0", {{0, 0, 0, 0.5, 0, 0}, 0}, {0.5, 0.1, 0.2, 0.5}, 0, 10, 5, false, {0.5, 0.1, 0.2, 0.5}},
-      {"Rd = 0", {{0.5, 0.3, 0, 0, 0, 0}, 0}, {0.5, 0.1, 0.2, 0.5}, 0, 10, 5, false, {0.5, 0.1, 0.2, 0.5}},
+      {"Ra = 0", {{0, 0, 0, 0.5, 0, 0}, 0}, {0.5, 0.1, 0.2, 0.5}, 0, 10, 5, 100, 100, false,
+       {0.5, 0.1, 0.2, 0.5}},
+      {"Rd = 0", {{0.5, 0.3, 0, 0, 0, 0}, 0}, {0.5, 0.1, 0.2, 0.5}, 0, 10, 5, 100, 100, false,
+       {0.5, 0.1, 0.2, 0.5}},
   };
   for (const LinFall& f : faelle) {
     Lin_Koeff F{f.vorher.a, f.vorher.b, f.vorher.c, f.vorher.d, 0.3, 0.4};
-    EXPECT_EQ(Lin_Verzerren_Schritt(F, f.phi, f.R, f.dX, f.dY, 100, 100, 1), f.geaendert) << f.name;
+    EXPECT_EQ(Lin_Verzerren_Schritt(F, f.phi, f.R, f.dX, f.dY, f.W, f.H, 1), f.geaendert) << f.name;
     ExpectNear(F, f.nachher, f.name);
     EXPECT_EQ(double(F.e), double(real(0.3))) << f.name;
   }
@@ -133,6 +142,15 @@ TEST(VerzerrenSchritt, MeshPointMovesAloneWithoutTurnOrRegionScale) {
   EXPECT_FALSE(Punkt_Verzerren_Schritt(N, 6, INFINITY, 0, 549, 549));
   EXPECT_FALSE(Punkt_Verzerren_Schritt(N, 16, 1, 0, 549, 549));
   EXPECT_DOUBLE_EQ(N.Punkt[6].x, vorher.Punkt[6].x + 0.05);
+}
+
+TEST(VerzerrenSchritt, MeshPointInANonSquareRegionGoesByEachAxisOwnSide) {
+  NL_Koeff N;
+  for (int i = 0; i < 16; ++i) N.Punkt[i] = {0.1 * i, -0.05 * i};
+  const NL_Koeff vorher = N;
+  ASSERT_TRUE(Punkt_Verzerren_Schritt(N, 3, 40, 10, 400, 200));
+  EXPECT_DOUBLE_EQ(N.Punkt[3].x, vorher.Punkt[3].x + 0.1);
+  EXPECT_DOUBLE_EQ(N.Punkt[3].y, vorher.Punkt[3].y - 0.05);
 }
 
 TEST(VerzerrenSchritt, PickTakesTheFirstPointCloserThanFivePixels) {

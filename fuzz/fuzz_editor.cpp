@@ -23,7 +23,9 @@
 #include "formats/mrfs_datei.h"
 #include "mouse/mymouse.h"
 #include "overlaid/anzeige.h"
+#include "overlaid/bild_dienste.h"
 #include "overlaid/einheiten.h"
+#include "overlaid/optionen.h"
 #include "palette/farben_tab.h"
 #include "picture/abbildung.h"
 #include "picture/chaosspiel.h"
@@ -138,6 +140,16 @@ void Fuzz_Datei(const std::string& name, const uint8_t* data, size_t size) {
 
 namespace {
 
+// One slice of the live picture and its shading.
+void Lebendes_Bild() {
+  MouseHer();
+  Attraktor_Schalten(true);
+  Bild_Leerlauf();
+  Fuzz_Pruefen(Bild_Pixel() <= 550u * 550u, "live picture larger than the work area");
+  Attraktor_Schalten(false);
+  MouseWeg();
+}
+
 void Zeichnen() {
   Punkte_Neu_Aufbauen();
   Alles_Neu_Zeichnen();
@@ -150,14 +162,16 @@ void Zeichnen() {
   Tafel_Neu_Zeichnen();
   Fkt_scroll = !Fkt_scroll;
 
-  // The live picture's slices and a small rendering, when the shared check lets it draw.
+  // The live picture as the editor runs it, over the model as loaded and once more with the
+  // active function made nonlinear (undone after).
+  Lebendes_Bild();
+  if (Nichtlinear_Machen()) {
+    Lebendes_Bild();
+    Ruecknehmen();
+    MouseWeg();
+  }
+  // A small rendering, when the shared check lets it draw.
   Attraktor_Modell m = Attraktor_aus_Modell();
-  Attraktor_Lauf lauf;
-  Lauf_Start(lauf, m, Abbildung_Arbeitsbereich(m));
-  std::vector<Bildpunkt> neu;
-  Lauf_Schritte(lauf, 3000, neu);
-  for (const Bildpunkt& p : neu)
-    Fuzz_Pruefen(p.x >= 0 && p.y >= 0 && p.x < 550 && p.y < 550, "live picture point off the work area");
   const Bild_Abbildung a = Abbildung_Arbeitsbild(m, 48, 36);
   if (Attraktor_Pruefen(m, a).empty()) {
     Palette_RGB pal{};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace farnwerk {
@@ -72,6 +73,12 @@ Rahmen_Punkt Startpunkt(const Attraktor_Bereich& B, int r) {
 Kern Kern_bauen(const Attraktor_Modell& m, const Bild_Abbildung& a, double faktor,
                 const Palette_RGB* palette, double mischung) {
   Kern k;
+  // The pieces first, so the pointers into them are taken from their final place.
+  auto stuecke = std::make_shared<std::vector<Affin>>();
+  for (const auto& B : m.bereiche)
+    for (const auto& f : B.fkt)
+      if (B.hat_punkte && !f.linear) stuecke->insert(stuecke->end(), std::begin(f.dreieck), std::end(f.dreieck));
+  size_t naechstes_stueck = 0;
   k.breite = static_cast<int>(a.breite * faktor);
   k.zellen = size_t(std::max(0, k.breite)) * size_t(std::max(0, static_cast<int>(a.hoehe * faktor)));
   k.x0 = a.clip_x0 * faktor;
@@ -101,7 +108,11 @@ Kern Kern_bauen(const Attraktor_Modell& m, const Bild_Abbildung& a, double fakto
                         ? (uint64_t(1) << 32)
                         : static_cast<uint64_t>(std::min(kum, 1.0) * 4294967296.0);
       kf.A = f.lin;
-      kf.dreieck = f.linear ? nullptr : f.dreieck;
+      kf.dreieck = nullptr;
+      if (!f.linear) {
+        kf.dreieck = stuecke->data() + naechstes_stueck;
+        naechstes_stueck += std::size(f.dreieck);
+      }
       kf.quelle = f.quelle;
       kf.farbe = f.farbe;
       if (palette) {
@@ -156,6 +167,7 @@ Kern Kern_bauen(const Attraktor_Modell& m, const Bild_Abbildung& a, double fakto
   k.mischen = palette != nullptr && farben.size() > 1 && k.mischung < 1;
   k.rgb = farben.size() > 4 || k.mischen;
   k.slots = k.rgb ? 4 : std::max<uint32_t>(1, static_cast<uint32_t>(farben.size()));
+  k.stuecke = std::move(stuecke);
   return k;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "geometry/affin.h"
@@ -53,7 +54,7 @@ struct Kern_Fkt {
   uint64_t schwelle;  // cumulative probability times 2^32; the last of a region is 2^32
   Affin A;
   Affin P;            // with Kern::pixelraum: A moved into pixel coordinates, T o A o T^-1
-  const Affin* dreieck;  // nonlinear, else nullptr
+  const Affin* dreieck;  // nonlinear: into Kern::stuecke, else nullptr
   int quelle;
   uint32_t slot;      // colour slot of the histogram
   uint32_t r, g, b;   // its palette colour
@@ -79,6 +80,9 @@ struct Kern_Bereich {
 
 struct Kern {
   std::vector<Kern_Fkt> fkt;
+  // The nonlinear functions' triangle pieces, 18 per function, owned by the kernel (shared by its
+  // copies), so a kernel never reads the snapshot it was built from.
+  std::shared_ptr<const std::vector<Affin>> stuecke;
   std::vector<Kern_Bereich> b;
   std::vector<int> zyklus;
   bool einzel = false;       // one region that maps only from itself

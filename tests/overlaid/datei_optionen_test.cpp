@@ -686,6 +686,39 @@ TEST_F(Dienste, LebendesBildUnterDenRahmen) {
   EXPECT_EQ(Bildschirm(), vorher);
 }
 
+// A function made nonlinear draws in the live picture what it drew as a linear one (its mesh
+// is the same map): the picture's kernel reads the mesh's pieces after the snapshot it was
+// built from is gone, over many slices and restarts.
+TEST_F(Dienste, LebendesBildUeberNichtlinearerFunktion) {
+  Bereich_Mit_Fkt(3);
+  Arbeitsbereich->Funktion[2]->Lin->e = real(0.5);
+  Arbeitsbereich->Funktion[3]->Lin->f = real(0.5);
+  Punkte_Neu_Aufbauen();
+  const auto bis_ruhe = [] {
+    const uint64_t grenze = Bild_Schritte() + 1000 * Bild_Scheibe_Schritte;
+    while (!Bild_Ruht() && Bild_Schritte() < grenze) Bild_Leerlauf();
+  };
+  MouseHer();
+  Attraktor_Schalten(true);
+  bis_ruhe();
+  ASSERT_TRUE(Bild_Ruht());
+  const uint64_t linear = Bild_Pixel();
+  ASSERT_GT(linear, 200u);
+  Attraktor_Schalten(false);
+  MouseWeg();
+  for (int j = 1; j <= 3; j += 2) {
+    Aktive_Fkt[Aktiver_Bereich] = static_cast<uint8_t>(j);
+    ASSERT_TRUE(Nichtlinear_Machen()) << j;
+  }
+  MouseHer();
+  Attraktor_Schalten(true);
+  bis_ruhe();
+  EXPECT_TRUE(Bild_Ruht());
+  EXPECT_NEAR(double(Bild_Pixel()), double(linear), 0.02 * double(linear));
+  Attraktor_Schalten(false);
+  MouseWeg();
+}
+
 // Frames, marks and the border drawn in black stay readable over a black picture: every pixel of
 // them beside the picture shows in a colour that stands out from its background; on the default
 // background they keep their palette colours.

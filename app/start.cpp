@@ -12,6 +12,7 @@
 #include "screen/layout.h"
 #include "app/menue.h"
 #include "screen/textfenster.h"
+#include "formats/vorgaben_datei.h"
 #include "geometry/rahmen_tab.h"
 #include "model/ifs_def.h"
 #include "model/modell.h"

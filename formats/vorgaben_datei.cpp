@@ -1,44 +1,31 @@
-// Writing the defaults record from the working region and its active function.
+// Reading and writing the defaults record.
 #include "formats/vorgaben_datei.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "model/ifs_def.h"
-#include "model/modell.h"
-#include "platform/cp437.h"
 #include "platform/dos.h"
 
 namespace farnwerk {
 
-bool Vorgaben_Speichern(const std::string& pfad, std::string& meldung) {
-  meldung.clear();
-  if (Arbeitsbereich == nullptr || Aktiver_Bereich == 0) {
-    meldung = platform::Cp437("Kein IFS geladen");
-    return false;
-  }
-  Vorgaben_Rec v = Vorgaben;
-  v.Def_Rahmen = Arbeitsbereich->Rahmen;
-  const uint8_t nr = Aktive_Fkt[Aktiver_Bereich];
-  const Funktions_Rec* F =
-      nr >= 1 && nr <= Arbeitsbereich->Anzahl_Fkt ? Arbeitsbereich->Funktion[nr] : nullptr;
-  if (F != nullptr && F->Linear && F->Lin != nullptr) {
-    v.Def_Lin = *F->Lin;
-    v.Def_Winkel = F->Winkel;
-  } else {
-    meldung = platform::Cp437(F == nullptr ? "Nur der Rahmen gespeichert: keine aktive Funktion"
-                                           : "Nur der Rahmen gespeichert: Funktion ist nichtlinear");
-  }
-  // The reader takes a non-finite Def_Winkel as 0; the frame's angle has no such guard there.
-  if (!std::isfinite(v.Def_Winkel)) v.Def_Winkel = 0.0;
-  if (!std::isfinite(v.Def_Rahmen.Winkel)) v.Def_Rahmen.Winkel = 0.0;
+void Vorgaben_Laden() {
+  Vorgaben_Grundwerte();
+  platform::TypedFile datei;
+  if (!platform::ResetTyped(datei, "Defaults.def", Groesse_Vorgaben)) return;  // built in
+  uint8_t bytes[Groesse_Vorgaben];
+  platform::ReadRecordChecked(datei, bytes);  // a short file ends the program (error 100)
+  platform::CloseTyped(datei);
+  Vorgaben = Vorgaben_Lesen(bytes);
+  // The angle is copied into every new function; a NaN or infinity there would poison every
+  // transform computed from it.
+  if (!std::isfinite(Vorgaben.Def_Winkel)) Vorgaben.Def_Winkel = 0.0;
+}
+
+bool Vorgaben_Datei_Schreiben(const std::string& pfad, const Vorgaben_Rec& v, int* fehler) {
   uint8_t bytes[Groesse_Vorgaben];
   Vorgaben_Schreiben(v, bytes);
-  if (!platform::WriteFileAtomically(pfad, bytes, sizeof bytes)) {
-    meldung = platform::Cp437("Vorgaben nicht gespeichert, die alte Datei ist unverändert");
-    return false;
-  }
-  Vorgaben = v;
+  if (!platform::WriteFileAtomically(pfad, bytes, sizeof bytes, fehler)) return false;
+  Vorgaben = v;  // new regions and functions take them at once
   return true;
 }
 

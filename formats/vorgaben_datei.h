@@ -1,18 +1,22 @@
-// Writing "Defaults.def": the working region's frame and the active function's coefficients
-// become the defaults of new regions and functions.
+// "Defaults.def": read at start, written by "Vorgaben speichern"; its record is the defaults of
+// new regions and functions.
 #pragma once
 
 #include <string>
 
+#include "model/ifs_def.h"
+
 namespace farnwerk {
 
-// Writes one 89-byte defaults record to pfad (normally "Defaults.def") through a temporary file
-// renamed over the target, and on success makes it the defaults in memory as well.
-// Def_Rahmen is the working region's frame; Def_Lin and Def_Winkel are the active function's
-// coefficients and angle when it is linear, else they keep their present values and meldung
-// says so. Def_Merker keeps its value. Non-finite angles are written as 0.
-// False, with meldung and nothing written, when no region is loaded or the write fails (an old
-// file then stays as it was); on success meldung is empty or the note above.
-bool Vorgaben_Speichern(const std::string& pfad, std::string& meldung);
+// Sets the record sizes and MRFS_Name, then reads "Defaults.def" from the current directory, or
+// takes the built-in values when it cannot be opened. A file shorter than one record is run-time
+// error 100; a non-finite Def_Winkel is taken as 0.
+void Vorgaben_Laden();
+
+// Writes v as one 89-byte record to pfad through a temporary file renamed over the target, and on
+// success makes it the defaults in memory as well. False when the write fails: the old file and
+// the defaults in memory stay as they were, and fehler (when given) receives the errno.
+bool Vorgaben_Datei_Schreiben(const std::string& pfad, const Vorgaben_Rec& v,
+                              int* fehler = nullptr);
 
 }  // namespace farnwerk

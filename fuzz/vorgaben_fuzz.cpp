@@ -6,6 +6,7 @@
 
 #include "editing/bereich_edit.h"
 #include "editing/fkt_edit.h"
+#include "formats/vorgaben_datei.h"
 #include "fuzz/fuzz_editor.h"
 #include "model/ifs_def.h"
 #include "mouse/mymouse.h"

@@ -1,14 +1,11 @@
-// IFS_DEF: record sizes, the defaults record and its file, and the packed images of the records.
+// IFS_DEF: record sizes, the defaults record, and the packed images of the records.
 //
 //   Sizes and state    Groesse_*, Vorgaben, MRFS_Name
 //   Packed images      little-endian helpers, then one writer/reader pair per record
-//   Defaults           Vorgaben_Eingebaut, Vorgaben_Laden
+//   Defaults           Vorgaben_Eingebaut, Vorgaben_Grundwerte
 #include "model/ifs_def.h"
 
-#include <cmath>
 #include <cstring>
-
-#include "platform/dos.h"
 
 namespace farnwerk {
 
@@ -186,26 +183,14 @@ Vorgaben_Rec Vorgaben_Eingebaut() {
   return Vorgaben_Lesen(Bytes);
 }
 
-void Vorgaben_Laden() {
+void Vorgaben_Grundwerte() {
   Groesse_Bereich = 120;
   Groesse_Fkt = 30;
   Groesse_Lin = 36;
   Groesse_NL = 276;
   Groesse_Liste = 40;
   MRFS_Name.set("Noname.mfs");
-
-  platform::TypedFile datei;
-  if (!platform::ResetTyped(datei, "Defaults.def", Groesse_Vorgaben)) {
-    Vorgaben = Vorgaben_Eingebaut();
-    return;
-  }
-  uint8_t bytes[Groesse_Vorgaben];
-  platform::ReadRecordChecked(datei, bytes);  // a short file ends the program (error 100)
-  platform::CloseTyped(datei);
-  Vorgaben = Vorgaben_Lesen(bytes);
-  // The angle is copied into every new function; a NaN or infinity there would poison every
-  // transform computed from it.
-  if (!std::isfinite(Vorgaben.Def_Winkel)) Vorgaben.Def_Winkel = 0.0;
+  Vorgaben = Vorgaben_Eingebaut();
 }
 
 }  // namespace farnwerk

@@ -87,9 +87,9 @@ extern uint16_t Groesse_Liste;    // 40
 extern Vorgaben_Rec Vorgaben;
 extern PString<12> MRFS_Name;
 
-// Reads "Defaults.def" from the current directory or takes the built-in values; sets the sizes
-// and MRFS_Name. A file shorter than one record is run-time error 100.
-void Vorgaben_Laden();
+// Sets the record sizes and MRFS_Name, and takes the built-in defaults (the start-up reader of
+// "Defaults.def", Vorgaben_Laden, begins with this).
+void Vorgaben_Grundwerte();
 Vorgaben_Rec Vorgaben_Eingebaut();
 
 // Encode/decode of the packed images (little-endian, pointers as four zero bytes).

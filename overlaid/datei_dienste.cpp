@@ -18,6 +18,7 @@
 #include "model/ifs_def.h"
 #include "model/modell.h"
 #include "formats/mrfs_datei.h"
+#include "formats/vorgaben_datei.h"
 #include "model/verlauf.h"
 #include "mouse/mymouse.h"
 #include "overlaid/anzeige.h"
@@ -445,14 +446,9 @@ void Vorgaben_Speichern() {
     }
   }
   v.Def_Merker = true;
-  uint8_t bytes[Groesse_Vorgaben];
-  Vorgaben_Schreiben(v, bytes);
   int fehler = 0;
-  if (!g::WriteFileAtomically("Defaults.def", bytes, sizeof bytes, &fehler)) {
+  if (!Vorgaben_Datei_Schreiben("Defaults.def", v, &fehler))
     Meldung(g::Cp437("Defaults.def nicht geschrieben: ") + Schreibfehler_Ursache(fehler));
-    return;
-  }
-  Vorgaben = v;  // new regions and functions take them at once
 }
 
 }  // namespace farnwerk

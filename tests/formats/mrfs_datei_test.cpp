@@ -27,7 +27,6 @@
 #include "model/ifs_def.h"
 #include "model/modell.h"
 #include "model/rueck.h"
-#include "formats/vorgaben_datei.h"
 #include "model/xms_speicher.h"
 #include "platform/cp437.h"
 #include "platform/xms.h"
@@ -561,60 +560,6 @@ TEST_F(MrfsTest, ParkedRegionThatCannotBeReadIsNotSaved) {
   Anzahl_Bereiche = 1;  // the damaged block is released at the end all the same
   XMS_Freigeben(Bereich_Handle[2]);
   Bereich_Handle[2] = 0;
-}
-
-// Defaults file ---------------------------------------------------------------------------------
-
-TEST_F(MrfsTest, DefaultsTakeTheFrameAndTheActiveLinearFunction) {
-  Vorgaben = Vorgaben_Eingebaut();
-  Vorgaben.Def_Merker = false;  // kept as it is
-  Modell("AC", {"NL", "LLN"}, 2);
-  Aktive_Fkt[2] = 2;
-  Arbeitsbereich->Funktion[2]->Winkel = std::numeric_limits<double>::quiet_NaN();
-  std::string m;
-  ASSERT_TRUE(Vorgaben_Speichern(Pfad("Defaults.def"), m)) << m;
-  EXPECT_TRUE(m.empty());
-  std::vector<uint8_t> d;
-  ASSERT_EQ(Datei_Einlesen(Pfad("Defaults.def"), 1000, d), Einlesen::Ok);
-  ASSERT_EQ(d.size(), 89u);
-  // The exact bytes of the records, not their rounded values.
-  std::vector<uint8_t> rahmen(44), lin(36);
-  Rahmen_Schreiben(Arbeitsbereich->Rahmen, rahmen.data());
-  Lin_Koeff_Schreiben(*Arbeitsbereich->Funktion[2]->Lin, lin.data());
-  EXPECT_TRUE(std::equal(rahmen.begin(), rahmen.end(), d.begin()));
-  EXPECT_TRUE(std::equal(lin.begin(), lin.end(), d.begin() + 44));
-  EXPECT_EQ(d[80], 0);
-  EXPECT_EQ(Double_Lesen(&d[81]), 0.0);  // the NaN angle
-  // New regions and functions start from them at once.
-  EXPECT_TRUE(Vorgaben.Def_Lin.a == Arbeitsbereich->Funktion[2]->Lin->a);
-  EXPECT_TRUE(Vorgaben.Def_Rahmen.Koeff.e == Arbeitsbereich->Rahmen.Koeff.e);
-
-  // A nonlinear active function leaves the function part as it was.
-  Aktive_Fkt[2] = 3;
-  const Vorgaben_Rec vorher = Vorgaben;
-  Arbeitsbereich->Rahmen.Koeff.a = 0.77;
-  ASSERT_TRUE(Vorgaben_Speichern(Pfad("Defaults.def"), m));
-  EXPECT_EQ(m, platform::Cp437("Nur der Rahmen gespeichert: Funktion ist nichtlinear"));
-  ASSERT_EQ(Datei_Einlesen(Pfad("Defaults.def"), 1000, d), Einlesen::Ok);
-  const Vorgaben_Rec gelesen = Vorgaben_Lesen(d.data());
-  EXPECT_TRUE(gelesen.Def_Rahmen.Koeff.a == real(0.77));
-  EXPECT_TRUE(gelesen.Def_Lin.a == vorher.Def_Lin.a && gelesen.Def_Lin.f == vorher.Def_Lin.f);
-  EXPECT_EQ(gelesen.Def_Winkel, vorher.Def_Winkel);
-  Vorgaben = Vorgaben_Eingebaut();
-}
-
-TEST_F(MrfsTest, DefaultsAreNotWrittenWithoutARegionOrAPlaceToWrite) {
-  Vorgaben = Vorgaben_Eingebaut();
-  std::string m;
-  EXPECT_FALSE(Vorgaben_Speichern(Pfad("Defaults.def"), m));
-  EXPECT_EQ(m, platform::Cp437("Kein IFS geladen"));
-  EXPECT_FALSE(fs::exists(Pfad("Defaults.def")));
-
-  Modell("A", {"L"}, 1);
-  EXPECT_FALSE(Vorgaben_Speichern(Pfad("fehlt/Defaults.def"), m));
-  EXPECT_EQ(m, platform::Cp437("Vorgaben nicht gespeichert, die alte Datei ist unverändert"));
-  // A failed write leaves the defaults in memory as they were.
-  EXPECT_TRUE(Vorgaben.Def_Lin.a == Vorgaben_Eingebaut().Def_Lin.a);
 }
 
 // Picture settings ------------------------------------------------------------------------------

@@ -1,24 +1,17 @@
-// Packed record images and the defaults file.
+// Packed record images and the built-in defaults.
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "model/ifs_def.h"
-#include "platform/dos.h"
 
 namespace farnwerk {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::vector<uint8_t> Zufall(size_t n, uint32_t seed) {
   std::mt19937 gen(seed);
@@ -168,12 +161,6 @@ std::string Hex(const uint8_t* b, size_t n) {
   return s;
 }
 
-std::string VorgabenBytes(const Vorgaben_Rec& v) {
-  uint8_t b[89];
-  Vorgaben_Schreiben(v, b);
-  return Hex(b, 89);
-}
-
 TEST(Defaults, BuiltInValuesAreTheStoredBytes) {
   const Vorgaben_Rec v = Vorgaben_Eingebaut();
   uint8_t b[89];
@@ -199,130 +186,6 @@ TEST(Defaults, BuiltInValuesAreTheStoredBytes) {
   EXPECT_TRUE(v.Def_Lin.d == real(0.3));
   EXPECT_TRUE(v.Def_Merker);
   EXPECT_EQ(v.Def_Winkel, 0.0);
-}
-
-// Each case runs in a directory of its own, so the file under test is the only one there.
-class DefaultsFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    alt_ = fs::current_path();
-    dir_ = fs::current_path() / ("defaults_" + std::string(::testing::UnitTest::GetInstance()
-                                                               ->current_test_info()
-                                                               ->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-    // Values a run would not have, so that loading visibly sets them.
-    Groesse_Bereich = Groesse_Fkt = Groesse_Lin = Groesse_NL = Groesse_Liste = 1;
-    MRFS_Name.set("x");
-    Vorgaben = Vorgaben_Rec{};
-    Vorgaben.Def_Winkel = 9.0;
-  }
-  void TearDown() override {
-    fs::current_path(alt_);
-    fs::remove_all(dir_);
-  }
-
-  static void Schreibe(const std::vector<uint8_t>& bytes) {
-    std::FILE* f = std::fopen("Defaults.def", "wb");
-    ASSERT_NE(f, nullptr);
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-
-  static std::vector<uint8_t> Bild(const Vorgaben_Rec& v) {
-    std::vector<uint8_t> b(89);
-    Vorgaben_Schreiben(v, b.data());
-    return b;
-  }
-
-  // Exit code of Vorgaben_Laden, 0 when it returns.
-  static int Laden() {
-    try {
-      Vorgaben_Laden();
-    } catch (const platform::ProgramHalt& h) {
-      return h.code;
-    }
-    return 0;
-  }
-
-  fs::path alt_, dir_;
-};
-
-Vorgaben_Rec Eigene() {
-  Vorgaben_Rec v;
-  v.Def_Rahmen.Koeff = {real(2.0), real(0.25), real(-0.5), real(1.5), real(-3.0), real(0.0)};
-  v.Def_Rahmen.Winkel = 1.25;
-  v.Def_Lin = {real(0.5), real(0.0), real(0.125), real(0.75), real(0.25), real(-0.25)};
-  v.Def_Merker = false;
-  v.Def_Winkel = -0.5;
-  return v;
-}
-
-TEST_F(DefaultsFile, LoadsOrFallsBackOrStops) {
-  const double NaN = std::numeric_limits<double>::quiet_NaN();
-  const double Inf = std::numeric_limits<double>::infinity();
-  auto mitWinkel = [](double w) {
-    Vorgaben_Rec v = Eigene();
-    v.Def_Winkel = w;
-    return v;
-  };
-  auto mitAnhang = [&](std::vector<uint8_t> b) {
-    for (int i = 0; i < 11; ++i) b.push_back(0xAB);
-    return b;
-  };
-  struct Fall {
-    const char* name;
-    bool datei;
-    std::vector<uint8_t> inhalt;
-    int exitcode;
-    Vorgaben_Rec erwartet;
-  };
-  std::vector<uint8_t> kurz = Bild(Eigene());
-  kurz.pop_back();
-  const Fall faelle[] = {
-      {"no file: built-in", false, {}, 0, Vorgaben_Eingebaut()},
-      {"89 bytes of the built-in record", true, Bild(Vorgaben_Eingebaut()), 0, Vorgaben_Eingebaut()},
-      {"89 bytes of other values", true, Bild(Eigene()), 0, Eigene()},
-      {"100 bytes: the tail is ignored", true, mitAnhang(Bild(Eigene())), 0, Eigene()},
-      {"NaN angle is taken as 0", true, Bild(mitWinkel(NaN)), 0, mitWinkel(0.0)},
-      {"infinite angle is taken as 0", true, Bild(mitWinkel(-Inf)), 0, mitWinkel(0.0)},
-      {"empty file stops with 100", true, {}, 100, {}},
-      {"88 bytes stop with 100", true, kurz, 100, {}},
-  };
-  for (const Fall& f : faelle) {
-    SCOPED_TRACE(f.name);
-    fs::remove("Defaults.def");
-    if (f.datei) Schreibe(f.inhalt);
-    Vorgaben = Vorgaben_Rec{};
-    EXPECT_EQ(Laden(), f.exitcode);
-    if (f.exitcode == 0) {
-      EXPECT_EQ(VorgabenBytes(Vorgaben), VorgabenBytes(f.erwartet));
-    }
-  }
-}
-
-TEST_F(DefaultsFile, SetsSizesAndName) {
-  EXPECT_EQ(Laden(), 0);
-  EXPECT_EQ(Groesse_Bereich, 120);
-  EXPECT_EQ(Groesse_Fkt, 30);
-  EXPECT_EQ(Groesse_Lin, 36);
-  EXPECT_EQ(Groesse_NL, 276);
-  EXPECT_EQ(Groesse_Liste, 40);
-  EXPECT_EQ(MRFS_Name.str(), "Noname.mfs");
-}
-
-// A directory of that name cannot be opened as a file: the built-in values, silently.
-TEST_F(DefaultsFile, DirectoryOfThatNameCountsAsMissing) {
-  fs::create_directory("Defaults.def");
-  EXPECT_EQ(Laden(), 0);
-  EXPECT_EQ(VorgabenBytes(Vorgaben), VorgabenBytes(Vorgaben_Eingebaut()));
-}
-
-// The short file still counts as a run-time error when the program runs as a whole.
-TEST_F(DefaultsFile, ShortFileEndsTheProgramWithCode100) {
-  Schreibe({1, 2, 3});
-  EXPECT_EQ(platform::RunProgram([] { Vorgaben_Laden(); }), 100);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST(Heap, ChargesExactSizesAgainstTheBudget) {
 
 // A record is charged with its packed size although its native struct is larger.
 TEST(Heap, RecordsAreChargedTheirPackedSize) {
-  Vorgaben_Laden();
+  Vorgaben_Grundwerte();
   Heap_Start(150);
   Bereichs_Rec* b = Bereich_Neu();
   ASSERT_NE(b, nullptr);
@@ -130,7 +130,7 @@ class Modell : public test::FrischerLaufTest {
   void SetUp() override {
     FrischerLaufTest::SetUp();
     Heap_Start();
-    Vorgaben_Laden();
+    Vorgaben_Grundwerte();
   }
   void TearDown() override {
     Heap_Start();

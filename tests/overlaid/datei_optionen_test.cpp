@@ -499,6 +499,8 @@ TEST_F(Dienste, FlameDateiListetFlammenUndLaedtDieGewaehlte) {
 // "Vorgaben speichern": the working region's frame and the active function's coefficients
 // become an 89-byte Defaults.def.
 TEST_F(Dienste, VorgabenSpeichernSchreibtDenDatensatz) {
+  Vorgaben_Speichern();  // no region: nothing to take them from
+  EXPECT_FALSE(fs::exists("Defaults.def"));
   Bereich_Mit_Fkt(1);
   Arbeitsbereich->Rahmen.Koeff.e = real(0.125);
   Arbeitsbereich->Funktion[1]->Lin->a = real(0.75);
@@ -520,6 +522,15 @@ TEST_F(Dienste, VorgabenSpeichernSchreibtDenDatensatz) {
   EXPECT_TRUE(pf::ScriptFinished());
   EXPECT_EQ(Letzte_Zeile(), pf::Cp437("Defaults.def nicht geschrieben: dort steht ein Verzeichnis"));
   EXPECT_EQ(double(Vorgaben.Def_Lin.a), 0.75);
+
+  // A mesh as the active function: only the frame is taken.
+  fs::remove("Defaults.def");
+  ASSERT_TRUE(Nichtlinear_Machen());
+  Arbeitsbereich->Rahmen.Koeff.e = real(0.25);
+  Vorgaben_Speichern();
+  const Vorgaben_Rec w = Vorgaben_Lesen(Datei("Defaults.def").data());
+  EXPECT_EQ(double(w.Def_Rahmen.Koeff.e), 0.25);
+  EXPECT_EQ(double(w.Def_Lin.a), 0.75);
 }
 
 // Export names what it leaves out: a region with a reference to another region.

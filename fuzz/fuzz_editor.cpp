@@ -172,7 +172,7 @@ void Zeichnen() {
   }
   // A small rendering, when the shared check lets it draw.
   Attraktor_Modell m = Attraktor_aus_Modell();
-  const Bild_Abbildung a = Abbildung_Arbeitsbild(m, 48, 36);
+  const Bild_Abbildung a = Abbildung_Arbeitsbild(m, Arbeitsbereich_Kamera(), 48, 36);
   if (Attraktor_Pruefen(m, a).empty()) {
     Palette_RGB pal{};
     Render_Optionen opt;

@@ -114,6 +114,11 @@ uint64_t Bild_Signatur() {
 
 // Live picture -----------------------------------------------------------------------------------
 
+Kamera Arbeitsbereich_Kamera() {
+  return Kamera_Arbeitsbereich(double(Massstab), Scroll_X, Scroll_Y, static_cast<int>(Arbeit_Breite()),
+                               static_cast<int>(Arbeit_Hoehe()));
+}
+
 void Bild_Dienste_Start() {
   z = Bild_Zustand{};
   g::PictureLayerOff();
@@ -148,7 +153,7 @@ void Neu_Starten() {
   z.signatur = Bild_Signatur();
   z.geprueft = g::TicksMs();
   const Attraktor_Modell m = Attraktor_aus_Modell();
-  z.abbildung = Abbildung_Arbeitsbereich(m);
+  z.abbildung = Abbildung_Arbeitsbereich(m, Arbeitsbereich_Kamera());
   const Palette_RGB pal = Bildschirm_Palette();
   // The export's look at the screen's resolution; the screen has no alpha, so a transparent
   // background shows as the work area's.
@@ -272,7 +277,7 @@ void Balken(const Fortschritt_Lage& f, double anteil) {
 
 bool Bild_Exportieren(const std::string& name, int breite, int hoehe, double qualitaet) {
   const Attraktor_Modell m = Attraktor_aus_Modell();
-  const Bild_Abbildung a = Abbildung_Arbeitsbild(m, breite, hoehe);
+  const Bild_Abbildung a = Abbildung_Arbeitsbild(m, Arbeitsbereich_Kamera(), breite, hoehe);
   // The renderer's own check, so neither writes a picture that shows nothing.
   if (const std::string grund = Attraktor_Pruefen(m, a); !grund.empty()) {
     Meldung(g::Cp437("Kein Bild: ") + grund);

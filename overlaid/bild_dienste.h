@@ -13,6 +13,7 @@
 #include <string>
 
 #include "model/bild_einstellungen.h"
+#include "picture/kamera.h"
 
 namespace farnwerk {
 
@@ -26,6 +27,9 @@ constexpr uint32_t Bild_Schatten_ms = 150;     // how often the growing picture 
 constexpr int Bild_Live_Qualitaet = 60;        // samples per pixel before the picture rests
 
 void Bild_Dienste_Start();
+// The work area's camera under the current view (Massstab, Scroll_X, Scroll_Y, the layout): what
+// the editor hands the picture engine, which reads no view of its own.
+Kamera Arbeitsbereich_Kamera();
 void Bild_Menue();  // cursor hidden on entry and exit
 
 void Attraktor_Schalten(bool an);  // cursor hidden; clears the picture when switched off

@@ -22,6 +22,7 @@
 #include "model/verlauf.h"
 #include "mouse/mymouse.h"
 #include "overlaid/anzeige.h"
+#include "geometry/affin.h"
 #include "overlaid/bild_dienste.h"
 #include "overlaid/kopfleiste.h"
 #include "overlaid/optionen.h"
@@ -324,7 +325,7 @@ bool Flame_Laden(const std::string& name) {
   }
   MRFS_Name.set(Stamm(name) + ".mfs");
   g_ziel.clear();  // imported, so no file of its own to save to
-  MRFS_Geladen_Zeigen(fm.ansicht_gespeichert ? fm.Ansicht : Ansicht_aus_Kamera(sys.Kamera));
+  MRFS_Geladen_Zeigen(fm.ansicht_gespeichert ? fm.Ansicht : Ansicht_aus_Kamera(sys.Kamera, static_cast<int>(Arbeit_Breite()), static_cast<int>(Arbeit_Hoehe())));
   Gespeichert_Merken();
   Titel_Nachfuehren();
   return true;
@@ -423,7 +424,7 @@ void Datei_Exportieren() {
   if (Endet_Mit(name, ".flame")) {
     Palette_RGB p;
     for (int i = 0; i < 256; ++i) p[i] = Farbe_aus_6bit(Farben_Tab[i].r, Farben_Tab[i].g, Farben_Tab[i].b);
-    ok = Flame_Exportieren(Pfad(name), Ansicht_Jetzt(), Kamera_Arbeitsbild(Flame_Breite, Flame_Hoehe),
+    ok = Flame_Exportieren(Pfad(name), Ansicht_Jetzt(), Kamera_Arbeitsbild(Arbeitsbereich_Kamera(), Flame_Breite, Flame_Hoehe),
                            Flame_Palette_aus(p), meldung);
   } else {
     ok = IFS_Exportieren(Pfad(name), meldung);

@@ -1,10 +1,8 @@
-// Pixel maps of the work area, of an exported picture and of one region's window.
+// Pixel maps of a camera, of the work area, of an exported picture and of one region's window.
 #include "picture/abbildung.h"
 
 #include <algorithm>
 #include <cmath>
-
-#include "screen/ansicht.h"
 
 namespace farnwerk {
 
@@ -21,25 +19,11 @@ Bild_Abbildung Leere_Abbildung(const Attraktor_Modell& m, int breite, int hoehe)
   return a;
 }
 
-// Unit coordinates of the work area -> continuous viewport coordinates. A frame point at X is
-// drawn on pixel [X] - Scroll_X, which covers [[X], [X] + 1) here: hence the half pixel.
-Affin Viewport_Abbildung() {
-  const double M = double(Massstab);
-  const double W = Arbeit_Breite(), H = Arbeit_Hoehe();
-  return {W * M, 0, 0, -H * M, 0.5 - double(Scroll_X), H + double(Scroll_Y) + 0.5};
-}
-
 }  // namespace
 
-Bild_Abbildung Abbildung_Arbeitsbereich(const Attraktor_Modell& m) {
-  const int W = static_cast<int>(Arbeit_Breite()), H = static_cast<int>(Arbeit_Hoehe());
-  Bild_Abbildung a = Leere_Abbildung(m, W + 1, H + 1);
-  // Inside the border only.
-  a.clip_x0 = 1;
-  a.clip_y0 = 1;
-  a.clip_x1 = W - 1;
-  a.clip_y1 = H - 1;
-  const Affin V = Viewport_Abbildung();
+Bild_Abbildung Abbildung_Kamera(const Attraktor_Modell& m, const Kamera& k) {
+  Bild_Abbildung a = Leere_Abbildung(m, std::max(0, k.breite), std::max(0, k.hoehe));
+  const Affin V = Kamera_Abbildung(k);
   for (size_t r = 0; r < m.bereiche.size(); ++r) {
     a.bereich[r] = Verkettung(V, m.bereiche[r].rahmen);
     a.zeichnen[r] = m.bereiche[r].hat_punkte;
@@ -47,21 +31,26 @@ Bild_Abbildung Abbildung_Arbeitsbereich(const Attraktor_Modell& m) {
   return a;
 }
 
-Bild_Abbildung Abbildung_Arbeitsbild(const Attraktor_Modell& m, int breite, int hoehe) {
-  const double W = Arbeit_Breite(), H = Arbeit_Hoehe();
-  Bild_Abbildung a = Leere_Abbildung(m, breite, hoehe);
+Bild_Abbildung Abbildung_Arbeitsbereich(const Attraktor_Modell& m, const Kamera& arbeitsbereich) {
+  Bild_Abbildung a = Abbildung_Kamera(m, arbeitsbereich);
+  // Inside the border only: the viewport is (W + 1) x (H + 1), its border rows and columns 0, W, H.
+  a.clip_x0 = 1;
+  a.clip_y0 = 1;
+  a.clip_x1 = a.breite - 2;
+  a.clip_y1 = a.hoehe - 2;
+  return a;
+}
+
+Bild_Abbildung Abbildung_Arbeitsbild(const Attraktor_Modell& m, const Kamera& arbeitsbereich, int breite, int hoehe) {
+  Bild_Abbildung a = Abbildung_Kamera(m, Kamera_Einpassen(arbeitsbereich, breite, hoehe));
+  // The viewport's pixels scaled by s, centred; inside its border only.
+  const double W = arbeitsbereich.breite - 1, H = arbeitsbereich.hoehe - 1;
   const double s = std::min(breite / (W + 1), hoehe / (H + 1));
   const double ox = (breite - s * (W + 1)) / 2, oy = (hoehe - s * (H + 1)) / 2;
-  const Affin S{s, 0, 0, s, ox, oy};
   a.clip_x0 = std::max(0, static_cast<int>(std::ceil(ox + s)));
   a.clip_y0 = std::max(0, static_cast<int>(std::ceil(oy + s)));
   a.clip_x1 = std::min(breite - 1, static_cast<int>(std::floor(ox + s * W)) - 1);
   a.clip_y1 = std::min(hoehe - 1, static_cast<int>(std::floor(oy + s * H)) - 1);
-  const Affin V = Verkettung(S, Viewport_Abbildung());
-  for (size_t r = 0; r < m.bereiche.size(); ++r) {
-    a.bereich[r] = Verkettung(V, m.bereiche[r].rahmen);
-    a.zeichnen[r] = m.bereiche[r].hat_punkte;
-  }
   return a;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geometry/affin.h"
+#include "picture/kamera.h"
 #include "picture/schnappschuss.h"
 
 namespace farnwerk {
@@ -20,12 +21,14 @@ struct Bild_Abbildung {
   std::vector<bool> zeichnen;
 };
 
-// The work-area viewport (550 x 550 pixels, origin at its top-left corner) with the view's scale
-// and pan, clipped to the inside of the border: each point lands on the pixel where a frame
-// point at the same place is drawn.
-Bild_Abbildung Abbildung_Arbeitsbereich(const Attraktor_Modell& m);
-// What the work area shows, scaled to fit an image of breite x hoehe, centred.
-Bild_Abbildung Abbildung_Arbeitsbild(const Attraktor_Modell& m, int breite, int hoehe);
+// Every region through the camera, the whole picture drawn.
+Bild_Abbildung Abbildung_Kamera(const Attraktor_Modell& m, const Kamera& k);
+// The work area's viewport through its camera (Kamera_Arbeitsbereich), clipped to the inside of
+// its border: each point lands on the pixel where a frame point at the same place is drawn.
+Bild_Abbildung Abbildung_Arbeitsbereich(const Attraktor_Modell& m, const Kamera& arbeitsbereich);
+// What the work area shows, scaled to fit an image of breite x hoehe, centred, clipped to the
+// inside of its border as the work area shows it.
+Bild_Abbildung Abbildung_Arbeitsbild(const Attraktor_Modell& m, const Kamera& arbeitsbereich, int breite, int hoehe);
 // Only region r (every region when r < 0): the rectangle [u0, u1] x [v0, v1] of unit coordinates of the work area (after
 // its frame map) fitted into the image, centred, aspect kept.
 Bild_Abbildung Abbildung_Fenster(const Attraktor_Modell& m, int r, double u0, double v0, double u1,

@@ -590,4 +590,9 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
   return Render_Ergebnis::Fertig;
 }
 
+Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Kamera& kamera, const Palette_RGB& palette,
+                                  const Render_Optionen& opt, std::vector<uint8_t>& rgb, uint64_t* schritte_gesamt) {
+  return Attraktor_Rendern(m, Abbildung_Kamera(m, kamera), palette, opt, rgb, schritte_gesamt);
+}
+
 }  // namespace farnwerk

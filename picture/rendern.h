@@ -12,6 +12,7 @@
 #include "model/bild_einstellungen.h"
 #include "picture/abbildung.h"
 #include "picture/farbe.h"
+#include "picture/kamera.h"
 #include "picture/schnappschuss.h"
 
 namespace farnwerk {
@@ -78,5 +79,9 @@ size_t Gruppen_Speicher_Frei(const std::string& wurzel);
 Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildung& abbildung,
                                   const Palette_RGB& palette, const Render_Optionen& opt,
                                   std::vector<uint8_t>& rgb, uint64_t* schritte_gesamt = nullptr);
+// The same through a camera: every region with points, the whole picture.
+Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Kamera& kamera, const Palette_RGB& palette,
+                                  const Render_Optionen& opt, std::vector<uint8_t>& rgb,
+                                  uint64_t* schritte_gesamt = nullptr);
 
 }  // namespace farnwerk

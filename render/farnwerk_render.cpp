@@ -45,6 +45,7 @@
 #include "picture/schnappschuss.h"
 #include "picture/zeichenbar.h"
 #include "formats/flame_kamera.h"
+#include "picture/kamera.h"
 #include "model/bereich_speicher.h"
 #include "formats/flame_datei.h"
 #include "model/heap.h"
@@ -299,6 +300,25 @@ Palette_RGB Palette_laden(std::string& warnung) {
   return p;
 }
 
+// The editor's work area on its screen of 800 x 600 pixels (549 x 549): the views of files are
+// in its pixels.
+struct Arbeit_Groesse {
+  int breite = 0, hoehe = 0;
+};
+Arbeit_Groesse Editor_Arbeit() {
+  Arbeit_Groesse w;
+  Arbeit_Groesse_Fuer(799, 599, w.breite, w.hoehe);
+  return w;
+}
+
+// The camera of the editor's work area under a stored view, mended as the editor mends it on
+// load: a scale the view cannot show becomes 1.
+Kamera Kamera_Editor(const MRFS_Ansicht& ansicht) {
+  const Arbeit_Groesse w = Editor_Arbeit();
+  return Kamera_Arbeitsbereich(double(Massstab_Berichtigt(ansicht.Massstab)), ansicht.Scroll_X, ansicht.Scroll_Y,
+                               w.breite, w.hoehe);
+}
+
 // Region images in the editor's view as the picture's snapshot, with the stored picture settings.
 int Bilder_zeigen(const Aufruf& a, const std::vector<std::vector<uint8_t>>& bilder, const MRFS_Ansicht& ansicht,
                   Attraktor_Modell& m, Bild_Abbildung& abb, Bild_Einstellungen& bild) {
@@ -314,12 +334,8 @@ int Bilder_zeigen(const Aufruf& a, const std::vector<std::vector<uint8_t>>& bild
   }
   m = Attraktor_aus_Bereichen(baeume.data(), static_cast<int>(baeume.size()), baeume.empty() ? -1 : 0);
   for (Bereichs_Rec* x : baeume) Bereich_Baum_Freigeben(x);
-  // The editor's mend on load: a scale the view cannot show becomes 1.
-  Massstab = Massstab_Berichtigt(ansicht.Massstab);
-  Scroll_X = ansicht.Scroll_X;
-  Scroll_Y = ansicht.Scroll_Y;
   bild = ansicht.Bild;
-  abb = Abbildung_Arbeitsbild(m, a.breite, a.hoehe);
+  abb = Abbildung_Arbeitsbild(m, Kamera_Editor(ansicht), a.breite, a.hoehe);
   return 0;
 }
 
@@ -371,7 +387,7 @@ int Ifs_laden(const Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb) {
   m = Attraktor_aus_Bereichen(&b, 1, 0);
   Bereich_Baum_Freigeben(b);
   if (!Abbildung_Einpassen(m, 0, a.breite, a.hoehe, abb))
-    abb = Abbildung_Arbeitsbild(m, a.breite, a.hoehe);  // the check below says why
+    abb = Abbildung_Arbeitsbild(m, Kamera_Editor(MRFS_Ansicht{}), a.breite, a.hoehe);  // the check below says why
   return 0;
 }
 
@@ -393,7 +409,8 @@ int Flame_Bilder_laden(const Aufruf& a, std::vector<std::vector<uint8_t>>& bilde
   if (!Flame_Bilder(*sys, fm, meldung))
     return Fehler(kLeer, name + platform::Utf8FromCp437(meldung) + ", nichts zu zeichnen");
   bilder = std::move(fm.Bilder);
-  ansicht = fm.ansicht_gespeichert ? fm.Ansicht : Ansicht_aus_Kamera(sys->Kamera);
+  const Arbeit_Groesse w = Editor_Arbeit();
+  ansicht = fm.ansicht_gespeichert ? fm.Ansicht : Ansicht_aus_Kamera(sys->Kamera, w.breite, w.hoehe);
   return 0;
 }
 
@@ -418,9 +435,10 @@ int Eingabe_Bilder(const Aufruf& a, std::vector<std::vector<uint8_t>>& bilder, M
     // The work area shows the fitted frame's square.
     const Lin_Koeff r = Bereichs_Rec_Lesen(bild.data()).Rahmen.Koeff;
     const double M = 1.0 / r.a;
+    const Arbeit_Groesse w = Editor_Arbeit();
     ansicht.Massstab = M;
-    ansicht.Scroll_X = static_cast<int16_t>(std::clamp(std::nearbyint(Arbeit_Breite() * M * r.e), -32768.0, 32767.0));
-    ansicht.Scroll_Y = static_cast<int16_t>(std::clamp(std::nearbyint(Arbeit_Hoehe() * M * r.f), -32768.0, 32767.0));
+    ansicht.Scroll_X = static_cast<int16_t>(std::clamp(std::nearbyint(w.breite * M * r.e), -32768.0, 32767.0));
+    ansicht.Scroll_Y = static_cast<int16_t>(std::clamp(std::nearbyint(w.hoehe * M * r.f), -32768.0, 32767.0));
     bilder = {bild};
     return 0;
   }
@@ -444,14 +462,11 @@ int Umwandeln(const Aufruf& a, const std::string& ziel) {
   if (const int code = Eingabe_Bilder(a, bilder, ansicht, name)) return code;
   std::string text, notiz;
   if (a.ziel == Aufruf::Als_Flame) {
-    Massstab = Massstab_Berichtigt(ansicht.Massstab);
-    Scroll_X = ansicht.Scroll_X;
-    Scroll_Y = ansicht.Scroll_Y;
     std::string warnung;
     const Palette_RGB palette = Palette_laden(warnung);
     if (!warnung.empty()) Fehler(0, warnung);
     Flame_Export ex;
-    if (!Flame_Text_Bauen(bilder, platform::Cp437(name), ansicht, Kamera_Arbeitsbild(a.breite, a.hoehe),
+    if (!Flame_Text_Bauen(bilder, platform::Cp437(name), ansicht, Kamera_Arbeitsbild(Kamera_Editor(ansicht), a.breite, a.hoehe),
                           Flame_Palette_aus(palette), ex))
       return Fehler(kLeer, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(ex.Meldung));
     text = ex.Text;
@@ -541,8 +556,6 @@ int Hauptprogramm(int argc, char** argv) {
   // A picture that could not be written is not worth computing: check the output first.
   std::string ziel;
   if (const int code = Ausgabe_Pruefen(a, ziel)) return code;
-  Layout_Berechnen_Fuer(799, 599);  // the editor's screen: a work area of 549 x 549
-  Ansicht_Start();
   Attraktor_Modell m;
   Bild_Abbildung abb;
   Bild_Einstellungen bild;

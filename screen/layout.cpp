@@ -54,6 +54,13 @@ void Layout_Berechnen_Fuer(int16_t maxX, int16_t maxY) {
   Kopf_Zweidrittel = R(Kopf_Hoehe / 3.0 * 2);
 }
 
+void Arbeit_Groesse_Fuer(int16_t maxX, int16_t maxY, int& breite, int& hoehe) {
+  const double dx = maxX, dy = maxY;
+  // x - Arbeit_Links and y - Kopf_Hoehe - Streifen.
+  breite = maxX - R(dx / 80 * 25);
+  hoehe = maxY - R(dy / 20) - R(dx / 40);
+}
+
 void Layout_Berechnen() {
   Layout_Berechnen_Fuer(static_cast<int16_t>(platform::GetMaxX()),
                         static_cast<int16_t>(platform::GetMaxY()));

@@ -15,5 +15,8 @@ extern int16_t Zeile_Hoehe, Kopf_X, Kopf_Y, Spalte_Breite, Breite_55_80, Kopf_Zw
 void Layout_Berechnen();
 // The same from given largest coordinates (tests, other screen sizes).
 void Layout_Berechnen_Fuer(int16_t maxX, int16_t maxY);
+// The work area's width and height in pixels on a screen of these largest coordinates, as the
+// layout computes them, without setting any layout value (for a program that shows no screen).
+void Arbeit_Groesse_Fuer(int16_t maxX, int16_t maxY, int& breite, int& hoehe);
 
 }  // namespace farnwerk

@@ -8,8 +8,6 @@
 #include <cmath>
 
 #include "picture/abbildung.h"
-#include "screen/ansicht.h"
-#include "screen/layout.h"
 
 namespace farnwerk {
 namespace {
@@ -21,30 +19,26 @@ struct Fall {
 };
 
 TEST(FlameKamera, CameraAndViewAgreeWithThePicture) {
-  Layout_Berechnen_Fuer(799, 599);
   const Fall faelle[] = {{1, 0, 0, 800, 600}, {2.5, -40, 17, 800, 600}, {0.25, 300, -200, 600, 800},
                          {1, 0, 0, 550, 550}, {7, 1000, 2000, 1920, 1080}};
   for (const Fall& f : faelle) {
     SCOPED_TRACE(std::to_string(f.breite) + "x" + std::to_string(f.hoehe) + " scale " + std::to_string(f.massstab));
-    Ansicht_Start();
-    Massstab = f.massstab;
-    Scroll_X = f.sx;
-    Scroll_Y = f.sy;
-    const Flame_Kamera k = Kamera_Arbeitsbild(f.breite, f.hoehe);
+    const Kamera arbeit = Kamera_Arbeitsbereich(f.massstab, f.sx, f.sy, 549, 549);
+    const Flame_Kamera k = Kamera_Arbeitsbild(arbeit, f.breite, f.hoehe);
     EXPECT_EQ(k.breite, f.breite);
     EXPECT_EQ(k.hoehe, f.hoehe);
     // A point (u, v) of the work area is flame point (u, -v): the flame's camera puts it on the
     // picture's pixel.
     Attraktor_Modell m;
     m.bereiche.resize(1);
-    const Affin V = Abbildung_Arbeitsbild(m, f.breite, f.hoehe).bereich[0];
+    const Affin V = Abbildung_Arbeitsbild(m, arbeit, f.breite, f.hoehe).bereich[0];
     for (const auto& [u, v] : {std::pair{0.0, 0.0}, {1.0, 0.5}, {-3.0, 2.0}}) {
       const double px = (u - k.mitte_x) * k.massstab + f.breite / 2.0;
       const double py = (-v - k.mitte_y) * k.massstab + f.hoehe / 2.0;
       EXPECT_NEAR(px, V.a * u + V.b * v + V.e, 1e-6);
       EXPECT_NEAR(py, V.c * u + V.d * v + V.f, 1e-6);
     }
-    const MRFS_Ansicht a = Ansicht_aus_Kamera(k);
+    const MRFS_Ansicht a = Ansicht_aus_Kamera(k, 549, 549);
     EXPECT_NEAR(double(a.Massstab), f.massstab, 1e-9);
     EXPECT_EQ(a.Scroll_X, f.sx);
     EXPECT_EQ(a.Scroll_Y, f.sy);
@@ -52,7 +46,7 @@ TEST(FlameKamera, CameraAndViewAgreeWithThePicture) {
   // A camera the editor cannot show keeps the start view.
   Flame_Kamera k;
   k.massstab = 1e-12;
-  EXPECT_EQ(double(Ansicht_aus_Kamera(k).Massstab), 1.0);
+  EXPECT_EQ(double(Ansicht_aus_Kamera(k, 549, 549).Massstab), 1.0);
 }
 
 }  // namespace

@@ -113,6 +113,11 @@ Render_Optionen Optionen(double q, int threads = 2) {
   return o;
 }
 
+// The editor's work area (549 x 549 pixels) under a view.
+Kamera Sicht(double massstab = 1, int scroll_x = 0, int scroll_y = 0) {
+  return Kamera_Arbeitsbereich(massstab, scroll_x, scroll_y, 549, 549);
+}
+
 std::string Ausgabe(const std::string& name) {
   std::filesystem::create_directories("attraktor");
   return "attraktor/" + name;
@@ -240,7 +245,7 @@ TEST_F(AttraktorTest, TwoRegionsMappingIntoEachOtherDrawInBothFrames) {
   B.Linear({0, 0.5, -0.5, 0, 0, 1}, 0.5, 'A', 200);
   B.Linear({0, -0.5, 0.5, 0, 1, 0}, 0.5, 'A', 200);
   const Attraktor_Modell m = Modell({&A, &B});
-  const Bild_Abbildung abb = Abbildung_Arbeitsbild(m, 800, 600);
+  const Bild_Abbildung abb = Abbildung_Arbeitsbild(m, Sicht(), 800, 600);
   std::vector<uint8_t> rgb;
   ASSERT_EQ(Attraktor_Rendern(m, abb, pal, Optionen(10), rgb), Render_Ergebnis::Fertig);
   platform::WritePngRgb(Ausgabe("zwei_bereiche.png"), 800, 600, rgb.data());
@@ -266,7 +271,7 @@ TEST_F(AttraktorTest, TwoRegionsMappingIntoEachOtherDrawInBothFrames) {
   EXPECT_GT(in_b, 1000);
   EXPECT_EQ(aussen, 0);
   // Regions stepped in turn: the same picture whichever way the threads fill the histogram.
-  const Bild_Abbildung klein = Abbildung_Arbeitsbild(m, 200, 150);
+  const Bild_Abbildung klein = Abbildung_Arbeitsbild(m, Sicht(), 200, 150);
   std::vector<uint8_t> bezug;
   ASSERT_EQ(Attraktor_Rendern(m, klein, pal, Optionen(20, 1), bezug), Render_Ergebnis::Fertig);
   for (Render_Verfahren v : {Render_Verfahren::Privat, Render_Verfahren::Atomar, Render_Verfahren::Gepuffert,
@@ -306,7 +311,7 @@ TEST_F(AttraktorTest, FunctionsFromRegionsWithoutPointsDrawNothing) {
   const Attraktor_Modell nur_c = Modell({&B, &C});
   EXPECT_TRUE(Attraktor_leer(nur_c));
   std::vector<uint8_t> rgb;
-  EXPECT_EQ(Attraktor_Rendern(nur_c, Abbildung_Arbeitsbild(nur_c, 40, 30), pal, Optionen(1), rgb),
+  EXPECT_EQ(Attraktor_Rendern(nur_c, Abbildung_Arbeitsbild(nur_c, Sicht(), 40, 30), pal, Optionen(1), rgb),
             Render_Ergebnis::Leer);
   EXPECT_EQ(rgb.size(), 40u * 30 * 3);
   EXPECT_EQ(Belegt(rgb, pal), std::vector<uint8_t>(40 * 30, 0));
@@ -514,14 +519,11 @@ class Ecken : public AttraktorTest, public ::testing::WithParamInterface<Ecke> {
 // A function whose fixed point is its region's corner 0 draws exactly on the drawn corner.
 TEST_P(Ecken, PointsLandOnThePixelsOfTheFrames) {
   const Ecke& c = GetParam();
-  Massstab = c.massstab;
-  Scroll_X = c.scroll_x;
-  Scroll_Y = c.scroll_y;
   Testbereich A('A', {0.5, 0, 0, 0.5, 0.1, 0.1});
   A.Linear({0.5, 0, 0, 0.5, 0, 0}, 1.0);
   Attraktor_Lauf lauf;
   Attraktor_Modell m = Modell({&A});
-  Bild_Abbildung abb = Abbildung_Arbeitsbereich(m);
+  Bild_Abbildung abb = Abbildung_Arbeitsbereich(m, Sicht(c.massstab, c.scroll_x, c.scroll_y));
   EXPECT_EQ(abb.breite, 550);
   EXPECT_EQ(abb.hoehe, 550);
   Lauf_Start(lauf, std::move(m), std::move(abb));
@@ -544,7 +546,7 @@ TEST_F(AttraktorTest, FirstTwentyStepsOfEveryRegionAreNotDrawn) {
   B.Linear({0.5, 0, 0, 0.5, 0, 0}, 1.0, 'A');
   Attraktor_Lauf lauf;
   Attraktor_Modell m = Modell({&A, &B});
-  Bild_Abbildung abb = Abbildung_Arbeitsbereich(m);
+  Bild_Abbildung abb = Abbildung_Arbeitsbereich(m, Sicht());
   Lauf_Start(lauf, std::move(m), std::move(abb));
   std::vector<Bildpunkt> neu;
   EXPECT_EQ(Lauf_Schritte(lauf, 2 * Attraktor_Vorlauf, neu), 0u);
@@ -556,7 +558,7 @@ TEST_F(AttraktorTest, SlicesStayInsideTheWorkAreaBorder) {
   for (const Affin& f : kSierpinski) A.Linear(f, 1.0 / 3);
   Attraktor_Lauf lauf;
   Attraktor_Modell m = Modell({&A});
-  Bild_Abbildung abb = Abbildung_Arbeitsbereich(m);
+  Bild_Abbildung abb = Abbildung_Arbeitsbereich(m, Sicht());
   Lauf_Start(lauf, std::move(m), std::move(abb));
   std::vector<Bildpunkt> neu;
   Lauf_Schritte(lauf, 200000, neu);

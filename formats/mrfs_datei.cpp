@@ -181,7 +181,7 @@ bool MRFS_Pruefen(const uint8_t* daten, size_t laenge, MRFS_Inhalt* inhalt, std:
     return false;
   }
   const uint16_t version = U16_Lesen(daten + 4);
-  if (version != 1 && version != 2) {
+  if (version < 1 || version > 3) {
     meldung = T("MRFS-Version ") + std::to_string(U16_Lesen(daten + 4)) +
               T(" wird nicht unterstützt");
     return false;
@@ -212,11 +212,14 @@ bool MRFS_Pruefen(const uint8_t* daten, size_t laenge, MRFS_Inhalt* inhalt, std:
     bilder.emplace_back(off, n);
     off += n;
   }
-  // Version 2: the picture settings between the regions and the checksum.
-  size_t bild_off = 0;
+  // Version 2 on: the picture settings between the regions and the checksum, in the form of
+  // their version.
+  size_t bild_off = 0, bild_n = 0;
   if (version >= 2 && off + 2 <= laenge - MRFS_Pruefsumme) {
     const size_t n = U16_Lesen(daten + off);
-    if (n == Bild_Einstellungen_Groesse && off + 2 + n <= laenge - MRFS_Pruefsumme) {
+    const size_t soll = version == 2 ? Bild_Einstellungen_Groesse_Alt : Bild_Einstellungen_Groesse;
+    if (n == soll && off + 2 + n <= laenge - MRFS_Pruefsumme) {
+      bild_n = n;
       bild_off = off + 2;
       off += 2 + n;
     }
@@ -234,7 +237,7 @@ bool MRFS_Pruefen(const uint8_t* daten, size_t laenge, MRFS_Inhalt* inhalt, std:
     return false;
   }
   Bild_Einstellungen bild_e;
-  if (bild_off != 0 && !Bild_Einstellungen_Dekodieren(daten + bild_off, Bild_Einstellungen_Groesse, bild_e)) {
+  if (bild_off != 0 && !Bild_Einstellungen_Dekodieren(daten + bild_off, bild_n, bild_e)) {
     meldung = T("MRFS-Datei: Bildeinstellungen sind ungültig");
     return false;
   }

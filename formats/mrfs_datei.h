@@ -2,7 +2,7 @@
 //
 // Layout (all integers little-endian):
 //   0   4   magic "FWMR"
-//   4   2   format version (2; version 1 files, which end after the regions, are read too)
+//   4   2   format version (3; versions 1 and 2 are read too)
 //   6  13   MRFS name: length byte + 12 characters (CP437)
 //  19   6   view scale Massstab (6-byte real)
 //  25   2   Scroll_X (signed)
@@ -10,8 +10,9 @@
 //  29   1   region count, 0..15
 //  30       per region, in position order: image length (2 bytes), then the region's packed
 //           image in the layout of the region store (model/bereich_speicher.h)
-//           version 2: the picture settings, their length (2 bytes) and their stored form
-//           (model/bild_einstellungen.h); a version 1 file gets the default settings
+//           version 2 on: the picture settings, their length (2 bytes) and their stored form
+//           (model/bild_einstellungen.h): version 3 the current form, version 2 the older one
+//           (read as blending RGB); a version 1 file gets the default settings
 //  end  4   CRC-32 (zlib) over every byte before it
 //
 // Reading validates everything into an MRFS_Inhalt before the model is touched: a file that
@@ -38,10 +39,10 @@
 namespace farnwerk {
 
 constexpr uint8_t MRFS_Magie[4] = {'F', 'W', 'M', 'R'};
-constexpr uint16_t MRFS_Version = 2;       // written; 1 and 2 are read
+constexpr uint16_t MRFS_Version = 3;       // written; 1 to 3 are read
 constexpr uint32_t MRFS_Kopf = 30;          // bytes before the first region
 constexpr uint32_t MRFS_Pruefsumme = 4;     // the CRC at the end
-constexpr uint32_t MRFS_Bildteil = 2 + Bild_Einstellungen_Groesse;  // the settings of version 2
+constexpr uint32_t MRFS_Bildteil = 2 + Bild_Einstellungen_Groesse;  // the settings as written
 
 // The view values as plain numbers: model/ keeps no view state; the caller applies them.
 struct MRFS_Ansicht {

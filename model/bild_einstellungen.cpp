@@ -28,7 +28,7 @@ double F64_Lesen(const uint8_t* p) {
 bool Bild_Einstellungen_Gueltig(const Bild_Einstellungen& e) {
   return In(e.mischung, Bild_Mischung) && In(e.gamma, Bild_Gamma) && In(e.helligkeit, Bild_Helligkeit) &&
          In(e.vibrancy, Bild_Vibrancy) && In(e.schaetzer, Bild_Schaetzer) && In(e.kurve, Bild_Kurve) &&
-         static_cast<uint8_t>(e.hintergrund) <= 2 && e.ueberabtastung >= 1 &&
+         static_cast<uint8_t>(e.hintergrund) <= 2 && static_cast<uint8_t>(e.mischraum) <= 1 && e.ueberabtastung >= 1 &&
          e.ueberabtastung <= Bild_Ueberabtastung_Max;
 }
 
@@ -44,10 +44,11 @@ void Bild_Einstellungen_Kodieren(const Bild_Einstellungen& e, std::vector<uint8_
   F64_Schreiben(e.schaetzer, out);
   F64_Schreiben(e.kurve, out);
   out.push_back(static_cast<uint8_t>(e.ueberabtastung));
+  out.push_back(static_cast<uint8_t>(e.mischraum));
 }
 
 bool Bild_Einstellungen_Dekodieren(const uint8_t* d, size_t laenge, Bild_Einstellungen& e) {
-  if (laenge < Bild_Einstellungen_Groesse) return false;
+  if (laenge != Bild_Einstellungen_Groesse && laenge != Bild_Einstellungen_Groesse_Alt) return false;
   Bild_Einstellungen n;
   n.mischung = F64_Lesen(d);
   n.gamma = F64_Lesen(d + 8);
@@ -60,6 +61,7 @@ bool Bild_Einstellungen_Dekodieren(const uint8_t* d, size_t laenge, Bild_Einstel
   n.schaetzer = F64_Lesen(d + 36);
   n.kurve = F64_Lesen(d + 44);
   n.ueberabtastung = d[52];
+  n.mischraum = laenge > Bild_Einstellungen_Groesse_Alt ? static_cast<Bild_Mischraum>(d[53]) : Bild_Mischraum::RGB;
   if (!Bild_Einstellungen_Gueltig(n)) return false;
   e = n;
   return true;

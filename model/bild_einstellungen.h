@@ -11,9 +11,14 @@
 namespace farnwerk {
 
 enum class Bild_Hintergrund : uint8_t { Palette = 0, Farbe = 1, Transparent = 2 };
+// What a point's colour blends in: its position along the palette (moved towards the position of
+// the map just applied and looked up in the 256 entries when it lands, so a mix of two map
+// colours is a colour of the palette between them), or the RGB of the map colours themselves.
+enum class Bild_Mischraum : uint8_t { Palette = 0, RGB = 1 };
 
 struct Bild_Einstellungen {
   double mischung = 0.5;    // 0 keeps a point's colour, 1 takes the colour of the map just applied
+  Bild_Mischraum mischraum = Bild_Mischraum::Palette;
   double gamma = 2.5;
   double helligkeit = 1.0;
   double vibrancy = 1.0;    // 1 keeps the hue while the tone changes, 0 applies gamma per channel
@@ -34,10 +39,13 @@ constexpr int Bild_Ueberabtastung_Max = 4;
 
 bool Bild_Einstellungen_Gueltig(const Bild_Einstellungen& e);
 
-// The stored form: little-endian, the doubles as their IEEE bits.
-constexpr size_t Bild_Einstellungen_Groesse = 6 * 8 + 5;
+// The stored form: little-endian, the doubles as their IEEE bits; the blend space in a byte after
+// the older form's 53 bytes. The older form (without it) was drawn blending RGB and reads so.
+constexpr size_t Bild_Einstellungen_Groesse_Alt = 6 * 8 + 5;
+constexpr size_t Bild_Einstellungen_Groesse = Bild_Einstellungen_Groesse_Alt + 1;
 void Bild_Einstellungen_Kodieren(const Bild_Einstellungen& e, std::vector<uint8_t>& out);
-// False when the bytes are too few or a value is out of range; e is then unchanged.
+// laenge is the stored form's: either size. False when it is neither or a value is out of
+// range; e is then unchanged.
 bool Bild_Einstellungen_Dekodieren(const uint8_t* daten, size_t laenge, Bild_Einstellungen& e);
 
 }  // namespace farnwerk

@@ -161,7 +161,7 @@ void Neu_Starten() {
   z.schatten.e.ueberabtastung = 1;
   if (z.schatten.e.hintergrund == Bild_Hintergrund::Transparent) z.schatten.e.hintergrund = Bild_Hintergrund::Palette;
   z.schatten.hg = Hintergrund_Farbe(z.schatten.e, pal);
-  z.kern = Kern_bauen(m, z.abbildung, 1.0, &pal, z.schatten.e.mischung);
+  z.kern = Kern_bauen(m, z.abbildung, 1.0, &pal, z.schatten.e.mischung, z.schatten.e.mischraum);
   z.schatten.slot_farbe.assign(z.kern.slots, Farbe_RGB{});
   for (const auto& f : z.kern.fkt)
     if (!z.kern.rgb && f.slot < z.kern.slots) z.schatten.slot_farbe[f.slot] = pal[f.farbe];
@@ -434,6 +434,7 @@ void Bild_Einstellungen_Dialog() {
     Bild_Einstellungen e = z.einstellungen;
     const std::vector<Menue_Eintrag> eintraege = {
         {"Farbmischung: " + Zahl("%.2f", e.mischung)},
+        {std::string("Mischen: ") + (e.mischraum == Bild_Mischraum::Palette ? "entlang der Palette" : "RGB")},
         {"Gamma: " + Zahl("%.2f", e.gamma)},
         {"Helligkeit: " + Zahl("%.2f", e.helligkeit)},
         {"Vibrancy: " + Zahl("%.2f", e.vibrancy)},
@@ -445,14 +446,22 @@ void Bild_Einstellungen_Dialog() {
         {"Fertig"},
     };
     const int k = Menue_Waehlen(1, eintraege);
-    if (k < 0 || k == 9) return;
+    if (k < 0 || k == 10) return;
     bool neu = false;
     switch (k) {
       case 0: neu = Zahl_Eingeben("Farbmischung", Bild_Mischung, e.mischung); break;
-      case 1: neu = Zahl_Eingeben("Gamma", Bild_Gamma, e.gamma); break;
-      case 2: neu = Zahl_Eingeben("Helligkeit", Bild_Helligkeit, e.helligkeit); break;
-      case 3: neu = Zahl_Eingeben("Vibrancy", Bild_Vibrancy, e.vibrancy); break;
-      case 4: {
+      case 1: {
+        const int r = Frage(g::Cp437("Farben mischen"), {"Entlang der Palette", "RGB", "Abbrechen"});
+        if (r == 0 || r == 1) {
+          e.mischraum = r == 0 ? Bild_Mischraum::Palette : Bild_Mischraum::RGB;
+          neu = true;
+        }
+        break;
+      }
+      case 2: neu = Zahl_Eingeben("Gamma", Bild_Gamma, e.gamma); break;
+      case 3: neu = Zahl_Eingeben("Helligkeit", Bild_Helligkeit, e.helligkeit); break;
+      case 4: neu = Zahl_Eingeben("Vibrancy", Bild_Vibrancy, e.vibrancy); break;
+      case 5: {
         const int h = Frage(g::Cp437("Hintergrund des Bildes"), {"Farbe 0", "Eigene Farbe", "Durchsichtig", "Abbrechen"});
         if (h == 0 || h == 2) {
           e.hintergrund = h == 0 ? Bild_Hintergrund::Palette : Bild_Hintergrund::Transparent;
@@ -462,9 +471,9 @@ void Bild_Einstellungen_Dialog() {
         }
         break;
       }
-      case 5: neu = Zahl_Eingeben("Dichteschätzung", Bild_Schaetzer, e.schaetzer); break;
-      case 6: neu = Zahl_Eingeben("Schätzkurve", Bild_Kurve, e.kurve); break;
-      case 7: {
+      case 6: neu = Zahl_Eingeben("Dichteschätzung", Bild_Schaetzer, e.schaetzer); break;
+      case 7: neu = Zahl_Eingeben("Schätzkurve", Bild_Kurve, e.kurve); break;
+      case 8: {
         const int u = Frage(g::Cp437("Überabtastung"), {"1 x 1", "2 x 2", "3 x 3", "4 x 4", "Abbrechen"});
         if (u >= 0 && u < 4) {
           e.ueberabtastung = u + 1;
@@ -472,7 +481,7 @@ void Bild_Einstellungen_Dialog() {
         }
         break;
       }
-      case 8:
+      case 9:
         e = Bild_Einstellungen{};
         neu = true;
         break;

@@ -71,7 +71,7 @@ Rahmen_Punkt Startpunkt(const Attraktor_Bereich& B, int r) {
 }  // namespace
 
 Kern Kern_bauen(const Attraktor_Modell& m, const Bild_Abbildung& a, double faktor,
-                const Palette_RGB* palette, double mischung) {
+                const Palette_RGB* palette, double mischung, Bild_Mischraum raum) {
   Kern k;
   // The pieces first, so the pointers into them are taken from their final place.
   auto stuecke = std::make_shared<std::vector<Affin>>();
@@ -120,9 +120,14 @@ Kern Kern_bauen(const Attraktor_Modell& m, const Bild_Abbildung& a, double fakto
         kf.g = (*palette)[f.farbe].g;
         kf.b = (*palette)[f.farbe].b;
       }
-      kf.fr = float(kf.r);
-      kf.fg = float(kf.g);
-      kf.fb = float(kf.b);
+      if (raum == Bild_Mischraum::Palette) {
+        kf.fr = static_cast<float>(std::clamp(std::isfinite(f.farbwert) ? f.farbwert : 0.0, 0.0, 1.0) * 255);
+        kf.fg = kf.fb = 0;
+      } else {
+        kf.fr = float(kf.r);
+        kf.fg = float(kf.g);
+        kf.fb = float(kf.b);
+      }
       if (kb.zeichnen) {
         auto it = std::find(farben.begin(), farben.end(), f.farbe);
         kf.slot = static_cast<uint32_t>(it - farben.begin());
@@ -165,6 +170,9 @@ Kern Kern_bauen(const Attraktor_Modell& m, const Bild_Abbildung& a, double fakto
   // n, r, g, b and exact.
   k.mischung = static_cast<float>(std::clamp(std::isfinite(mischung) ? mischung : 1.0, 0.0, 1.0));
   k.mischen = palette != nullptr && farben.size() > 1 && k.mischung < 1;
+  k.palette_mischen = k.mischen && raum == Bild_Mischraum::Palette;
+  if (palette)
+    for (int i = 0; i < 256; ++i) k.tafel[i] = (*palette)[i].r | (*palette)[i].g << 8 | (*palette)[i].b << 16;
   k.rgb = farben.size() > 4 || k.mischen;
   k.slots = k.rgb ? 4 : std::max<uint32_t>(1, static_cast<uint32_t>(farben.size()));
   k.stuecke = std::move(stuecke);
@@ -262,11 +270,18 @@ inline void Zaehlen_RGB(uint32_t* hist, size_t idx, const Kern_Fkt& f) {
   Zaehlen_RGB<Atomar>(hist, idx, f.r, f.g, f.b);
 }
 
-// A blended colour rounded to the histogram's 8 bits.
+inline uint32_t Farbe_Packen(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; }
+
+// A point's blended colour as the histogram takes it (r | g << 8 | b << 16): its palette entry,
+// or its RGB rounded to 8 bits.
+inline uint32_t Misch_Farbe(const Kern& k, float c0, float c1, float c2) {
+  if (k.palette_mischen) return k.tafel[std::min(255u, static_cast<uint32_t>(c0 + 0.5f))];
+  return Farbe_Packen(uint32_t(c0 + 0.5f), uint32_t(c1 + 0.5f), uint32_t(c2 + 0.5f));
+}
+
 template <bool Atomar>
-inline void Zaehlen_Farbe(uint32_t* hist, size_t idx, const std::array<float, 3>& c) {
-  Zaehlen_RGB<Atomar>(hist, idx, static_cast<uint32_t>(c[0] + 0.5f), static_cast<uint32_t>(c[1] + 0.5f),
-                      static_cast<uint32_t>(c[2] + 0.5f));
+inline void Zaehlen_Gepackt(uint32_t* hist, size_t idx, uint32_t f) {
+  Zaehlen_RGB<Atomar>(hist, idx, f & 0xFF, (f >> 8) & 0xFF, f >> 16);
 }
 
 template <bool Atomar>
@@ -274,8 +289,6 @@ inline void Zaehlen_Slot(uint32_t* hist, size_t zelle) {
   uint32_t& c = hist[zelle];
   if (c < kGrenze_Zahl) Addieren<Atomar>(c, 1);
 }
-
-inline uint32_t Farbe_Packen(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; }
 
 inline void Puffern(Kern_Puffer& p, uint32_t element, uint32_t farbe) {
   ++p.treffer;
@@ -364,8 +377,7 @@ void Laufen(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
         if constexpr (RGB) {
           if (k.mischen) {
             const auto& c = z.c[r];
-            Puffern(*puffer, uint32_t(idx),
-                    Farbe_Packen(uint32_t(c[0] + 0.5f), uint32_t(c[1] + 0.5f), uint32_t(c[2] + 0.5f)));
+            Puffern(*puffer, uint32_t(idx), Misch_Farbe(k, c[0], c[1], c[2]));
           } else {
             Puffern(*puffer, uint32_t(idx), Farbe_Packen(f->r, f->g, f->b));
           }
@@ -376,7 +388,7 @@ void Laufen(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
         if constexpr (RGB) {
           if (k.mischen) {
             const auto& c = z.c[r];
-            spaet.Neu(idx, Farbe_Packen(uint32_t(c[0] + 0.5f), uint32_t(c[1] + 0.5f), uint32_t(c[2] + 0.5f)));
+            spaet.Neu(idx, Misch_Farbe(k, c[0], c[1], c[2]));
           } else {
             spaet.Neu(idx, Farbe_Packen(f->r, f->g, f->b));
           }
@@ -385,7 +397,8 @@ void Laufen(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
         }
       } else if constexpr (RGB) {
         if (k.mischen) {
-          Zaehlen_Farbe<Atomar>(hist, idx, z.c[r]);
+          const auto& c = z.c[r];
+          Zaehlen_Gepackt<Atomar>(hist, idx, Misch_Farbe(k, c[0], c[1], c[2]));
         } else {
           Zaehlen_RGB<Atomar>(hist, idx, *f);
         }
@@ -466,8 +479,7 @@ void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
         if constexpr (RGB) {
           Puffern(*puffer, uint32_t(idx), Farbe_Packen(f->r, f->g, f->b));
         } else if constexpr (Misch) {
-          Puffern(*puffer, uint32_t(idx),
-                  Farbe_Packen(uint32_t(cr + 0.5f), uint32_t(cg + 0.5f), uint32_t(cb + 0.5f)));
+          Puffern(*puffer, uint32_t(idx), Misch_Farbe(k, cr, cg, cb));
         } else {
           Puffern(*puffer, uint32_t(idx * C + f->slot), 0);
         }
@@ -475,7 +487,7 @@ void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
         if constexpr (RGB) {
           spaet.Neu(idx, Farbe_Packen(f->r, f->g, f->b));
         } else if constexpr (Misch) {
-          spaet.Neu(idx, Farbe_Packen(uint32_t(cr + 0.5f), uint32_t(cg + 0.5f), uint32_t(cb + 0.5f)));
+          spaet.Neu(idx, Misch_Farbe(k, cr, cg, cb));
         } else if constexpr (Art == Zaehlung::Slots) {
           spaet.Neu(idx * C + f->slot, 0);
         } else {
@@ -484,8 +496,7 @@ void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
       } else if constexpr (RGB) {
         Zaehlen_RGB<Atomar>(hist, idx, *f);
       } else if constexpr (Misch) {
-        Zaehlen_RGB<Atomar>(hist, idx, static_cast<uint32_t>(cr + 0.5f), static_cast<uint32_t>(cg + 0.5f),
-                            static_cast<uint32_t>(cb + 0.5f));
+        Zaehlen_Gepackt<Atomar>(hist, idx, Misch_Farbe(k, cr, cg, cb));
       } else if constexpr (Art == Zaehlung::Einfach) {
         Addieren<Atomar>(hist[idx], 1);
       } else if constexpr (Art == Zaehlung::Kurz) {

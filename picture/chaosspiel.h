@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geometry/affin.h"
+#include "model/bild_einstellungen.h"
 #include "picture/abbildung.h"
 #include "picture/farbe.h"
 #include "picture/schnappschuss.h"
@@ -58,7 +59,9 @@ struct Kern_Fkt {
   int quelle;
   uint32_t slot;      // colour slot of the histogram
   uint32_t r, g, b;   // its palette colour
-  float fr, fg, fb;   // the same as floats, for blending
+  // What a point's colour moves towards when this function is applied: its colour as floats
+  // (RGB blend), or its colour coordinate in palette entries, 0..255, and two zeros.
+  float fr, fg, fb;
   uint8_t farbe;
 };
 
@@ -100,6 +103,10 @@ struct Kern {
   // below 1 (otherwise the colour is simply the function's).
   bool mischen = false;
   float mischung = 1;
+  // Blending palette positions: a point's colour is its coordinate, looked up in tafel (the
+  // palette, packed r | g << 8 | b << 16) where it lands.
+  bool palette_mischen = false;
+  std::array<uint32_t, 256> tafel{};
 };
 
 struct Kern_Zustand {
@@ -110,9 +117,11 @@ struct Kern_Zustand {
 };
 
 // The kernel's tables for a snapshot and a mapping; faktor scales the mapping (supersampling),
-// palette gives the functions' colours (nullptr: points only), mischung the blend factor.
+// palette gives the functions' colours (nullptr: points only), mischung the blend factor and
+// raum what it blends.
 Kern Kern_bauen(const Attraktor_Modell& m, const Bild_Abbildung& a, double faktor,
-                const Palette_RGB* palette, double mischung = 1.0);
+                const Palette_RGB* palette, double mischung = 1.0,
+                Bild_Mischraum raum = Bild_Mischraum::Palette);
 void Zustand_Start(const Kern& k, Kern_Zustand& z, uint64_t seed);
 // The undrawn steps every run starts with.
 void Vorlauf(const Kern& k, Kern_Zustand& z);

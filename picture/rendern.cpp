@@ -358,7 +358,7 @@ size_t Render_Speicher(const Attraktor_Modell& m, const Bild_Abbildung& abbildun
                        const Render_Optionen& opt, int* threads, int* durchgaenge) {
   const int breite = std::max(0, abbildung.breite), hoehe = std::max(0, abbildung.hoehe);
   const Bild_Einstellungen e = Gueltige(opt);
-  const Kern k = Kern_bauen(m, abbildung, e.ueberabtastung, &palette, e.mischung);
+  const Kern k = Kern_bauen(m, abbildung, e.ueberabtastung, &palette, e.mischung, e.mischraum);
   const Plan p = Plan_Waehlen(k, breite, hoehe, e, opt);
   if (threads) *threads = p.threads;
   if (durchgaenge) *durchgaenge = p.durchgaenge;
@@ -381,7 +381,7 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
   const int kanaele = alpha ? 4 : 3;
   if (schritte_gesamt) *schritte_gesamt = 0;
   const int ss = schatten.e.ueberabtastung;
-  const Kern k = Kern_bauen(m, abbildung, ss, &palette, schatten.e.mischung);
+  const Kern k = Kern_bauen(m, abbildung, ss, &palette, schatten.e.mischung, schatten.e.mischraum);
   const Plan plan = Plan_Waehlen(k, breite, hoehe, schatten.e, opt);
   // Refused before anything is allocated: a picture the machine cannot hold ends with a message,
   // not with the system taking the process away halfway.

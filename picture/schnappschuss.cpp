@@ -72,6 +72,7 @@ Roh_Bereich Roh_aus(const Bereichs_Rec* rec) {
     if (!fn) continue;
     Attraktor_Fkt f;
     f.farbe = fn->Farbe;
+    f.farbwert = fn->Farbe / 255.0;
     const double p = double(fn->Wahrscheinlichkeit);
     f.p = std::isfinite(p) && p > 0 ? p : 0;
     f.linear = fn->Linear;

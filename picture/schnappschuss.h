@@ -28,6 +28,9 @@ struct Attraktor_Fkt {
   int quelle = -1;     // index of the reference region in the snapshot; -1: draws nothing
   double p = 0;        // probability within its region (normalised over the usable functions)
   uint8_t farbe = 128; // palette index
+  // Its colour coordinate: the position along the palette a point's own coordinate moves
+  // towards when this function is applied, 0..1 over the 256 entries (entry = 255 x coordinate).
+  double farbwert = 128 / 255.0;
   bool linear = true;
   Affin lin;
   // Nonlinear: cell (row i, column j) gives triangles 2*(3i + j) (P(k), P(k+1), P(k+4)) and

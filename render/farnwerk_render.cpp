@@ -89,6 +89,8 @@ std::string Hilfe_Bild() {
   std::snprintf(t, sizeof t,
                 "  --blend B         Farbmischung entlang der Abbildungen, 0 bis 1, Vorgabe %g\n"
                 "                    (0 behält die Farbe, 1 nimmt die Farbe der letzten Abbildung)\n"
+                "  --blend-space R   palette (die Stelle in der Farbtabelle wird gemischt, Vorgabe)\n"
+                "                    oder rgb (die Farben selbst)\n"
                 "  --gamma G         Gamma, %g bis %g, Vorgabe %g\n"
                 "  --brightness H    Helligkeit, %g bis %g, Vorgabe %g\n"
                 "  --vibrancy V      0 bis 1, Vorgabe %g (1 behält den Farbton, 0 Gamma je Kanal)\n"
@@ -231,6 +233,11 @@ int Lesen(int argc, char** argv, Aufruf& a) {
       if (!Kommazahl(v, o->bereich, x)) return Bild_Fehler(arg, v, o->bereich);
       if (o->ganz && x != std::floor(x)) return Bild_Fehler(arg, v, o->bereich);
       a.bild.push_back([o, x](Bild_Einstellungen& e) { o->setzen(e, x); });
+    } else if (arg == "--blend-space") {
+      if (!wert(v) || (v != "palette" && v != "rgb"))
+        return Fehler(kAufruffehler, "--blend-space braucht palette oder rgb");
+      const Bild_Mischraum raum = v == "rgb" ? Bild_Mischraum::RGB : Bild_Mischraum::Palette;
+      a.bild.push_back([raum](Bild_Einstellungen& e) { e.mischraum = raum; });
     } else if (arg == "--background") {
       if (!wert(v)) return Fehler(kAufruffehler, "--background braucht RRGGBB, transparent oder palette");
       if (v == "transparent") {

@@ -388,7 +388,7 @@ TEST_F(MrfsTest, ChecksBehindTheChecksumNameTheFault) {
   using Fall = Schadensfall;
   const std::vector<Fall> faelle = {
       {"magic", [](auto& d) { d[0] = 'X'; }, "Keine MRFS-Datei"},
-      {"version", [](auto& d) { d[4] = 3; }, "MRFS-Version 3 wird nicht unterstützt"},
+      {"version", [](auto& d) { d[4] = 4; }, "MRFS-Version 4 wird nicht unterstützt"},
       {"count 16", [](auto& d) { d[29] = 16; }, "zu viele Bereiche"},
       {"count 2", [](auto& d) { d[29] = 2; }, "falsche Länge"},
       {"image length", [=](auto& d) { d[b1 - 2] += 2; }, ""},
@@ -578,6 +578,7 @@ TEST_F(MrfsTest, PictureSettingsRoundTripAndVersionOneFilesGetTheDefaults) {
   a.Bild.schaetzer = 7.5;
   a.Bild.kurve = 0.6;
   a.Bild.ueberabtastung = 3;
+  a.Bild.mischraum = Bild_Mischraum::RGB;
   const std::vector<uint8_t> d = Kodiert(a);
   MRFS_Inhalt inhalt;
   std::string m;
@@ -592,6 +593,29 @@ TEST_F(MrfsTest, PictureSettingsRoundTripAndVersionOneFilesGetTheDefaults) {
   EXPECT_EQ(b.schaetzer, 7.5);
   EXPECT_EQ(b.kurve, 0.6);
   EXPECT_EQ(b.ueberabtastung, 3);
+  EXPECT_EQ(b.mischraum, Bild_Mischraum::RGB);
+
+  // The same file as version 2 wrote it: the settings without their blend space, which was RGB.
+  a.Bild.mischraum = Bild_Mischraum::Palette;
+  std::vector<uint8_t> v2 = Kodiert(a);
+  v2[4] = 2;
+  v2.erase(v2.end() - MRFS_Pruefsumme - 1);
+  v2[v2.size() - MRFS_Pruefsumme - Bild_Einstellungen_Groesse_Alt - 2] = Bild_Einstellungen_Groesse_Alt;
+  Neu_Pruefen(v2);
+  MRFS_Inhalt zwei;
+  ASSERT_TRUE(MRFS_Pruefen(v2.data(), v2.size(), &zwei, m)) << m;
+  EXPECT_EQ(zwei.Ansicht.Bild.mischraum, Bild_Mischraum::RGB);
+  EXPECT_EQ(zwei.Ansicht.Bild.ueberabtastung, 3);
+  EXPECT_EQ(zwei.Ansicht.Bild.mischung, 0.25);
+  // A version 2 file with the newer form, or a version 3 one with the older, is not one we wrote.
+  std::vector<uint8_t> falsch = v2;
+  falsch[4] = 3;
+  Neu_Pruefen(falsch);
+  EXPECT_FALSE(MRFS_Pruefen(falsch.data(), falsch.size(), nullptr, m));
+  falsch = Kodiert(a);
+  falsch[4] = 2;
+  Neu_Pruefen(falsch);
+  EXPECT_FALSE(MRFS_Pruefen(falsch.data(), falsch.size(), nullptr, m));
 
   // The same file as version 1 wrote it: no settings block.
   std::vector<uint8_t> v1(d.begin(), d.end() - MRFS_Bildteil - MRFS_Pruefsumme);
@@ -620,6 +644,7 @@ TEST_F(MrfsTest, DamagedPictureSettingsAreRefused) {
       {"background kind", [=](auto& d) { d[s + 32] = 3; }, "Bildeinstellungen"},
       {"supersampling 0", [=](auto& d) { d[s + 52] = 0; }, "Bildeinstellungen"},
       {"supersampling 5", [=](auto& d) { d[s + 52] = 5; }, "Bildeinstellungen"},
+      {"blend space 2", [=](auto& d) { d[s + 53] = 2; }, "Bildeinstellungen"},
       {"block length", [=](auto& d) { d[s - 2] += 1; }, "falsche Länge"},
       {"block missing", [=](auto& d) { d.erase(d.begin() + static_cast<long>(s) - 2, d.end() - 4); }, "falsche Länge"},
   };

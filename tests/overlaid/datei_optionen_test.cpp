@@ -797,21 +797,26 @@ TEST_F(Dienste, BildeinstellungenNehmenNurZahlenImBereich) {
   Bild_Einstellungen_Setzen(Bild_Einstellungen{});
   Gespeichert_Merken();
   ASSERT_FALSE(Ungespeichert());
-  const Menue_Lage l = Menue_Lage_Von(1, 10);
+  const Menue_Lage l = Menue_Lage_Von(1, 11);
   const int zx = l.x0 + 40;
   Skript s;
-  s.Klick(zx, Menue_Zeile_Y(l, 1) + 8).Tippe("3,5").Taste(pf::kEnter);  // Gamma
-  s.Klick(zx, Menue_Zeile_Y(l, 1) + 8).Tippe("50").Taste(pf::kEnter);   // out of range
+  s.Klick(zx, Menue_Zeile_Y(l, 2) + 8).Tippe("3,5").Taste(pf::kEnter);  // Gamma
+  s.Klick(zx, Menue_Zeile_Y(l, 2) + 8).Tippe("50").Taste(pf::kEnter);   // out of range
   s.Taste(pf::kEnter);                                                 // its message
-  s.Klick(zx, Menue_Zeile_Y(l, 4) + 8);                                // Hintergrund
+  s.Klick(zx, Menue_Zeile_Y(l, 5) + 8);                                // Hintergrund
   const Knopf_Lage k = Frage_Knopf(pf::Cp437("Hintergrund des Bildes"), 4, 2);
   s.Klick((k.x0 + k.x1) / 2, (k.y0 + k.y1) / 2);                       // Durchsichtig
-  s.Klick(zx, Menue_Zeile_Y(l, 9) + 8);                                // Fertig
+  s.Klick(zx, Menue_Zeile_Y(l, 1) + 8);                                // Mischen
+  const Knopf_Lage r = Frage_Knopf(pf::Cp437("Farben mischen"), 3, 1);
+  s.Klick((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);                       // RGB
+  s.Klick(zx, Menue_Zeile_Y(l, 10) + 8);                               // Fertig
   s.Setzen();
+  ASSERT_EQ(Bild_Einstellungen_Jetzt().mischraum, Bild_Mischraum::Palette);
   Bild_Einstellungen_Dialog();
   EXPECT_TRUE(pf::ScriptFinished());
   EXPECT_EQ(Bild_Einstellungen_Jetzt().gamma, 3.5);
   EXPECT_EQ(Bild_Einstellungen_Jetzt().hintergrund, Bild_Hintergrund::Transparent);
+  EXPECT_EQ(Bild_Einstellungen_Jetzt().mischraum, Bild_Mischraum::RGB);
   EXPECT_EQ(Bild_Einstellungen_Jetzt().mischung, Bild_Einstellungen{}.mischung);
   // They belong to the model's file: a change is a change to save.
   EXPECT_TRUE(Ungespeichert());

@@ -813,7 +813,7 @@ TEST_F(AttraktorTest, BlendedColourIsTheMixAHandComputationGives) {
     double x_anteil;  // share of X in the colour of X's spot
   };
   for (const Fall f : {Fall{1, 1}, Fall{0.5, 0.75}, Fall{0.25, 0.625}, Fall{0, 1}}) {
-    const Kern k = Kern_bauen(m, abb, 1.0, &pal, f.b);
+    const Kern k = Kern_bauen(m, abb, 1.0, &pal, f.b, Bild_Mischraum::RGB);
     std::vector<uint32_t> hist(k.zellen * k.slots, 0);
     Kern_Zustand z;
     Zustand_Start(k, z, 7);
@@ -833,6 +833,50 @@ TEST_F(AttraktorTest, BlendedColourIsTheMixAHandComputationGives) {
       EXPECT_FALSE(k.mischen);
       EXPECT_EQ(cx.r, X.r);
       EXPECT_EQ(cy.g, Y.g);
+    }
+  }
+}
+
+TEST_F(AttraktorTest, PaletteBlendLooksUpThePointsPositionAlongThePalette) {
+  // Two halvings along a line, x -> x / 2 and x -> x / 2 + 1 / 2, coloured 64 and 160, blended
+  // by half: a point's colour coordinate is then 64 + 96 x exactly (its binary address weights
+  // both alike), so column i of 100 holds the palette entries of 64 + 0.96 [i, i + 1), each a
+  // colour of the table. Blending RGB instead mixes the two ends: the middle is their mean.
+  Testbereich A('A');
+  A.Linear({0.5, 0, 0, 0, 0, 0.5}, 0.5, 0, 64);
+  A.Linear({0.5, 0, 0, 0, 0.5, 0.5}, 0.5, 0, 160);
+  const Attraktor_Modell m = Modell({&A});
+  const Bild_Abbildung abb = Abbildung_Fenster(m, 0, 0, 0, 1, 1, 100, 100);
+  for (const Bild_Mischraum raum : {Bild_Mischraum::Palette, Bild_Mischraum::RGB}) {
+    const Kern k = Kern_bauen(m, abb, 1.0, &pal, 0.5, raum);
+    ASSERT_TRUE(k.mischen);
+    std::vector<uint32_t> hist(k.zellen * k.slots, 0);
+    Kern_Zustand z;
+    Zustand_Start(k, z, 3);
+    Vorlauf(k, z);
+    Lauf_waehlen(k, false, 2000000)(k, z, 2000000, hist.data());
+    size_t zeile = 0;  // the row y = 0.5 lands in
+    while (zeile < k.zellen && Zelle_Lesen(k, hist, zeile + 50, pal).n == 0) zeile += 100;
+    for (int i = 0; i < 100; i += 3) {
+      const Zelle c = Zelle_Lesen(k, hist, zeile + i, pal);
+      ASSERT_GT(c.n, 5000) << i;
+      double r = 0, g = 0, b = 0;
+      constexpr int kProben = 1000;
+      for (int j = 0; j < kProben; ++j) {
+        const double x = (i + (j + 0.5) / kProben) / 100;
+        const double v = 64 + 96 * x;
+        const Farbe_RGB e = raum == Bild_Mischraum::Palette
+                                ? pal[static_cast<int>(v + 0.5)]
+                                : Farbe_RGB{uint8_t((1 - x) * pal[64].r + x * pal[160].r + 0.5),
+                                            uint8_t((1 - x) * pal[64].g + x * pal[160].g + 0.5),
+                                            uint8_t((1 - x) * pal[64].b + x * pal[160].b + 0.5)};
+        r += e.r;
+        g += e.g;
+        b += e.b;
+      }
+      EXPECT_NEAR(c.r, r / kProben, 3) << i << " " << int(raum);
+      EXPECT_NEAR(c.g, g / kProben, 3) << i << " " << int(raum);
+      EXPECT_NEAR(c.b, b / kProben, 6) << i << " " << int(raum);
     }
   }
 }

@@ -35,7 +35,8 @@ QueryKind KindOf(const ScriptEvent& e) {
   switch (e.kind) {
     case ScriptEvent::Move: return QueryKind::Motion;
     case ScriptEvent::Down:
-    case ScriptEvent::Up: return QueryKind::Buttons;
+    case ScriptEvent::Up:
+    case ScriptEvent::Tap: return QueryKind::Buttons;
     case ScriptEvent::Key:
     case ScriptEvent::Shortcut:
     case ScriptEvent::Wait: break;  // a Wait is taken by a query of any kind
@@ -72,6 +73,10 @@ void Apply(const ScriptEvent& e) {
     case ScriptEvent::Up:
       if (e.nebenbei) ReleaseButtons(e.button & 7u);
       else in.buttons &= ~(e.button & 7u);
+      break;
+    case ScriptEvent::Tap:
+      PressButtons(e.button & 7u);
+      ReleaseButtons(e.button & 7u);
       break;
     case ScriptEvent::Key: in.keys.push_back(e.key); break;
     case ScriptEvent::Shortcut: in.keys.push_back(ShortcutEntry(e.key, e.shift)); break;
@@ -114,11 +119,12 @@ void HeadlessPump(QueryKind kind) {
   // A poll that finds nothing is the window backend's 1 ms sleep.
   if (Waiting()) {
     AdvanceClockMs(1);
-    if (kind == QueryKind::Buttons) Input().buttonsQueriedSincePress = true;
+    if (kind == QueryKind::Buttons) ButtonsQueried();
     return;
   }
   if (g_next < g_script.size() &&
-      (KindOf(g_script[g_next]) == kind || g_script[g_next].nebenbei)) {
+      (KindOf(g_script[g_next]) == kind || g_script[g_next].nebenbei ||
+       g_script[g_next].kind == ScriptEvent::Tap)) {
     Apply(g_script[g_next]);
     ++g_next;
     g_idlePolls = 0;
@@ -126,7 +132,7 @@ void HeadlessPump(QueryKind kind) {
     AdvanceClockMs(1);
     if (++g_idlePolls >= g_idleLimit) RanOut(kind);
   }
-  if (kind == QueryKind::Buttons) Input().buttonsQueriedSincePress = true;
+  if (kind == QueryKind::Buttons) ButtonsQueried();
 }
 
 int HeadlessOpen() { return g_openResult; }
@@ -155,6 +161,7 @@ std::string ScriptEvent::Describe() const {
     case Move: return "Move(" + std::to_string(dx) + ", " + std::to_string(dy) + ")";
     case Down: return "Down(" + buttonName(button) + (nebenbei ? ", nebenbei)" : ")");
     case Up: return "Up(" + buttonName(button) + (nebenbei ? ", nebenbei)" : ")");
+    case Tap: return "Tap(" + buttonName(button) + ")";
     case Wait: return "Wait(" + std::to_string(ms) + " ms)";
     case Shortcut: return std::string("Shortcut(Ctrl+") + (shift ? "Shift+" : "") + static_cast<char>(key) + ")";
     case Key: break;

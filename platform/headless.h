@@ -17,9 +17,11 @@ namespace farnwerk::platform {
 struct ScriptEvent {
   // Wait: holds the events after it until the platform clock has moved on by ms (each poll
   // while it waits is an idle poll of 1 ms on the simulated clock).
-  enum Kind { Move, Down, Up, Key, Shortcut, Wait } kind;
+  // Tap: a click whose press and release reach the program in one poll, as a touchpad's tap
+  // or a synthetic click brings them; taken by the next query of any kind.
+  enum Kind { Move, Down, Up, Key, Shortcut, Wait, Tap } kind;
   int dx = 0, dy = 0;     // Move
-  unsigned button = 1;    // Down/Up: 1 left, 2 right, 4 middle
+  unsigned button = 1;    // Down/Up/Tap: 1 left, 2 right, 4 middle
   uint8_t key = 0;        // Key: a DOS code byte (an extended key is two events: 0, then the scan code);
                           // Shortcut: the letter 'A'..'Z' typed with Ctrl
   bool shift = false;     // Shortcut: with Shift

@@ -14,22 +14,26 @@ void ResetInput() { g_input = InputState{}; }
 void PressButtons(unsigned bits) {
   g_input.buttons |= bits;
   g_input.pendingUp &= ~bits;
-  g_input.buttonsQueriedSincePress = false;
+  g_input.pressSeen = 0;
 }
 
 void ReleaseButtons(unsigned bits) {
   bits &= g_input.buttons;
-  if (g_input.buttonsQueriedSincePress)
+  if (g_input.pressSeen >= kPressQueries)
     g_input.buttons &= ~bits;
   else
     g_input.pendingUp |= bits;
 }
 
 bool ApplyHeldReleases() {
-  if (!g_input.pendingUp || !g_input.buttonsQueriedSincePress) return false;
+  if (!g_input.pendingUp || g_input.pressSeen < kPressQueries) return false;
   g_input.buttons &= ~g_input.pendingUp;
   g_input.pendingUp = 0;
   return true;
+}
+
+void ButtonsQueried() {
+  if (g_input.pressSeen < kPressQueries) ++g_input.pressSeen;
 }
 
 }  // namespace farnwerk::platform

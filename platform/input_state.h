@@ -11,10 +11,13 @@ struct InputState {
   int32_t mickeyX = 0;      // motion since the last mickey read
   int32_t mickeyY = 0;
   unsigned buttons = 0;     // bit 0 left, bit 1 right, bit 2 middle
-  // A release of a button whose press no button query has seen yet waits for one, so a quick
-  // click between two polls is never lost.
+  // A release waits until the press has been seen by kPressQueries button queries, so a quick
+  // click between two polls is never lost and a tap whose press and release came in one poll
+  // still shows as that button to the query that asks which one it was (left commits, right
+  // cancels) and to the wait for the release.
   unsigned pendingUp = 0;
-  bool buttonsQueriedSincePress = true;
+  int pressSeen = 1 << 20;  // button queries since the last press
+
   // Below 256 a DOS key code (a CP437 character, or 0 followed by a scan code); from
   // kShortcutEntry up a shortcut (keyboard.h), kept in the same queue so the order holds.
   std::deque<uint16_t> keys;
@@ -33,8 +36,13 @@ void ResetInput();
 // A press and a release as the hand makes them, whatever the program is polling.
 void PressButtons(unsigned bits);
 void ReleaseButtons(unsigned bits);
-// Before a button query: a release held for a press the last query saw goes through. True when
+// How many button queries see a press before its release counts: the one that notices a press,
+// the one that asks which button it was, and the wait for the release.
+constexpr int kPressQueries = 3;
+// Before a button query: a release held for a press seen often enough goes through. True when
 // the buttons changed.
 bool ApplyHeldReleases();
+// After a button query's pump: the query saw the buttons once more.
+void ButtonsQueried();
 
 }  // namespace farnwerk::platform

@@ -360,7 +360,7 @@ void WindowPump(QueryKind kind) {
   Present();
   if (w.lastPresent != before) changed = true;
   // The query that follows this pump reads the buttons.
-  if (kind == QueryKind::Buttons) Input().buttonsQueriedSincePress = true;
+  if (kind == QueryKind::Buttons) ButtonsQueried();
   if (!changed) SDL_Delay(1);  // an idle program uses no core
 }
 

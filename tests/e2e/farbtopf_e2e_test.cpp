@@ -144,6 +144,20 @@ const Sitzung kSitzungen[] = {
        return b;
      },
      true},
+    // A tap (press and release in one poll) ends the editing as a held click does.
+    {"TapEndsEditing", std::nullopt,
+     [](Skript& s) {
+       // The answer is typed a moment after the tap, not while it is being taken in.
+       s.Taste(pf::kEnter).Taste('R').Tippklick().Warte(20);
+       s.Taste('j').Taste(pf::kEnter);
+     },
+     0,
+     [](const Bytes&) {
+       Bytes b = Eingebaut();
+       Setze16(b, 6, 63);
+       return b;
+     },
+     true},
     {"NoLeavesFileUntouched", Muster(1536),
      [](Skript& s) {
        s.Taste(pf::kEnter).Taste('R').Taste('G');

@@ -84,6 +84,13 @@ Skript& Skript::KlickNebenbei(unsigned button) {
   return *this;
 }
 
+Skript& Skript::Tippklick(unsigned button) {
+  pf::ScriptEvent e = Event(pf::ScriptEvent::Tap);
+  e.button = button;
+  events.push_back(e);
+  return *this;
+}
+
 Skript& Skript::Klick(int px, int py) { return BewegeZu(px, py).Druecke(1).Loslasse(1); }
 Skript& Skript::Rechtsklick(int px, int py) { return BewegeZu(px, py).Druecke(2).Loslasse(2); }
 Skript& Skript::Ziehe(int dx, int dy, unsigned button) {

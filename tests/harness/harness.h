@@ -51,6 +51,8 @@ struct Skript {
   // A click made while the program may be polling anything else (ScriptEvent::nebenbei).
   Skript& KlickNebenbei(unsigned button = 1);
   Skript& Rechtsklick(int px, int py);       // the same with the right button
+  // A click whose press and release reach the program in one poll (a touchpad's tap).
+  Skript& Tippklick(unsigned button = 1);
   Skript& Ziehe(int dx, int dy, unsigned button = 1);  // down, move, up
   Skript& Taste(platform::Keys key);         // Enter, Esc, Backspace plain; others 0 + scan code
   Skript& Taste(char c);                     // one CP437 character

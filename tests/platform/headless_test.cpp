@@ -495,13 +495,14 @@ TEST_F(GoldenTest, ReferenceOfAnotherSizeFails) {
 namespace farnwerk::test {
 namespace {
 
-// A click made while the program reads only keys is held for its next button query, as the
-// window backend holds it; ForgetReleasedClicks drops it, but not a button still held down.
+// A click made while the program reads only keys is held for its next button queries, as the
+// window backend holds it (the one that notices it, the one that asks which button, the wait for
+// the release); ForgetReleasedClicks drops it, but not a button still held down.
 struct Nebenbeifall {
   const char* name;
   bool losgelassen;  // the click's release came too
   bool vergessen;    // ForgetReleasedClicks after the key
-  std::vector<uint16_t> abfragen;  // the next two button states
+  std::vector<uint16_t> abfragen;  // the next four button states
 };
 
 class Nebenbei : public FrischerLaufTest, public ::testing::WithParamInterface<Nebenbeifall> {};
@@ -521,15 +522,15 @@ TEST_P(Nebenbei, KlickWaehrendTastenabfragen) {
   }
   if (f.vergessen) platform::ForgetReleasedClicks();
   std::vector<uint16_t> gesehen;
-  for (int i = 0; i < 2; ++i) gesehen.push_back(platform::MouseButtonState());
+  for (int i = 0; i < 4; ++i) gesehen.push_back(platform::MouseButtonState());
   EXPECT_EQ(gesehen, f.abfragen);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faelle, Nebenbei,
-    ::testing::Values(Nebenbeifall{"HeldForTheNextQuery", true, false, {1, 0}},
-                      Nebenbeifall{"Forgotten", true, true, {0, 0}},
-                      Nebenbeifall{"StillDownIsKept", false, true, {1, 1}}),
+    ::testing::Values(Nebenbeifall{"HeldForTheNextQueries", true, false, {1, 1, 1, 0}},
+                      Nebenbeifall{"Forgotten", true, true, {0, 0, 0, 0}},
+                      Nebenbeifall{"StillDownIsKept", false, true, {1, 1, 1, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -14,7 +14,7 @@ struct Kamera {
   double mitte_x = 0.5, mitte_y = 0.5;
   double massstab = 1;   // pixels per unit along x
   double streckung = 1;  // pixels per unit along y over along x (a work area that is not square)
-  double drehung = 0;    // degrees, counter-clockwise: the plane turns clockwise in the picture
+  double drehung = 0;    // degrees: the plane shows turned counter-clockwise about the centre
   int breite = 0, hoehe = 0;
 };
 

@@ -11,6 +11,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -210,6 +211,14 @@ struct Leser {
   bool notiz_kaputt = false;
   Flame_System* sys = nullptr;
   int xform_zahl = 0;      // xforms seen in the open flame (beyond those kept, too)
+  // The open flame's final xform (in our orientation), its palette entries seen, a hex palette
+  // being read.
+  bool final_da = false;
+  Karte final_karte;
+  int final_zeile = 0;
+  std::array<bool, 256> farbe_da{};
+  int palette_tiefe = 0;
+  std::string palette_text;
 
   int Zeile() const { return static_cast<int>(XML_GetCurrentLineNumber(parser)); }
   void Abbrechen(const std::string& m) {
@@ -238,13 +247,55 @@ void Flame_Beginnen(Leser& l, const XML_Char** attr) {
   l.sys->Zeile = l.Zeile();
   l.flame_tiefe = l.tiefe;
   l.xform_zahl = 0;
+  l.final_da = false;
+  l.farbe_da.fill(false);
+  l.palette_tiefe = 0;
   Flame_Kamera& k = l.sys->Kamera;
+  // What a flame renderer takes when the flame says nothing: black, gamma 4, brightness 4 (our
+  // 1), an estimator of radius 9 and curve 0.4, no supersampling.
+  Bild_Einstellungen& e = l.sys->Bild;
+  e.hintergrund = Bild_Hintergrund::Farbe;
+  e.hg_r = e.hg_g = e.hg_b = 0;
+  e.gamma = 4;
+  e.helligkeit = 1;
+  e.vibrancy = 1;
+  e.schaetzer = 9;
+  e.kurve = 0.4;
+  e.ueberabtastung = 1;
   std::vector<double> z;
   double zoom = 0;
+  auto Wert_In = [&](const char* v, const Bild_Bereich& b, double faktor, double& ziel) {
+    double w = 0;
+    if (Eine_Zahl(v, w)) ziel = std::clamp(w * faktor, b.lo, b.hi);
+  };
   for (int i = 0; attr[i] != nullptr; i += 2) {
     const std::string_view n = attr[i];
     const char* v = attr[i + 1];
-    if (n == "name") {
+    if (n == "rotate") {
+      double w = 0;
+      if (Eine_Zahl(v, w) && std::fabs(w) < 1e6) k.drehung = w;
+    } else if (n == "background") {
+      if (Zahlen(v, z, 3) && z.size() == 3) {
+        auto Kanal = [](double c) { return static_cast<uint8_t>(std::lround(std::clamp(c, 0.0, 1.0) * 255)); };
+        e.hg_r = Kanal(z[0]), e.hg_g = Kanal(z[1]), e.hg_b = Kanal(z[2]);
+      }
+    } else if (n == "gamma") {
+      Wert_In(v, Bild_Gamma, 1, e.gamma);
+    } else if (n == "brightness") {
+      Wert_In(v, Bild_Helligkeit, 0.25, e.helligkeit);
+    } else if (n == "vibrancy") {
+      Wert_In(v, Bild_Vibrancy, 1, e.vibrancy);
+    } else if (n == "estimator_radius") {
+      Wert_In(v, Bild_Schaetzer, 1, e.schaetzer);
+    } else if (n == "estimator_curve") {
+      Wert_In(v, Bild_Kurve, 1, e.kurve);
+    } else if (n == "supersample") {
+      double w = 1;
+      Wert_In(v, {1, double(Bild_Ueberabtastung_Max)}, 1, w);
+      e.ueberabtastung = static_cast<int>(std::lround(w));
+    } else if (n == "quality") {
+      Wert_In(v, {1, 1e6}, 1, l.sys->Qualitaet);
+    } else if (n == "name") {
       l.sys->Name = platform::Cp437(std::string(v).substr(0, 200));
     } else if (n == "size") {
       if (Zahlen(v, z, 2) && z.size() == 2 && z[0] >= 1 && z[1] >= 1 && z[0] <= 1e5 && z[1] <= 1e5) {
@@ -274,11 +325,17 @@ void Flame_Beginnen(Leser& l, const XML_Char** attr) {
   if (zoom != 0 && std::isfinite(std::exp2(zoom)) && std::exp2(zoom) > 0) k.massstab *= std::exp2(zoom);
 }
 
-void Xform_Lesen(Leser& l, const XML_Char** attr) {
-  ++l.xform_zahl;
+// The map of a flame's six numbers, still in flame orientation: the file lists x-from-x,
+// y-from-x, x-from-y, y-from-y, then the offsets.
+Karte Flame_Karte(const std::vector<double>& z) { return {z[0], z[2], z[1], z[3], z[4], z[5]}; }
+
+// An <xform>, or the <finalxform> (final true: its map only, kept aside for the flame's end).
+void Xform_Lesen(Leser& l, const XML_Char** attr, bool final) {
   Flame_System& s = *l.sys;
-  const std::string wo = Zeile_Text(l.Zeile()) + "Xform " + std::to_string(l.xform_zahl) + ": ";
-  if (s.Xforms.size() >= Flame_Max_Xforms) {
+  if (!final) ++l.xform_zahl;
+  const std::string wo = Zeile_Text(l.Zeile()) +
+                         (final ? std::string("Final-Xform: ") : "Xform " + std::to_string(l.xform_zahl) + ": ");
+  if (!final && s.Xforms.size() >= Flame_Max_Xforms) {
     l.Verweigern(T("Mehr als ") + std::to_string(Flame_Max_Xforms) + T(" Xforms"));
     return;  // not kept: the count is refused anyway
   }
@@ -286,6 +343,7 @@ void Xform_Lesen(Leser& l, const XML_Char** attr) {
   x.zeile = l.Zeile();
   double linear = 0;  // a flame's xform without variations maps every point to the origin
   bool coefs = false;
+  Karte A, P;  // the affine part and the post-transform, flame orientation
   std::vector<double> z;
   for (int i = 0; attr[i] != nullptr; i += 2) {
     const std::string_view n = attr[i];
@@ -295,23 +353,18 @@ void Xform_Lesen(Leser& l, const XML_Char** attr) {
         l.Verweigern(wo + T("\"") + std::string(n) + T("\" braucht sechs Zahlen"));
         continue;
       }
-      // The file lists x-from-x, y-from-x, x-from-y, y-from-y, offsets, in flame orientation.
-      const Karte k = Gespiegelt({z[0], z[2], z[1], z[3], z[4], z[5]});
-      if (n == "coefs") {
-        x.a = k.a, x.b = k.b, x.c = k.c, x.d = k.d, x.e = k.e, x.f = k.f;
-        coefs = true;
-      } else {
-        const double eps = 1e-12;
-        if (!(std::fabs(k.a - 1) < eps && std::fabs(k.b) < eps && std::fabs(k.c) < eps &&
-              std::fabs(k.d - 1) < eps && std::fabs(k.e) < eps && std::fabs(k.f) < eps))
-          l.Verweigern(wo + T("Post-Transformation wird nicht unterstützt"));
-      }
+      (n == "coefs" ? A : P) = Flame_Karte(z);
+      coefs = coefs || n == "coefs";
     } else if (n == "weight") {
       if (!Eine_Zahl(v, x.gewicht)) l.Verweigern(wo + T("ungültiges Gewicht"));
       else if (x.gewicht < 0) l.Verweigern(wo + T("negatives Gewicht"));
     } else if (n == "color") {
       // Some programs write a second number (the old colour blend): the first is the position.
       if (Zahlen(v, z, 2) && !z.empty()) x.farbe = std::clamp(z[0], 0.0, 1.0);
+    } else if (n == "color_speed" || n == "symmetry") {
+      // The older name: symmetry 1 keeps the colour, -1 takes the xform's.
+      double w = 0;
+      if (Eine_Zahl(v, w)) x.tempo = std::clamp(n == "symmetry" ? (1 - w) / 2 : w, 0.0, 1.0);
     } else if (n == "chaos") {
       // Entries beyond the xforms are never used; a row longer than any file needs is refused.
       if (!Zahlen(v, z, 4096)) {
@@ -343,9 +396,118 @@ void Xform_Lesen(Leser& l, const XML_Char** attr) {
     }
   }
   if (!coefs) l.Verweigern(wo + T("\"coefs\" fehlt"));
-  // The linear variation's weight scales the whole affine map.
-  x.a *= linear, x.b *= linear, x.c *= linear, x.d *= linear, x.e *= linear, x.f *= linear;
+  // The linear variation's weight scales the affine map; the post-transform follows it.
+  A = {A.a * linear, A.b * linear, A.c * linear, A.d * linear, A.e * linear, A.f * linear};
+  const Karte k = Gespiegelt(Nach(P, A));
+  if (final) {
+    l.final_da = true;
+    l.final_karte = k;
+    l.final_zeile = x.zeile;
+    return;
+  }
+  x.a = k.a, x.b = k.b, x.c = k.c, x.d = k.d, x.e = k.e, x.f = k.f;
   s.Xforms.push_back(std::move(x));
+}
+
+// <symmetry kind="n">: the xforms a flame renderer adds for it, where it stands. For n < 0 the
+// mirror x -> -x first; then the turns by k 360 / |n| degrees, k = 1 .. |n| - 1, coloured 0 to 1
+// in turn. Each is of weight 1 and leaves a point's colour as it is.
+void Symmetrie_Lesen(Leser& l, const XML_Char** attr) {
+  const char* v = Wert(attr, "kind");
+  double w = 1;
+  if (v == nullptr || !Eine_Zahl(v, w) || w != std::floor(w) || std::fabs(w) > double(Flame_Max_Xforms)) {
+    l.Verweigern(Zeile_Text(l.Zeile()) + T("Symmetrie braucht eine ganze Zahl als \"kind\""));
+    return;
+  }
+  int n = static_cast<int>(w);
+  if (n == 0 || n == 1) return;  // 0 asks a generator for a random one; 1 is none
+  Flame_System& s = *l.sys;
+  auto Dazu = [&](const Karte& flame_karte, double farbe) {
+    if (s.Xforms.size() >= Flame_Max_Xforms) {
+      l.Verweigern(T("Mehr als ") + std::to_string(Flame_Max_Xforms) + T(" Xforms"));
+      return;
+    }
+    const Karte k = Gespiegelt(flame_karte);
+    Flame_Xform x;
+    x.a = k.a, x.b = k.b, x.c = k.c, x.d = k.d, x.e = k.e, x.f = k.f;
+    x.gewicht = 1;
+    x.farbe = farbe;
+    x.tempo = 0;
+    x.symmetrie = true;
+    x.zeile = l.Zeile();
+    s.Xforms.push_back(x);
+  };
+  if (n < 0) {
+    Dazu({-1, 0, 0, 1, 0, 0}, 1);
+    n = -n;
+  }
+  const double pi = 3.14159265358979323846;
+  for (int k = 1; k < n; ++k) {
+    const double t = 2 * pi * k / n, c = std::cos(t), si = std::sin(t);
+    Dazu({c, -si, si, c, 0, 0}, n < 3 ? 0.0 : (k - 1.0) / (n - 2.0));
+  }
+}
+
+// <color index="i" rgb="r g b"/>: one palette entry, its channels 0..255.
+void Farbe_Lesen(Leser& l, const XML_Char** attr) {
+  const char* iv = Wert(attr, "index");
+  const char* rv = Wert(attr, "rgb");
+  std::vector<double> z;
+  double idx = -1;
+  if (iv == nullptr || rv == nullptr || !Eine_Zahl(iv, idx) || idx < 0 || idx > 255 || idx != std::floor(idx) ||
+      !Zahlen(rv, z, 3) || z.size() != 3)
+    return;  // a damaged entry: the palette is incomplete and not taken
+  const int i = static_cast<int>(idx);
+  for (int c = 0; c < 3; ++c) l.sys->Palette[i][c] = static_cast<uint8_t>(std::lround(std::clamp(z[c], 0.0, 255.0)));
+  l.farbe_da[i] = true;
+}
+
+// <palette count="256" format="RGB">: the entries as hex digits, six per entry.
+void Hex_Palette_Lesen(Leser& l) {
+  std::string h;
+  for (char c : l.palette_text)
+    if (!(c == ' ' || c == '\t' || c == '\n' || c == '\r')) h += c;
+  if (h.size() != 256 * 6) return;
+  auto Ziffer = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+  };
+  Flame_Palette p{};
+  for (int i = 0; i < 256 * 3; ++i) {
+    const int hi = Ziffer(h[2 * i]), lo = Ziffer(h[2 * i + 1]);
+    if (hi < 0 || lo < 0) return;
+    p[i / 3][i % 3] = static_cast<uint8_t>(16 * hi + lo);
+  }
+  l.sys->Palette = p;
+  l.farbe_da.fill(true);
+}
+
+// At the flame's end: the final xform folded into every map, the palette taken when whole, one
+// colour speed of the xforms as the blend.
+void Flamme_Abschliessen(Leser& l) {
+  Flame_System& s = *l.sys;
+  if (l.final_da && s.Fehler.empty()) {
+    const Karte& F = l.final_karte;
+    Karte inv;
+    const double groesse = std::max({std::fabs(F.a), std::fabs(F.b), std::fabs(F.c), std::fabs(F.d)});
+    if (!Umkehrbar(F, inv) || !(std::fabs(F.a * F.d - F.b * F.c) > 1e-12 * groesse * groesse)) {
+      l.Verweigern(Zeile_Text(l.final_zeile) + T("Final-Xform ist nicht umkehrbar"));
+    } else {
+      for (Flame_Xform& x : s.Xforms) {
+        const Karte w = Nach(F, Nach({x.a, x.b, x.c, x.d, x.e, x.f}, inv));
+        x.a = w.a, x.b = w.b, x.c = w.c, x.d = w.d, x.e = w.e, x.f = w.f;
+      }
+    }
+  }
+  s.hat_palette = std::all_of(l.farbe_da.begin(), l.farbe_da.end(), [](bool b) { return b; });
+  if (!s.hat_palette) s.Palette = Flame_Palette{};
+  double tempo = -1;
+  bool eines = true;
+  for (const Flame_Xform& x : s.Xforms) {
+    if (x.symmetrie) continue;
+    if (tempo < 0) tempo = x.tempo;
+    eines = eines && x.tempo == tempo;
+  }
+  if (eines && tempo >= 0) s.Bild.mischung = tempo;
 }
 
 // Our notes: <farnwerk scale=".." scroll="x y"> with <region> and <function> children. Anything
@@ -443,12 +605,21 @@ void XMLCALL Anfang(void* data, const XML_Char* name, const XML_Char** attr) {
   if (l.tiefe != l.flame_tiefe + 1) return;  // motion, edit histories and the like
   const std::string wo = Zeile_Text(l.Zeile());
   if (n == "xform") {
-    Xform_Lesen(l, attr);
+    Xform_Lesen(l, attr, false);
   } else if (n == "finalxform") {
-    l.Verweigern(wo + T("Final-Xform wird nicht unterstützt"));
+    if (l.final_da) l.Verweigern(wo + T("mehr als eine Final-Xform"));
+    Xform_Lesen(l, attr, true);
   } else if (n == "symmetry") {
-    const char* k = Wert(attr, "kind");
-    if (k == nullptr || std::string_view(k) != "1") l.Verweigern(wo + T("Symmetrie wird nicht unterstützt"));
+    Symmetrie_Lesen(l, attr);
+  } else if (n == "color") {
+    Farbe_Lesen(l, attr);
+  } else if (n == "palette") {
+    const char* f = Wert(attr, "format");
+    const char* c = Wert(attr, "count");
+    if (f != nullptr && std::string_view(f) == "RGB" && c != nullptr && std::string_view(c) == "256") {
+      l.palette_tiefe = l.tiefe;
+      l.palette_text.clear();
+    }
   } else if (n == "farnwerk") {
     l.notiz_tiefe = l.tiefe;
     Angaben_Beginnen(l, attr);
@@ -534,12 +705,28 @@ void XMLCALL Ende(void* data, const XML_Char*) {
     if (l.notiz_kaputt) l.sys->Angaben = Flame_Angaben{};
     else l.sys->Angaben.vorhanden = true;
   }
+  if (l.palette_tiefe != 0 && l.tiefe == l.palette_tiefe) {
+    l.palette_tiefe = 0;
+    Hex_Palette_Lesen(l);
+  }
   if (l.flame_tiefe != 0 && l.tiefe == l.flame_tiefe) {
     l.flame_tiefe = 0;
+    Flamme_Abschliessen(l);
     Struktur_Finden(*l.sys);
     l.sys = nullptr;
   }
   --l.tiefe;
+}
+
+// The text of a hex palette; anything longer than one is never a palette.
+void XMLCALL Zeichen(void* data, const XML_Char* text, int laenge) {
+  Leser& l = *static_cast<Leser*>(data);
+  if (l.palette_tiefe == 0 || l.tiefe != l.palette_tiefe) return;
+  if (l.palette_text.size() + size_t(laenge) > 16 * 256 * 6) {
+    l.palette_tiefe = 0;
+    return;
+  }
+  l.palette_text.append(text, size_t(laenge));
 }
 
 // No DTD at all: flames never need one, and without it there are no entities to expand.
@@ -601,6 +788,7 @@ bool Flame_Text_Lesen(std::string_view text, Flame_Datei& datei, std::string& me
   }
   XML_SetUserData(l.parser, &l);
   XML_SetElementHandler(l.parser, Anfang, Ende);
+  XML_SetCharacterDataHandler(l.parser, Zeichen);
   XML_SetStartDoctypeDeclHandler(l.parser, Doctype);
   XML_SetEntityDeclHandler(l.parser, Entity);
   XML_SetParamEntityParsing(l.parser, XML_PARAM_ENTITY_PARSING_NEVER);
@@ -632,6 +820,15 @@ bool Flame_Datei_Lesen(const std::string& pfad, Flame_Datei& datei, std::string&
 namespace {
 
 Karte Xform_Karte(const Flame_Xform& x) { return {x.a, x.b, x.c, x.d, x.e, x.f}; }
+
+}  // namespace
+
+uint8_t Flame_Farbindex(double c) {
+  if (!(c > 0)) return 0;
+  return static_cast<uint8_t>(std::min(255.0, std::floor(c * 256)));
+}
+
+namespace {
 
 // Letters, frames and names from our notes, when they describe exactly these xforms and rows.
 bool Angaben_Passen(const Flame_System& s) {
@@ -828,7 +1025,7 @@ bool Flame_Bilder(const Flame_System& sys, Flame_Modell& out, std::string& meldu
       // Our own files keep p(F) as written; other programs' weights are shares per region.
       const double g = sys.Xforms[i].gewicht;
       fkt[j].Wahrscheinlichkeit = angaben ? g : (summe > 0 ? g / summe : 1.0 / m);
-      fkt[j].Farbe = static_cast<uint8_t>(std::clamp(std::lround(sys.Xforms[i].farbe * 255), 64L, 255L));
+      fkt[j].Farbe = Flame_Farbindex(sys.Xforms[i].farbe);
       fkt[j].Liste = &liste[j];
       B.Funktion[j] = &fkt[j];
     }

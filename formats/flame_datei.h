@@ -15,11 +15,23 @@
 // as it was; flame programs skip it. A function noted there is taken only while it still gives
 // its xform's map, so a flame changed by another program comes in as that program left it.
 //
-// Import takes a flame whose xforms are linear (variation linear only, its weight scaling the map;
-// identity or absent post-transform): as an IFS, or as an MRFS when its chaos rows are 0/1 and
-// group the xforms into regions as above. Anything else (other variations, general chaos
-// weights, 3-D, too many xforms) refuses that flame with one line saying what and where; a file
-// may hold several flames, listed like the systems of an .ifs file.
+// Import takes a flame whose xforms are linear (variation linear only, its weight scaling the map):
+// as an IFS, or as an MRFS when its chaos rows are 0/1 and group the xforms into regions as
+// above. A post-transform is folded into its xform's map. <symmetry kind="n"> adds, where it
+// stands, the xforms the flame renderers add for it: n - 1 turns by multiples of 360 / n degrees,
+// and for a negative n first the mirror x -> -x, all of weight 1 (colours 0 to 1 in turn, the
+// mirror's 1). A linear final xform F, which the renderers apply to every point they plot, is
+// folded by conjugation: the attractor of {F W F^-1} is F of the attractor of {W}; an F that is
+// not invertible refuses the flame. Anything else (other variations, general chaos weights, 3-D,
+// too many xforms) refuses that flame with one line saying what and where; a file may hold
+// several flames, listed like the systems of an .ifs file.
+//
+// Colour: an xform's colour c picks palette entry min(255, floor(256 c)), the entry a flame
+// renderer's stepped palette shows for it, so a function's Farbe f goes out as f / 255 and comes
+// back as f. The flame's 256 <color> entries (or a hex <palette>) come with it; background,
+// gamma, brightness, vibrancy, estimator radius and curve, supersampling and quality are read
+// into the picture settings (brightness 4 there is our 1), and one colour speed shared by the
+// xforms becomes the blend.
 //
 // The parser is expat, held to limits against hostile files: a size cap read before parsing, a
 // depth cap, no DTD at all (so no entities to expand), and nothing is ever loaded from outside.
@@ -41,11 +53,13 @@ constexpr int Flame_Max_Tiefe = 256;                 // element nesting (edit hi
 constexpr size_t Flame_Max_Flammen = 1000;           // flames in one file
 constexpr size_t Flame_Max_Xforms = 15 * 15;         // 15 regions of 15 functions
 
-// The camera of a flame: picture size, centre in flame coordinates (y downward), pixels per unit.
+// The camera of a flame: picture size, centre in flame coordinates (y downward), pixels per unit
+// (zoom included), and the picture's turn (rotate, in degrees).
 struct Flame_Kamera {
   int breite = 800, hoehe = 600;
   double mitte_x = 0, mitte_y = 0;
   double massstab = 100;
+  double drehung = 0;
 };
 
 using Flame_Palette = std::array<std::array<uint8_t, 3>, 256>;
@@ -55,6 +69,8 @@ struct Flame_Xform {
   double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
   double gewicht = 1;
   double farbe = 0;           // 0..1 along the palette
+  double tempo = 0.5;         // colour speed: how far a point's colour moves towards farbe
+  bool symmetrie = false;     // added for <symmetry>
   std::vector<double> chaos;  // as written; missing entries count as 1
   int zeile = 0;
 };
@@ -86,6 +102,10 @@ struct Flame_System {
   std::vector<Flame_Xform> Xforms;
   Flame_Kamera Kamera;
   Flame_Angaben Angaben;
+  bool hat_palette = false;  // all 256 entries given
+  Flame_Palette Palette{};
+  Bild_Einstellungen Bild;   // background and tone as the flame asks for them
+  double Qualitaet = 50;     // samples per pixel
   // The regions its chaos rows describe (when usable): their number, and per xform its region
   // and its reference region as indices in letter order.
   int Bereiche = 0;
@@ -103,6 +123,9 @@ struct Flame_Datei {
 bool Flame_Text_Lesen(std::string_view text, Flame_Datei& datei, std::string& meldung);
 // Reads and parses a file of at most Flame_Max_Dateigroesse bytes.
 bool Flame_Datei_Lesen(const std::string& pfad, Flame_Datei& datei, std::string& meldung);
+
+// The palette entry of an xform's colour c (0..1): the one a stepped palette shows.
+uint8_t Flame_Farbindex(double c);
 
 // A flame as region images, without touching the model. With our notes, and when they agree
 // with the xforms and chaos rows, the regions come back with their letters, names, frames and

@@ -530,6 +530,11 @@ void Angaben_Beginnen(Leser& l, const XML_Char** attr) {
   a.Ansicht.Massstab = m;
   a.Ansicht.Scroll_X = static_cast<int16_t>(z[0]);
   a.Ansicht.Scroll_Y = static_cast<int16_t>(z[1]);
+  // Which background the picture settings name; the flame itself says only its colour.
+  if (const char* g = Wert(attr, "background")) {
+    const std::string_view gv = g;
+    a.Hintergrund = gv == "palette" ? 0 : gv == "colour" ? 1 : gv == "transparent" ? 2 : -1;
+  }
 }
 
 bool Buchstabe_Lesen(const char* v, char& out) {
@@ -1036,15 +1041,19 @@ bool Flame_Bilder(const Flame_System& sys, Flame_Modell& out, std::string& meldu
   out.Bilder = std::move(bilder);
   out.ansicht_gespeichert = angaben;
   out.Ansicht = angaben ? sys.Angaben.Ansicht : MRFS_Ansicht{};
+  out.Ansicht.Bild = sys.Bild;
+  if (sys.Angaben.vorhanden && sys.Angaben.Hintergrund >= 0)
+    out.Ansicht.Bild.hintergrund = static_cast<Bild_Hintergrund>(sys.Angaben.Hintergrund);
+  out.hat_palette = sys.hat_palette;
+  out.Palette = sys.Palette;
   return true;
 }
 
 bool Flame_Importieren(const Flame_System& sys, Flame_Modell& out, std::string& meldung) {
   Flame_Modell m;
   if (!Flame_Bilder(sys, m, meldung) || !Modell_Ersetzen(m.Bilder, meldung)) return false;
-  out.Bilder.clear();
-  out.ansicht_gespeichert = m.ansicht_gespeichert;
-  out.Ansicht = m.Ansicht;
+  m.Bilder.clear();
+  out = std::move(m);
   return true;
 }
 
@@ -1202,10 +1211,20 @@ bool Flame_Text_Bauen(const std::vector<std::vector<uint8_t>>& bilder, const std
 
   std::string& t = out.Text;
   t = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Exported by Farnwerk -->\n";
+  // The picture settings in a flame renderer's terms (brightness 4 there is our 1); the
+  // background the picture shows.
+  const Bild_Einstellungen& e = ansicht.Bild;
+  const std::array<uint8_t, 3> hg = e.hintergrund == Bild_Hintergrund::Farbe
+                                        ? std::array<uint8_t, 3>{e.hg_r, e.hg_g, e.hg_b}
+                                        : palette[0];
   t += "<flame version=\"Farnwerk\" name=\"" + Xml_Text(name) + "\" size=\"" + std::to_string(kamera.breite) + " " +
        std::to_string(kamera.hoehe) + "\" center=\"" + Zahl_Text(kamera.mitte_x) + " " + Zahl_Text(kamera.mitte_y) +
-       "\" scale=\"" + Zahl_Text(kamera.massstab) +
-       "\" rotate=\"0\" quality=\"50\" brightness=\"4\" gamma=\"4\" filter=\"0.5\" background=\"0 0 0\">\n";
+       "\" scale=\"" + Zahl_Text(kamera.massstab) + "\" rotate=\"" + Zahl_Exakt(kamera.drehung) +
+       "\" quality=\"50\" brightness=\"" + Zahl_Exakt(e.helligkeit * 4) + "\" gamma=\"" + Zahl_Exakt(e.gamma) +
+       "\" vibrancy=\"" + Zahl_Exakt(e.vibrancy) + "\" estimator_radius=\"" + Zahl_Exakt(e.schaetzer) +
+       "\" estimator_curve=\"" + Zahl_Exakt(e.kurve) + "\" supersample=\"" + std::to_string(e.ueberabtastung) +
+       "\" filter=\"0.5\" background=\"" + Zahl_Exakt(hg[0] / 255.0) + " " + Zahl_Exakt(hg[1] / 255.0) + " " +
+       Zahl_Exakt(hg[2] / 255.0) + "\">\n";
   size_t i = 0;
   for (const Export_Reg& r : regs) {
     for (const Export_Fkt& f : r.fkt) {
@@ -1213,7 +1232,7 @@ bool Flame_Text_Bauen(const std::vector<std::vector<uint8_t>>& bilder, const std
       const double g = std::max({1.0, std::fabs(k.a), std::fabs(k.b), std::fabs(k.c), std::fabs(k.d),
                                  std::fabs(k.e), std::fabs(k.f)});
       t += "  <xform weight=\"" + Zahl_Text(f.p) + "\" color=\"" + Zahl_Text(f.farbe / 255.0) +
-           "\" linear=\"1\" coefs=\"" + Zahl_Karte(k.a, g) + " " + Zahl_Karte(k.c, g) + " " + Zahl_Karte(k.b, g) +
+           "\" color_speed=\"" + Zahl_Exakt(e.mischung) + "\" linear=\"1\" coefs=\"" + Zahl_Karte(k.a, g) + " " + Zahl_Karte(k.c, g) + " " + Zahl_Karte(k.b, g) +
            " " + Zahl_Karte(k.d, g) + " " + Zahl_Karte(k.e, g) + " " + Zahl_Karte(k.f, g) + "\"";
       if (!einfach) {
         t += " chaos=\"";
@@ -1228,8 +1247,10 @@ bool Flame_Text_Bauen(const std::vector<std::vector<uint8_t>>& bilder, const std
     t += "  <color index=\"" + std::to_string(c) + "\" rgb=\"" + std::to_string(palette[c][0]) + " " +
          std::to_string(palette[c][1]) + " " + std::to_string(palette[c][2]) + "\"/>\n";
   // What a flame cannot say, for our own import.
+  static constexpr const char* kGrund[] = {"palette", "colour", "transparent"};
   t += "  <farnwerk version=\"1\" scale=\"" + Zahl_Text(ansicht.Massstab) + "\" scroll=\"" +
-       std::to_string(ansicht.Scroll_X) + " " + std::to_string(ansicht.Scroll_Y) + "\">\n";
+       std::to_string(ansicht.Scroll_X) + " " + std::to_string(ansicht.Scroll_Y) + "\" background=\"" +
+       kGrund[static_cast<int>(e.hintergrund) % 3] + "\">\n";
   for (const Export_Reg& r : regs) {
     const Karte& R = r.rahmen;
     t += "    <region letter=\"" + std::string(1, r.letter) + "\" name=\"" + Xml_Text(r.name) + "\" frame=\"" +
@@ -1264,6 +1285,17 @@ bool Flame_Text_Bauen(const std::vector<std::vector<uint8_t>>& bilder, const std
   return true;
 }
 
+std::string Flame_Systemname(const std::vector<std::vector<uint8_t>>& bilder, const std::string& sonst) {
+  std::string name;
+  for (const std::vector<uint8_t>& b : bilder) {
+    if (b.size() < Groesse_Bereich) return sonst;
+    const std::string n = Bereichs_Rec_Lesen(b.data()).Name.str();
+    if (n.empty() || (!name.empty() && n != name)) return sonst;
+    name = n;
+  }
+  return name.empty() ? sonst : name;
+}
+
 bool Flame_Exportieren(const std::string& pfad, const MRFS_Ansicht& ansicht,
                        const Flame_Kamera& kamera, const Flame_Palette& palette,
                        std::string& meldung) {
@@ -1274,7 +1306,7 @@ bool Flame_Exportieren(const std::string& pfad, const MRFS_Ansicht& ansicht,
   std::vector<std::vector<uint8_t>> bilder;
   if (!Modell_Bilder(bilder, meldung)) return false;
   std::string name = MRFS_Name.str();
-  name = name.substr(0, name.find('.'));
+  name = Flame_Systemname(bilder, name.substr(0, name.find('.')));
   Flame_Export ex;
   if (!Flame_Text_Bauen(bilder, name, ansicht, kamera, palette, ex)) {
     meldung = ex.Meldung;

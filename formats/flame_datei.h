@@ -92,6 +92,7 @@ struct Flame_Fkt_Angabe {
 struct Flame_Angaben {
   bool vorhanden = false;
   MRFS_Ansicht Ansicht;
+  int Hintergrund = -1;  // the settings' kind of background (Bild_Hintergrund), -1 not noted
   std::vector<Flame_Bereich_Angabe> Bereiche;
   std::vector<Flame_Fkt_Angabe> Fkt;  // one per xform, in order
 };
@@ -136,7 +137,9 @@ uint8_t Flame_Farbindex(double c);
 struct Flame_Modell {
   std::vector<std::vector<uint8_t>> Bilder;
   bool ansicht_gespeichert = false;
-  MRFS_Ansicht Ansicht;
+  MRFS_Ansicht Ansicht;  // its picture settings are the flame's in any case
+  bool hat_palette = false;
+  Flame_Palette Palette{};
 };
 bool Flame_Bilder(const Flame_System& sys, Flame_Modell& out, std::string& meldung);
 // Replaces the model by the flame's regions (as MRFS_Laden does, nothing to undo); on failure
@@ -155,7 +158,9 @@ struct Flame_Export {
 bool Flame_Text_Bauen(const std::vector<std::vector<uint8_t>>& bilder, const std::string& name,
                       const MRFS_Ansicht& ansicht, const Flame_Kamera& kamera,
                       const Flame_Palette& palette, Flame_Export& out);
-// The loaded model's flame under the name MRFS_Name, written atomically to pfad. False, with
+// The name a flame of these regions goes by: the regions' name when they share one, else sonst.
+std::string Flame_Systemname(const std::vector<std::vector<uint8_t>>& bilder, const std::string& sonst);
+// The loaded model's flame under its system's name (Flame_Systemname, else MRFS_Name's stem), written atomically to pfad. False, with
 // meldung, when nothing can be exported (nothing is written) or the file cannot be written (an
 // old file stays as it was). On success meldung holds the export's notes, or is empty.
 bool Flame_Exportieren(const std::string& pfad, const MRFS_Ansicht& ansicht,

@@ -325,7 +325,9 @@ bool Flame_Laden(const std::string& name) {
   }
   MRFS_Name.set(Stamm(name) + ".mfs");
   g_ziel.clear();  // imported, so no file of its own to save to
-  MRFS_Geladen_Zeigen(fm.ansicht_gespeichert ? fm.Ansicht : Ansicht_aus_Kamera(sys.Kamera, static_cast<int>(Arbeit_Breite()), static_cast<int>(Arbeit_Hoehe())));
+  MRFS_Ansicht ansicht = fm.ansicht_gespeichert ? fm.Ansicht : Ansicht_aus_Kamera(sys.Kamera, static_cast<int>(Arbeit_Breite()), static_cast<int>(Arbeit_Hoehe()));
+  ansicht.Bild = fm.Ansicht.Bild;
+  MRFS_Geladen_Zeigen(ansicht);
   Gespeichert_Merken();
   Titel_Nachfuehren();
   return true;

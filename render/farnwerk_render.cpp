@@ -418,6 +418,7 @@ int Flame_Bilder_laden(const Aufruf& a, std::vector<std::vector<uint8_t>>& bilde
   bilder = std::move(fm.Bilder);
   const Arbeit_Groesse w = Editor_Arbeit();
   ansicht = fm.ansicht_gespeichert ? fm.Ansicht : Ansicht_aus_Kamera(sys->Kamera, w.breite, w.hoehe);
+  ansicht.Bild = fm.Ansicht.Bild;
   return 0;
 }
 
@@ -473,7 +474,7 @@ int Umwandeln(const Aufruf& a, const std::string& ziel) {
     const Palette_RGB palette = Palette_laden(warnung);
     if (!warnung.empty()) Fehler(0, warnung);
     Flame_Export ex;
-    if (!Flame_Text_Bauen(bilder, platform::Cp437(name), ansicht, Kamera_Arbeitsbild(Kamera_Editor(ansicht), a.breite, a.hoehe),
+    if (!Flame_Text_Bauen(bilder, Flame_Systemname(bilder, platform::Cp437(name)), ansicht, Kamera_Arbeitsbild(Kamera_Editor(ansicht), a.breite, a.hoehe),
                           Flame_Palette_aus(palette), ex))
       return Fehler(kLeer, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(ex.Meldung));
     text = ex.Text;

@@ -104,7 +104,8 @@ class FlameCli : public test::ModellLaufTest {
     EXPECT_EQ(Lauf(cd + "'" + prog + "' " + mfs + " -o ours.png --size 800x600 --quality 30 --estimator 0 --supersample 1 2>/dev/null"), 0);
     // Both renderers' spatial filter and density estimation off, so that both masks show
     // the attractor itself rather than its blur.
-    EXPECT_EQ(Lauf(cd + "sed 's/ filter=\"0.5\"/ filter=\"0\" estimator_radius=\"0\"/' x.flame > scharf.flame"), 0);
+    EXPECT_EQ(Lauf(cd + "sed 's/ filter=\"0.5\"/ filter=\"0\"/; s/ estimator_radius=\"[^\"]*\"/ estimator_radius=\"0\"/; "
+                        "s/ background=\"[^\"]*\"/ background=\"0 0 0\"/' x.flame > scharf.flame"), 0);
     EXPECT_EQ(Lauf(cd + "env out=flam3.png format=png isaac_seed=farnwerk nthreads=2 flam3-render < scharf.flame "
                         ">/dev/null 2>&1"),
               0);

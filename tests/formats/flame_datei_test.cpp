@@ -251,7 +251,7 @@ TEST_F(FlameTest, ExportWritesTheMirroredMapsInFlameOrderWithTheirChaosRows) {
   const std::vector<Reg> eins = {
       {'A', {1, 0, 0, 1, 0, 0}, {{{0.1, 0.2, 0.3, 0.4, 0.5, 0.6}, 'A', 0.75, 255}, {{0.5, 0, 0, 0.5, 0, 0}, 'A', 0.25, 64}}}};
   const std::string t = Text(eins);
-  EXPECT_NE(t.find("<xform weight=\"0.75\" color=\"1\" linear=\"1\" coefs=\"0.1 -0.3 -0.2 0.4 0.5 -0.6\"/>"),
+  EXPECT_NE(t.find("<xform weight=\"0.75\" color=\"1\" color_speed=\"0.5\" linear=\"1\" coefs=\"0.1 -0.3 -0.2 0.4 0.5 -0.6\"/>"),
             std::string::npos) << t;
   EXPECT_EQ(t.find("chaos"), std::string::npos) << "a plain IFS needs no chaos";
   EXPECT_NE(t.find("<color index=\"0\" rgb=\"0 255 0\"/>"), std::string::npos);
@@ -346,7 +346,7 @@ TEST_F(FlameTest, ChaosRowsGroupInterleavedXformsIntoRegions) {
   EXPECT_NEAR(B->Funktion[2]->Wahrscheinlichkeit, 0.75, 1e-11);
   EXPECT_EQ(A->Funktion[1]->Farbe, 128);  // 0.5 * 255
   EXPECT_EQ(A->Funktion[2]->Farbe, 230);
-  EXPECT_EQ(B->Funktion[1]->Farbe, 64);   // colour 0 lies below the functions' colours
+  EXPECT_EQ(B->Funktion[1]->Farbe, 0);   // colour 0 is the palette's first entry
   // A's attractor, the segment [0, 2] x {0}, inside A's fitted frame.
   const Lin_Koeff& R = A->Rahmen.Koeff;
   EXPECT_NEAR(R.e + R.a / 2, 1.0, 1e-3);
@@ -378,6 +378,202 @@ TEST_F(FlameTest, SeveralFlamesAreListedWithTheirRefusals) {
   EXPECT_EQ(Arbeitsbereich->Name.str(), platform::Cp437("Ünterschied"));
 }
 
+// Reading as the flame renderers draw -----------------------------------------------------------
+
+// What a flame says about colour, palette, background, camera turn, symmetry, post and final
+// transforms, read case by case: each case's xforms as maps in our orientation (y upward), where
+// they send the point (1, 2), and their colours as palette entries.
+TEST_F(FlameTest, ReaderCasesAsTheFlameRenderersDrawThem) {
+  struct Xf {
+    double x, y;   // the image of (1, 2)
+    int farbe;     // palette entry
+    double gewicht;
+  };
+  struct Fall {
+    const char* was;
+    std::string xforms, attr;
+    std::vector<Xf> erwartet;
+  };
+  const std::string w = "<xform weight=\"0.5\" color=\"0.3\" linear=\"1\" coefs=\"0.5 0 0 0.5 0 0\"/>\n";
+  const double s3 = std::sqrt(3.0) / 2;
+  // (1, 2) is (1, -2) in flame coordinates; a flame turn by t is a turn by -t here.
+  const std::vector<Fall> faelle = {
+      {"colour coordinates",
+       "<xform color=\"0\" linear=\"1\" coefs=\"1 0 0 1 0 0\"/><xform color=\"1\" linear=\"1\" coefs=\"1 0 0 1 0 0\"/>"
+       "<xform color=\"0.3\" linear=\"1\" coefs=\"1 0 0 1 0 0\"/><xform color=\"0.7 0.2\" linear=\"1\" coefs=\"1 0 0 1 0 0\"/>"
+       "<xform color=\"0.999\" linear=\"1\" coefs=\"1 0 0 1 0 0\"/><xform color=\"2\" linear=\"1\" coefs=\"1 0 0 1 0 0\"/>",
+       "", {{1, 2, 0, 1}, {1, 2, 255, 1}, {1, 2, 76, 1}, {1, 2, 179, 1}, {1, 2, 255, 1}, {1, 2, 255, 1}}},
+      {"symmetry 3: two turns after the xform", w + "<symmetry kind=\"3\"/>", "",
+       {{0.5, 1, 76, 0.5}, {-0.5 + 2 * s3, -s3 - 1, 0, 1}, {-0.5 - 2 * s3, s3 - 1, 255, 1}}},
+      {"symmetry -2: the mirror, then the half turn, where it stands", "<symmetry kind=\"-2\"/>" + w, "",
+       {{-1, 2, 255, 1}, {-1, -2, 0, 1}, {0.5, 1, 76, 0.5}}},
+      {"symmetry 4: turns coloured 0, 1/2, 1", "<symmetry kind=\"4\"/>", "",
+       {{2, -1, 0, 1}, {-1, -2, 128, 1}, {-2, 1, 255, 1}}},
+      {"symmetry 1 adds nothing", w + "<symmetry kind=\"1\"/>", "", {{0.5, 1, 76, 0.5}}},
+      {"post after the affine part",
+       "<xform color=\"0\" linear=\"1\" coefs=\"0.5 0 0 0.5 1 0\" post=\"0 1 -1 0 0 0\"/>", "",
+       // flame: (1, -2) -> (1.5, -1) -> turned: (1, 1.5); ours (1, -1.5)
+       {{1, -1.5, 0, 1}}},
+      {"the linear weight scales before the post",
+       "<xform color=\"0\" linear=\"2\" coefs=\"1 0 0 1 0 0\" post=\"1 0 0 1 0.5 0\"/>", "", {{2.5, 4, 0, 1}}},
+      {"final folded by conjugation",
+       w + "<finalxform color=\"1\" linear=\"1\" coefs=\"2 0 0 2 1 0\"/>", "",
+       // F W F^-1 with W = x / 2 and F = 2 x + (1, 0): x / 2 + (0.5, 0)
+       {{1, 1, 76, 0.5}}},
+      {"final with a turn", "<finalxform linear=\"1\" coefs=\"0 1 -1 0 0 0\"/>" + w, "", {{0.5, 1, 76, 0.5}}},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.was);
+    const Flame_Datei d = Lesen(Flamme(f.xforms, f.attr));
+    ASSERT_EQ(d.Systeme.size(), 1u);
+    const Flame_System& sys = d.Systeme[0];
+    ASSERT_TRUE(sys.Fehler.empty()) << sys.Fehler;
+    ASSERT_EQ(sys.Xforms.size(), f.erwartet.size());
+    for (size_t i = 0; i < f.erwartet.size(); ++i) {
+      const Flame_Xform& x = sys.Xforms[i];
+      EXPECT_NEAR(x.a * 1 + x.b * 2 + x.e, f.erwartet[i].x, 1e-12) << "xform " << i + 1;
+      EXPECT_NEAR(x.c * 1 + x.d * 2 + x.f, f.erwartet[i].y, 1e-12) << "xform " << i + 1;
+      EXPECT_EQ(Flame_Farbindex(x.farbe), f.erwartet[i].farbe) << "xform " << i + 1;
+      EXPECT_EQ(x.gewicht, f.erwartet[i].gewicht) << "xform " << i + 1;
+    }
+  }
+
+  // A final xform that is not linear-invertible pictures a line or a point: refused (see the
+  // refusals); one that turns keeps the attractor's shape, turned: the conjugate's fixed point
+  // is F of the fixed point.
+  {
+    const Flame_Datei d = Lesen(Flamme("<xform linear=\"1\" coefs=\"0.5 0 0 0.5 2 0\"/>"
+                                       "<finalxform linear=\"1\" coefs=\"0 1 -1 0 0 0\"/>"));
+    const Flame_Xform& x = d.Systeme[0].Xforms[0];
+    // W's fixed point (4, 0) in flame terms; F turns it to (0, 4); ours (0, -4).
+    EXPECT_NEAR(x.a * 0 + x.b * -4 + x.e, 0, 1e-12);
+    EXPECT_NEAR(x.c * 0 + x.d * -4 + x.f, -4, 1e-12);
+  }
+}
+
+// The flame's look: its palette (as <color> entries or hex), background, tone, estimator,
+// supersampling, quality, turn and colour speed; a flame that says nothing gets the flame
+// renderers' defaults, and a palette with a gap is not taken.
+TEST_F(FlameTest, ReaderKeepsTheFlamesLook) {
+  std::string farben, hex;
+  for (int i = 0; i < 256; ++i) {
+    farben += "<color index=\"" + std::to_string(i) + "\" rgb=\"" + std::to_string(i) + " " + std::to_string(255 - i) +
+              " " + std::to_string(i / 2) + "\"/>\n";
+    char h[8];
+    std::snprintf(h, sizeof h, "%02X%02x%02X", i, 255 - i, i / 2);
+    hex += h;
+    if (i % 8 == 7) hex += "\n";
+  }
+  const std::string x = "<xform weight=\"1\" color=\"0.5\" color_speed=\"0.25\" linear=\"1\" coefs=\"0.5 0 0 0.5 0 0\"/>\n";
+  const std::string attr =
+      " rotate=\"30\" background=\"0 0.5 1\" gamma=\"3\" brightness=\"8\" vibrancy=\"0.5\" estimator_radius=\"5\""
+      " estimator_curve=\"0.6\" supersample=\"3\" quality=\"200\"";
+  for (const std::string& pal : {farben, "<palette count=\"256\" format=\"RGB\">\n" + hex + "</palette>\n"}) {
+    const Flame_Datei d = Lesen(Flamme(x + pal, attr));
+    const Flame_System& s = d.Systeme[0];
+    ASSERT_TRUE(s.Fehler.empty()) << s.Fehler;
+    ASSERT_TRUE(s.hat_palette);
+    EXPECT_EQ(s.Palette[0], (std::array<uint8_t, 3>{0, 255, 0}));
+    EXPECT_EQ(s.Palette[200], (std::array<uint8_t, 3>{200, 55, 100}));
+    EXPECT_EQ(s.Kamera.drehung, 30);
+    const Bild_Einstellungen& e = s.Bild;
+    EXPECT_EQ(e.hintergrund, Bild_Hintergrund::Farbe);
+    EXPECT_EQ(int(e.hg_r), 0);
+    EXPECT_EQ(int(e.hg_g), 128);
+    EXPECT_EQ(int(e.hg_b), 255);
+    EXPECT_EQ(e.gamma, 3);
+    EXPECT_EQ(e.helligkeit, 2);  // brightness 4 is our 1
+    EXPECT_EQ(e.vibrancy, 0.5);
+    EXPECT_EQ(e.schaetzer, 5);
+    EXPECT_EQ(e.kurve, 0.6);
+    EXPECT_EQ(e.ueberabtastung, 3);
+    EXPECT_EQ(e.mischung, 0.25);
+    EXPECT_EQ(s.Qualitaet, 200);
+    // The import carries palette and settings along.
+    Flame_Modell fm;
+    std::string m;
+    ASSERT_TRUE(Flame_Bilder(s, fm, m)) << m;
+    EXPECT_TRUE(fm.hat_palette);
+    EXPECT_EQ(fm.Palette, s.Palette);
+    EXPECT_EQ(fm.Ansicht.Bild.gamma, 3);
+  }
+  // Nothing said: the flame renderers' defaults; a palette with a gap is no palette.
+  std::string luecke = farben;
+  luecke.erase(luecke.find("<color index=\"17\""), luecke.find("<color index=\"18\"") - luecke.find("<color index=\"17\""));
+  const Flame_Datei d = Lesen(Flamme(x + luecke));
+  const Flame_System& s = d.Systeme[0];
+  EXPECT_FALSE(s.hat_palette);
+  EXPECT_EQ(s.Bild.hintergrund, Bild_Hintergrund::Farbe);
+  EXPECT_EQ(int(s.Bild.hg_r) + s.Bild.hg_g + s.Bild.hg_b, 0);
+  EXPECT_EQ(s.Bild.gamma, 4);
+  EXPECT_EQ(s.Bild.helligkeit, 1);
+  EXPECT_EQ(s.Bild.ueberabtastung, 1);
+  EXPECT_EQ(s.Kamera.drehung, 0);
+  // Values beyond our ranges are taken at the nearest end.
+  const Flame_Datei g = Lesen(Flamme(x, " gamma=\"50\" brightness=\"0\" supersample=\"9\""));
+  EXPECT_EQ(g.Systeme[0].Bild.gamma, Bild_Gamma.hi);
+  EXPECT_EQ(g.Systeme[0].Bild.helligkeit, Bild_Helligkeit.lo);
+  EXPECT_EQ(g.Systeme[0].Bild.ueberabtastung, Bild_Ueberabtastung_Max);
+}
+
+// Our export says the look in the flame renderers' terms and comes back with it; the flame is
+// named after its system.
+TEST_F(FlameTest, ExportCarriesTheLookAndTheSystemsName) {
+  MRFS_Ansicht a;
+  a.Bild.gamma = 3.5;
+  a.Bild.helligkeit = 0.5;
+  a.Bild.vibrancy = 0.25;
+  a.Bild.hintergrund = Bild_Hintergrund::Farbe;
+  a.Bild.hg_r = 255, a.Bild.hg_g = 0, a.Bild.hg_b = 51;
+  a.Bild.schaetzer = 4;
+  a.Bild.kurve = 0.7;
+  a.Bild.ueberabtastung = 3;
+  a.Bild.mischung = 0.75;
+  Flame_Kamera k;
+  k.drehung = -12.5;
+  std::vector<std::vector<uint8_t>> bilder = {Bild(Farn[0])};
+  Flame_Export ex;
+  ASSERT_TRUE(Flame_Text_Bauen(bilder, Flame_Systemname(bilder, "datei"), a, k, palette_, ex)) << ex.Meldung;
+  for (const char* w : {"name=\"Farn\"", "rotate=\"-12.5\"", "brightness=\"2\"", "gamma=\"3.5\"", "vibrancy=\"0.25\"",
+                        "background=\"1 0 0.2\"", "estimator_radius=\"4\"", "estimator_curve=\"0.7\"",
+                        "supersample=\"3\"", "color_speed=\"0.75\""})
+    EXPECT_NE(ex.Text.find(w), std::string::npos) << w;
+  const Flame_Datei d = Lesen(ex.Text);
+  const Flame_System& s = d.Systeme[0];
+  EXPECT_EQ(s.Name, "Farn");
+  EXPECT_EQ(s.Kamera.drehung, -12.5);
+  Flame_Modell fm;
+  std::string m;
+  ASSERT_TRUE(Flame_Bilder(s, fm, m)) << m;
+  const Bild_Einstellungen& e = fm.Ansicht.Bild;
+  EXPECT_EQ(e.gamma, 3.5);
+  EXPECT_EQ(e.helligkeit, 0.5);
+  EXPECT_EQ(e.vibrancy, 0.25);
+  EXPECT_EQ(e.hintergrund, Bild_Hintergrund::Farbe);
+  EXPECT_EQ(int(e.hg_b), 51);
+  EXPECT_EQ(e.schaetzer, 4);
+  EXPECT_EQ(e.kurve, 0.7);
+  EXPECT_EQ(e.ueberabtastung, 3);
+  EXPECT_EQ(e.mischung, 0.75);
+  // Every function's colour comes back as it was, 0 and 255 included.
+  Bereichs_Rec* A = Bereich_Bild_Lesen(fm.Bilder[0].data(), uint32_t(fm.Bilder[0].size()));
+  ASSERT_TRUE(A);
+  for (int j = 1; j <= A->Anzahl_Fkt; ++j) EXPECT_EQ(A->Funktion[j]->Farbe, Farn[0].fkt[j - 1].farbe);
+  Bereich_Baum_Freigeben(A);
+  // The transparent and the palette background come back as such (the flame says a colour).
+  for (Bild_Hintergrund h : {Bild_Hintergrund::Transparent, Bild_Hintergrund::Palette}) {
+    a.Bild.hintergrund = h;
+    ASSERT_TRUE(Flame_Text_Bauen(bilder, "x", a, k, palette_, ex));
+    EXPECT_NE(ex.Text.find("background=\"0 1 0\""), std::string::npos) << "palette entry 0";
+    Flame_Modell gm;
+    ASSERT_TRUE(Flame_Bilder(Lesen(ex.Text).Systeme[0], gm, m)) << m;
+    EXPECT_EQ(gm.Ansicht.Bild.hintergrund, h);
+  }
+  // Regions of different names go by the file's.
+  bilder.push_back(Bild(Zwei[1]));
+  EXPECT_EQ(Flame_Systemname(bilder, "datei"), "datei");
+}
+
 // Refusals ---------------------------------------------------------------------------------------
 
 TEST_F(FlameTest, UnsupportedFeaturesRefuseTheFlameWithTheirLine) {
@@ -400,15 +596,17 @@ TEST_F(FlameTest, UnsupportedFeaturesRefuseTheFlameWithTheirLine) {
       {ok + "<xform weight=\"1\" linear3D=\"1\" coefs=\"1 0 0 1 0 0\"/>\n", "",
        "Zeile 3: Xform 2: 3-D-Variation \"linear3D\" wird nicht unterstützt"},
       {ok, " cam_pitch=\"0.4\"", "Zeile 1: 3-D-Kamera (cam_pitch) wird nicht unterstützt"},
-      {"<xform weight=\"1\" linear=\"1\" coefs=\"1 0 0 1 0 0\" post=\"1 0 0 1 0.5 0\"/>\n", "",
-       "Zeile 2: Xform 1: Post-Transformation wird nicht unterstützt"},
       {"<xform weight=\"1\" linear=\"1\" coefs=\"0.5 0 0 0.5 0 0\" chaos=\"0.5\"/>\n", "",
        "Zeile 2: Xform 1: Xaos-Gewicht 0.5 wird nicht unterstützt (nur 0 oder 1)"},
       {ok + "<xform weight=\"1\" linear=\"1\" coefs=\"0.5 0 0 0.5 0 0\" opacity=\"0\"/>\n", "",
        "Zeile 3: Xform 2: Deckkraft (opacity) wird nicht unterstützt"},
-      {ok + "<finalxform linear=\"1\" coefs=\"1 0 0 1 0 0\"/>\n", "",
-       "Zeile 3: Final-Xform wird nicht unterstützt"},
-      {ok + "<symmetry kind=\"3\"/>\n", "", "Zeile 3: Symmetrie wird nicht unterstützt"},
+      {ok + "<finalxform linear=\"1\" coefs=\"1 2 0.5 1 0 0\"/>\n", "", "Zeile 3: Final-Xform ist nicht umkehrbar"},
+      {ok + "<finalxform coefs=\"1 0 0 1 0 0\"/>\n", "", "Zeile 3: Final-Xform ist nicht umkehrbar"},
+      {ok + "<finalxform linear=\"1\" julia=\"0.5\" coefs=\"1 0 0 1 0 0\"/>\n", "",
+       "Zeile 3: Final-Xform: Variation \"julia\" wird nicht unterstützt"},
+      {ok + "<finalxform linear=\"1\" coefs=\"1 0 0 1 0 0\"/><finalxform linear=\"1\" coefs=\"1 0 0 1 0 0\"/>\n",
+       "", "Zeile 3: mehr als eine Final-Xform"},
+      {ok + "<symmetry kind=\"2.5\"/>\n", "", "Zeile 3: Symmetrie braucht eine ganze Zahl als \"kind\""},
       {"<xform weight=\"1\" linear=\"1\" coefs=\"1 0 0 1 0\"/>\n", "",
        "Zeile 2: Xform 1: \"coefs\" braucht sechs Zahlen"},
       {"<xform weight=\"1\" linear=\"1\" coefs=\"1 0 0 1 0 nan\"/>\n", "",
@@ -431,7 +629,7 @@ TEST_F(FlameTest, UnsupportedFeaturesRefuseTheFlameWithTheirLine) {
     EXPECT_EQ(d.Systeme[0].Fehler, platform::Cp437(f.meldung));
   }
   // What does not change the map is accepted: colour settings, unused variations, text values
-  // of other programs, an identity post-transform, opacity 1.
+  // of other programs, opacity 1.
   const Flame_Datei d = Lesen(Flamme(
       "<xform weight=\"1\" color=\"0.3\" symmetry=\"0.5\" color_speed=\"0.5\" animate=\"1\" swirl=\"0\" "
       "opacity=\"1\" draw_mode=\"NORMAL\" linear=\"1\" coefs=\"0.5 0 0 0.5 0 0\" post=\"1 0 0 1 0 0\"/>\n"

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "model/bereich_speicher.h"
 #include "model/heap.h"
@@ -131,9 +132,19 @@ bool Modell_Bilder(std::vector<std::vector<uint8_t>>& bilder, std::string& meldu
 }
 
 bool MRFS_Kodieren(const MRFS_Ansicht& ansicht, std::vector<uint8_t>& out, std::string& meldung) {
+  std::vector<std::vector<uint8_t>> bilder;
+  if (!Modell_Bilder(bilder, meldung)) return false;
+  return MRFS_Aus_Bildern(MRFS_Name.str(), ansicht, std::move(bilder), out, meldung);
+}
+
+bool MRFS_Aus_Bildern(const std::string& name, const MRFS_Ansicht& ansicht, std::vector<std::vector<uint8_t>> bilder,
+                      std::vector<uint8_t>& out, std::string& meldung) {
   std::vector<uint8_t> d(MRFS_Magie, MRFS_Magie + 4);
   U16_Schreiben(MRFS_Version, d);
-  const std::string name = MRFS_Name.str();
+  if (bilder.size() > 15) {
+    meldung = T("Mehr als 15 Bereiche");
+    return false;
+  }
   if (!MRFS_Name_Gueltig(name)) {
     meldung = T("Ungültiger Dateiname: ") + name;
     return false;
@@ -145,8 +156,6 @@ bool MRFS_Kodieren(const MRFS_Ansicht& ansicht, std::vector<uint8_t>& out, std::
   d.insert(d.end(), r, r + 6);
   U16_Schreiben(static_cast<uint16_t>(ansicht.Scroll_X), d);
   U16_Schreiben(static_cast<uint16_t>(ansicht.Scroll_Y), d);
-  std::vector<std::vector<uint8_t>> bilder;
-  if (!Modell_Bilder(bilder, meldung)) return false;
   d.push_back(static_cast<uint8_t>(bilder.size()));
   for (std::vector<uint8_t>& bild : bilder) {
     Bild_Saeubern(bild.data());

@@ -72,6 +72,11 @@ bool MRFS_Name_Gueltig(const std::string& name);
 // them always loads again. Non-finite angles and mesh points are written as 0.
 bool MRFS_Kodieren(const MRFS_Ansicht& ansicht, std::vector<uint8_t>& out, std::string& meldung);
 
+// The same file from region images in position order (a model that was never loaded, as a
+// converter has it), under the stored name given; checked as above.
+bool MRFS_Aus_Bildern(const std::string& name, const MRFS_Ansicht& ansicht, std::vector<std::vector<uint8_t>> bilder,
+                      std::vector<uint8_t>& out, std::string& meldung);
+
 // The packed images of all loaded regions in position order: the working region's from the
 // heap, the parked ones read from their blocks. False, with a message, when one cannot be read.
 bool Modell_Bilder(std::vector<std::vector<uint8_t>>& bilder, std::string& meldung);

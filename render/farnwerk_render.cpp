@@ -2,13 +2,15 @@
 // .flame file to a PNG, or converts it, without a display and without the editor. Shares the
 // renderer and the file readers and writers with the editor.
 //
-//   farnwerk-render INPUT.mfs|INPUT.ifs[:NAME]|INPUT.flame[:NAME] -o OUT.png|OUT.flame|OUT.ifs
+//   farnwerk-render INPUT.mfs|INPUT.ifs[:NAME]|INPUT.flame[:NAME] -o OUT.png|OUT.flame|OUT.ifs|OUT.mfs
 //                   [--size WxH] [--quality Q] [--threads N] [--memory MB] [picture settings] [--fit]
 //                   [--region LETTER]
 //
-// The output's extension chooses: .flame writes the flame the editor's export writes (its
-// camera showing what the PNG of the same --size shows), .ifs the classic export of the plain
-// IFS regions; anything else is a picture.
+// The output's extension chooses: .png the picture, .flame the flame the editor's export writes
+// (its camera showing what the PNG of the same --size shows), .ifs the classic export of the
+// plain IFS regions, .mfs the model as the editor saves it. Any other name is refused before
+// anything is read or written, so a mistyped -o never turns a model or a colour table into a
+// picture.
 //
 // An .mfs shows what the editor's work area shows (every region at its frame, with the stored
 // view, mended as the editor mends it on load); an IFS is imported as the editor imports it and
@@ -72,7 +74,8 @@ constexpr const char* kHilfe_Kopf =
     "ein IFS wird in das Bild eingepasst; NAME wählt ein System der .ifs-Datei oder eine Flamme\n"
     "der .flame-Datei (sonst das erste brauchbare).\n"
     "\n"
-    "  -o DATEI          das PNG-Bild; DATEI.flame schreibt die Flamme, DATEI.ifs die IFS-Bereiche\n"
+    "  -o DATEI          DATEI.png das Bild, DATEI.flame die Flamme, DATEI.ifs die IFS-Bereiche,\n"
+    "                    DATEI.mfs das Modell, wie der Editor es speichert\n"
     "                    (jede Datei wird vollständig geschrieben oder gar nicht, nie über die\n"
     "                    Eingabe; ein symbolischer Verweis bleibt, sein Ziel wird ersetzt)\n"
     "  --size BxH        Bildgröße in Pixeln, Vorgabe 800x600\n"
@@ -118,7 +121,7 @@ struct Aufruf {
   std::string eingabe, system, ausgabe;
   bool ifs = false;
   bool flame = false;  // the input is a .flame file
-  enum { Bild, Als_Flame, Als_Ifs } ziel = Bild;
+  enum { Bild, Als_Flame, Als_Ifs, Als_Mfs } ziel = Bild;
   int breite = 800, hoehe = 600;
   double qualitaet = 50;
   int threads = 0;
@@ -207,7 +210,9 @@ int Lesen(int argc, char** argv, Aufruf& a) {
       a.hilfe = true;
       return 0;
     } else if (arg == "-o") {
-      if (!wert(a.ausgabe) || a.ausgabe.empty()) return Fehler(kAufruffehler, "-o braucht einen Dateinamen");
+      // An option where the name should be is a forgotten name ("./--x.png" names such a file).
+      if (!wert(a.ausgabe) || a.ausgabe.empty() || a.ausgabe.rfind("--", 0) == 0)
+        return Fehler(kAufruffehler, "-o braucht einen Dateinamen");
     } else if (arg == "--size") {
       if (!wert(v)) return Fehler(kAufruffehler, "--size braucht BxH, etwa 1600x1200");
       const size_t x = v.find_first_of("xX");
@@ -293,8 +298,14 @@ int Lesen(int argc, char** argv, Aufruf& a) {
   } else if (!Endet_mit(a.eingabe, ".mfs")) {
     return Fehler(kAufruffehler, "\"" + a.eingabe + "\": .mfs, .ifs oder .flame erwartet");
   }
-  if (Endet_mit(a.ausgabe, ".flame")) a.ziel = Aufruf::Als_Flame;
-  if (Endet_mit(a.ausgabe, ".ifs")) a.ziel = Aufruf::Als_Ifs;
+  // The output's kind from its extension; the animations' outputs (a video, a pattern of frame
+  // names) get their kinds here.
+  if (Endet_mit(a.ausgabe, ".png")) a.ziel = Aufruf::Bild;
+  else if (Endet_mit(a.ausgabe, ".flame")) a.ziel = Aufruf::Als_Flame;
+  else if (Endet_mit(a.ausgabe, ".ifs")) a.ziel = Aufruf::Als_Ifs;
+  else if (Endet_mit(a.ausgabe, ".mfs")) a.ziel = Aufruf::Als_Mfs;
+  else
+    return Fehler(kAufruffehler, "\"" + a.ausgabe + "\": Ausgabe .png, .flame, .ifs oder .mfs erwartet");
   return 0;
 }
 
@@ -371,6 +382,15 @@ const System* System_Waehlen(const std::vector<System>& systeme, const std::stri
   return nullptr;
 }
 
+// Why no system was chosen: none of that name, or without a name why the first is refused (each
+// is refused, or there would be a usable one).
+std::string Kein_System(const IFS_Datei& datei, const std::string& name) {
+  if (!name.empty()) return "kein System namens \"" + name + "\"";
+  if (datei.Systeme.empty()) return "kein System in der Datei";
+  const IFS_System& s = datei.Systeme[0];
+  return "kein brauchbares System; \"" + platform::Utf8FromCp437(s.Name) + "\": " + platform::Utf8FromCp437(s.Fehler);
+}
+
 // One system of an .ifs file as the editor imports it: region A, its frame fitted around the
 // attractor. A system the import refuses as unbounded is refused here too, as nothing to draw.
 int Ifs_laden(const Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb) {
@@ -379,10 +399,7 @@ int Ifs_laden(const Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb) {
   if (!IFS_Datei_Lesen(a.eingabe, datei, meldung))
     return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
   const IFS_System* sys = System_Waehlen(datei.Systeme, a.system);
-  if (!sys)
-    return Fehler(kDateifehler, "\"" + a.eingabe + "\": " +
-                                    (a.system.empty() ? std::string("kein brauchbares System")
-                                                      : "kein System namens \"" + a.system + "\""));
+  if (!sys) return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + Kein_System(datei, a.system));
   const std::string name = "\"" + a.eingabe + ":" + platform::Utf8FromCp437(sys->Name) + "\": ";
   if (!sys->Fehler.empty()) return Fehler(kDateifehler, name + platform::Utf8FromCp437(sys->Fehler));
   std::vector<uint8_t> bild;
@@ -408,7 +425,8 @@ int Flame_Bilder_laden(const Aufruf& a, std::vector<std::vector<uint8_t>>& bilde
   const Flame_System* sys = System_Waehlen(datei.Systeme, a.system);
   if (!sys)
     return Fehler(kDateifehler, "\"" + a.eingabe + "\": " +
-                                    (a.system.empty() ? "keine brauchbare Flamme: " + platform::Utf8FromCp437(datei.Systeme[0].Fehler)
+                                    (a.system.empty() ? (datei.Systeme.empty() ? std::string("keine Flamme in der Datei")
+                                                                               : "keine brauchbare Flamme: " + platform::Utf8FromCp437(datei.Systeme[0].Fehler))
                                                       : "keine Flamme namens \"" + a.system + "\""));
   const std::string name = "\"" + a.eingabe + ":" + platform::Utf8FromCp437(sys->Name) + "\": ";
   if (!sys->Fehler.empty()) return Fehler(kDateifehler, name + platform::Utf8FromCp437(sys->Fehler));
@@ -433,13 +451,11 @@ int Eingabe_Bilder(const Aufruf& a, std::vector<std::vector<uint8_t>>& bilder, M
     IFS_Datei datei;
     if (!IFS_Datei_Lesen(a.eingabe, datei, meldung))
       return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
-    const IFS_System* sys = nullptr;
-    for (const IFS_System& s : datei.Systeme)
-      if (!sys && (a.system.empty() ? s.Fehler.empty() : platform::Utf8FromCp437(s.Name) == a.system)) sys = &s;
-    if (!sys) return Fehler(kDateifehler, "\"" + a.eingabe + "\": kein brauchbares System");
+    const IFS_System* sys = System_Waehlen(datei.Systeme, a.system);
+    if (!sys) return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + Kein_System(datei, a.system));
     std::vector<uint8_t> bild;
     if (!IFS_Bereich_Bild(*sys, bild, meldung))
-      return Fehler(kLeer, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
+      return Fehler(kLeer, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung) + ", nichts zu zeichnen");
     // The work area shows the fitted frame's square.
     const Lin_Koeff r = Bereichs_Rec_Lesen(bild.data()).Rahmen.Koeff;
     const double M = 1.0 / r.a;
@@ -461,15 +477,35 @@ int Eingabe_Bilder(const Aufruf& a, std::vector<std::vector<uint8_t>>& bilder, M
   return 0;
 }
 
-// Writes the input as a flame or as classic IFS; notes of what the file cannot hold go to
-// standard error, the call still succeeds.
+// Writes the input as a flame, as classic IFS or as an MRFS; notes of what the file cannot hold
+// go to standard error, the call still succeeds.
 int Umwandeln(const Aufruf& a, const std::string& ziel) {
   std::vector<std::vector<uint8_t>> bilder;
   MRFS_Ansicht ansicht;
   std::string name;
   if (const int code = Eingabe_Bilder(a, bilder, ansicht, name)) return code;
   std::string text, notiz;
-  if (a.ziel == Aufruf::Als_Flame) {
+  if (a.ziel == Aufruf::Als_Mfs) {
+    // The model as the editor would save it after importing the input, with the picture
+    // settings given; its stored name is the file's own where that is a valid one.
+    for (const auto& setzen : a.bild) setzen(ansicht.Bild);
+    std::string gespeichert = std::filesystem::path(a.ausgabe).filename().string();
+    if (!MRFS_Name_Gueltig(platform::Cp437(gespeichert))) gespeichert = "Noname.mfs";
+    std::vector<uint8_t> d;
+    std::string meldung;
+    if (!MRFS_Aus_Bildern(platform::Cp437(gespeichert), ansicht, std::move(bilder), d, meldung))
+      return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
+    text.assign(d.begin(), d.end());
+  } else if (a.ziel == Aufruf::Als_Flame) {
+    // A flame that would draw nothing is not written: the check the picture gets.
+    {
+      Attraktor_Modell m;
+      Bild_Abbildung abb;
+      Bild_Einstellungen bild;
+      if (const int code = Bilder_zeigen(a, bilder, ansicht, m, abb, bild)) return code;
+      if (const std::string grund = Attraktor_Pruefen(m, abb); !grund.empty())
+        return Fehler(kLeer, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(grund) + ", nichts zu zeichnen");
+    }
     std::string warnung;
     const Palette_RGB palette = Palette_laden(warnung);
     if (!warnung.empty()) Fehler(0, warnung);

@@ -193,6 +193,7 @@ TEST_P(RenderCliFehler, OneClearLineAndNoPicture) {
   std::ofstream(dir / "text.mfs") << "Farn { 1 2 3 }\n";
   std::ofstream(dir / "kaputt.ifs") << "Farn { 0.5 0 0 0.5 0 0 1\n";
   std::ofstream(dir / "leer.ifs") << "";
+  std::ofstream(dir / "falsch.ifs") << "Farn {\n 0.5 0 0 0.5 0 0 0 x\n}\n";
 
   const Ergebnis e = Lauf(f.args);
   EXPECT_EQ(e.code, f.code) << e.fehler;
@@ -251,6 +252,12 @@ INSTANTIATE_TEST_SUITE_P(
         Fehlerfall{"BrokenIfs", "kaputt.ifs -o a.png", 1, "kaputt.ifs"},
         Fehlerfall{"EmptyIfs", "leer.ifs -o a.png", 1, "leer.ifs"},
         Fehlerfall{"UnknownSystem", "zwei.ifs:Baum -o a.png", 1, "Baum"},
+        // Without a name the first system's reason is told.
+        Fehlerfall{"NoUsableSystem", "falsch.ifs -o a.png", 1, "\"Farn\": Zeile 2: ungültige Zahl \"x\""},
+        Fehlerfall{"NoUsableSystemToConvert", "falsch.ifs -o a.flame", 1, "\"Farn\": Zeile 2: ungültige Zahl \"x\""},
+        Fehlerfall{"OutputOfUnknownKind", "gut.mfs -o notiz.txt", 2, "Ausgabe .png, .flame, .ifs oder .mfs erwartet"},
+        Fehlerfall{"OutputWithoutExtension", "gut.mfs -o bild", 2, "Ausgabe .png, .flame, .ifs oder .mfs erwartet"},
+        Fehlerfall{"OutputIsAnOption", "gut.mfs -o --size 40x30", 2, "-o braucht einen Dateinamen"},
         Fehlerfall{"MissingOutputDirectory", "gut.mfs -o fehlt/a.png --size 40x30 --quality 1", 1,
                    "fehlt/a.png"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -273,13 +280,20 @@ TEST_P(RenderCliLeer, ExitThreeWithTheReasonAndNoPicture) {
   const std::string datei = f.ifs ? "fall.ifs" : "fall.mfs";
   if (f.ifs) std::ofstream(dir / datei) << f.ifs;
   else Schreiben(datei, Mfs(f.art));
-  const Ergebnis e = Lauf(datei + " -o bild.png --size 80x60 --quality 2");
-  EXPECT_EQ(e.code, 3) << e.fehler;
-  ASSERT_FALSE(e.fehler.empty());
-  EXPECT_EQ(e.fehler.find('\n'), e.fehler.size() - 1) << e.fehler;
-  EXPECT_NE(e.fehler.find(f.enthaelt), std::string::npos) << e.fehler;
-  EXPECT_NE(e.fehler.find("nichts zu zeichnen"), std::string::npos) << e.fehler;
-  EXPECT_FALSE(fs::exists(dir / "bild.png"));
+  // A flame converted from it would draw nothing either (only the picture itself shows a view
+  // between the points).
+  std::vector<std::string> ausgaben = {"bild.png"};
+  if (!f.art.zwei_punkte) ausgaben.push_back("bild.flame");
+  for (const std::string& ausgabe : ausgaben) {
+    SCOPED_TRACE(ausgabe);
+    const Ergebnis e = Lauf(datei + " -o " + ausgabe + " --size 80x60 --quality 2");
+    EXPECT_EQ(e.code, 3) << e.fehler;
+    ASSERT_FALSE(e.fehler.empty());
+    EXPECT_EQ(e.fehler.find('\n'), e.fehler.size() - 1) << e.fehler;
+    EXPECT_NE(e.fehler.find(f.enthaelt), std::string::npos) << e.fehler;
+    EXPECT_NE(e.fehler.find("nichts zu zeichnen"), std::string::npos) << e.fehler;
+    EXPECT_FALSE(fs::exists(dir / ausgabe));
+  }
 }
 
 Mfs_Art Art(double Mfs_Art::*feld, double wert) {
@@ -399,6 +413,58 @@ TEST_F(RenderCli, OutputThatIsTheInputOrNoRegularFileIsRefused) {
   EXPECT_TRUE(fs::is_directory(dir / "ordner.png"));
   for (const auto& d : fs::directory_iterator(dir))
     EXPECT_NE(d.path().filename().string()[0], '.') << d.path();
+}
+
+// An output whose extension names no kind the renderer writes is refused before the input is
+// read (a missing input would be exit 1), and the file of that name is left as it was: a model,
+// the shared colour table, a file named like an option.
+TEST_F(RenderCli, OutputOfUnknownKindIsRefusedBeforeAnythingIsTouched) {
+  Schreiben("gut.mfs", Mfs());
+  EXPECT_EQ(Lauf("gut.mfs -o --size 40x30").code, 2);
+  EXPECT_FALSE(fs::exists(dir / "--size"));
+  EXPECT_FALSE(fs::exists(dir / "40x30"));
+  for (const char* ausgabe : {"Farben.tab", "arbeit.mfs.bak", "notiz.txt", "bild", "./--size"}) {
+    SCOPED_TRACE(ausgabe);
+    std::ofstream(dir / ausgabe) << "alt";
+    const Ergebnis e = Lauf(std::string("fehlt.mfs -o ") + ausgabe + " --size 40x30 --quality 1");
+    EXPECT_EQ(e.code, 2) << e.fehler;
+    EXPECT_NE(e.fehler.find(".png, .flame, .ifs oder .mfs"), std::string::npos) << e.fehler;
+    std::ifstream in(dir / ausgabe);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "alt");
+  }
+}
+
+// .mfs writes the model as the editor saves it: from an IFS, a flame or another .mfs, with the
+// picture settings given, under its own file name where that is a valid stored name. The file
+// loads and draws.
+TEST_F(RenderCli, ConvertsToAnMfsThatLoadsAndDraws) {
+  Schreiben("gut.mfs", Mfs());
+  struct Fall {
+    const char* eingabe;
+    const char* ausgabe;
+    size_t bereiche;
+    const char* name;
+  };
+  for (const Fall& f : {Fall{"zwei.ifs:Farn", "farn.mfs", 1, "farn.mfs"}, Fall{"gut.mfs", "kopie.MFS", 2, "kopie.MFS"},
+                        Fall{"zwei.ifs:Dreieck", "ein_langer_name.mfs", 1, "Noname.mfs"}}) {
+    SCOPED_TRACE(f.ausgabe);
+    const Ergebnis e = Lauf(std::string(f.eingabe) + " -o " + f.ausgabe + " --gamma 2.5");
+    ASSERT_EQ(e.code, 0) << e.fehler;
+    std::ifstream in(dir / f.ausgabe, std::ios::binary);
+    const std::vector<uint8_t> d(std::istreambuf_iterator<char>(in), {});
+    MRFS_Inhalt inhalt;
+    std::string meldung;
+    ASSERT_TRUE(MRFS_Pruefen(d.data(), d.size(), &inhalt, meldung)) << meldung;
+    EXPECT_EQ(inhalt.Bilder.size(), f.bereiche);
+    EXPECT_EQ(inhalt.Name, f.name);
+    EXPECT_EQ(inhalt.Ansicht.Bild.gamma, 2.5);
+    const Ergebnis bild = Lauf(std::string(f.ausgabe) + " -o bild.png --size 80x60 --quality 2");
+    EXPECT_EQ(bild.code, 0) << bild.fehler;
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(platform::ReadPngRgb((dir / "bild.png").string(), w, h, rgb));
+    EXPECT_GT(Belegt(rgb, 0, rgb.size() / 3, w, 0, w), 50);
+  }
 }
 
 // Through a symbolic link (a chain, a relative target in another folder, a link whose target

@@ -21,6 +21,7 @@
 #include "model/ifs_def.h"
 #include "model/modell.h"
 #include "formats/mrfs_datei.h"
+#include "model/verlauf.h"
 #include "mouse/mymouse.h"
 #include "overlaid/anzeige.h"
 #include "overlaid/bild_dienste.h"
@@ -165,7 +166,11 @@ void Zeichnen() {
   // The live picture as the editor runs it, over the model as loaded and once more with the
   // active function made nonlinear (undone after).
   Lebendes_Bild();
+  // The main loop closes a history step after each command: one for what came before, one
+  // for the change, so that undo takes back exactly the change.
+  Verlauf_Schritt();
   if (Nichtlinear_Machen()) {
+    Verlauf_Schritt();
     Lebendes_Bild();
     Ruecknehmen();
     MouseWeg();

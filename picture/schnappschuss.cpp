@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "model/bereich_speicher.h"
 #include "model/modell.h"
@@ -59,6 +60,7 @@ struct Roh_Bereich {
   char buchstabe = 'A';
   Affin rahmen;
   std::vector<Roh_Fkt> fkt;
+  std::vector<std::pair<uint8_t, char>> bezuege;  // every function: number, reference letter
 };
 
 Roh_Bereich Roh_aus(const Bereichs_Rec* rec) {
@@ -70,7 +72,9 @@ Roh_Bereich Roh_aus(const Bereichs_Rec* rec) {
   for (int j = 1; j <= rec->Anzahl_Fkt && j <= 15; ++j) {
     const Funktions_Rec* fn = rec->Funktion[j];
     if (!fn) continue;
+    B.bezuege.emplace_back(static_cast<uint8_t>(j), fn->Bereich);
     Attraktor_Fkt f;
+    f.nummer = static_cast<uint8_t>(j);
     f.farbe = fn->Farbe;
     f.farbwert = fn->Farbe / 255.0;
     const double p = double(fn->Wahrscheinlichkeit);
@@ -106,6 +110,7 @@ Attraktor_Modell Aufloesen(const std::vector<Roh_Bereich>& roh, int arbeit) {
     Attraktor_Bereich& B = m.bereiche[r];
     B.buchstabe = roh[r].buchstabe;
     B.rahmen = roh[r].rahmen;
+    for (const auto& [nummer, von] : roh[r].bezuege) B.bezuege.push_back({nummer, index_von(von)});
     for (const Roh_Fkt& rf : roh[r].fkt) {
       Attraktor_Fkt f = rf.f;
       f.quelle = index_von(rf.von);

@@ -26,6 +26,7 @@ constexpr int Attraktor_Vorlauf = 20;  // undrawn steps of every region
 
 struct Attraktor_Fkt {
   int quelle = -1;     // index of the reference region in the snapshot; -1: draws nothing
+  uint8_t nummer = 0;  // its number in the region's record
   double p = 0;        // probability within its region (normalised over the usable functions)
   uint8_t farbe = 128; // palette index
   // Its colour coordinate: the position along the palette a point's own coordinate moves
@@ -39,10 +40,17 @@ struct Attraktor_Fkt {
   Affin dreieck[18];
 };
 
+// A function of the record as its region's structure shows it, whether it draws or not.
+struct Attraktor_Bezug {
+  uint8_t nummer = 0;
+  int quelle = -1;  // index of the reference region; -1: its letter is not loaded
+};
+
 struct Attraktor_Bereich {
   char buchstabe = 'A';
   Affin rahmen;                      // frame map: unit square -> unit coordinates of the work area
   std::vector<Attraktor_Fkt> fkt;    // only the functions that can draw
+  std::vector<Attraktor_Bezug> bezuege;  // every function of the record, in number order
   bool hat_punkte = false;           // some function draws (directly or through others)
 };
 

@@ -243,7 +243,7 @@ TEST(Kennzahlen, BoxdimensionLiegtBeiDerAehnlichkeitsdimension) {
     ASSERT_TRUE(b.gueltig);
     EXPECT_GE(b.log_kehr.size() - b.erste_fit, 6u);
     EXPECT_NEAR(b.dimension, f.s, 0.03);
-    EXPECT_LT(b.streuung, 0.1);
+    EXPECT_LT(b.streuung, 0.15);  // dyadic boxes over a triadic set: the local slopes swing
   }
 }
 

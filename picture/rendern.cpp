@@ -1,5 +1,7 @@
 // The histogram renderer: work pieces of the chaos game spread over the threads, histograms
 // merged, then shaded.
+// Sections: histogram memory; stripes and their buffers; the plan; the memory a render may take;
+// the render, stage by stage (picture, band, chaos game, merge, shading).
 #include "picture/rendern.h"
 
 #include <algorithm>
@@ -27,6 +29,8 @@
 namespace farnwerk {
 
 namespace {
+
+// ---- histogram memory ----
 
 // Zeroed histogram memory straight from the kernel: its pages are zeroed when first touched, by
 // the thread that touches them. With small pages only the pages ink lands on take memory; huge
@@ -67,6 +71,8 @@ class Histogramm {
 };
 
 Histogramm Histogramm_Neu(size_t elemente, bool gross) { return Histogramm(elemente, gross); }
+
+// ---- stripes and their buffers ----
 
 // The shared histogram fed from the threads' buffers: each stripe is updated by one thread at a
 // time, under its lock. The sums are integers, so the order in which stripes take their hits
@@ -161,6 +167,8 @@ constexpr uint64_t kStueck = uint64_t(1) << 16;
 
 }  // namespace
 
+// ---- the plan ----
+
 Farbe_RGB Hintergrund_Farbe(const Bild_Einstellungen& e, const Palette_RGB& palette) {
   if (e.hintergrund == Bild_Hintergrund::Farbe) return {e.hg_r, e.hg_g, e.hg_b};
   return palette[0];
@@ -247,6 +255,8 @@ Plan Planen(const Kern& k, int breite, int hoehe, const Bild_Einstellungen& e, c
 }
 
 }  // namespace
+
+// ---- the memory a render may take ----
 
 size_t Gruppen_Speicher_Frei(const std::string& wurzel) {
   // A number in a control file; "max" is no limit.
@@ -369,212 +379,274 @@ size_t Render_Speicher_Max(const Render_Optionen& opt) {
   return opt.speicher_max ? opt.speicher_max : Verfuegbarer_Speicher();
 }
 
+// ---- the render, stage by stage ----
+
+namespace {
+
+// What every stage of one render reads: the kernel, the plan, the shading and the sizes.
+struct Auftrag {
+  const Render_Optionen& opt;
+  int breite, hoehe;
+  Schattierung schatten;
+  bool alpha = false;
+  Kern k;
+  Plan plan;
+  Lauf_Fn lauf = nullptr;
+  int W = 0, H = 0;                // subpixels of the whole picture
+  size_t indizes_je_zeile = 0;     // record indices per subpixel row: cells, or their colour slots
+  Auftrag(const Attraktor_Modell& m, const Bild_Abbildung& abbildung, const Palette_RGB& palette,
+          const Render_Optionen& o)
+      : opt(o), breite(std::max(0, abbildung.breite)), hoehe(std::max(0, abbildung.hoehe)) {
+    schatten.e = Gueltige(opt);
+    schatten.fenster_bytes = opt.fenster_bytes;
+    schatten.hg = Hintergrund_Farbe(schatten.e, palette);
+    alpha = schatten.e.hintergrund == Bild_Hintergrund::Transparent;
+    const int ss = schatten.e.ueberabtastung;
+    k = Kern_bauen(m, abbildung, ss, &palette, schatten.e.mischung, schatten.e.mischraum);
+    plan = Plan_Waehlen(k, breite, hoehe, schatten.e, opt);
+    lauf = plan.gepuffert ? Lauf_waehlen_Puffer(k) : Lauf_waehlen(k, plan.geteilt, plan.gesamt, plan.spaet);
+    W = breite * ss;
+    H = hoehe * ss;
+    indizes_je_zeile = size_t(W) * (k.rgb ? 1 : k.slots);
+  }
+  int Histogramme() const { return plan.geteilt ? 1 : plan.threads; }
+};
+
+// The picture filled with the background (or left clear for alpha). False without the memory.
+bool Bild_Anlegen(const Auftrag& a, std::vector<uint8_t>& rgb) {
+  try {
+    rgb.assign(size_t(a.breite) * size_t(a.hoehe) * (a.alpha ? 4 : 3), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!a.alpha)
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+      rgb[i] = a.schatten.hg.r;
+      rgb[i + 1] = a.schatten.hg.g;
+      rgb[i + 2] = a.schatten.hg.b;
+    }
+  return true;
+}
+
+void Statistik_Beginnen(const Auftrag& a) {
+  if (!a.opt.statistik) return;
+  Render_Statistik& st = *a.opt.statistik;
+  st.histogramm_bytes = a.plan.band_woerter * sizeof(uint32_t) * (a.Histogramme() + (a.plan.kurz ? 1 : 0));
+  st.puffer_bytes = a.plan.puffer;
+  st.schatten_bytes = a.plan.schatten;
+  st.histogramme = a.Histogramme();
+  st.gepuffert = a.plan.gepuffert;
+  st.aufgeschoben = a.plan.spaet;
+  st.grosse_seiten = a.plan.grosse_seiten;
+  st.durchgaenge = a.plan.durchgaenge;
+  st.sek_zeichnen = st.sek_mischen = st.sek_schatten = 0;
+}
+
+// One pass: the picture's rows [y0, y1) and the histogram's subpixel rows [h0, h1) it fills
+// (with the shading's margin above and below when the picture goes in bands).
+struct Band {
+  int nummer = 0;
+  int y0 = 0, y1 = 0, h0 = 0, h1 = 0;
+  size_t woerter = 0;  // 32-bit words of its histogram
+  std::vector<Histogramm> hist;  // private per thread, or one shared
+  Histogramm summe;              // 16-bit counts are summed into a histogram of their own
+};
+
+bool Band_Anlegen(const Auftrag& a, int nummer, Band& b) {
+  const Plan& p = a.plan;
+  const int zeilen = p.fenster_je_band * p.fenster.zeilen, ss = a.schatten.e.ueberabtastung;
+  const bool ganz = p.durchgaenge == 1;
+  b.nummer = nummer;
+  b.y0 = nummer * zeilen;
+  b.y1 = std::min(a.hoehe, b.y0 + zeilen);
+  b.h0 = ganz ? 0 : std::max(0, b.y0 * ss - p.fenster.rand);
+  b.h1 = ganz ? a.H : std::min(a.H, b.y1 * ss + p.fenster.rand);
+  b.woerter = size_t(b.h1 - b.h0) * size_t(a.W) * a.k.slots;
+  for (int t = 0; t < a.Histogramme(); ++t) {
+    b.hist.push_back(Histogramm_Neu(b.woerter, p.grosse_seiten));
+    if (!b.hist.back()) return false;
+  }
+  if (p.kurz) {
+    b.summe = Histogramm_Neu(b.woerter, p.grosse_seiten);
+    if (!b.summe) return false;
+  }
+  return true;
+}
+
+// The chaos game on all threads into the band's histograms, work piece by work piece; the
+// calling thread reports progress and watches for a cancel. False when cancelled. treffer: the
+// hits inside the picture the buffers counted (0 without buffers).
+bool Chaosspiel_Laufen(const Auftrag& a, Band& b, uint64_t& treffer_summe) {
+  const Kern& k = a.k;
+  const Render_Optionen& opt = a.opt;
+  const uint64_t gesamt = a.plan.gesamt, stuecke = a.plan.stuecke;
+  const int threads = a.plan.threads;
+  const bool geteilt = a.plan.geteilt, gepuffert = a.plan.gepuffert;
+  Streifen_Ziel streifen_ziel;
+  const uint32_t hoechstens = Streifen_Hoechstens(threads);
+  const uint32_t verschiebung = Streifen_Verschiebung(k, b.woerter, hoechstens),
+                 streifen = Streifen_Zahl(k, b.woerter, hoechstens), kap = Puffer_Kap(k, b.woerter, hoechstens);
+  if (gepuffert) {
+    streifen_ziel.hist = b.hist[0].get();
+    streifen_ziel.rgb = k.rgb;
+    streifen_ziel.sperren = std::make_unique<std::mutex[]>(streifen);
+  }
+  std::vector<uint64_t> treffer(threads, 0);
+
+  std::atomic<uint64_t> naechstes{0}, fertig{0};
+  std::mutex mx;
+  std::condition_variable cv;
+  std::atomic<bool> stop{false};
+  auto abgebrochen = [&] { return stop.load() || (opt.abbrechen && opt.abbrechen->load()); };
+  auto arbeiter = [&](int t) {
+    void* h = b.hist[geteilt ? 0 : t].get();
+    std::vector<uint64_t> daten;
+    std::vector<uint32_t> fuell;
+    Kern_Puffer puffer;
+    if (gepuffert) {
+      daten.resize(size_t(streifen) * kap);
+      fuell.assign(streifen, 0);
+      puffer = {daten.data(), fuell.data(), verschiebung, kap, uint32_t(size_t(b.h0) * a.indizes_je_zeile),
+                uint32_t(size_t(b.h1 - b.h0) * a.indizes_je_zeile), 0, Streifen_Leeren, &streifen_ziel};
+      h = &puffer;
+    }
+    // The hits still waiting when the pieces run out; the joins below wait for them.
+    auto rest = [&] {
+      for (uint32_t s = 0; s < streifen && gepuffert; ++s)
+        if (fuell[s]) Streifen_Leeren(&streifen_ziel, s, daten.data() + size_t(s) * kap, fuell[s], true);
+      treffer[t] = puffer.treffer;
+    };
+    Kern_Zustand z;
+    for (;;) {
+      if (abgebrochen()) return;
+      const uint64_t s = naechstes.fetch_add(1);
+      if (s >= stuecke) return rest();
+      // Every piece starts afresh from its own seed, so the picture does not depend on how the
+      // pieces fall to the threads, and every pass draws the same points.
+      Zustand_Start(k, z, opt.seed * 0x9E3779B97F4A7C15ull + s);
+      Vorlauf(k, z);
+      const uint64_t n = std::min(kStueck, gesamt - s * kStueck);
+      a.lauf(k, z, n, h);
+      if (fertig.fetch_add(1) + 1 == stuecke) {
+        std::lock_guard<std::mutex> l(mx);
+        cv.notify_all();
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) pool.emplace_back(arbeiter, t);
+  {
+    std::unique_lock<std::mutex> l(mx);
+    while (fertig.load() < stuecke) {
+      if (abgebrochen()) {
+        stop = true;
+        break;
+      }
+      if (opt.fortschritt) {
+        l.unlock();
+        opt.fortschritt((double(b.nummer) * double(stuecke) + double(fertig.load())) /
+                        (double(a.plan.durchgaenge) * double(stuecke)));
+        l.lock();
+      }
+      // Wake often enough for a responsive cancel, seldom enough to cost nothing.
+      cv.wait_for(l, std::chrono::milliseconds(10), [&] { return fertig.load() >= stuecke; });
+    }
+  }
+  for (auto& th : pool) th.join();
+  if (stop || fertig.load() < stuecke) return false;
+  treffer_summe = 0;
+  for (uint64_t t : treffer) treffer_summe += t;
+  return true;
+}
+
+// The threads' histograms into the first one (16-bit counts with their wraps into the sum first),
+// rows split among the threads; the private copies are then freed for the shading.
+void Histogramme_Mischen(const Auftrag& a, Band& b) {
+  const Kern& k = a.k;
+  const int threads = a.plan.threads;
+  const size_t woerter = b.woerter;
+  std::vector<Histogramm>& hist = b.hist;
+  if (a.plan.kurz) {
+    Parallel(threads, woerter, [&](size_t anf, size_t e) {
+      uint32_t* ziel = b.summe.get();
+      for (size_t i = anf; i < e; ++i) {
+        uint64_t s = 0;
+        for (const Histogramm& h : hist) {
+          const uint16_t* c = reinterpret_cast<const uint16_t*>(h.get());
+          s += (uint64_t(c[woerter + i]) << 16) + c[i];
+        }
+        ziel[i] = static_cast<uint32_t>(std::min<uint64_t>(s, kGrenze_Zahl));
+      }
+    });
+    hist[0] = std::move(b.summe);
+  } else if (hist.size() > 1) {
+    std::vector<std::thread> merge;
+    const size_t teil = ((woerter + threads - 1) / threads + 3) / 4 * 4;
+    for (int t = 0; t < threads; ++t) {
+      merge.emplace_back([&, t] {
+        const size_t anf = std::min(woerter, t * teil), e = std::min(woerter, anf + teil);
+        uint32_t* ziel = hist[0].get();
+        if (!k.rgb) {
+          for (size_t i = anf; i < e; ++i) {
+            uint64_t s = ziel[i];
+            for (size_t h = 1; h < hist.size(); ++h) s += hist[h][i];
+            ziel[i] = static_cast<uint32_t>(std::min<uint64_t>(s, kGrenze_Zahl));
+          }
+          return;
+        }
+        // n, r, g, b together: a cell beyond the limit is scaled down whole, keeping its mean.
+        for (size_t i = anf; i < e; i += 4) {
+          uint64_t s[4] = {ziel[i], ziel[i + 1], ziel[i + 2], ziel[i + 3]};
+          for (size_t h = 1; h < hist.size(); ++h)
+            for (int c = 0; c < 4; ++c) s[c] += hist[h][i + c];
+          const double f = s[0] > kGrenze_RGB ? double(kGrenze_RGB) / double(s[0]) : 1.0;
+          for (int c = 0; c < 4; ++c) ziel[i + c] = static_cast<uint32_t>(double(s[c]) * f);
+        }
+      });
+    }
+    for (auto& th : merge) th.join();
+  }
+  hist.resize(1);
+}
+
+}  // namespace
+
 Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildung& abbildung,
                                   const Palette_RGB& palette, const Render_Optionen& opt,
                                   std::vector<uint8_t>& rgb, uint64_t* schritte_gesamt) {
-  const int breite = std::max(0, abbildung.breite), hoehe = std::max(0, abbildung.hoehe);
-  Schattierung schatten;
-  schatten.e = Gueltige(opt);
-  schatten.fenster_bytes = opt.fenster_bytes;
-  schatten.hg = Hintergrund_Farbe(schatten.e, palette);
-  const bool alpha = schatten.e.hintergrund == Bild_Hintergrund::Transparent;
-  const int kanaele = alpha ? 4 : 3;
+  Auftrag a(m, abbildung, palette, opt);
   if (schritte_gesamt) *schritte_gesamt = 0;
-  const int ss = schatten.e.ueberabtastung;
-  const Kern k = Kern_bauen(m, abbildung, ss, &palette, schatten.e.mischung, schatten.e.mischraum);
-  const Plan plan = Plan_Waehlen(k, breite, hoehe, schatten.e, opt);
   // Refused before anything is allocated: a picture the machine cannot hold ends with a message,
   // not with the system taking the process away halfway.
-  if (plan.speicher > Render_Speicher_Max(opt)) return Render_Ergebnis::KeinSpeicher;
-  try {
-    rgb.assign(size_t(breite) * size_t(hoehe) * kanaele, 0);
-  } catch (const std::bad_alloc&) {
-    return Render_Ergebnis::KeinSpeicher;
-  }
-  if (!alpha)
-    for (size_t i = 0; i < rgb.size(); i += 3) {
-      rgb[i] = schatten.hg.r;
-      rgb[i + 1] = schatten.hg.g;
-      rgb[i + 2] = schatten.hg.b;
-    }
-  if (Attraktor_leer(m) || breite == 0 || hoehe == 0) return Render_Ergebnis::Leer;
+  if (a.plan.speicher > Render_Speicher_Max(opt)) return Render_Ergebnis::KeinSpeicher;
+  if (!Bild_Anlegen(a, rgb)) return Render_Ergebnis::KeinSpeicher;
+  if (Attraktor_leer(m) || a.breite == 0 || a.hoehe == 0) return Render_Ergebnis::Leer;
 
-  schatten.slot_farbe.assign(k.slots, Farbe_RGB{});
-  for (const auto& f : k.fkt)
-    if (!k.rgb && f.slot < k.slots) schatten.slot_farbe[f.slot] = palette[f.farbe];
-
-  const uint64_t gesamt = plan.gesamt, stuecke = plan.stuecke;
-  const int threads = plan.threads;
-  const bool geteilt = plan.geteilt, gepuffert = plan.gepuffert, kurz = plan.kurz;
-  const int anzahl_hist = geteilt ? 1 : threads;
-  const Lauf_Fn lauf = gepuffert ? Lauf_waehlen_Puffer(k) : Lauf_waehlen(k, geteilt, gesamt, plan.spaet);
-  const int W = breite * ss, H = hoehe * ss;
-  // Record indices per subpixel row: cells, or the colour slots of cells.
-  const size_t indizes_je_zeile = size_t(W) * (k.rgb ? 1 : k.slots);
-  if (opt.statistik) {
-    Render_Statistik& st = *opt.statistik;
-    st.histogramm_bytes = plan.band_woerter * sizeof(uint32_t) * (anzahl_hist + (kurz ? 1 : 0));
-    st.puffer_bytes = plan.puffer;
-    st.schatten_bytes = plan.schatten;
-    st.histogramme = anzahl_hist;
-    st.gepuffert = gepuffert;
-    st.aufgeschoben = plan.spaet;
-    st.grosse_seiten = plan.grosse_seiten;
-    st.durchgaenge = plan.durchgaenge;
-    st.sek_zeichnen = st.sek_mischen = st.sek_schatten = 0;
-  }
+  a.schatten.slot_farbe.assign(a.k.slots, Farbe_RGB{});
+  for (const auto& f : a.k.fkt)
+    if (!a.k.rgb && f.slot < a.k.slots) a.schatten.slot_farbe[f.slot] = palette[f.farbe];
+  Statistik_Beginnen(a);
   using Sek = std::chrono::duration<double>;
   // Every hit in the picture, for its mean density: counted by the buffers in the first pass
   // (every pass sees the same hits), else read from the histogram.
   uint64_t treffer_bild = 0;
 
-  for (int band = 0; band < plan.durchgaenge; ++band) {
-    const int zeilen = plan.fenster_je_band * plan.fenster.zeilen;
-    const int y0 = band * zeilen, y1 = std::min(hoehe, y0 + zeilen);
-    const bool ganz = plan.durchgaenge == 1;
-    const int h0 = ganz ? 0 : std::max(0, y0 * ss - plan.fenster.rand);
-    const int h1 = ganz ? H : std::min(H, y1 * ss + plan.fenster.rand);
-    const size_t woerter = size_t(h1 - h0) * size_t(W) * k.slots;
+  for (int nummer = 0; nummer < a.plan.durchgaenge; ++nummer) {
     const auto t_start = std::chrono::steady_clock::now();
-
-    std::vector<Histogramm> hist;
-    for (int t = 0; t < anzahl_hist; ++t) {
-      hist.push_back(Histogramm_Neu(woerter, plan.grosse_seiten));
-      if (!hist.back()) return Render_Ergebnis::KeinSpeicher;
-    }
-    // 16-bit counts are summed into a histogram of their own.
-    Histogramm summe;
-    if (kurz) {
-      summe = Histogramm_Neu(woerter, plan.grosse_seiten);
-      if (!summe) return Render_Ergebnis::KeinSpeicher;
-    }
-    Streifen_Ziel streifen_ziel;
-    const uint32_t hoechstens = Streifen_Hoechstens(threads);
-    const uint32_t verschiebung = Streifen_Verschiebung(k, woerter, hoechstens),
-                   streifen = Streifen_Zahl(k, woerter, hoechstens), kap = Puffer_Kap(k, woerter, hoechstens);
-    if (gepuffert) {
-      streifen_ziel.hist = hist[0].get();
-      streifen_ziel.rgb = k.rgb;
-      streifen_ziel.sperren = std::make_unique<std::mutex[]>(streifen);
-    }
-    std::vector<uint64_t> treffer(threads, 0);
-
-    std::atomic<uint64_t> naechstes{0}, fertig{0};
-    std::mutex mx;
-    std::condition_variable cv;
-    std::atomic<bool> stop{false};
-    auto abgebrochen = [&] { return stop.load() || (opt.abbrechen && opt.abbrechen->load()); };
-    auto arbeiter = [&](int t) {
-      void* h = hist[geteilt ? 0 : t].get();
-      std::vector<uint64_t> daten;
-      std::vector<uint32_t> fuell;
-      Kern_Puffer puffer;
-      if (gepuffert) {
-        daten.resize(size_t(streifen) * kap);
-        fuell.assign(streifen, 0);
-        puffer = {daten.data(), fuell.data(), verschiebung, kap, uint32_t(size_t(h0) * indizes_je_zeile),
-                  uint32_t(size_t(h1 - h0) * indizes_je_zeile), 0, Streifen_Leeren, &streifen_ziel};
-        h = &puffer;
-      }
-      // The hits still waiting when the pieces run out; the joins below wait for them.
-      auto rest = [&] {
-        for (uint32_t s = 0; s < streifen && gepuffert; ++s)
-          if (fuell[s]) Streifen_Leeren(&streifen_ziel, s, daten.data() + size_t(s) * kap, fuell[s], true);
-        treffer[t] = puffer.treffer;
-      };
-      Kern_Zustand z;
-      for (;;) {
-        if (abgebrochen()) return;
-        const uint64_t s = naechstes.fetch_add(1);
-        if (s >= stuecke) return rest();
-        // Every piece starts afresh from its own seed, so the picture does not depend on how the
-        // pieces fall to the threads, and every pass draws the same points.
-        Zustand_Start(k, z, opt.seed * 0x9E3779B97F4A7C15ull + s);
-        Vorlauf(k, z);
-        const uint64_t n = std::min(kStueck, gesamt - s * kStueck);
-        lauf(k, z, n, h);
-        if (fertig.fetch_add(1) + 1 == stuecke) {
-          std::lock_guard<std::mutex> l(mx);
-          cv.notify_all();
-        }
-      }
-    };
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t) pool.emplace_back(arbeiter, t);
-    {
-      std::unique_lock<std::mutex> l(mx);
-      while (fertig.load() < stuecke) {
-        if (abgebrochen()) {
-          stop = true;
-          break;
-        }
-        if (opt.fortschritt) {
-          l.unlock();
-          opt.fortschritt((double(band) * double(stuecke) + double(fertig.load())) /
-                          (double(plan.durchgaenge) * double(stuecke)));
-          l.lock();
-        }
-        // Wake often enough for a responsive cancel, seldom enough to cost nothing.
-        cv.wait_for(l, std::chrono::milliseconds(10), [&] { return fertig.load() >= stuecke; });
-      }
-    }
-    for (auto& th : pool) th.join();
-    if (stop || fertig.load() < stuecke) return Render_Ergebnis::Abgebrochen;
+    Band b;
+    if (!Band_Anlegen(a, nummer, b)) return Render_Ergebnis::KeinSpeicher;
+    uint64_t treffer = 0;
+    if (!Chaosspiel_Laufen(a, b, treffer)) return Render_Ergebnis::Abgebrochen;
     const auto t_gezeichnet = std::chrono::steady_clock::now();
-
-    if (kurz) {
-      Parallel(threads, woerter, [&](size_t a, size_t e) {
-        uint32_t* ziel = summe.get();
-        for (size_t i = a; i < e; ++i) {
-          uint64_t s = 0;
-          for (const Histogramm& h : hist) {
-            const uint16_t* c = reinterpret_cast<const uint16_t*>(h.get());
-            s += (uint64_t(c[woerter + i]) << 16) + c[i];
-          }
-          ziel[i] = static_cast<uint32_t>(std::min<uint64_t>(s, kGrenze_Zahl));
-        }
-      });
-      hist[0] = std::move(summe);
-    } else if (hist.size() > 1) {
-      // Merge into the first histogram, rows split among the threads.
-      std::vector<std::thread> merge;
-      const size_t teil = ((woerter + threads - 1) / threads + 3) / 4 * 4;
-      for (int t = 0; t < threads; ++t) {
-        merge.emplace_back([&, t] {
-          const size_t a = std::min(woerter, t * teil), e = std::min(woerter, a + teil);
-          uint32_t* ziel = hist[0].get();
-          if (!k.rgb) {
-            for (size_t i = a; i < e; ++i) {
-              uint64_t s = ziel[i];
-              for (size_t h = 1; h < hist.size(); ++h) s += hist[h][i];
-              ziel[i] = static_cast<uint32_t>(std::min<uint64_t>(s, kGrenze_Zahl));
-            }
-            return;
-          }
-          // n, r, g, b together: a cell beyond the limit is scaled down whole, keeping its mean.
-          for (size_t i = a; i < e; i += 4) {
-            uint64_t s[4] = {ziel[i], ziel[i + 1], ziel[i + 2], ziel[i + 3]};
-            for (size_t h = 1; h < hist.size(); ++h)
-              for (int c = 0; c < 4; ++c) s[c] += hist[h][i + c];
-            const double f = s[0] > kGrenze_RGB ? double(kGrenze_RGB) / double(s[0]) : 1.0;
-            for (int c = 0; c < 4; ++c) ziel[i + c] = static_cast<uint32_t>(double(s[c]) * f);
-          }
-        });
-      }
-      for (auto& th : merge) th.join();
-    }
-    hist.resize(1);  // the private copies are merged: their memory is the shading's
-    if (band == 0) {
-      if (gepuffert) {
-        for (uint64_t t : treffer) treffer_bild += t;
-      } else {
-        treffer_bild = Histogramm_Treffer(k, hist[0].get(), size_t(W) * size_t(H), threads);
-      }
-    }
+    Histogramme_Mischen(a, b);
+    if (nummer == 0)
+      treffer_bild = a.plan.gepuffert ? treffer
+                                      : Histogramm_Treffer(a.k, b.hist[0].get(), size_t(a.W) * size_t(a.H),
+                                                           a.plan.threads);
     const auto t_gemischt = std::chrono::steady_clock::now();
     try {
-      Schattieren_Band(k, hist[0].get(), h0, h1, breite, hoehe, treffer_bild, schatten, rgb.data(), y0, y1, threads,
-                       true);
+      Schattieren_Band(a.k, b.hist[0].get(), b.h0, b.h1, a.breite, a.hoehe, treffer_bild, a.schatten, rgb.data(), b.y0,
+                       b.y1, a.plan.threads, true);
     } catch (const std::bad_alloc&) {
       return Render_Ergebnis::KeinSpeicher;
     }
@@ -585,7 +657,7 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
       st.sek_schatten += Sek(std::chrono::steady_clock::now() - t_gemischt).count();
     }
   }
-  if (schritte_gesamt) *schritte_gesamt = gesamt;
+  if (schritte_gesamt) *schritte_gesamt = a.plan.gesamt;
   if (opt.fortschritt) opt.fortschritt(1.0);
   return Render_Ergebnis::Fertig;
 }

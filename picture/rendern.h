@@ -58,10 +58,6 @@ struct Render_Optionen {
 
 enum class Render_Ergebnis { Fertig, Abgebrochen, Leer, KeinSpeicher };
 
-// Renders at the settings' supersampling and shades them (schattierung.h): rgb gets breite *
-// hoehe pixels of 3 bytes, or 4 with alpha for a transparent background, rows from the top.
-// Palette entry 0 is the background unless the settings name another. The abbildung is at
-// output resolution. Leer: nothing to draw (rgb is then the background).
 // The background the settings name: palette entry 0 or their own colour.
 Farbe_RGB Hintergrund_Farbe(const Bild_Einstellungen& e, const Palette_RGB& palette);
 
@@ -76,6 +72,13 @@ size_t Render_Speicher_Max(const Render_Optionen& opt);
 // wurzel: where the file system's root is ("" for the real one).
 size_t Gruppen_Speicher_Frei(const std::string& wurzel);
 
+// The engine: a pure function of the snapshot, the mapping (or camera), the palette and the
+// options (picture settings, threads, memory); it reads no state of the editor, so renders of
+// different views may run at the same time. Renders at the settings' supersampling and shades
+// them (schattierung.h): rgb gets breite * hoehe pixels of 3 bytes, or 4 with alpha for a
+// transparent background, rows from the top. Palette entry 0 is the background unless the
+// settings name another. The abbildung is at output resolution. Leer: nothing to draw (rgb is
+// then the background).
 Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildung& abbildung,
                                   const Palette_RGB& palette, const Render_Optionen& opt,
                                   std::vector<uint8_t>& rgb, uint64_t* schritte_gesamt = nullptr);

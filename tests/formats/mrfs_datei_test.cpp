@@ -22,6 +22,7 @@
 
 #include "bereich_gleich.h"
 #include "harness.h"
+#include "klein_mfs.h"
 #include "model/bereich_speicher.h"
 #include "model/heap.h"
 #include "model/ifs_def.h"
@@ -255,6 +256,118 @@ TEST_F(MrfsTest, FifteenByFifteenSavedAndLoadedIsIdenticalFieldByField) {
   }
   Vergleichen();
   EXPECT_EQ(platform::XmsBlocksInUse(), 16u);  // fifteen regions and the undo block
+}
+
+// The hand-written file: each field lands where the layout puts it, and the encoder gives the
+// same bytes back, padding included.
+TEST_F(MrfsTest, HandWrittenFileLoadsToKnownValuesAndIsWrittenBackByteForByte) {
+  const std::vector<uint8_t> datei(std::begin(test::Klein_MFS), std::end(test::Klein_MFS));
+  Schreiben("klein.mfs", datei);
+  MRFS_Ansicht a;
+  std::string m;
+  ASSERT_TRUE(MRFS_Laden(Pfad("klein.mfs"), a, m)) << m;
+  EXPECT_EQ(MRFS_Name.str(), "Klein.mfs");
+  EXPECT_EQ(double(a.Massstab), 1.5);
+  EXPECT_EQ(a.Scroll_X, 300);
+  EXPECT_EQ(a.Scroll_Y, -7);
+  EXPECT_EQ(a.Bild.mischung, 0.25);
+  EXPECT_EQ(a.Bild.gamma, 3.5);
+  EXPECT_EQ(a.Bild.helligkeit, 1.75);
+  EXPECT_EQ(a.Bild.vibrancy, 0.5);
+  EXPECT_EQ(a.Bild.hintergrund, Bild_Hintergrund::Farbe);
+  EXPECT_EQ((std::vector<int>{a.Bild.hg_r, a.Bild.hg_g, a.Bild.hg_b}), (std::vector<int>{10, 20, 30}));
+  EXPECT_EQ(a.Bild.schaetzer, 7.5);
+  EXPECT_EQ(a.Bild.kurve, 0.625);
+  EXPECT_EQ(a.Bild.ueberabtastung, 3);
+  EXPECT_EQ(a.Bild.mischraum, Bild_Mischraum::RGB);
+  ASSERT_EQ(Anzahl_Bereiche, 2);
+  EXPECT_EQ(std::string(Freie_Buchstaben + 1, 15), std::string(15, ' '));
+
+  auto Koeff = [](const Lin_Koeff& k) {
+    return std::vector<double>{double(k.a), double(k.b), double(k.c), double(k.d), double(k.e), double(k.f)};
+  };
+  auto Liste = [](const Funktions_Rec& f) { return std::string(f.Liste->Zeichen, 40); };
+  const std::string blanks(37, ' ');
+  {
+    const Bereichs_Rec& A = *Region(1);
+    EXPECT_EQ(A.Buchstabe, 'A');
+    EXPECT_EQ(A.Name.str(), "Farn");
+    EXPECT_EQ(A.Kennzeichen, 1);
+    EXPECT_EQ(Koeff(A.Rahmen.Koeff), (std::vector<double>{0.5, -0.25, 0.125, 0.75, 0.25, 0.5}));
+    EXPECT_EQ(A.Rahmen.Winkel, 0.0);
+    ASSERT_EQ(A.Anzahl_Fkt, 2);
+    const Funktions_Rec& f1 = *A.Funktion[1];
+    const Funktions_Rec& f2 = *A.Funktion[2];
+    EXPECT_TRUE(f1.Linear && f2.Linear);
+    EXPECT_EQ(std::string() + f1.Bereich + f2.Bereich, "BA");
+    EXPECT_EQ(f1.Winkel, 0.25);
+    EXPECT_EQ(f2.Winkel, -1.0);
+    EXPECT_EQ(double(f1.Wahrscheinlichkeit), 0.75);
+    EXPECT_EQ(double(f2.Wahrscheinlichkeit), 0.25);
+    EXPECT_EQ(f1.Farbe, 100);
+    EXPECT_EQ(f2.Farbe, 7);
+    EXPECT_EQ(Koeff(*f1.Lin), (std::vector<double>{0.5, -0.25, 0.25, 0.5, 0.125, -0.5}));
+    EXPECT_EQ(Koeff(*f2.Lin), (std::vector<double>{0.25, 0, 0, 0.25, 0.5, 0.75}));
+    EXPECT_EQ(Liste(f1), "1,2" + blanks.substr(3) + "(A)");
+    EXPECT_EQ(Liste(f2), Liste(f1));
+  }
+  {
+    const Bereichs_Rec& B = *Region(2);
+    EXPECT_EQ(B.Buchstabe, 'B');
+    EXPECT_EQ(B.Name.str(), "Ast");
+    EXPECT_EQ(B.Kennzeichen, 2);
+    EXPECT_EQ(Koeff(B.Rahmen.Koeff), (std::vector<double>{1, 0, 0, 1, 0, 0}));
+    EXPECT_EQ(B.Rahmen.Winkel, 0.5);
+    ASSERT_EQ(B.Anzahl_Fkt, 1);
+    const Funktions_Rec& f = *B.Funktion[1];
+    EXPECT_FALSE(f.Linear);
+    EXPECT_EQ(f.Bereich, 'A');
+    EXPECT_EQ(double(f.Wahrscheinlichkeit), 1.0);
+    EXPECT_EQ(f.Farbe, 200);
+    for (int q = 0; q < 16; ++q) {
+      const NL_Punkt soll = q == 6 ? NL_Punkt{0.625, 0.375} : NL_Punkt{0.25 * (q % 4), 0.25 * (q / 4)};
+      EXPECT_EQ(f.NL->Punkt[q].x, soll.x) << q;
+      EXPECT_EQ(f.NL->Punkt[q].y, soll.y) << q;
+    }
+    EXPECT_EQ(Liste(f), "1" + blanks.substr(1) + "(B)");
+    Bereich_Baum_Freigeben(Pruefbereich);
+  }
+
+  EXPECT_EQ(Kodiert(a), datei);
+  ASSERT_TRUE(MRFS_Speichern(Pfad("zurueck.mfs"), a, m)) << m;
+  std::vector<uint8_t> zurueck;
+  ASSERT_EQ(Datei_Einlesen(Pfad("zurueck.mfs"), 1 << 20, zurueck), Einlesen::Ok);
+  EXPECT_EQ(zurueck, datei);
+}
+
+// What the loader would refuse is never written: the encoder checks its own bytes.
+TEST_F(MrfsTest, ModelTheLoaderWouldRefuseIsNotSaved) {
+  struct Fall {
+    const char* was;
+    std::function<void(MRFS_Ansicht&)> verderben;
+    const char* grund;
+  };
+  const Fall faelle[] = {
+      {"reference to a missing region", [](MRFS_Ansicht&) { Arbeitsbereich->Funktion[1]->Bereich = 'C'; },
+       "Bereich A verweist auf fehlenden Bereich C"},
+      {"negative probability", [](MRFS_Ansicht&) { Arbeitsbereich->Funktion[1]->Wahrscheinlichkeit = -0.5; },
+       "negative Wahrscheinlichkeit in Bereich A"},
+      {"view scale 0", [](MRFS_Ansicht& a) { a.Massstab = 0.0; }, "Maßstab ist ungültig"},
+  };
+  for (const Fall& f : faelle) {
+    Modell("AB", {"LL", "L"}, 1);
+    MRFS_Ansicht a;
+    f.verderben(a);
+    Schreiben("alt.mfs", {1, 2, 3});
+    std::string m;
+    EXPECT_FALSE(MRFS_Speichern(Pfad("alt.mfs"), a, m)) << f.was;
+    EXPECT_EQ(m, platform::Cp437("Modell ist fehlerhaft: MRFS-Datei: ") + platform::Cp437(f.grund)) << f.was;
+    EXPECT_EQ(fs::file_size(Pfad("alt.mfs")), 3u) << f.was;
+    Modell_Ende();
+    ASSERT_TRUE(Modell_Start());
+    for (Bereichs_Rec*& b : vorbild_) Bereich_Baum_Freigeben(b);
+    vorbild_.clear();
+  }
 }
 
 TEST_F(MrfsTest, GappedLettersAndEmptyRegionsComeBackWithTheirFreeLetters) {

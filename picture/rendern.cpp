@@ -322,8 +322,10 @@ size_t Verfuegbarer_Speicher() {
   return std::min(frei, Gruppen_Speicher_Frei(""));
 }
 
-// The fewest passes whose memory stays within the target (about 1 GB, or the limit given), else
-// within what the machine has free; when not even the narrowest bands fit, those, to be refused.
+// The fewest passes whose memory stays within the target (about 1 GB, or the limit given); when
+// not even the narrowest bands fit, those: the least a picture of that size can take (refused
+// when the machine does not have it free). A wider plan up to what is free would keep the
+// promise of the target only for pictures small enough to need no bands.
 Plan Plan_Waehlen_Baender(const Kern& k, int breite, int hoehe, const Bild_Einstellungen& e, const Render_Optionen& opt) {
   const Plan eins = Planen(k, breite, hoehe, e, opt);
   const size_t grenze = Render_Speicher_Max(opt);
@@ -334,15 +336,12 @@ Plan Plan_Waehlen_Baender(const Kern& k, int breite, int hoehe, const Bild_Einst
   if (eins.speicher <= ziel || !baender) return eins;
   const int alle_fenster = eins.fenster_je_band;
   Plan knapp = eins;
-  for (size_t obergrenze : {ziel, grenze}) {
-    if (eins.speicher <= obergrenze) return eins;
-    for (int d = 2; d <= alle_fenster; ++d) {
-      const int je_band = (alle_fenster + d - 1) / d;
-      if (d > 2 && je_band == (alle_fenster + d - 2) / (d - 1)) continue;  // the same bands as d - 1
-      const Plan p = Planen(k, breite, hoehe, e, opt, je_band);
-      if (p.speicher <= obergrenze) return p;
-      if (p.speicher < knapp.speicher) knapp = p;
-    }
+  for (int d = 2; d <= alle_fenster; ++d) {
+    const int je_band = (alle_fenster + d - 1) / d;
+    if (d > 2 && je_band == (alle_fenster + d - 2) / (d - 1)) continue;  // the same bands as d - 1
+    const Plan p = Planen(k, breite, hoehe, e, opt, je_band);
+    if (p.speicher <= ziel) return p;
+    if (p.speicher < knapp.speicher) knapp = p;
   }
   return knapp;
 }

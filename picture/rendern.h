@@ -43,8 +43,8 @@ struct Render_Optionen {
   Bild_Einstellungen bild;  // blend, tone, background, estimator, supersampling
   // Histogram memory for private per-thread histograms; above it the threads share one.
   size_t speicher_grenze = size_t(1) << 30;
-  // Memory a render may take in all (Render_Speicher); 0: about 1 GB, or more where the machine
-  // has it free and the picture cannot do with less. A histogram beyond it is filled in bands of
+  // Memory a render may take in all (Render_Speicher); 0: about 1 GB, or the least the picture
+  // can do with (its narrowest bands) where that is more. A histogram beyond it is filled in bands of
   // rows, one pass of the same chaos game each: the same picture, more time. A render that does
   // not fit even so is refused before it starts, as KeinSpeicher.
   size_t speicher_max = 0;

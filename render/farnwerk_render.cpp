@@ -82,7 +82,7 @@ constexpr const char* kHilfe_Kopf =
     "  --quality Q       Punkte je Pixel, Vorgabe 50\n"
     "  --threads N       Rechenkerne, Vorgabe alle\n"
     "  --memory MB       höchstens so viel Speicher nehmen; ein größeres Bild wird in Streifen\n"
-    "                    gezeichnet (dasselbe Bild, mehr Zeit), Vorgabe etwa 1 GB oder was frei ist\n"
+    "                    gezeichnet (dasselbe Bild, mehr Zeit), Vorgabe etwa 1 GB\n"
     "  --verbose         den Speicherbedarf nennen, vorher und danach\n";
 
 // The picture settings with their defaults; an .mfs brings its own, which these options override.

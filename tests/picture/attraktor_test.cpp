@@ -1203,6 +1203,33 @@ TEST_F(AttraktorTest, PictureBeyondItsMemoryIsDrawnInBandsAsTheSamePictureOrRefu
   }
 }
 
+// Without a limit, a picture too large for the target in any bands takes the narrowest: the
+// least that size can take, never a wider plan up to what the machine has free. Only the plan is
+// made; nothing of this size is allocated.
+TEST_F(AttraktorTest, PictureBeyondTheTargetInAnyBandsTakesTheNarrowest) {
+  Testbereich A('A');
+  for (int j = 0; j < 4; ++j) A.Linear(kFarn[j].A, kFarn[j].p, 0, static_cast<uint8_t>(40 + 50 * j));
+  const Attraktor_Modell m = Modell({&A});
+  for (int seite : {12000, 15000, 16384}) {
+    SCOPED_TRACE(seite);
+    Bild_Abbildung abb;
+    ASSERT_TRUE(Abbildung_Einpassen(m, 0, seite, seite, abb));
+    Render_Optionen o;
+    o.qualitaet = 1;
+    int durchgaenge = 0, knapp_durchgaenge = 0;
+    const size_t bedarf = Render_Speicher(m, abb, pal, o, nullptr, &durchgaenge);
+    o.speicher_max = 1;
+    const size_t knapp = Render_Speicher(m, abb, pal, o, nullptr, &knapp_durchgaenge);
+    EXPECT_GT(durchgaenge, 1);
+    if (knapp > (size_t(1) << 30)) {
+      EXPECT_EQ(bedarf, knapp);
+      EXPECT_EQ(durchgaenge, knapp_durchgaenge);
+    } else {
+      EXPECT_LE(bedarf, size_t(1) << 30);
+    }
+  }
+}
+
 TEST_F(AttraktorTest, ExportSizeHistogramDoesNotGrowWithTheThreads) {
   // Blended colours at 1000 x 800 with 2 x 2 subpixels: 51 MB of n r g b cells, one copy for any
   // number of threads, besides a few MB of buffers per thread, and no more than 64 MB of buffers

@@ -17,11 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 
 #include "model/bereich_speicher.h"
 #include "formats/ifs_datei.h"
+#include "geometry/affin.h"
 #include "model/modell.h"
+#include "picture/huelle.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 
@@ -33,33 +34,10 @@ std::string T(const char* utf8) { return platform::Cp437(utf8); }
 
 // Helpers --------------------------------------------------------------------------------------
 
-// (x, y) -> (a x + b y + e, c x + d y + f).
-struct Karte {
-  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
-};
+// A flame's affine map: (x, y) -> (a x + b y + e, c x + d y + f).
+using Karte = Affin;
 
-Karte Aus(const Lin_Koeff& k) { return {k.a, k.b, k.c, k.d, k.e, k.f}; }
 Karte Aus(const double* v) { return {v[0], v[1], v[2], v[3], v[4], v[5]}; }
-
-// p o q: q first.
-Karte Nach(const Karte& p, const Karte& q) {
-  return {p.a * q.a + p.b * q.c, p.a * q.b + p.b * q.d, p.c * q.a + p.d * q.c,
-          p.c * q.b + p.d * q.d, p.a * q.e + p.b * q.f + p.e, p.c * q.e + p.d * q.f + p.f};
-}
-
-bool Endlich(const Karte& m) {
-  return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
-         std::isfinite(m.e) && std::isfinite(m.f);
-}
-
-bool Umkehrbar(const Karte& m, Karte& out) {
-  const double det = m.a * m.d - m.b * m.c;
-  if (!std::isfinite(det) || det == 0.0) return false;
-  out = {m.d / det, -m.b / det, -m.c / det, m.a / det, 0, 0};
-  out.e = -(out.a * m.e + out.b * m.f);
-  out.f = -(out.c * m.e + out.d * m.f);
-  return Endlich(out);
-}
 
 // The mirror y -> -y on both sides: flame pictures have y downward. It is its own inverse.
 Karte Gespiegelt(const Karte& m) { return {m.a, -m.b, -m.c, m.d, m.e, -m.f}; }
@@ -398,7 +376,7 @@ void Xform_Lesen(Leser& l, const XML_Char** attr, bool final) {
   if (!coefs) l.Verweigern(wo + T("\"coefs\" fehlt"));
   // The linear variation's weight scales the affine map; the post-transform follows it.
   A = {A.a * linear, A.b * linear, A.c * linear, A.d * linear, A.e * linear, A.f * linear};
-  const Karte k = Gespiegelt(Nach(P, A));
+  const Karte k = Gespiegelt(Verkettung(P, A));
   if (final) {
     l.final_da = true;
     l.final_karte = k;
@@ -489,11 +467,11 @@ void Flamme_Abschliessen(Leser& l) {
     const Karte& F = l.final_karte;
     Karte inv;
     const double groesse = std::max({std::fabs(F.a), std::fabs(F.b), std::fabs(F.c), std::fabs(F.d)});
-    if (!Umkehrbar(F, inv) || !(std::fabs(F.a * F.d - F.b * F.c) > 1e-12 * groesse * groesse)) {
+    if (!Affin_umkehren(F, inv) || !(std::fabs(F.a * F.d - F.b * F.c) > 1e-12 * groesse * groesse)) {
       l.Verweigern(Zeile_Text(l.final_zeile) + T("Final-Xform ist nicht umkehrbar"));
     } else {
       for (Flame_Xform& x : s.Xforms) {
-        const Karte w = Nach(F, Nach({x.a, x.b, x.c, x.d, x.e, x.f}, inv));
+        const Karte w = Verkettung(F, Verkettung({x.a, x.b, x.c, x.d, x.e, x.f}, inv));
         x.a = w.a, x.b = w.b, x.c = w.c, x.d = w.d, x.e = w.e, x.f = w.f;
       }
     }
@@ -842,7 +820,7 @@ bool Angaben_Passen(const Flame_System& s) {
   for (size_t k = 0; k < a.Bereiche.size(); ++k) {
     if (k > 0 && a.Bereiche[k].Buchstabe <= a.Bereiche[k - 1].Buchstabe) return false;
     Karte inv;
-    if (!Umkehrbar(Aus(a.Bereiche[k].Rahmen), inv)) return false;
+    if (!Affin_umkehren(Aus(a.Bereiche[k].Rahmen), inv)) return false;
   }
   auto Da = [&](char c) {
     return std::any_of(a.Bereiche.begin(), a.Bereiche.end(), [c](const auto& b) { return b.Buchstabe == c; });
@@ -880,48 +858,21 @@ bool Rahmen_Einpassen(int anzahl, const std::vector<int>& bereich, const std::ve
       if (!eine) kann[k] = false, anders = true;
     }
   }
-  std::vector<std::vector<size_t>> fkt(anzahl);
+  std::vector<Huellen_Abb> abb;
   for (size_t i = 0; i < n; ++i)
-    if (kann[bereich[i]] && kann[bezug[i]]) fkt[bereich[i]].push_back(i);
-  struct Box {
-    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
-  };
-  std::vector<Box> box(anzahl);
-  std::vector<double> px(anzahl, 0), py(anzahl, 0);
-  std::mt19937_64 gen(1);
-  constexpr int Vorlauf = 60;
-  constexpr double Grenze = 1e12;
-  for (int s = 0; s < Vorlauf + IFS_Huellschritte; ++s) {
-    for (int k = 0; k < anzahl; ++k) {
-      if (fkt[k].empty()) continue;
-      const size_t i = fkt[k][gen() % fkt[k].size()];
-      const Karte& m = w[i];
-      const double x = px[bezug[i]], y = py[bezug[i]];
-      px[k] = m.a * x + m.b * y + m.e;
-      py[k] = m.c * x + m.d * y + m.f;
-      if (!(std::fabs(px[k]) < Grenze && std::fabs(py[k]) < Grenze)) {
-        meldung = T("Flamme hat keinen beschränkten Attraktor");
-        return false;
-      }
-      if (s < Vorlauf) continue;
-      Box& b = box[k];
-      b.x0 = std::min(b.x0, px[k]), b.x1 = std::max(b.x1, px[k]);
-      b.y0 = std::min(b.y0, py[k]), b.y1 = std::max(b.y1, py[k]);
-    }
+    if (kann[bereich[i]] && kann[bezug[i]]) abb.push_back({w[i], bereich[i], bezug[i]});
+  std::vector<Huellbox> box(anzahl);
+  if (!Huellen_Schaetzen(abb, std::vector<Rahmen_Punkt>(anzahl), 60, IFS_Huellschritte, false, box)) {
+    meldung = T("Flamme hat keinen beschränkten Attraktor");
+    return false;
   }
   // Regions without points get the default frame (the built-in one when the defaults have none).
-  Karte vorgabe = Aus(Vorgaben.Def_Rahmen.Koeff), inv;
-  if (!Umkehrbar(vorgabe, inv)) vorgabe = Aus(Vorgaben_Eingebaut().Def_Rahmen.Koeff);
+  Karte vorgabe = Affin_aus(Vorgaben.Def_Rahmen.Koeff), inv;
+  if (!Affin_umkehren(vorgabe, inv)) vorgabe = Affin_aus(Vorgaben_Eingebaut().Def_Rahmen.Koeff);
   rahmen.assign(anzahl, vorgabe);
-  for (int k = 0; k < anzahl; ++k) {
-    const Box& b = box[k];
-    if (!(b.x1 >= b.x0)) continue;  // no points: the default frame
-    double seite = std::max(b.x1 - b.x0, b.y1 - b.y0);
-    if (!(seite > 1e-9)) seite = 0.1;  // a single point
-    seite *= 1 + 2 * IFS_Rand;
-    rahmen[k] = {seite, 0, 0, seite, (b.x0 + b.x1) / 2 - seite / 2, (b.y0 + b.y1) / 2 - seite / 2};
-  }
-  if (!std::all_of(rahmen.begin(), rahmen.end(), [&](const Karte& r) { return Umkehrbar(r, inv); })) {
+  for (int k = 0; k < anzahl; ++k)
+    if (!box[k].Leer()) rahmen[k] = Quadrat_um(box[k], IFS_Rand);  // else the default frame
+  if (!std::all_of(rahmen.begin(), rahmen.end(), [&](const Karte& r) { return Affin_umkehren(r, inv); })) {
     meldung = T("Rahmen ist entartet");
     return false;
   }
@@ -980,7 +931,7 @@ bool Flame_Bilder(const Flame_System& sys, Flame_Modell& out, std::string& meldu
   std::vector<std::vector<uint8_t>> bilder;
   for (size_t k = 0; k < reg.size(); ++k) {
     Karte r_inv;
-    Umkehrbar(reg[k].rahmen, r_inv);  // checked above
+    Affin_umkehren(reg[k].rahmen, r_inv);  // checked above
     Bereichs_Rec B;
     B.Buchstabe = reg[k].letter;
     B.Name.set(reg[k].name);
@@ -1001,8 +952,8 @@ bool Flame_Bilder(const Flame_System& sys, Flame_Modell& out, std::string& meldu
     for (int j = 1; j <= m; ++j) {
       const size_t i = eigene[j - 1];
       // F = R^-1 o W o B: the xform's map seen from the frames.
-      const Karte F = Nach(r_inv, Nach(w[i], reg[bezug[i]].rahmen));
-      if (!Endlich(F)) {
+      const Karte F = Verkettung(r_inv, Verkettung(w[i], reg[bezug[i]].rahmen));
+      if (!Affin_endlich(F)) {
         meldung = Zeile_Text(sys.Xforms[i].zeile) + "Xform " + std::to_string(i + 1) + T(": Abbildung nicht darstellbar");
         return false;
       }
@@ -1086,13 +1037,13 @@ bool Regionen_Lesen(const std::vector<std::vector<uint8_t>>& bilder, std::vector
       return false;
     }
     const Bereichs_Rec kopf = Bereichs_Rec_Lesen(bild.data());
-    Export_Reg r{kopf.Buchstabe, kopf.Name.str(), Aus(kopf.Rahmen.Koeff), kopf.Rahmen.Winkel, {}};
+    Export_Reg r{kopf.Buchstabe, kopf.Name.str(), Affin_aus(kopf.Rahmen.Koeff), kopf.Rahmen.Winkel, {}};
     uint32_t off = Bild_Kopf;
     for (int i = 1; i <= kopf.Anzahl_Fkt; ++i) {
       const Funktions_Rec f = Funktions_Rec_Lesen(bild.data() + off);
       const uint8_t* k = bild.data() + off + Groesse_Fkt;
       const NL_Koeff netz = f.Linear ? NL_Koeff{} : NL_Koeff_Lesen(k);
-      const Karte F = f.Linear ? Aus(Lin_Koeff_Lesen(k)) : NL_Ausgleich(netz);
+      const Karte F = f.Linear ? Affin_aus(Lin_Koeff_Lesen(k)) : NL_Ausgleich(netz);
       r.fkt.push_back({F, f.Linear, netz, f.Bereich, std::isfinite(f.Winkel) ? f.Winkel : 0,
                        f.Wahrscheinlichkeit, f.Farbe});
       off += Groesse_Fkt + (f.Linear ? Groesse_Lin : Groesse_NL) + Groesse_Liste;
@@ -1191,12 +1142,12 @@ bool Flame_Text_Bauen(const std::vector<std::vector<uint8_t>>& bilder, const std
         out.Meldung = T("Funktion ") + r.letter + std::to_string(j + 1) + T(" bezieht sich auf den fehlenden Bereich ") + f.bezug;
         return false;
       }
-      if (!Umkehrbar(b->rahmen, b_inv)) {
+      if (!Affin_umkehren(b->rahmen, b_inv)) {
         out.Meldung = T("Rahmen von Bereich ") + b->letter + T(" ist entartet");
         return false;
       }
-      const Karte w = Nach(r.rahmen, Nach(f.F, b_inv));
-      if (!Endlich(w)) {
+      const Karte w = Verkettung(r.rahmen, Verkettung(f.F, b_inv));
+      if (!Affin_endlich(w)) {
         out.Meldung = T("Funktion ") + r.letter + std::to_string(j + 1) + T(" ist nicht darstellbar");
         return false;
       }

@@ -1,7 +1,6 @@
 // The classic text IFS format: the parser, the frame fitted around an attractor, import as
 // region A and export of the plain-IFS regions.
 //
-//   Affine helpers   Affin, Verkettet, Invers
 //   Parsing          Token, IFS_Text_Lesen, IFS_Datei_Lesen
 //   Frame            IFS_Rahmen_Einpassen
 //   Import           Fkt_Liste_Neu, IFS_Importieren
@@ -13,11 +12,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <random>
 
 #include "model/bereich_speicher.h"
 #include "model/modell.h"
 #include "formats/mrfs_datei.h"
+#include "geometry/affin.h"
+#include "picture/huelle.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 
@@ -34,30 +34,8 @@ namespace {
 
 std::string T(const char* utf8) { return platform::Cp437(utf8); }
 
-// Affine helpers -------------------------------------------------------------------------------
-// (a, b, c, d, e, f): (x, y) -> (a x + b y + e, c x + d y + f), in double.
-
-struct Affin {
-  double a, b, c, d, e, f;
-};
-
-Affin Aus(const Lin_Koeff& k) { return {k.a, k.b, k.c, k.d, k.e, k.f}; }
+// A map of the file as six coefficients: (x, y) -> (a x + b y + e, c x + d y + f).
 Affin Aus(const IFS_Abbildung& w) { return {w.a, w.b, w.c, w.d, w.e, w.f}; }
-
-// p o q: q first, then p.
-Affin Verkettet(const Affin& p, const Affin& q) {
-  return {p.a * q.a + p.b * q.c, p.a * q.b + p.b * q.d, p.c * q.a + p.d * q.c,
-          p.c * q.b + p.d * q.d, p.a * q.e + p.b * q.f + p.e, p.c * q.e + p.d * q.f + p.f};
-}
-
-bool Invers(const Affin& m, Affin& out) {
-  const double det = m.a * m.d - m.b * m.c;
-  if (!std::isfinite(det) || det == 0.0) return false;
-  const double a = m.d / det, b = -m.b / det, c = -m.c / det, d = m.a / det;
-  out = {a, b, c, d, -(a * m.e + b * m.f), -(c * m.e + d * m.f)};
-  return std::isfinite(out.a) && std::isfinite(out.b) && std::isfinite(out.c) &&
-         std::isfinite(out.d) && std::isfinite(out.e) && std::isfinite(out.f);
-}
 
 // Parsing --------------------------------------------------------------------------------------
 
@@ -241,21 +219,12 @@ bool IFS_Rahmen_Einpassen(const IFS_System& sys, Lin_Koeff& rahmen, std::string&
   // map of probability 0 reaches are inside the frame too.
   double summe = 0;
   for (const IFS_Abbildung& w : sys.Abb) summe += w.p;
-  std::vector<double> kumuliert;
-  double k = 0;
-  for (const IFS_Abbildung& w : sys.Abb) {
-    k += (summe > 0 ? w.p / summe : 1.0 / n) + 0.01 / n;
-    kumuliert.push_back(k);
-  }
+  std::vector<Huellen_Abb> abb;
+  for (const IFS_Abbildung& w : sys.Abb)
+    abb.push_back({Aus(w), 0, 0, (summe > 0 ? w.p / summe : 1.0 / n) + 0.01 / n});
   // The fixed point of a contraction lies on the attractor, so the box starts with those: they
   // are often its corners, which the chaos game only approaches.
-  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
-  auto Aufnehmen = [&](double x, double y) {
-    x0 = std::min(x0, x);
-    x1 = std::max(x1, x);
-    y0 = std::min(y0, y);
-    y1 = std::max(y1, y);
-  };
+  std::vector<Huellbox> box(1);
   double x = 0, y = 0;
   bool start = false;
   for (const IFS_Abbildung& w : sys.Abb) {
@@ -265,7 +234,7 @@ bool IFS_Rahmen_Einpassen(const IFS_System& sys, Lin_Koeff& rahmen, std::string&
     const double fx = (w.b * w.f - w.e * (w.d - 1)) / det;
     const double fy = (w.c * w.e - w.f * (w.a - 1)) / det;
     if (!std::isfinite(fx) || !std::isfinite(fy)) continue;
-    Aufnehmen(fx, fy);
+    box[0].Aufnehmen(fx, fy);
     if (!start) {
       x = fx;
       y = fy;
@@ -275,29 +244,13 @@ bool IFS_Rahmen_Einpassen(const IFS_System& sys, Lin_Koeff& rahmen, std::string&
   // Off the fixed point by a little, so that a repelling one shows as running away.
   x += 1e-6 * (1 + std::fabs(x));
   y += 1e-6 * (1 + std::fabs(y));
-  std::mt19937_64 gen(1);
-  constexpr int Vorlauf = 50;
-  constexpr double Grenze = 1e12;
-  for (int s = 0; s < Vorlauf + IFS_Huellschritte; ++s) {
-    const double u = static_cast<double>(gen() >> 11) * 0x1.0p-53 * k;
-    const size_t i = std::min<size_t>(
-        std::upper_bound(kumuliert.begin(), kumuliert.end(), u) - kumuliert.begin(), n - 1);
-    const IFS_Abbildung& w = sys.Abb[i];
-    const double nx = w.a * x + w.b * y + w.e;
-    y = w.c * x + w.d * y + w.f;
-    x = nx;
-    if (!(std::fabs(x) < Grenze && std::fabs(y) < Grenze)) {
-      meldung = T("System hat keinen beschränkten Attraktor");
-      return false;
-    }
-    if (s >= Vorlauf) Aufnehmen(x, y);
+  if (!Huellen_Schaetzen(abb, {{x, y}}, 50, IFS_Huellschritte, true, box)) {
+    meldung = T("System hat keinen beschränkten Attraktor");
+    return false;
   }
   // A square around the box keeps the picture undistorted.
-  double seite = std::max(x1 - x0, y1 - y0);
-  if (!(seite > 1e-9)) seite = 0.1;  // a single point
-  seite *= 1 + 2 * IFS_Rand;
-  const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
-  rahmen = {seite, 0.0, 0.0, seite, cx - seite / 2, cy - seite / 2};
+  const Affin q = Quadrat_um(box[0], IFS_Rand);
+  rahmen = {q.a, q.b, q.c, q.d, q.e, q.f};
   return true;
 }
 
@@ -328,9 +281,9 @@ bool IFS_Bereich_Bild(const IFS_System& sys, std::vector<uint8_t>& bild, std::st
   Lin_Koeff r;
   if (!IFS_Rahmen_Einpassen(sys, r, meldung)) return false;
   // Convert with the frame as it is stored, so that an export maps back to the file's values.
-  const Affin R = Aus(r);
+  const Affin R = Affin_aus(r);
   Affin R_inv;
-  if (!Invers(R, R_inv)) {
+  if (!Affin_umkehren(R, R_inv)) {
     meldung = T("Rahmen ist entartet");
     return false;
   }
@@ -348,7 +301,7 @@ bool IFS_Bereich_Bild(const IFS_System& sys, std::vector<uint8_t>& bild, std::st
   Fkt_Liste liste[16];
   for (int i = 1; i <= n; ++i) {
     const IFS_Abbildung& w = sys.Abb[i - 1];
-    const Affin F = Verkettet(R_inv, Verkettet(Aus(w), R));
+    const Affin F = Verkettung(R_inv, Verkettung(Aus(w), R));
     lin[i] = {F.a, F.b, F.c, F.d, F.e, F.f};
     liste[i] = Fkt_Liste_Neu(n, 'A');
     fkt[i].Nummer = static_cast<uint8_t>(i);
@@ -422,7 +375,7 @@ void IFS_Export_Aus_Bildern(const std::vector<std::vector<uint8_t>>& bilder, IFS
     const char letter = kopf.Buchstabe;
     std::string grund;
     std::vector<IFS_Abbildung> abb;
-    const Affin R = Aus(kopf.Rahmen.Koeff);
+    const Affin R = Affin_aus(kopf.Rahmen.Koeff);
     Affin R_inv;
     if (kopf.Anzahl_Fkt == 0) grund = T("keine Funktion");
     uint32_t off = Bild_Kopf;
@@ -433,11 +386,11 @@ void IFS_Export_Aus_Bildern(const std::vector<std::vector<uint8_t>>& bilder, IFS
       } else if (f.Bereich != letter) {
         grund = T("Bezug auf ") + f.Bereich;
       } else {
-        const Affin F = Aus(Lin_Koeff_Lesen(bild.data() + off + Groesse_Fkt));
-        if (!Invers(R, R_inv)) {
+        const Affin F = Affin_aus(Lin_Koeff_Lesen(bild.data() + off + Groesse_Fkt));
+        if (!Affin_umkehren(R, R_inv)) {
           grund = T("Rahmen entartet");
         } else {
-          const Affin w = Verkettet(R, Verkettet(F, R_inv));
+          const Affin w = Verkettung(R, Verkettung(F, R_inv));
           abb.push_back({w.a, w.b, w.c, w.d, w.e, w.f, f.Wahrscheinlichkeit});
         }
       }

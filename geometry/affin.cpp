@@ -42,6 +42,21 @@ Rahmen_Punkt Abbilden(const Affin& A, double x, double y) {
   return {A.a * x + A.b * y + A.e, A.c * x + A.d * y + A.f};
 }
 
+bool Affin_umkehren(const Affin& M, Affin& out) {
+  const double det = M.a * M.d - M.b * M.c;
+  if (!std::isfinite(det) || det == 0.0) return false;
+  Affin I;
+  I.a = M.d / det;
+  I.b = -M.b / det;
+  I.c = -M.c / det;
+  I.d = M.a / det;
+  I.e = -(I.a * M.e + I.b * M.f);
+  I.f = -(I.c * M.e + I.d * M.f);
+  if (!Affin_endlich(I)) return false;
+  out = I;
+  return true;
+}
+
 // ---- conversions ----
 
 double Arbeit_Breite() { return double(x) - double(Arbeit_Links); }

@@ -11,6 +11,7 @@
 // function's Lin_Koeff and a region's frame map alike.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "model/ifs_def.h"
@@ -38,6 +39,13 @@ Affin Affin_aus(const Lin_Koeff& k);
 // G = R o F: F first, then R.
 Affin Verkettung(const Affin& R, const Affin& F);
 Rahmen_Punkt Abbilden(const Affin& A, double x, double y);
+inline bool Affin_endlich(const Affin& A) {
+  return std::isfinite(A.a) && std::isfinite(A.b) && std::isfinite(A.c) && std::isfinite(A.d) &&
+         std::isfinite(A.e) && std::isfinite(A.f);
+}
+// The inverse of M into out. False, with out left as it was, when M is singular or its inverse has
+// no finite coefficients.
+bool Affin_umkehren(const Affin& M, Affin& out);
 
 // Width W and height H of the work area in pixels (from the layout values).
 double Arbeit_Breite();

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <limits>
 
+#include "picture/huelle.h"
+
 namespace farnwerk {
 
 namespace {
@@ -152,17 +154,9 @@ Kern Kern_bauen(const Attraktor_Modell& m, const Bild_Abbildung& a, double fakto
     for (const auto& f : k.fkt) k.einzel = k.einzel && f.quelle == k.zyklus[0];
   if (k.einzel && k.b[k.zyklus[0]].zeichnen) {
     const Affin& T = k.b[k.zyklus[0]].T;
-    const double det = T.a * T.d - T.b * T.c;
-    Affin& I = k.T_inv;
-    I.a = T.d / det;
-    I.b = -T.b / det;
-    I.c = -T.c / det;
-    I.d = T.a / det;
-    I.e = -(I.a * T.e + I.b * T.f);
-    I.f = -(I.c * T.e + I.d * T.f);
-    k.pixelraum = det != 0 && Affin_endlich(I);
+    k.pixelraum = Affin_umkehren(T, k.T_inv);
     for (auto& f : k.fkt) {
-      f.P = Verkettung(T, Verkettung(f.A, I));
+      f.P = Verkettung(T, Verkettung(f.A, k.T_inv));
       k.pixelraum = k.pixelraum && f.dreieck == nullptr && Affin_endlich(f.P);
     }
   }
@@ -642,8 +636,7 @@ bool Huelle(const Attraktor_Modell& m, int r, double& u0, double& v0, double& u1
   Kern_Zustand z;
   Zustand_Start(k, z, 12345);
   Vorlauf(k, z);
-  u0 = v0 = std::numeric_limits<double>::infinity();
-  u1 = v1 = -std::numeric_limits<double>::infinity();
+  Huellbox box;
   const Kern_Fkt* f;
   // Enough steps that even a function of small probability shows its extremes.
   const uint64_t n = 400000 * k.zyklus.size();
@@ -652,13 +645,10 @@ bool Huelle(const Attraktor_Modell& m, int r, double& u0, double& v0, double& u1
     Ausreisser(k, z, s);
     if (r >= 0 && s != r) continue;
     const Rahmen_Punkt p = Abbilden(m.bereiche[s].rahmen, z.p[s].x, z.p[s].y);
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-    u0 = std::min(u0, p.x);
-    u1 = std::max(u1, p.x);
-    v0 = std::min(v0, p.y);
-    v1 = std::max(v1, p.y);
+    if (std::isfinite(p.x) && std::isfinite(p.y)) box.Aufnehmen(p.x, p.y);
   }
-  return u0 <= u1 && v0 <= v1;
+  u0 = box.x0, v0 = box.y0, u1 = box.x1, v1 = box.y1;
+  return !box.Leer();
 }
 
 void Rand_Dazu(double& u0, double& v0, double& u1, double& v1) {

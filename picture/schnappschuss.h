@@ -73,11 +73,6 @@ Attraktor_Modell Attraktor_aus_Modell();
 bool Attraktor_leer(const Attraktor_Modell& m);  // no region has points
 
 
-inline bool Affin_endlich(const Affin& A) {
-  return std::isfinite(A.a) && std::isfinite(A.b) && std::isfinite(A.c) && std::isfinite(A.d) &&
-         std::isfinite(A.e) && std::isfinite(A.f);
-}
-
 // The cell of a coordinate times 3, border cells extended outwards; never converts a NaN.
 inline int NL_Zelle(double v) { return v >= 1 ? (v >= 2 ? 2 : 1) : 0; }
 

@@ -8,23 +8,10 @@
 #include <random>
 #include <vector>
 
+#include "picture/huelle.h"
 #include "platform/cp437.h"
 
 namespace farnwerk {
-
-namespace {
-
-struct Kasten {
-  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
-  void Aufnehmen(double x, double y) {
-    x0 = std::min(x0, x);
-    x1 = std::max(x1, x);
-    y0 = std::min(y0, y);
-    y1 = std::max(y1, y);
-  }
-};
-
-}  // namespace
 
 std::string Attraktor_Pruefen(const Attraktor_Modell& m, const Bild_Abbildung& a) {
   if (Attraktor_leer(m)) return platform::Cp437("keine Funktion zeichnet");
@@ -34,7 +21,7 @@ std::string Attraktor_Pruefen(const Attraktor_Modell& m, const Bild_Abbildung& a
     if (m.bereiche[r].hat_punkte) zyklus.push_back(static_cast<int>(r));
   // Every region starts at the middle of its square, as a region the user just drew would.
   std::vector<Rahmen_Punkt> p(n, Rahmen_Punkt{0.5, 0.5});
-  std::vector<Kasten> kasten(n);
+  std::vector<Huellbox> kasten(n);
   // Only the regions drawn and those they map from (at any depth) matter: a region left out of
   // the picture may run away without spoiling it.
   std::vector<bool> gebraucht(n, false);
@@ -77,7 +64,7 @@ std::string Attraktor_Pruefen(const Attraktor_Modell& m, const Bild_Abbildung& a
   }
   // The box of each region's points against the clip rectangle: a box that meets it may still
   // miss every pixel, but one that does not meet it surely does.
-  for (const Kasten& k : kasten)
+  for (const Huellbox& k : kasten)
     if (k.x0 < a.clip_x1 + 1 && k.x1 >= a.clip_x0 && k.y0 < a.clip_y1 + 1 && k.y1 >= a.clip_y0) return {};
   return platform::Cp437("kein Teil des Attraktors liegt im Bild");
 }

@@ -182,6 +182,49 @@ TEST_F(AffinTest, MeshPointsAreMappedByTheFrame) {
   }
 }
 
+// ---- inverse ----
+
+// An invertible map composed with its inverse is the identity on either side; a singular map or
+// one whose inverse cannot be held in doubles has none, and the output is left as it was.
+TEST_F(AffinTest, InverseUndoesTheMapOrIsRefused) {
+  struct Fall {
+    const char* name;
+    Affin M;
+    bool umkehrbar;
+  };
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  const Fall faelle[] = {
+      {"scale and shift", A(0.5, 0, 0, 0.25, 0.1, -0.2), true},
+      {"rotation with shear and mirror", A(0.4, -0.3, 0.7, 0.1, 2.5, 0.7), true},
+      {"a tiny but regular map", A(1e-150, 0, 0, 1e-150, 1, 1), true},
+      {"singular: a projection", A(1, 2, 0.5, 1, 0, 0), false},
+      {"singular: all zero", A(0, 0, 0, 0, 0.3, 0.3), false},
+      {"a NaN coefficient", A(1, 0, 0, NaN, 0, 0), false},
+      {"an infinite shift", A(1, 0, 0, 1, HUGE_VAL, 0), false},
+      {"the determinant overflows", A(1e200, 0, 0, 1e200, 0, 0), false},
+      {"the determinant underflows to 0", A(1e-200, 0, 0, 1e-200, 0, 0), false},
+      {"the inverse overflows", A(1e-310, 0, 0, 1, 0, 0), false},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    Affin I = A(7, 7, 7, 7, 7, 7);
+    ASSERT_EQ(Affin_umkehren(f.M, I), f.umkehrbar);
+    if (!f.umkehrbar) {
+      EXPECT_EQ(I.a, 7);
+      EXPECT_EQ(I.f, 7);
+      continue;
+    }
+    for (const Affin& G : {Verkettung(f.M, I), Verkettung(I, f.M)}) {
+      EXPECT_NEAR(G.a, 1, 1e-12);
+      EXPECT_NEAR(G.b, 0, 1e-12);
+      EXPECT_NEAR(G.c, 0, 1e-12);
+      EXPECT_NEAR(G.d, 1, 1e-12);
+      EXPECT_NEAR(G.e, 0, 1e-12);
+      EXPECT_NEAR(G.f, 0, 1e-12);
+    }
+  }
+}
+
 // ---- fixed points ----
 
 TEST_F(AffinTest, FixedPointSolvesTheMap) {

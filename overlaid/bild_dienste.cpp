@@ -368,9 +368,7 @@ std::string Zahl(const char* format, double v) {
   char t[64];
   std::snprintf(t, sizeof t, format, v);
   std::string s = t;
-  for (char& c : s)
-    if (c == '.') c = ',';  // as the edit line writes decimals
-  return s;
+  return s;  // with a point, as the table, the rulers and the files write decimals
 }
 
 // A number typed into the edit line; out of range is refused with one line. False when the
@@ -380,7 +378,7 @@ bool Zahl_Eingeben(const char* name, Bild_Bereich b, double& wert) {
   std::string text = Zahl("%g", wert);
   MouseHer();
   const bool ok = Zeile_Eingeben(static_cast<int16_t>(x / 4 + 50), g::Cp437(std::string(name) + " (" + bereich + "):"),
-                                 text, E_Real, 12);
+                                 text, E_Real, 12, Hilfe_Bildeinstellungen);
   MouseWeg();
   if (!ok) return false;
   double v = 0;
@@ -397,7 +395,8 @@ bool Farbe_Eingeben(Bild_Einstellungen& e) {
   std::snprintf(t, sizeof t, "%02X%02X%02X", e.hg_r, e.hg_g, e.hg_b);
   std::string text = t;
   MouseHer();
-  const bool ok = Zeile_Eingeben(static_cast<int16_t>(x / 4 + 50), g::Cp437("Hintergrund RRGGBB:"), text, E_String, 6);
+  const bool ok = Zeile_Eingeben(static_cast<int16_t>(x / 4 + 50), g::Cp437("Hintergrund RRGGBB:"), text, E_String, 6,
+                                 Hilfe_Bildeinstellungen);
   MouseWeg();
   if (!ok) return false;
   unsigned rgb = 0;
@@ -437,7 +436,7 @@ void Bild_Einstellungen_Dialog() {
         {std::string("Mischen: ") + (e.mischraum == Bild_Mischraum::Palette ? "entlang der Palette" : "RGB")},
         {"Gamma: " + Zahl("%.2f", e.gamma)},
         {"Helligkeit: " + Zahl("%.2f", e.helligkeit)},
-        {"Vibrancy: " + Zahl("%.2f", e.vibrancy)},
+        {"Leuchtkraft: " + Zahl("%.2f", e.vibrancy)},
         {"Hintergrund: " + Hintergrund_Text(e)},
         {"Dichteschätzung: " + (e.schaetzer > 0 ? Zahl("%.1f", e.schaetzer) + " Pixel" : std::string("aus"))},
         {"Schätzkurve: " + Zahl("%.2f", e.kurve)},
@@ -445,7 +444,7 @@ void Bild_Einstellungen_Dialog() {
         {"Vorgaben"},
         {"Fertig"},
     };
-    const int k = Menue_Waehlen(1, eintraege);
+    const int k = Menue_Waehlen(1, eintraege, Hilfe_Bildeinstellungen);
     if (k < 0 || k == 10) return;
     bool neu = false;
     switch (k) {
@@ -460,7 +459,7 @@ void Bild_Einstellungen_Dialog() {
       }
       case 2: neu = Zahl_Eingeben("Gamma", Bild_Gamma, e.gamma); break;
       case 3: neu = Zahl_Eingeben("Helligkeit", Bild_Helligkeit, e.helligkeit); break;
-      case 4: neu = Zahl_Eingeben("Vibrancy", Bild_Vibrancy, e.vibrancy); break;
+      case 4: neu = Zahl_Eingeben("Leuchtkraft", Bild_Vibrancy, e.vibrancy); break;
       case 5: {
         const int h = Frage(g::Cp437("Hintergrund des Bildes"), {"Farbe 0", "Eigene Farbe", "Durchsichtig", "Abbrechen"});
         if (h == 0 || h == 2) {

@@ -117,6 +117,7 @@ struct Knopf {
 
 struct Dialog {
   uint8_t Nummer = 2;
+  uint8_t Hilfe = 255;  // the topic F1 shows in the edit line; 255: none
   int winx = 0, winy = 0, B = 0, H = 0;
   int16_t alt_mx = 0, alt_my = 0;
   pf::TextSettingsType schrift{};
@@ -287,8 +288,16 @@ void Editfeld_loeschen(const Dialog& d) {
 int16_t Editieren(const Dialog& d, std::string& T, uint8_t Modus, uint8_t Laenge = 12) {
   Editfeld_loeschen(d);
   int16_t Code = 0;
-  Edit(T, Modus, Laenge, static_cast<int16_t>(d.winx + 50), static_cast<int16_t>(d.winy + 70),
-       F_Text, F_Fenster, Code);
+  for (;;) {
+    Edit(T, Modus, Laenge, static_cast<int16_t>(d.winx + 50), static_cast<int16_t>(d.winy + 70),
+         F_Text, F_Fenster, Code);
+    if (Code != E_Hilfe) break;
+    if (d.Hilfe == 255) continue;
+    // The help window's button lies outside the dialog: the cursor is free while it is open.
+    SetMouseBereich(0, 0, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+    Hilfe_Zeigen(d.Hilfe);
+    d.Fenster_Bereich();
+  }
   if (Code == E_Maus) Entprellen();
   return Code;
 }
@@ -413,6 +422,7 @@ void Wahrscheinlichkeit_aendern() {
   d.winy = 160;
   d.B = 300;
   d.H = 160;
+  d.Hilfe = Hilfe_Wahrscheinlichkeit;
   if (!d.Oeffnen(pf::Cp437("Wahrscheinlichkeit ändern:"))) {
     MouseHer();
     return;
@@ -529,9 +539,10 @@ void Funktionsfarbe() {
 // 6. Name and coefficient ---------------------------------------------------------------------
 
 bool Zeile_Eingeben(int16_t winx, const std::string& titel, std::string& T, uint8_t Modus,
-                    uint8_t Laenge) {
+                    uint8_t Laenge, uint8_t hilfe) {
   Dialog d;
   d.Nummer = 2;
+  d.Hilfe = hilfe;
   d.winx = winx;
   d.winy = 160;
   d.B = 300;
@@ -607,7 +618,8 @@ bool Koeffizient_aendern(uint8_t k) {
   const std::string vorher = Koeff_Zahl_Text(double(Koeffizient(*F->Lin, k)));
   std::string T = vorher;
   const std::string titel = std::string("Koeffizient ") + char('a' + k) + " ändern:";
-  if (!Zeile_Eingeben(static_cast<int16_t>(x / 4 + 50), pf::Cp437(titel), T, E_Real, 12))
+  if (!Zeile_Eingeben(static_cast<int16_t>(x / 4 + 50), pf::Cp437(titel), T, E_Real, 12,
+                      Hilfe_Koeffizienten))
     return false;
   double v = 0;
   // An unchanged text keeps the exact value (the text may be rounded); a text that is no

@@ -42,8 +42,12 @@ bool Koeffizient_aendern(uint8_t k);
 // and "OK", its corner at (winx, 160), its title in CP437. Enter takes the line as "OK" does, Esc
 // drops it as "Abbrechen" does. True, with the edited line in T, after "OK". Cursor shown on
 // entry and exit; it goes back where it was.
+// F1 shows the help topic hilfe (none: 255).
 bool Zeile_Eingeben(int16_t winx, const std::string& titel, std::string& T, uint8_t Modus,
-                    uint8_t Laenge);
+                    uint8_t Laenge, uint8_t hilfe = 255);
+
+// Help topics of the dialogs (F1 in them).
+constexpr uint8_t Hilfe_Koeffizienten = 12, Hilfe_Bildeinstellungen = 17, Hilfe_Wahrscheinlichkeit = 18;
 
 // Start procedure: colours as built in, all locks off.
 void Dialoge_Start();

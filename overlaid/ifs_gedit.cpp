@@ -41,6 +41,8 @@ struct Fortsetzung {
   int X = 0, Y = 0;
   std::string S;
   size_t p = 0;
+  bool alles = false;  // the line was still selected (left for help)
+  bool klick = false;  // left for a click, not for help
 };
 Fortsetzung g_weiter;
 
@@ -98,6 +100,7 @@ struct Zeile {
           if (p >= T.size()) return false;
           T.erase(p, 1);
           break;
+        case pf::kF1: hilfe = true; return true;
         default: return true;  // other extended keys mean nothing here
       }
       alles = false;
@@ -110,6 +113,8 @@ struct Zeile {
     T.insert(p++, 1, static_cast<char>(k));
     return true;
   }
+
+  bool hilfe = false;  // F1 was pressed
 
   bool Leeren() {
     T.clear();
@@ -193,8 +198,9 @@ void Edit(std::string& S, uint8_t Modus, uint8_t Laenge, int16_t X, int16_t Y, u
   const bool weiter = g_weiter.gueltig && g_weiter.X == X && g_weiter.Y == Y && g_weiter.S == S;
   if (weiter) {
     z.p = g_weiter.p < z.T.size() ? g_weiter.p : z.T.size();
+    z.alles = g_weiter.alles && !z.T.empty();
     // The click that ended the last call, when it was on the line, places the cursor.
-    if (my >= Y - kOben && my <= Y + kUnten && mx >= X && mx < X + z.w * Laenge) {
+    if (g_weiter.klick && my >= Y - kOben && my <= Y + kUnten && mx >= X && mx < X + z.w * Laenge) {
       const size_t q = static_cast<size_t>((mx - X + z.w / 2) / z.w);
       z.p = q < z.T.size() ? q : z.T.size();
     }
@@ -226,17 +232,23 @@ void Edit(std::string& S, uint8_t Modus, uint8_t Laenge, int16_t X, int16_t Y, u
       pf::Beep();
       continue;
     }
+    if (z.hilfe) {
+      Code = E_Hilfe;
+      break;
+    }
     z.Zeichnen(true);
     MouseHer();
   }
 
   if (Code != E_Esc) S = Ohne_Blanks_Rechts(z.T);
-  if (Code == E_Maus) {
+  if (Code == E_Maus || Code == E_Hilfe) {
     g_weiter.gueltig = true;
     g_weiter.X = X;
     g_weiter.Y = Y;
     g_weiter.S = S;
     g_weiter.p = z.p;
+    g_weiter.alles = Code == E_Hilfe && z.alles;
+    g_weiter.klick = Code == E_Maus;
   }
   // The line as it now stands, without the cursor.
   z.T = S.substr(0, Laenge);

@@ -23,6 +23,7 @@ constexpr uint8_t BACKCOLOR = 10;
 constexpr int16_t E_Enter = 0;   // Enter: S holds the edited line
 constexpr int16_t E_Esc = -1;    // Esc: S as it was at the call
 constexpr int16_t E_Maus = 1;    // a mouse button went down (still down): S holds the edited line
+constexpr int16_t E_Hilfe = 2;   // F1: S holds the edited line; the caller shows help and edits on
 
 // The text S had when the last Edit call began (what Esc goes back to).
 extern std::string OLDTEXT;

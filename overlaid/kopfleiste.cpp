@@ -141,7 +141,15 @@ int Menue_Index_Bei(const Menue_Lage& l, int n) {
 
 }  // namespace
 
-int Menue_Waehlen(int viertel, const std::vector<Menue_Eintrag>& eintraege) {
+namespace {
+std::vector<std::string> g_letztes_menue;
+}  // namespace
+
+const std::vector<std::string>& Letztes_Menue() { return g_letztes_menue; }
+
+int Menue_Waehlen(int viertel, const std::vector<Menue_Eintrag>& eintraege, uint8_t hilfe) {
+  g_letztes_menue.clear();
+  for (const Menue_Eintrag& e : eintraege) g_letztes_menue.push_back(e.Text);
   const int n = static_cast<int>(eintraege.size());
   const Menue_Lage l = Menue_Lage_Von(viertel, n);
   Open_Text_Win(Fenster_Menue, l.x0, l.y0, l.breite, l.hoehe, kGrund, Stil_Doppelt);
@@ -165,7 +173,7 @@ int Menue_Waehlen(int viertel, const std::vector<Menue_Eintrag>& eintraege) {
     }
     if (e == Ereignis::Taste) {
       if (taste == g::kEsc) break;
-      if (taste == kF1_Code) Hilfe(10);
+      if (taste == kF1_Code) Hilfe(hilfe);
       continue;
     }
     if (e != Ereignis::Klick) continue;

@@ -37,8 +37,9 @@ int16_t Menue_Zeile_Y(const Menue_Lage& l, int i);  // top of entry i
 constexpr int16_t Menue_Zeilenhoehe = 20;
 
 // Drops the menu down under quarter q and waits for a click: the index of an active entry
-// clicked, or -1 (a click elsewhere, Esc). F1 shows help topic 10 over it.
-int Menue_Waehlen(int viertel, const std::vector<Menue_Eintrag>& eintraege);
+// clicked, or -1 (a click elsewhere, Esc). F1 shows the help topic hilfe over it (the top bar's
+// by default).
+int Menue_Waehlen(int viertel, const std::vector<Menue_Eintrag>& eintraege, uint8_t hilfe = 10);
 
 // A one-line message (CP437) with "OK"; waits for the click or Enter/Esc.
 void Meldung(const std::string& zeile);
@@ -71,8 +72,10 @@ Liste_Lage Liste_Lage_Holen();
 // Tests: called once a modal window stands and before it waits, with a short name of the window
 // ("menue", "frage", "name", "liste"), so a test can look at the screen.
 extern void (*Fenster_Beobachter)(const char* fenster);
-// Tests: the text (CP437) of the last message or question shown.
+// Tests: the text (CP437) of the last message or question shown, and the entries (as given) of
+// the last drop-down menu.
 const std::string& Letzte_Zeile();
+const std::vector<std::string>& Letztes_Menue();
 
 // True while a key waits; reads it as a DOS code (0 + scan code for extended keys).
 // Returns 0 when none waits.

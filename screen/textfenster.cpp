@@ -19,6 +19,7 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/keyboard.h"
 
 namespace farnwerk {
 
@@ -28,8 +29,13 @@ namespace pf = platform;
 
 Fenster_Rec Fenster[Fenster_Anzahl + 1];
 
+namespace {
+std::vector<uint8_t> g_hilfe_gefragt;
+}  // namespace
+
 void Fenster_Start() {
   for (Fenster_Rec& f : Fenster) f = Fenster_Rec{};
+  g_hilfe_gefragt.clear();
 }
 
 namespace {
@@ -243,7 +249,10 @@ bool Hilfe_Kopf_Lesen(const std::string& zeile, uint8_t& Thema, uint8_t& Zeilen)
   return true;
 }
 
+const std::vector<uint8_t>& Hilfe_Gefragt() { return g_hilfe_gefragt; }
+
 void Hilfe_Zeigen(uint8_t Thema) {
+  g_hilfe_gefragt.push_back(Thema);
   const int16_t alt_x = mx, alt_y = my;
   MouseWeg();
   Open_Text_Win(5, static_cast<uint16_t>(Arbeit_Links), static_cast<uint16_t>(Kopf_Hoehe), 549, 549,
@@ -257,9 +266,15 @@ void Hilfe_Zeigen(uint8_t Thema) {
     my = 540;
     MouseHer();
     sichtbar = true;
-    do {
+    // Esc and Enter close the window too; other keys are read and pass.
+    for (;;) {
       Mouse_bewegen();
-    } while (!(ButtonPressed() && Auf_Knopf()));
+      if (ButtonPressed() && Auf_Knopf()) break;
+      if (!pf::KeyPressed()) continue;
+      const uint8_t k = pf::ReadKey();
+      if (k == pf::kEsc || k == pf::kEnter) break;
+      if (k == 0) pf::ReadKey();  // an extended key's scan code
+    }
     Entprellen();
   }
 

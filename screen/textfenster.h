@@ -46,8 +46,11 @@ void Text_Begrenzt(int x1, int y1, int x2, int y2, int px, int py, const std::st
 // wider than that is broken between characters). At least one line.
 std::vector<std::string> Text_Umbrechen(const std::string& text, int breite);
 
-// Shows help topic Thema of "help.hlp" in window 5 and waits for a click on "Beenden".
+// Shows help topic Thema of "help.hlp" in window 5 and waits for a click on "Beenden", Esc or
+// Enter.
 void Hilfe_Zeigen(uint8_t Thema);
+// For tests: the topics asked for since the window table was started, in order.
+const std::vector<uint8_t>& Hilfe_Gefragt();
 
 // Reads a header line of "help.hlp": topic number in columns 1-2, line count n >= 1 in columns
 // 4-5, both decimal with leading blanks allowed. False when the line is not a valid header.

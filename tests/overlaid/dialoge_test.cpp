@@ -260,6 +260,33 @@ struct pFall {
   std::vector<double> erwartet;
 };
 
+// F1 in an edit line asks for the dialog's own help topic and the editing goes on after it.
+TEST_F(DialogTest, F1InAnEditLineShowsItsTopicAndEditingGoesOn) {
+  const double d = 1.0 / 3;
+  struct Fall {
+    const char* name;
+    void (*dialog)();
+    uint8_t thema;
+  };
+  const Fall faelle[] = {
+      {"probability", &Wahrscheinlichkeit_aendern, Hilfe_Wahrscheinlichkeit},
+      {"coefficient", [] { Koeffizient_aendern(4); }, Hilfe_Koeffizienten},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    Bereich_mit({d, d, d});
+    Aktiv(1);
+    Bild_zeichnen(100, 150);
+    Fenster_Start();
+    Skript s;
+    s.Position(kP_Start_X, kP_Start_Y).Taste(platform::kF1).Tippe("0.5").Taste(platform::kEnter).Setzen();
+    f.dialog();
+    EXPECT_TRUE(platform::ScriptFinished());
+    EXPECT_EQ(Hilfe_Gefragt(), std::vector<uint8_t>{f.thema});
+    EXPECT_NEAR(f.thema == Hilfe_Wahrscheinlichkeit ? P(1) : double(Fkt(1).Lin->e), 0.5, 1e-9);
+  }
+}
+
 TEST_F(DialogTest, ProbabilityTableOfCases) {
   const double d = 1.0 / 3;
   const pFall faelle[] = {

@@ -63,7 +63,13 @@ TEST_F(EditTest, KeysModesAndCodes) {
        0},
       {"Del clears the selection", "abcd", E_String, 12, Folge({K::kDel}), "", E_Enter, 0},
       {"other extended keys keep the selection", "ab", E_String, 12,
-       Folge({K::kF1, K::kUp}, "c"), "c", E_Enter, 0},
+       Folge({K::kUp, K::kPgDn}, "c"), "c", E_Enter, 0},
+      // F1 hands the line back for the caller's help, edited as far as it went.
+      {"F1 returns for help", "ab", E_String, 12, [] {
+         Skript s;
+         s.Taste(K::kEnd).Tippe("c").Taste(K::kF1);
+         return s;
+       }(), "abc", E_Hilfe, 0},
       {"a refused character keeps the selection", "1", E_Real, 12, Keys("a/2"), "2", E_Enter, 2},
       // Inserting after the selection is gone.
       {"Backspace takes the character before the cursor", "abc", E_String, 12,

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -378,22 +379,39 @@ TEST_F(HilfeTest, MissingFileClosesTheViewerAtOnce) {
   EXPECT_EQ(pf::XmsBlocksInUse(), 0u);
 }
 
-TEST_F(HilfeTest, OnlyAClickOnBeendenClosesTheViewer) {
+// The viewer closes on a click on "Beenden", on Esc or on Enter; clicks elsewhere and other keys
+// (a letter, an extended key such as F1) leave it open.
+TEST_F(HilfeTest, ClosesOnBeendenEscOrEnterOnly) {
   Datei(" 2 02\r\nKopf\r\nZeile\r\n");
-  test::Skript s;
-  s.Position(570, 540)
-      .Klick(300, 300)   // in the window, not on the button
-      .Klick(700, 540)   // right of the button
-      .Klick(520, 545)   // the button
-      .Setzen();
-  Hilfe_Zeigen(2);
-  EXPECT_TRUE(pf::ScriptFinished());
-  EXPECT_EQ(mx, 400);
-  EXPECT_EQ(my, 300);
-  EXPECT_TRUE(Cursor_Sichtbar());
-  EXPECT_EQ(Bildschirm(), vorher);
-  EXPECT_EQ(pf::XmsBlocksInUse(), 0u);
-  EXPECT_EQ(Heap_Belegt(), 0u);
+  struct Fall {
+    const char* name;
+    std::function<void(test::Skript&)> schliessen;
+  };
+  const Fall faelle[] = {
+      {"Beenden", [](test::Skript& s) { s.Klick(520, 545); }},
+      {"Esc", [](test::Skript& s) { s.Taste(pf::kEsc); }},
+      {"Enter", [](test::Skript& s) { s.Taste(pf::kEnter); }},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    test::Skript s;
+    s.Position(570, 540)
+        .Klick(300, 300)   // in the window, not on the button
+        .Klick(700, 540)   // right of the button
+        .Taste('x')
+        .Taste(pf::kF1);
+    f.schliessen(s);
+    s.Setzen();
+    Hilfe_Zeigen(2);
+    // Everything before the closing event was taken without closing the window.
+    EXPECT_TRUE(pf::ScriptFinished());
+    EXPECT_EQ(mx, 400);
+    EXPECT_EQ(my, 300);
+    EXPECT_TRUE(Cursor_Sichtbar());
+    EXPECT_EQ(Bildschirm(), vorher);
+    EXPECT_EQ(pf::XmsBlocksInUse(), 0u);
+    EXPECT_EQ(Heap_Belegt(), 0u);
+  }
 }
 
 // The shipped help file: every topic of the main loop's areas and the walk-through is there and
@@ -421,10 +439,50 @@ TEST_F(HilfeTest, ShippedHelpFileHasEveryTopicAndFitsTheWindow) {
     }
   }
   pf::CloseText(datei);
-  // 0 to 15 for the areas of the screen, 16 the first walk-through.
+  // 0 to 15 for the areas of the screen, 16 the first walk-through, 17 and 18 the picture
+  // settings and the probability dialog.
   std::vector<int> erwartet;
-  for (int i = 0; i <= 16; ++i) erwartet.push_back(i);
+  for (int i = 0; i <= 18; ++i) erwartet.push_back(i);
   EXPECT_EQ(gesehen, erwartet);
+}
+
+// Statements of the shipped topics read against the program: a function maps from its
+// reference region ->B into its own region (the chaos game takes its points from ->B, the
+// formula list writes A -> f1(B)); the point editor's "Beenden" stands at the bottom left inside
+// the work area and a right click on it drops the points; help closes on Esc and Enter too.
+TEST_F(HilfeTest, ShippedTopicsSayWhatTheProgramDoes) {
+  struct Fall {
+    int thema;
+    const char* steht;      // UTF-8, line breaks as blanks
+    const char* steht_nicht;
+  };
+  const Fall faelle[] = {
+      {12, "->B: aus ihm bildet die Funktion in ihren eigenen Bereich ab", "in den die Funktion abbildet"},
+      {3, "\"Beenden\" unten links im Arbeitsfeld", "unter dem Arbeitsfeld"},
+      {3, "ein Rechtsklick darauf verwirft sie", nullptr},
+      {17, "Leuchtkraft", "Vibrancy"},
+      {18, "\"S\" (Sperren)", nullptr},
+      {10, "Bildeinstellungen... (F1)", nullptr},
+  };
+  const std::string quelle = std::string(FARNWERK_SOURCE_DIR) + "/data/help.hlp";
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.thema);
+    pf::TextFile datei;
+    ASSERT_TRUE(pf::ResetText(datei, quelle));
+    std::string zeile, text;
+    bool gefunden = false;
+    while (!gefunden && pf::ReadLnText(datei, zeile)) {
+      uint8_t thema, n;
+      ASSERT_TRUE(Hilfe_Kopf_Lesen(zeile, thema, n));
+      for (int i = 1; i <= n && pf::ReadLnText(datei, zeile); ++i)
+        if (thema == f.thema) text += (i > 1 ? " " : "") + pf::Utf8FromCp437(zeile);
+      gefunden = thema == f.thema;
+    }
+    pf::CloseText(datei);
+    ASSERT_TRUE(gefunden);
+    EXPECT_NE(text.find(f.steht), std::string::npos) << text;
+    if (f.steht_nicht != nullptr) EXPECT_EQ(text.find(f.steht_nicht), std::string::npos) << text;
+  }
 }
 
 // Every topic of the shipped file opens; each is written as a picture to look at
@@ -438,7 +496,7 @@ TEST_F(HilfeTest, RendersTheTopicsOfTheShippedFile) {
     auto wert = [&](int i) { return static_cast<int16_t>((b[2 * i] & 0xFF) | (b[2 * i + 1] << 8)); };
     for (int i = 0; i < 256; ++i) pf::SetRGBPalette(i, wert(3 * i), wert(3 * i + 1), wert(3 * i + 2));
   }
-  for (int thema = 0; thema <= 16; ++thema) {
+  for (int thema = 0; thema <= 18; ++thema) {
     SCOPED_TRACE(thema);
     Fenster_Start();
     MouseWeg();

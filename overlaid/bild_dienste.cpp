@@ -20,6 +20,7 @@
 #include "picture/schnappschuss.h"
 #include "picture/zeichenbar.h"
 #include "geometry/rahmen_tab.h"
+#include "model/bereich_speicher.h"
 #include "model/modell.h"
 #include "mouse/mymouse.h"
 #include "overlaid/anzeige.h"
@@ -117,6 +118,26 @@ uint64_t Bild_Signatur() {
 Kamera Arbeitsbereich_Kamera() {
   return Kamera_Arbeitsbereich(double(Massstab), Scroll_X, Scroll_Y, static_cast<int>(Arbeit_Breite()),
                                static_cast<int>(Arbeit_Hoehe()));
+}
+
+Attraktor_Modell Attraktor_aus_Modell() {
+  std::vector<Attraktor_Roh> roh;
+  const int n = std::min<int>(Anzahl_Bereiche, 15);
+  for (int pos = 1; pos <= n; ++pos) {
+    if (pos == Aktiver_Bereich && Arbeitsbereich) {
+      roh.push_back(Attraktor_Roh_aus(Arbeitsbereich));
+    } else if (Bereich_Kopieren(static_cast<uint8_t>(pos))) {
+      // The scratch copy serves only this read; the model itself is left as it was.
+      roh.push_back(Attraktor_Roh_aus(Pruefbereich));
+      Bereich_Baum_Freigeben(Pruefbereich);
+    } else {
+      Attraktor_Roh leer;  // unreadable: a region without points
+      leer.da = true;
+      leer.buchstabe = Get_Bereichsnummer(static_cast<uint8_t>(pos));
+      roh.push_back(leer);
+    }
+  }
+  return Attraktor_aus_Roh(roh, Arbeitsbereich ? Aktiver_Bereich - 1 : -1);
 }
 
 void Bild_Dienste_Start() {

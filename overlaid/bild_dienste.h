@@ -14,6 +14,7 @@
 
 #include "model/bild_einstellungen.h"
 #include "picture/kamera.h"
+#include "picture/schnappschuss.h"
 
 namespace farnwerk {
 
@@ -30,6 +31,10 @@ void Bild_Dienste_Start();
 // The work area's camera under the current view (Massstab, Scroll_X, Scroll_Y, the layout): what
 // the editor hands the picture engine, which reads no view of its own.
 Kamera Arbeitsbereich_Kamera();
+// The snapshot of the loaded model the engine is handed: the working region from Arbeitsbereich,
+// the parked ones read from their store blocks without changing the model (one that cannot be
+// read is a region without points).
+Attraktor_Modell Attraktor_aus_Modell();
 void Bild_Menue();  // cursor hidden on entry and exit
 
 void Attraktor_Schalten(bool an);  // cursor hidden; clears the picture when switched off

@@ -6,8 +6,6 @@
 #include <cmath>
 #include <utility>
 
-#include "model/bereich_speicher.h"
-#include "model/modell.h"
 
 namespace farnwerk {
 
@@ -48,23 +46,8 @@ Rahmen_Punkt Attraktor_Anwenden(const Attraktor_Fkt& f, double x, double y) {
   return NL_Anwenden(f.dreieck, x, y);
 }
 
-namespace {
-
-// A region's functions as read, references still by letter.
-struct Roh_Fkt {
-  Attraktor_Fkt f;
-  char von;
-};
-struct Roh_Bereich {
-  bool da = false;
-  char buchstabe = 'A';
-  Affin rahmen;
-  std::vector<Roh_Fkt> fkt;
-  std::vector<std::pair<uint8_t, char>> bezuege;  // every function: number, reference letter
-};
-
-Roh_Bereich Roh_aus(const Bereichs_Rec* rec) {
-  Roh_Bereich B;
+Attraktor_Roh Attraktor_Roh_aus(const Bereichs_Rec* rec) {
+  Attraktor_Roh B;
   if (!rec) return B;
   B.da = true;
   B.buchstabe = rec->Buchstabe;
@@ -96,7 +79,7 @@ Roh_Bereich Roh_aus(const Bereichs_Rec* rec) {
   return B;
 }
 
-Attraktor_Modell Aufloesen(const std::vector<Roh_Bereich>& roh, int arbeit) {
+Attraktor_Modell Attraktor_aus_Roh(const std::vector<Attraktor_Roh>& roh, int arbeit) {
   const int anzahl = static_cast<int>(roh.size());
   Attraktor_Modell m;
   m.arbeit = arbeit >= 0 && arbeit < anzahl ? arbeit : -1;
@@ -111,7 +94,7 @@ Attraktor_Modell Aufloesen(const std::vector<Roh_Bereich>& roh, int arbeit) {
     B.buchstabe = roh[r].buchstabe;
     B.rahmen = roh[r].rahmen;
     for (const auto& [nummer, von] : roh[r].bezuege) B.bezuege.push_back({nummer, index_von(von)});
-    for (const Roh_Fkt& rf : roh[r].fkt) {
+    for (const Attraktor_Roh::Fkt& rf : roh[r].fkt) {
       Attraktor_Fkt f = rf.f;
       f.quelle = index_von(rf.von);
       if (f.quelle >= 0) B.fkt.push_back(f);
@@ -143,33 +126,12 @@ Attraktor_Modell Aufloesen(const std::vector<Roh_Bereich>& roh, int arbeit) {
   return m;
 }
 
-}  // namespace
-
 Attraktor_Modell Attraktor_aus_Bereichen(const Bereichs_Rec* const* bereiche, int anzahl, int arbeit) {
-  std::vector<Roh_Bereich> roh;
-  for (int r = 0; r < anzahl; ++r) roh.push_back(Roh_aus(bereiche[r]));
-  return Aufloesen(roh, arbeit);
+  std::vector<Attraktor_Roh> roh;
+  for (int r = 0; r < anzahl; ++r) roh.push_back(Attraktor_Roh_aus(bereiche[r]));
+  return Attraktor_aus_Roh(roh, arbeit);
 }
 
-Attraktor_Modell Attraktor_aus_Modell() {
-  std::vector<Roh_Bereich> roh;
-  const int n = std::min<int>(Anzahl_Bereiche, 15);
-  for (int pos = 1; pos <= n; ++pos) {
-    if (pos == Aktiver_Bereich && Arbeitsbereich) {
-      roh.push_back(Roh_aus(Arbeitsbereich));
-    } else if (Bereich_Kopieren(static_cast<uint8_t>(pos))) {
-      // The scratch copy serves only this read; the model itself is left as it was.
-      roh.push_back(Roh_aus(Pruefbereich));
-      Bereich_Baum_Freigeben(Pruefbereich);
-    } else {
-      Roh_Bereich leer;  // unreadable: a region without points
-      leer.da = true;
-      leer.buchstabe = Get_Bereichsnummer(static_cast<uint8_t>(pos));
-      roh.push_back(leer);
-    }
-  }
-  return Aufloesen(roh, Arbeitsbereich ? Aktiver_Bereich - 1 : -1);
-}
 
 bool Attraktor_leer(const Attraktor_Modell& m) {
   for (const auto& B : m.bereiche)

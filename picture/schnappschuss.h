@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "geometry/affin.h"
@@ -67,9 +68,21 @@ Rahmen_Punkt Attraktor_Anwenden(const Attraktor_Fkt& f, double x, double y);
 // Builds the snapshot from region records in position order (nullptr entries are regions without
 // functions); arbeit is the index of the working region or -1.
 Attraktor_Modell Attraktor_aus_Bereichen(const Bereichs_Rec* const* bereiche, int anzahl, int arbeit);
-// The snapshot of the loaded model: the working region from Arbeitsbereich, the parked ones read
-// from their store blocks without changing the model.
-Attraktor_Modell Attraktor_aus_Modell();
+// A region as read, its references still by letter. A snapshot is put together from these, so
+// whoever holds the records may read them one at a time (the editor reads its parked regions so).
+struct Attraktor_Roh {
+  struct Fkt {
+    Attraktor_Fkt f;
+    char von;
+  };
+  bool da = false;  // false: no region at this position
+  char buchstabe = 'A';
+  Affin rahmen;
+  std::vector<Fkt> fkt;
+  std::vector<std::pair<uint8_t, char>> bezuege;  // every function: number, reference letter
+};
+Attraktor_Roh Attraktor_Roh_aus(const Bereichs_Rec* rec);  // nullptr: no region
+Attraktor_Modell Attraktor_aus_Roh(const std::vector<Attraktor_Roh>& roh, int arbeit);
 bool Attraktor_leer(const Attraktor_Modell& m);  // no region has points
 
 

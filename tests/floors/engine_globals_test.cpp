@@ -1,6 +1,7 @@
-// Keeps the picture engine and the command-line renderer free of the editor's view: they are
-// handed a camera and never read or write the view state, the layout or the functions that read
-// them. Two renders with different views can then run side by side in one process.
+// Keeps the picture engine and the command-line renderer free of the editor's state: they are
+// handed a snapshot and a camera and never read or write the loaded model, the view state, the
+// layout or the functions that read them. Two renders with different views can then run side by
+// side in one process.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,12 +66,14 @@ std::set<std::string> Externs(const fs::path& header) {
   return names;
 }
 
-// The editor's view and layout: the globals of the view and layout units, and the functions
-// that read them or set them up.
+// The editor's state: the globals of the loaded model, the view and the layout, and the
+// functions that read the view or set it up.
 std::set<std::string> Verboten(const fs::path& root) {
-  std::set<std::string> v = Externs(root / "screen/ansicht.h");
-  const std::set<std::string> layout = Externs(root / "screen/layout.h");
-  v.insert(layout.begin(), layout.end());
+  std::set<std::string> v;
+  for (const char* h : {"model/modell.h", "screen/ansicht.h", "screen/layout.h"}) {
+    const std::set<std::string> e = Externs(root / h);
+    v.insert(e.begin(), e.end());
+  }
   for (const char* f : {"Arbeit_Breite", "Arbeit_Hoehe", "X_Pixel", "Y_Pixel", "Y_Bild", "X_Einheit", "Y_Einheit",
                         "Pixel_X", "Pixel_Y", "Layout_Berechnen", "Layout_Berechnen_Fuer", "Ansicht_Start",
                         "Bereichsrahmen_Punkte", "Fktrahmen_Punkte", "NL_Gitter_Punkte", "Fixpunkt_berechnen"})
@@ -100,7 +103,8 @@ std::vector<std::string> Treffer(const std::string& rel, const std::string& text
 TEST(EngineGlobals, TheCheckerSeesANameOfTheView) {
   const std::set<std::string> verboten = Verboten(FARNWERK_SOURCE_DIR);
   // The list is read from the headers: the view's pan and scale and the layout are in it.
-  for (const char* n : {"Massstab", "Scroll_X", "Scroll_Y", "Arbeit_Links", "Kopf_Hoehe", "Fkt_Modus"})
+  for (const char* n : {"Massstab", "Scroll_X", "Scroll_Y", "Arbeit_Links", "Kopf_Hoehe", "Fkt_Modus", "Arbeitsbereich",
+                        "Aktiver_Bereich", "Bereich_Handle"})
     EXPECT_TRUE(verboten.count(n)) << n;
   struct Fall {
     const char* text;
@@ -120,11 +124,13 @@ TEST(EngineGlobals, TheCheckerSeesANameOfTheView) {
       {"Fehler(\"Massstab falsch\");", false},
       {"int Massstab_Berichtigt(int);", false},
       {"double massstab = 1;", false},
+      {"if (Arbeitsbereich) return;", true},
+      {"const uint16_t h = Bereich_Handle[pos];", true},
   };
   for (const Fall& f : faelle) EXPECT_EQ(!Treffer("picture/x.cpp", f.text, verboten).empty(), f.treffer) << f.text;
 }
 
-TEST(EngineGlobals, PictureAndRendererNameNoViewOfTheEditor) {
+TEST(EngineGlobals, PictureAndRendererNameNoStateOfTheEditor) {
   const fs::path root = FARNWERK_SOURCE_DIR;
   const std::set<std::string> verboten = Verboten(root);
   int dateien = 0;
@@ -137,7 +143,7 @@ TEST(EngineGlobals, PictureAndRendererNameNoViewOfTheEditor) {
       std::stringstream ss;
       ss << in.rdbuf();
       for (const std::string& t : Treffer(fs::relative(entry.path(), root).generic_string(), ss.str(), verboten))
-        ADD_FAILURE() << t << " (the engine is handed a camera; it reads no view of the editor)";
+        ADD_FAILURE() << t << " (the engine is handed a snapshot and a camera; it reads no state of the editor)";
     }
   EXPECT_GT(dateien, 5);
 }

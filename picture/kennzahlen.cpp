@@ -222,6 +222,7 @@ Kennzahlen Kennzahlen_Berechnen(const Attraktor_Modell& m) {
   Kennzahlen k;
   const int n = static_cast<int>(m.bereiche.size());
   k.dim_bereich.assign(n, kNaN);
+  k.schranke_bereich.assign(n, false);
   k.log_bereich.assign(n, 0.0);
 
   // Ratios in unit coordinates (u) and in the work area's (w, only with every frame regular).
@@ -361,6 +362,7 @@ Kennzahlen Kennzahlen_Berechnen(const Attraktor_Modell& m) {
     k.dim_bereich[r] = teil_dim[t] < 0 ? 0 : teil_dim[t];
     if (std::isnan(k.dim_bereich[r])) ueberall = false;
     else k.dimension = std::max(k.dimension, k.dim_bereich[r]);
+    k.schranke_bereich[r] = !teil_exakt[t];
     if (!teil_exakt[t]) k.obere_schranke = true;
   }
   if (!ueberall || k.dimension < 0) k.dimension = kNaN;
@@ -522,10 +524,11 @@ struct Raster {
 
 }  // namespace
 
-Boxzaehlung Boxen_Zaehlen(const Attraktor_Modell& m, uint64_t budget) {
+Boxzaehlung Boxen_Zaehlen(const Attraktor_Modell& m, uint64_t budget, int nur) {
   Boxzaehlung b;
   const int n = static_cast<int>(m.bereiche.size());
-  if (Attraktor_leer(m)) return b;
+  if (Attraktor_leer(m) || (nur >= 0 && (nur >= n || !m.bereiche[nur].hat_punkte))) return b;
+  auto gezaehlt = [&](int r) { return m.bereiche[r].hat_punkte && (nur < 0 || r == nur); };
 
   // A point of every region's attractor and a radius around it that holds the attractor.
   std::vector<Rahmen_Punkt> punkt(n);
@@ -561,7 +564,7 @@ Boxzaehlung Boxen_Zaehlen(const Attraktor_Modell& m, uint64_t budget) {
       return true;
     };
     for (int r = 0; r < n; ++r)
-      if (m.bereiche[r].hat_punkte && !tiefer(r, m.bereiche[r].rahmen)) return false;
+      if (gezaehlt(r) && !tiefer(r, m.bereiche[r].rahmen)) return false;
     return true;
   };
 
@@ -573,7 +576,7 @@ Boxzaehlung Boxen_Zaehlen(const Attraktor_Modell& m, uint64_t budget) {
   };
   double grob = 0;
   for (int r = 0; r < n; ++r) {
-    if (!m.bereiche[r].hat_punkte) continue;
+    if (!gezaehlt(r)) continue;
     double g, kl;
     Singulaerwerte(m.bereiche[r].rahmen, g, kl);
     grob = std::max(grob, g * radius[r]);
@@ -583,7 +586,9 @@ Boxzaehlung Boxen_Zaehlen(const Attraktor_Modell& m, uint64_t budget) {
   if (baum && !decken(grob, umfassen)) baum = false;
   if (!baum) {
     x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
-    Chaos(m, 1 << 14, [&](int r, const Rahmen_Punkt& q) { umfassen(Abbilden(m.bereiche[r].rahmen, q.x, q.y)); });
+    Chaos(m, 1 << 14, [&](int r, const Rahmen_Punkt& q) {
+      if (gezaehlt(r)) umfassen(Abbilden(m.bereiche[r].rahmen, q.x, q.y));
+    });
   }
   const double rand = baum ? 2 * grob : 0;
   Raster ras;
@@ -600,7 +605,9 @@ Boxzaehlung Boxen_Zaehlen(const Attraktor_Modell& m, uint64_t budget) {
   }
   if (!baum) {
     const uint64_t runden = std::max<uint64_t>(budget / std::max(1, n), 1 << 16);
-    Chaos(m, runden, [&](int r, const Rahmen_Punkt& q) { ras.setzen(Abbilden(m.bereiche[r].rahmen, q.x, q.y)); });
+    Chaos(m, runden, [&](int r, const Rahmen_Punkt& q) {
+      if (gezaehlt(r)) ras.setzen(Abbilden(m.bereiche[r].rahmen, q.x, q.y));
+    });
   }
 
   // Counts from the finest grid up, each coarser grid the union of 2 x 2 boxes.
@@ -642,6 +649,66 @@ Boxzaehlung Boxen_Zaehlen(const Attraktor_Modell& m, uint64_t budget) {
   b.streuung = std::sqrt(q / double(L - b.erste_fit - 1));
   b.gueltig = std::isfinite(b.dimension);
   return b;
+}
+
+// Text ------------------------------------------------------------------------------------------
+
+std::string Dimension_Text(double d, bool schranke) {
+  if (std::isnan(d)) return "unbestimmt (nicht kontrahierend)";
+  return Zahl(d, 5) + (schranke ? " (obere Schranke)" : "");
+}
+
+std::string Boxdimension_Text(const Boxzaehlung& b) {
+  if (!b.gueltig) return "unbestimmt";
+  return Zahl(b.dimension, 3) + " ± " + Zahl(b.streuung, 3);
+}
+
+std::string Zyklus_Text(const Attraktor_Modell& m, const Kenn_Zyklus& z) {
+  std::string s;
+  for (int r : z.bereiche) s += std::string(1, m.bereiche[r].buchstabe) + " -> ";
+  return s + m.bereiche[z.bereiche[0]].buchstabe;
+}
+
+std::string Urteil_Text(const Kennzahlen& k) {
+  switch (k.zustand) {
+    case Kenn_Zustand::Kontrahierend: return "Attraktor: jeder Zyklus zieht sich zusammen";
+    case Kenn_Zustand::Im_Mittel: return "Attraktor: zieht sich im Mittel zusammen, das Chaosspiel konvergiert";
+    case Kenn_Zustand::Kein_Attraktor:
+    case Kenn_Zustand::Leer: break;
+  }
+  return k.meldungen.empty() ? "Kein Attraktor" : k.meldungen[0];
+}
+
+std::vector<std::string> Kennzahlen_Zeilen(const Attraktor_Modell& m, const Kennzahlen& k, const Boxzaehlung& b,
+                                           int nur) {
+  std::vector<std::string> z;
+  const bool einer = nur >= 0 && nur < static_cast<int>(k.dim_bereich.size());
+  z.push_back("Ähnlichkeitsdimension: " + (einer ? Dimension_Text(k.dim_bereich[nur], k.schranke_bereich[nur])
+                                                      : Dimension_Text(k.dimension, k.obere_schranke)));
+  z.push_back("Boxdimension: " + Boxdimension_Text(b));
+  for (size_t r = 0; r < m.bereiche.size(); ++r) {
+    const std::string name = std::string("Bereich ") + m.bereiche[r].buchstabe + ": ";
+    if (k.teil_von[r] < 0) {
+      z.push_back(name + "leer");
+      continue;
+    }
+    z.push_back(name + "Dimension " + Dimension_Text(k.dim_bereich[r], k.schranke_bereich[r]) +
+                ", Kontraktion im Mittel " + Zahl(std::exp(k.log_bereich[r]), 3) + " (log " +
+                Zahl(k.log_bereich[r], 3) + ")");
+  }
+  for (const Kenn_Fkt& f : k.fkt)
+    z.push_back(std::string("  ") + m.bereiche[f.bereich].buchstabe + std::to_string(f.nummer) + " <- " +
+                m.bereiche[f.quelle].buchstabe + ": Singulärwert " + Zahl(f.sigma, 3) + ", p " + Zahl(f.p, 3) +
+                (f.kontrahierend ? "" : ", nicht kontrahierend"));
+  for (const Kenn_Zyklus& c : k.zyklen)
+    z.push_back("Zyklus " + Zyklus_Text(m, c) + ": Kontraktion im Mittel " + Zahl(std::exp(c.log_mittel), 3) +
+                " je Schritt (log " + Zahl(c.log_mittel, 3) + ")");
+  if (k.zyklen_mehr) z.push_back("(weitere Zyklen nicht aufgeführt)");
+  z.push_back(Urteil_Text(k));
+  for (size_t i = k.zustand == Kenn_Zustand::Kein_Attraktor || k.zustand == Kenn_Zustand::Leer ? 1 : 0;
+       i < k.meldungen.size(); ++i)
+    z.push_back(k.meldungen[i]);
+  return z;
 }
 
 // Balanced probabilities -------------------------------------------------------------------------
@@ -788,6 +855,14 @@ void Polygone_Fuellen(const std::vector<Schritt_Polygon>& polys, const std::vect
       ylo = std::min(ylo, b.y), yhi = std::max(yhi, b.y);
     }
     if (!endlich) continue;
+    // A piece smaller than a pixel may hold no pixel centre; it still shows, as one pixel.
+    double xlo = e[0].x, xhi = e[0].x;
+    for (const auto& q : e) xlo = std::min(xlo, q.x), xhi = std::max(xhi, q.x);
+    if (xhi - xlo < 1 && yhi - ylo < 1) {
+      const double cx = (xlo + xhi) / 2, cy = (ylo + yhi) / 2;
+      if (cx >= 0 && cy >= 0 && cx < breite && cy < hoehe) bild[size_t(cy) * breite + size_t(cx)] = P.farbe;
+      continue;
+    }
     // Rows whose centre j + 0.5 lies in [ylo, yhi].
     const int j0 = std::max(0, static_cast<int>(std::ceil(ylo - 0.5)));
     const int j1 = std::min(hoehe - 1, static_cast<int>(std::floor(yhi - 0.5)));

@@ -62,6 +62,7 @@ struct Kennzahlen {
   double dimension = 0;  // the whole MRFS; NaN when no finite figure exists
   bool obere_schranke = false;
   std::vector<double> dim_bereich;      // per region (NaN: no points or not contracting)
+  std::vector<bool> schranke_bereich;   // per region: its figure is an upper bound
   std::vector<int> teil_von;            // per region its part, -1 without points
   std::vector<Kenn_Teil> teile;
   std::vector<Kenn_Fkt> fkt;            // every drawing function, region by region
@@ -89,7 +90,19 @@ struct Boxzaehlung {
   double achse = 0, steigung = 0;      // the fit: log_zahl = achse + steigung * log_kehr
 };
 constexpr uint64_t Box_Budget_Standard = uint64_t(1) << 22;
-Boxzaehlung Boxen_Zaehlen(const Attraktor_Modell& m, uint64_t budget = Box_Budget_Standard);
+// nur >= 0: only that region's attractor.
+Boxzaehlung Boxen_Zaehlen(const Attraktor_Modell& m, uint64_t budget = Box_Budget_Standard, int nur = -1);
+
+// The figures as lines of text (UTF-8), as the renderer prints them: first
+// "Ähnlichkeitsdimension: X" (5 decimals, " (obere Schranke)" for a bound), then
+// "Boxdimension: X ± E", the regions, the functions, the cycles and the verdict. nur >= 0: the
+// first line is that region's figure.
+std::vector<std::string> Kennzahlen_Zeilen(const Attraktor_Modell& m, const Kennzahlen& k, const Boxzaehlung& b,
+                                           int nur = -1);
+std::string Dimension_Text(double d, bool schranke);  // "1.58496", "1.90000 (obere Schranke)"
+std::string Boxdimension_Text(const Boxzaehlung& b);  // "1.592 ± 0.012"
+std::string Zyklus_Text(const Attraktor_Modell& m, const Kenn_Zyklus& z);  // "A -> B -> A"
+std::string Urteil_Text(const Kennzahlen& k);  // the verdict in one line
 
 // Balanced probabilities per region and per drawing function (index as in m.bereiche[r].fkt):
 // p proportional to ratio^s times the Perron weight of the region it maps from (|det|^(s/2) for a
@@ -101,7 +114,7 @@ std::vector<std::vector<double>> Wahrscheinlichkeiten_Ausgleichen(const Attrakto
 
 // The step-by-step picture: step 0 fills the frame of every region that has points, step K the
 // K-fold images of the frames under the system. Polygons in their region's unit coordinates.
-constexpr uint8_t Schritt_Rahmenfarbe = 0;  // step 0's pieces: no function has made them yet
+constexpr uint8_t Schritt_Rahmenfarbe = 30;  // step 0: the frames, filled in a middle grey
 struct Schritt_Polygon {
   int bereich = 0;
   std::vector<Rahmen_Punkt> ecken;
@@ -114,7 +127,8 @@ bool Schritt_Polygone(const Attraktor_Modell& m, int schritt, uint64_t max_polyg
 // Fills the polygons into an image of breite x hoehe (row by row, left as it is where no polygon
 // lies) through per region maps from its unit coordinates to image coordinates (x right, y down;
 // pixel (i, j) covers [i, i+1) x [j, j+1), as Bild_Abbildung::bereich). A pixel takes a polygon's
-// colour when its centre lies inside (even-odd); later polygons win.
+// colour when its centre lies inside (even-odd); later polygons win. A polygon smaller than a
+// pixel either way fills the pixel under its middle, so fine steps do not fade away.
 void Polygone_Fuellen(const std::vector<Schritt_Polygon>& polys, const std::vector<Affin>& zu_bild, int breite,
                       int hoehe, std::vector<int16_t>& bild);
 

@@ -4,7 +4,8 @@
 //
 //   farnwerk-render INPUT.mfs|INPUT.ifs[:NAME]|INPUT.flame[:NAME] -o OUT.png|OUT.flame|OUT.ifs|OUT.mfs
 //                   [--size WxH] [--quality Q] [--threads N] [--memory MB] [picture settings] [--fit]
-//                   [--region LETTER]
+//                   [--region LETTER] [--steps K]
+//   farnwerk-render INPUT --analyse [--region LETTER]
 //
 // The output's extension chooses: .png the picture, .flame the flame the editor's export writes
 // (its camera showing what the PNG of the same --size shows), .ifs the classic export of the
@@ -15,7 +16,9 @@
 // An .mfs shows what the editor's work area shows (every region at its frame, with the stored
 // view, mended as the editor mends it on load); an IFS is imported as the editor imports it and
 // fitted to its attractor. What cannot be drawn is refused by the editor's own check before any
-// work is done. The output is checked first too: never the input, never a device, through a
+// work is done. --steps K draws the K-th step of the approach to the attractor instead (the frames
+// filled, then their images under the system K times); --analyse prints the figures of the model
+// (dimensions, contraction, cycles) and draws nothing. The output is checked first too: never the input, never a device, through a
 // symbolic link to its target. Exit codes: 0 done, 1 a file could not be read or written,
 // 2 bad arguments, 3 nothing to draw.
 #include <sys/resource.h>
@@ -43,6 +46,7 @@
 #include "picture/abbildung.h"
 #include "picture/chaosspiel.h"
 #include "picture/farbe.h"
+#include "picture/kennzahlen.h"
 #include "picture/rendern.h"
 #include "picture/schnappschuss.h"
 #include "picture/zeichenbar.h"
@@ -65,9 +69,12 @@ namespace {
 constexpr const char* kName = "farnwerk-render";
 constexpr int kOk = 0, kDateifehler = 1, kAufruffehler = 2, kLeer = 3;
 constexpr int kMaxSeite = 16384;
+constexpr int kSchritte_Max = 64;
+constexpr uint64_t kSchritt_Stuecke_Max = uint64_t(1) << 22;
 
 constexpr const char* kHilfe_Kopf =
     "Aufruf: farnwerk-render EINGABE.mfs|EINGABE.ifs[:NAME]|EINGABE.flame[:NAME] -o AUSGABE [Optionen]\n"
+    "        farnwerk-render EINGABE --analyse [--region BUCHST]\n"
     "\n"
     "Zeichnet den Attraktor eines MRFS, eines IFS oder einer Flamme als PNG-Bild, oder wandelt um.\n"
     "Ein MRFS erscheint wie in der Arbeitsfläche des Editors (alle Bereiche in ihren Rahmen),\n"
@@ -88,7 +95,7 @@ constexpr const char* kHilfe_Kopf =
 // The picture settings with their defaults; an .mfs brings its own, which these options override.
 std::string Hilfe_Bild() {
   const Bild_Einstellungen e;
-  char t[1600];
+  char t[2600];
   std::snprintf(t, sizeof t,
                 "  --blend B         Farbmischung entlang der Abbildungen, 0 bis 1, Vorgabe %g\n"
                 "                    (0 behält die Farbe, 1 nimmt die Farbe der letzten Abbildung)\n"
@@ -103,10 +110,14 @@ std::string Hilfe_Bild() {
                 "  --curve K         wie schnell der Radius mit der Dichte schrumpft, %g bis %g, Vorgabe %g\n"
                 "  --supersample N   Überabtastung je Achse, 1 bis %d, Vorgabe %d\n"
                 "  --fit             ein MRFS in das Bild einpassen statt der gespeicherten Ansicht\n"
-                "  --region BUCHST   nur dieser Bereich (A bis O)\n",
+                "  --region BUCHST   nur dieser Bereich (A bis O)\n"
+                "  --steps K         statt des Attraktors Schritt K der Annäherung: die Rahmen gefüllt,\n"
+                "                    dann K-mal unter dem System abgebildet (0 bis %d)\n"
+                "  --analyse         Kennzahlen ausgeben statt zu zeichnen: Ähnlichkeits- und\n"
+                "                    Boxdimension, Kontraktion je Funktion, Bereich und Zyklus\n",
                 e.mischung, Bild_Gamma.lo, Bild_Gamma.hi, e.gamma, Bild_Helligkeit.lo, Bild_Helligkeit.hi,
                 e.helligkeit, e.vibrancy, Bild_Schaetzer.hi, e.schaetzer, Bild_Kurve.lo, Bild_Kurve.hi, e.kurve,
-                Bild_Ueberabtastung_Max, e.ueberabtastung);
+                Bild_Ueberabtastung_Max, e.ueberabtastung, kSchritte_Max);
   return t;
 }
 
@@ -132,6 +143,8 @@ struct Aufruf {
   bool einpassen = false;
   char bereich = 0;  // 0: all regions
   bool gespraechig = false;
+  int schritte = -1;  // --steps K; -1: the attractor
+  bool analyse = false;
 };
 
 int Fehler(int code, const std::string& text) {
@@ -265,6 +278,11 @@ int Lesen(int argc, char** argv, Aufruf& a) {
       a.gespraechig = true;
     } else if (arg == "--fit") {
       a.einpassen = true;
+    } else if (arg == "--steps") {
+      if (!wert(v) || !Zahl(v, a.schritte, 0, kSchritte_Max))
+        return Fehler(kAufruffehler, "--steps braucht eine Zahl von 0 bis " + std::to_string(kSchritte_Max));
+    } else if (arg == "--analyse") {
+      a.analyse = true;
     } else if (arg == "--region") {
       if (!wert(v) || v.size() != 1 || std::toupper(static_cast<unsigned char>(v[0])) < 'A' ||
           std::toupper(static_cast<unsigned char>(v[0])) > 'O')
@@ -279,7 +297,10 @@ int Lesen(int argc, char** argv, Aufruf& a) {
   if (frei.size() != 1)
     return Fehler(kAufruffehler, frei.empty() ? "keine Eingabedatei (--help zeigt den Aufruf)"
                                               : "nur eine Eingabedatei erwartet");
-  if (a.ausgabe.empty()) return Fehler(kAufruffehler, "keine Ausgabedatei: -o AUSGABE.png fehlt");
+  if (a.analyse && !a.ausgabe.empty())
+    return Fehler(kAufruffehler, "--analyse schreibt keine Datei: -o weglassen");
+  if (a.analyse && a.schritte >= 0) return Fehler(kAufruffehler, "--analyse und --steps schließen sich aus");
+  if (a.ausgabe.empty() && !a.analyse) return Fehler(kAufruffehler, "keine Ausgabedatei: -o AUSGABE.png fehlt");
   a.eingabe = frei[0];
   // INPUT.ifs:NAME and INPUT.flame:NAME pick one system; a colon elsewhere belongs to the path.
   const size_t doppelpunkt = a.eingabe.find(':');
@@ -298,6 +319,7 @@ int Lesen(int argc, char** argv, Aufruf& a) {
   } else if (!Endet_mit(a.eingabe, ".mfs")) {
     return Fehler(kAufruffehler, "\"" + a.eingabe + "\": .mfs, .ifs oder .flame erwartet");
   }
+  if (a.analyse) return 0;
   // The output's kind from its extension; the animations' outputs (a video, a pattern of frame
   // names) get their kinds here.
   if (Endet_mit(a.ausgabe, ".png")) a.ziel = Aufruf::Bild;
@@ -306,6 +328,7 @@ int Lesen(int argc, char** argv, Aufruf& a) {
   else if (Endet_mit(a.ausgabe, ".mfs")) a.ziel = Aufruf::Als_Mfs;
   else
     return Fehler(kAufruffehler, "\"" + a.ausgabe + "\": Ausgabe .png, .flame, .ifs oder .mfs erwartet");
+  if (a.schritte >= 0 && a.ziel != Aufruf::Bild) return Fehler(kAufruffehler, "--steps zeichnet ein Bild: -o AUSGABE.png");
   return 0;
 }
 
@@ -588,6 +611,50 @@ int Ausgabe_Pruefen(const Aufruf& a, std::string& ziel) {
   return 0;
 }
 
+// --analyse: the figures on standard output; a model without an attractor is a finding too.
+int Analysieren(const Aufruf& a, const Attraktor_Modell& m) {
+  int nur = -1;
+  for (size_t i = 0; i < m.bereiche.size(); ++i)
+    if (m.bereiche[i].buchstabe == a.bereich) nur = static_cast<int>(i);
+  const Kennzahlen k = Kennzahlen_Berechnen(m);
+  const Boxzaehlung b = Boxen_Zaehlen(m, Box_Budget_Standard, nur);
+  for (const std::string& z : Kennzahlen_Zeilen(m, k, b, nur)) std::printf("%s\n", z.c_str());
+  return std::fflush(stdout) == 0 ? kOk : kDateifehler;
+}
+
+// --steps K: the frames filled and mapped K times, in the palette's colours over the background.
+int Schritt_Zeichnen(const Aufruf& a, const Attraktor_Modell& m, const Bild_Abbildung& abb,
+                     const Bild_Einstellungen& bild, const std::string& ziel) {
+  if (Attraktor_leer(m)) return Fehler(kLeer, "\"" + a.eingabe + "\": keine Funktion zeichnet, nichts zu zeichnen");
+  std::vector<Schritt_Polygon> polys;
+  if (!Schritt_Polygone(m, a.schritte, kSchritt_Stuecke_Max, polys))
+    return Fehler(kAufruffehler, "--steps " + std::to_string(a.schritte) + ": mehr als " +
+                                     std::to_string(kSchritt_Stuecke_Max) + " Stücke; ein kleinerer Schritt");
+  // Only the regions the picture shows (--region): their pieces, whatever they map from.
+  std::erase_if(polys, [&](const Schritt_Polygon& p) {
+    return size_t(p.bereich) < abb.zeichnen.size() && !abb.zeichnen[p.bereich];
+  });
+  std::string warnung;
+  const Palette_RGB palette = Palette_laden(warnung);
+  if (!warnung.empty()) Fehler(0, warnung);
+  std::vector<int16_t> index(size_t(a.breite) * a.hoehe, -1);
+  Polygone_Fuellen(polys, abb.bereich, a.breite, a.hoehe, index);
+  const bool alpha = bild.hintergrund == Bild_Hintergrund::Transparent;
+  const Farbe_RGB hg = Hintergrund_Farbe(bild, palette);
+  const int kanaele = alpha ? 4 : 3;
+  std::vector<uint8_t> rgb(index.size() * kanaele);
+  for (size_t i = 0; i < index.size(); ++i) {
+    const Farbe_RGB c = index[i] < 0 ? hg : palette[static_cast<size_t>(index[i])];
+    uint8_t* p = &rgb[i * kanaele];
+    p[0] = c.r, p[1] = c.g, p[2] = c.b;
+    if (alpha) p[3] = index[i] < 0 ? 0 : 255;
+  }
+  std::string fehler;
+  if (!(alpha ? platform::WritePngRgba : platform::WritePngRgb)(ziel, a.breite, a.hoehe, rgb.data(), &fehler))
+    return Fehler(kDateifehler, fehler);
+  return kOk;
+}
+
 int Hauptprogramm(int argc, char** argv) {
   Aufruf a;
   if (const int code = Lesen(argc, argv, a)) return code;
@@ -599,7 +666,8 @@ int Hauptprogramm(int argc, char** argv) {
   }
   // A picture that could not be written is not worth computing: check the output first.
   std::string ziel;
-  if (const int code = Ausgabe_Pruefen(a, ziel)) return code;
+  if (!a.analyse)
+    if (const int code = Ausgabe_Pruefen(a, ziel)) return code;
   Attraktor_Modell m;
   Bild_Abbildung abb;
   Bild_Einstellungen bild;
@@ -614,6 +682,8 @@ int Hauptprogramm(int argc, char** argv) {
   }
   for (const auto& setzen : a.bild) setzen(bild);
   if (const int code = Ausschnitt_Waehlen(a, m, abb)) return code;
+  if (a.analyse) return Analysieren(a, m);
+  if (a.schritte >= 0) return Schritt_Zeichnen(a, m, abb, bild, ziel);
   if (const std::string grund = Attraktor_Pruefen(m, abb); !grund.empty())
     return Fehler(kLeer, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(grund) + ", nichts zu zeichnen");
 

@@ -205,6 +205,7 @@ TEST_F(BereichEditTest, RefusalsChangeNothing) {
     const char* vorher;
     bool loeschen;
     void (*knapp)();  // makes room short; nullptr for none
+    void (*aufbau)() = nullptr;  // after the steps, before room is made short
   };
   static std::vector<uint16_t> xms_fuell;
   const Fall faelle[] = {
@@ -216,17 +217,26 @@ TEST_F(BereichEditTest, RefusalsChangeNothing) {
       {"no heap without a region", "", false, [] { Heap_lassen(119); }},
       {"delete with nothing loaded", "", true, nullptr},
       // The next working region holds 15 functions; the deleted one frees only 120 bytes.
-      {"next region does not fit", "++", true, [] { Heap_lassen(100); }},
+      {"next region does not fit", "++", true, [] { Heap_lassen(100); },
+       [] {
+         for (int i = 0; i < 15; ++i) Fkt_Hinzufuegen();
+         ASSERT_TRUE(Bereich_Wechseln(1));
+       }},
+      // A goes, B (next) fits, but C, which refers to A, cannot be unpacked to redirect that
+      // reference: deleting would leave C pointing at a region that is gone.
+      {"a region to redirect does not fit", "+++", true, [] { Heap_lassen(100); },
+       [] {
+         for (int i = 0; i < 15; ++i) Fkt_Hinzufuegen();
+         Arbeitsbereich->Funktion[15]->Bereich = 'A';
+         ASSERT_TRUE(Bereich_Wechseln(1));
+       }},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.name);
     Neu_starten();
     xms_fuell.clear();
     Ablauf(f.vorher);
-    if (std::string(f.name) == "next region does not fit") {
-      for (int i = 0; i < 15; ++i) Fkt_Hinzufuegen();
-      ASSERT_TRUE(Bereich_Wechseln(1));
-    }
+    if (f.aufbau) f.aufbau();
     if (Arbeitsbereich) Arbeitsbereich_zeichnen(Aktiver_Bereich, Aktive_Fkt[Aktiver_Bereich], true, true);
     if (f.knapp) f.knapp();
     Rueck_Art = 13;

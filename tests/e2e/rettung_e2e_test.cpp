@@ -355,6 +355,33 @@ TEST_F(Rettung, SpeichernEntferntDieKopie) {
   EXPECT_FALSE(fs::exists(kopie_));
 }
 
+// A copy someone removes while the editor runs (another editor in the folder discarded it) is
+// written again at the next look, though the model has not changed since.
+TEST_F(Rettung, WeggenommeneKopieWirdNeuGeschrieben) {
+  setenv("FARNWERK_RETTUNG_MS", "0", 1);
+  static int fragen;
+  static bool weg, wieder;
+  fragen = 0;
+  weg = wieder = false;
+  Fenster_Beobachter = [](const char* name) {
+    if (std::string(name) != "frage") return;
+    if (fragen++ == 0) {
+      weg = fs::remove(Rettung_Datei);  // while "Farnwerk beenden?" waits
+    } else {
+      wieder = Bereiche_In(Rettung_Datei) == 1;  // "Änderungen speichern?"
+    }
+  };
+  Skript s;
+  Zelle(s, 0);  // a change: the copy is due at once
+  s.Klick(700, 10);
+  Knopf(s, "Farnwerk beenden?", 2, 0);
+  Knopf(s, "Änderungen speichern?", 3, 1);
+  ASSERT_EQ(Lauf(s), 0);
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_TRUE(weg);
+  EXPECT_TRUE(wieder);
+}
+
 // A copy that cannot be written (its place is taken by a folder) is reported once, in one line,
 // and the editor goes on.
 TEST_F(Rettung, NichtSchreibbareKopieWirdEinmalGemeldet) {

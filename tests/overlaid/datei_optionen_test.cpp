@@ -264,6 +264,34 @@ TEST_F(Dienste, FehlgeschlagenesSpeichernMeldetUndBleibtUngespeichert) {
   EXPECT_TRUE(fs::is_directory("ifs/Noname.mfs"));
 }
 
+// A "Speichern unter…" that cannot be written keeps the model's name and the file "Speichern"
+// writes to: the next save goes where the work came from, not to the name that failed.
+TEST_F(Dienste, FehlgeschlagenesSpeichernUnterBehaeltNamenUndZiel) {
+  Bereich_Mit_Fkt(1);
+  MRFS_Name.set("alt.mfs");
+  std::string m;
+  ASSERT_TRUE(MRFS_Speichern("ifs/alt.mfs", MRFS_Ansicht{}, m)) << m;
+  ASSERT_TRUE(Datei_Laden_Name("alt.mfs"));
+  Bereich_Hinzufuegen();
+  fs::create_directories("ifs/neu.mfs");  // a folder where the file should go
+  Skript s;
+  s.Tippe("neu").Taste(pf::kEnter);
+  s.Taste('j');                  // "überschreiben?"
+  s.Taste(pf::kEnter);           // the message naming the cause
+  s.Taste(pf::kEnter).Setzen();  // "Gespeichert: alt.mfs"
+  EXPECT_FALSE(Datei_Speichern_Unter());
+  EXPECT_EQ(MRFS_Name.str(), "alt.mfs");
+  EXPECT_EQ(Speicherziel(), "ifs/alt.mfs");
+  EXPECT_TRUE(Ungespeichert());
+  ASSERT_TRUE(Datei_Speichern());
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_EQ(Letzte_Zeile(), "Gespeichert: alt.mfs");
+  MRFS_Ansicht a;
+  ASSERT_TRUE(MRFS_Laden("ifs/alt.mfs", a, m)) << m;
+  EXPECT_EQ(Anzahl_Bereiche, 2);
+  EXPECT_EQ(MRFS_Name.str(), "alt.mfs");
+}
+
 // The question before changes are thrown away: "Nein" goes on, "Abbrechen" does not, "Ja"
 // saves first; without changes nothing is asked.
 TEST_F(Dienste, NeuFragtVorDemVerwerfen) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,35 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  true}),
     [](const auto& i) { return std::string(i.param.was); });
+
+// A step whose region image after it is not the model's (its block holds other bytes, as from
+// another history) is not applied: going back refuses and leaves the model and the history.
+TEST_F(VerlaufTest, AStepThatDoesNotStartFromTheModelIsNotApplied) {
+  Aendern(1);
+  Aendern(2);
+  // Step 2's block holds A's image named n1 before and n2 after; the after image gets n9.
+  const uint8_t nach[] = {'A', 2, 'n', '2'};
+  int gefunden = 0;
+  for (uint32_t h = 1; h <= 0xFFFF; ++h) {
+    const uint32_t kb = pf::XmsBlockSizeKB(static_cast<uint16_t>(h));
+    if (kb == 0 || h == Bereich_Handle[1]) continue;
+    std::vector<uint8_t> d(kb * 1024);
+    XMS_Kopieren(static_cast<uint16_t>(h), 0, 0, reinterpret_cast<uintptr_t>(d.data()),
+                 static_cast<uint32_t>(d.size() / 2));
+    auto it = std::search(d.begin(), d.end(), std::begin(nach), std::end(nach));
+    if (it == d.end()) continue;
+    it[3] = '9';
+    XMS_Kopieren(0, reinterpret_cast<uintptr_t>(d.data()), static_cast<uint16_t>(h), 0,
+                 static_cast<uint32_t>(d.size() / 2));
+    ++gefunden;
+  }
+  ASSERT_EQ(gefunden, 1);
+  const uint32_t heap = Heap_Belegt();
+  EXPECT_FALSE(Zurueck());
+  EXPECT_EQ(Jetzt(), "n2");
+  EXPECT_EQ(Verlauf_Zurueck_Moeglich(), 2u);
+  EXPECT_EQ(Heap_Belegt(), heap);
+}
 
 // The end releases every step's block.
 TEST_F(VerlaufTest, TheEndReleasesEveryStep) {

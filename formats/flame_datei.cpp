@@ -1263,8 +1263,8 @@ bool Flame_Exportieren(const std::string& pfad, const MRFS_Ansicht& ansicht,
     meldung = ex.Meldung;
     return false;
   }
-  if (!platform::WriteFileAtomically(pfad, ex.Text.data(), ex.Text.size())) {
-    meldung = T("Exportieren fehlgeschlagen, die alte Datei ist unverändert");
+  if (int fehler = 0; !platform::WriteFileAtomically(pfad, ex.Text.data(), ex.Text.size(), &fehler)) {
+    meldung = T("Nicht exportiert: ") + platform::WriteFailureText(pfad, fehler);
     return false;
   }
   meldung = ex.Meldung;

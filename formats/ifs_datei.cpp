@@ -438,7 +438,7 @@ bool IFS_Exportieren(const std::string& pfad, std::string& meldung) {
   }
   int fehler = 0;
   if (!platform::WriteFileAtomically(pfad, ex.Text.data(), ex.Text.size(), &fehler)) {
-    meldung = T("Nicht exportiert: ") + Schreibfehler_Ursache(fehler) + T(" (alte Datei unverändert)");
+    meldung = T("Nicht exportiert: ") + platform::WriteFailureText(pfad, fehler);
     return false;
   }
   meldung = ex.Meldung;

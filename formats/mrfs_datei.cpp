@@ -444,29 +444,12 @@ Einlesen Datei_Einlesen(const std::string& pfad, size_t max_laenge, std::vector<
   return ergebnis;
 }
 
-std::string Schreibfehler_Ursache(int fehler) {
-  switch (fehler) {
-    case EACCES:
-    case EPERM: return T("keine Schreibberechtigung");
-    case EROFS: return T("Datenträger ist schreibgeschützt");
-    case ENOSPC:
-    case EDQUOT: return T("Datenträger ist voll");
-    case EFBIG: return T("Datei wird zu groß");
-    case ENOENT:
-    case ENOTDIR: return T("Verzeichnis fehlt");
-    case EISDIR: return T("dort steht ein Verzeichnis");
-    case EIO: return T("Schreibfehler des Datenträgers");
-    default: return T("Schreibfehler ") + std::to_string(fehler);
-  }
-}
-
 bool MRFS_Speichern(const std::string& pfad, const MRFS_Ansicht& ansicht, std::string& meldung) {
   std::vector<uint8_t> d;
   if (!MRFS_Kodieren(ansicht, d, meldung)) return false;
   int fehler = 0;
   if (!platform::WriteFileAtomically(pfad, d.data(), d.size(), &fehler)) {
-    meldung = T("Nicht gespeichert: ") + Schreibfehler_Ursache(fehler) +
-              T(" (alte Datei unverändert)");
+    meldung = T("Nicht gespeichert: ") + platform::WriteFailureText(pfad, fehler);
     return false;
   }
   return true;

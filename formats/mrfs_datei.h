@@ -91,11 +91,8 @@ bool MRFS_Pruefen(const uint8_t* daten, size_t laenge, MRFS_Inhalt* inhalt, std:
 bool Modell_Ersetzen(const std::vector<std::vector<uint8_t>>& bilder, std::string& meldung);
 
 // Saves the model to pfad through a temporary file renamed over the target. A failed save leaves
-// an existing file as it was; meldung then names the cause (Schreibfehler_Ursache).
+// an existing file as it was; meldung then names the cause (platform::WriteFailureText).
 bool MRFS_Speichern(const std::string& pfad, const MRFS_Ansicht& ansicht, std::string& meldung);
-// Why a file could not be written, from the errno of the failed step, in a few words (CP437):
-// "keine Schreibberechtigung", "Datenträger ist voll", ...
-std::string Schreibfehler_Ursache(int fehler);
 
 // Loads pfad: checks it, replaces the model, sets MRFS_Name to the stored name and returns the
 // stored view in ansicht. On any failure the model, MRFS_Name and ansicht are unchanged. (A

@@ -451,7 +451,7 @@ void Vorgaben_Speichern() {
   v.Def_Merker = true;
   int fehler = 0;
   if (!Vorgaben_Datei_Schreiben("Defaults.def", v, &fehler))
-    Meldung(g::Cp437("Defaults.def nicht geschrieben: ") + Schreibfehler_Ursache(fehler));
+    Meldung(g::Cp437("Defaults.def nicht geschrieben: ") + g::ErrnoText(fehler));
 }
 
 }  // namespace farnwerk

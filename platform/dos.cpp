@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cp437.h"
+
 namespace farnwerk::platform {
 
 // Program end ---------------------------------------------------------------------------------
@@ -361,6 +363,43 @@ bool WriteFileAtomically(const std::string& name, const void* data, size_t size,
     ::close(dirFd);
   }
   return done(true);
+}
+
+std::string ErrnoText(int error) {
+  const char* text = "Fehler des Systems";
+  switch (error) {
+    case EACCES:
+    case EPERM: text = "keine Schreibberechtigung"; break;
+    case EROFS: text = "Datenträger ist schreibgeschützt"; break;
+    case ENOSPC:
+    case EDQUOT: text = "Datenträger ist voll"; break;
+    case EFBIG: text = "Datei wird zu groß"; break;
+    case ENOENT:
+    case ENOTDIR: text = "Verzeichnis fehlt"; break;
+    case EISDIR: text = "dort steht ein Verzeichnis"; break;
+    case EIO: text = "Schreibfehler des Datenträgers"; break;
+    // The writers' answer for a pipe, a device or a socket in the file's place.
+    case EINVAL: text = "keine gewöhnliche Datei"; break;
+    case ELOOP: text = "zu viele symbolische Verweise"; break;
+    case ENAMETOOLONG: text = "Dateiname ist zu lang"; break;
+    case EBUSY:
+    case ETXTBSY: text = "Datei ist belegt"; break;
+    case EMFILE:
+    case ENFILE: text = "zu viele offene Dateien"; break;
+    case ENOMEM: text = "nicht genug Speicher"; break;
+    case ENXIO:
+    case ENODEV: text = "kein solches Gerät"; break;
+    case EXDEV: text = "anderer Datenträger"; break;
+    default: break;
+  }
+  return Cp437(text);
+}
+
+std::string WriteFailureText(const std::string& path, int error) {
+  struct stat st {};
+  std::string target;
+  const bool alt = FollowLinks(DosPath(path), target) && stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ErrnoText(error) + (alt ? Cp437(" (alte Datei unverändert)") : std::string());
 }
 
 bool TryLockFile(const std::string& path, int& handle) {

@@ -69,6 +69,14 @@ bool FollowLinks(const std::string& path, std::string& target, int* error = null
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
                          int* error = nullptr);
 
+// Why a file could not be read or written, from the errno of the failed step, in a few German
+// words (CP437): "keine Schreibberechtigung", "Datenträger ist voll", ... Never a bare number
+// or the system's English text.
+std::string ErrnoText(int error);
+// The cause of a failed write to path, and " (alte Datei unverändert)" when a file is there:
+// the writers above leave an existing file as it was, and a new one is simply not there.
+std::string WriteFailureText(const std::string& path, int error);
+
 // An advisory lock on a file (created empty when missing), held until UnlockFile or until the
 // process ends, however it ends. False when another holder has it or the file cannot be opened.
 bool TryLockFile(const std::string& path, int& handle);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/cp437.h"
 #include "platform/dos.h"
 
 namespace farnwerk::platform {
@@ -101,20 +102,20 @@ namespace {
 bool Png_Schreiben(const std::string& path, int width, int height, const uint8_t* rgb, int kanaele,
                    std::string* fehler) {
   if (path.empty() || width <= 0 || height <= 0 || width > kMaxSeite || height > kMaxSeite || !rgb) {
-    Melden(fehler, "ungültige Bildgröße oder leerer Dateiname: " + path);
+    Melden(fehler, Cp437("ungültige Bildgröße oder leerer Dateiname"));
     return false;
   }
   namespace fs = std::filesystem;
   // Through a symbolic link to the file it names: the picture replaces that file, the link stays.
   std::string datei;
   if (int e = 0; !FollowLinks(path, datei, &e)) {
-    Melden(fehler, "kann nicht schreiben: " + path + ": " + std::strerror(e));
+    Melden(fehler, WriteFailureText(path, e));
     return false;
   }
   struct stat alt {};
   const bool gibt_es = ::stat(datei.c_str(), &alt) == 0;
   if (gibt_es && !S_ISREG(alt.st_mode)) {
-    Melden(fehler, "kann nicht schreiben: " + path + ": keine gewöhnliche Datei");
+    Melden(fehler, ErrnoText(EINVAL));
     return false;
   }
   const fs::path ziel(datei);
@@ -122,7 +123,7 @@ bool Png_Schreiben(const std::string& path, int width, int height, const uint8_t
   std::string temp = (dir / ("." + ziel.filename().string() + ".XXXXXX")).string();
   const int fd = mkstemp(temp.data());
   if (fd < 0) {
-    Melden(fehler, "kann nicht schreiben: " + path + ": " + std::strerror(errno));
+    Melden(fehler, WriteFailureText(path, errno));
     return false;
   }
   // mkstemp makes the file private; give it the mode of the file it replaces, or a new file's.
@@ -141,12 +142,12 @@ bool Png_Schreiben(const std::string& path, int width, int height, const uint8_t
   }
   const int fehlernr = errno;
   if (ok && std::rename(temp.c_str(), datei.c_str()) != 0) {
-    Melden(fehler, "kann nicht umbenennen nach " + path + ": " + std::strerror(errno));
+    Melden(fehler, WriteFailureText(path, errno));
     ::unlink(temp.c_str());
     return false;
   }
   if (!ok) {
-    Melden(fehler, "Schreibfehler: " + path + ": " + std::strerror(fehlernr));
+    Melden(fehler, WriteFailureText(path, fehlernr));
     ::unlink(temp.c_str());
     return false;
   }

@@ -9,7 +9,8 @@
 namespace farnwerk::platform {
 
 // rgb holds width * height * 3 bytes, rows from the top. On failure returns false, removes the
-// temporary file, leaves path untouched and puts one line saying why into *fehler.
+// temporary file, leaves path untouched and puts why into *fehler (a few German words, CP437,
+// as WriteFailureText of dos.h gives them).
 bool WritePngRgb(const std::string& path, int width, int height, const uint8_t* rgb,
                  std::string* fehler = nullptr);
 

@@ -547,8 +547,9 @@ int Umwandeln(const Aufruf& a, const std::string& ziel) {
     text = ex.Text;
     notiz = ex.Meldung;
   }
-  if (!platform::WriteFileAtomically(ziel, text.data(), text.size()))
-    return Fehler(kDateifehler, "kann \"" + a.ausgabe + "\" nicht schreiben");
+  if (int fehler = 0; !platform::WriteFileAtomically(ziel, text.data(), text.size(), &fehler))
+    return Fehler(kDateifehler, "kann \"" + a.ausgabe + "\" nicht schreiben: " +
+                                    platform::Utf8FromCp437(platform::WriteFailureText(ziel, fehler)));
   if (!notiz.empty()) Fehler(0, platform::Utf8FromCp437(notiz));
   return kOk;
 }
@@ -581,8 +582,7 @@ int Ausgabe_Pruefen(const Aufruf& a, std::string& ziel) {
   std::error_code ec;
   std::string aufgeloest;
   if (int e = 0; !platform::FollowLinks(a.ausgabe, aufgeloest, &e))
-    return Fehler(kDateifehler, "kann \"" + a.ausgabe + "\" nicht schreiben: " +
-                                    (e == ELOOP ? std::string("zu viele Verweise") : std::strerror(e)));
+    return Fehler(kDateifehler, "kann \"" + a.ausgabe + "\" nicht schreiben: " + platform::Utf8FromCp437(platform::ErrnoText(e)));
   const fs::path p(aufgeloest);
   const fs::file_status st = fs::status(p, ec);
   if (fs::exists(st)) {
@@ -747,7 +747,7 @@ int Hauptprogramm(int argc, char** argv) {
   std::string fehler;
   const bool alpha = bild.hintergrund == Bild_Hintergrund::Transparent;
   if (!(alpha ? platform::WritePngRgba : platform::WritePngRgb)(ziel, a.breite, a.hoehe, rgb.data(), &fehler))
-    return Fehler(kDateifehler, fehler);
+    return Fehler(kDateifehler, "kann \"" + a.ausgabe + "\" nicht schreiben: " + platform::Utf8FromCp437(fehler));
   return kOk;
 }
 

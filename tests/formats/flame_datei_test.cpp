@@ -825,7 +825,7 @@ TEST_F(FlameTest, ExportSaysWhatAFlameCannotShow) {
   EXPECT_FALSE(fs::exists(Pfad("leer.flame")));
   Laden(Farn);
   EXPECT_FALSE(Flame_Exportieren(Pfad("fehlt/x.flame"), {}, Flame_Kamera{}, palette_, meldung));
-  EXPECT_EQ(meldung, platform::Cp437("Exportieren fehlgeschlagen, die alte Datei ist unverändert"));
+  EXPECT_EQ(meldung, platform::Cp437("Nicht exportiert: Verzeichnis fehlt"));
 }
 
 // A refused import leaves the model as it was.

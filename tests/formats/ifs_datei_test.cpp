@@ -468,7 +468,7 @@ TEST_F(IfsTest, ExportWithNothingToWriteOrNowhereToWriteKeepsTheOldFile) {
 
   Laden({{'A', {0.5, 0, 0, 0.5, 0, 0}, {{{0.3, 0, 0, 0.3, 0, 0}, 'A'}}}});
   EXPECT_FALSE(IFS_Exportieren(Pfad("fehlt/a.ifs"), m));
-  EXPECT_EQ(m, platform::Cp437("Nicht exportiert: Verzeichnis fehlt (alte Datei unverändert)"));
+  EXPECT_EQ(m, platform::Cp437("Nicht exportiert: Verzeichnis fehlt"));
 }
 
 // The shipped examples: every system is usable, imports, and lies near the unit square.

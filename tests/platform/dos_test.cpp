@@ -1,4 +1,5 @@
 #include "platform/dos.h"
+#include "platform/cp437.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -210,6 +211,59 @@ TEST_F(DosFilesTest, AtomicWriteReplacesWholeOrNotAtAll) {
   for (const auto& e : fs::directory_iterator(".")) names.insert(e.path().filename().string());
   EXPECT_EQ(names, (std::set<std::string>{"Farben.tab", "adir", "rohr"}));
   EXPECT_EQ(Get("Farben.tab"), "new");
+}
+
+// A failed write says why in German words, never as a bare number or the system's English
+// text, and mentions the old file only when there is one.
+TEST_F(DosFilesTest, FailedWritesSayWhyInWords) {
+  ASSERT_EQ(mkfifo("rohr", 0644), 0);
+  fs::create_directory("adir");
+  fs::create_symlink("schleife2", "schleife1");
+  fs::create_symlink("schleife1", "schleife2");
+  Put("alt.tab", "old");
+  struct Fall {
+    std::string name;
+    bool gross;  // written beyond a file size limit
+    const char* text;
+  };
+  const Fall faelle[] = {
+      {"rohr", false, "keine gewöhnliche Datei"},
+      {"adir", false, "dort steht ein Verzeichnis"},
+      {"schleife1", false, "zu viele symbolische Verweise"},
+      {std::string(300, 'n') + ".mfs", false, "Dateiname ist zu lang"},
+      {"fehlt/neu.tab", false, "Verzeichnis fehlt"},
+      {"neu.tab", true, "Datei wird zu groß"},
+      {"alt.tab", true, "Datei wird zu groß (alte Datei unverändert)"},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name.substr(0, 20));
+    const std::string daten(4096, 'x');
+    int fehler = 0;
+    rlimit alt{};
+    getrlimit(RLIMIT_FSIZE, &alt);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    if (f.gross) {
+      rlimit eng = alt;
+      eng.rlim_cur = 64;
+      setrlimit(RLIMIT_FSIZE, &eng);
+    }
+    EXPECT_FALSE(WriteFileAtomically(f.name, daten.data(), daten.size(), &fehler));
+    setrlimit(RLIMIT_FSIZE, &alt);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_EQ(WriteFailureText(f.name, fehler), Cp437(f.text)) << fehler;
+  }
+  EXPECT_EQ(Get("alt.tab"), "old");
+  // Causes no test here can bring about: their own words; and none of any errno is a number or
+  // the system's text.
+  EXPECT_EQ(ErrnoText(ENOSPC), Cp437("Datenträger ist voll"));
+  EXPECT_EQ(ErrnoText(EDQUOT), Cp437("Datenträger ist voll"));
+  EXPECT_EQ(ErrnoText(EACCES), Cp437("keine Schreibberechtigung"));
+  EXPECT_EQ(ErrnoText(EROFS), Cp437("Datenträger ist schreibgeschützt"));
+  for (int e = 1; e < 134; ++e) {
+    const std::string t = ErrnoText(e);
+    EXPECT_EQ(t.find_first_of("0123456789"), std::string::npos) << e;
+    EXPECT_NE(t, std::strerror(e)) << e;
+  }
 }
 
 TEST_F(DosFilesTest, AtomicWriteKeepsTheOldFileWhenTheDirectoryRefuses) {

@@ -513,6 +513,8 @@ void Angaben_Beginnen(Leser& l, const XML_Char** attr) {
     const std::string_view gv = g;
     a.Hintergrund = gv == "palette" ? 0 : gv == "colour" ? 1 : gv == "transparent" ? 2 : -1;
   }
+  const char* fr = Wert(attr, "frame");
+  a.Ausschnitt = fr != nullptr && std::string_view(fr) == "1";
 }
 
 bool Buchstabe_Lesen(const char* v, char& out) {
@@ -806,6 +808,28 @@ Karte Xform_Karte(const Flame_Xform& x) { return {x.a, x.b, x.c, x.d, x.e, x.f};
 
 }  // namespace
 
+Kamera Kamera_aus_Flame(const Flame_Kamera& f) {
+  Kamera k;
+  k.breite = f.breite;
+  k.hoehe = f.hoehe;
+  k.mitte_x = f.mitte_x;
+  k.mitte_y = -f.mitte_y;
+  k.massstab = f.massstab;
+  k.drehung = -f.drehung;
+  return k;
+}
+
+Flame_Kamera Flame_aus_Kamera(const Kamera& k) {
+  Flame_Kamera f;
+  f.breite = k.breite;
+  f.hoehe = k.hoehe;
+  f.mitte_x = k.mitte_x;
+  f.mitte_y = -k.mitte_y;
+  f.massstab = k.massstab;
+  f.drehung = -k.drehung;
+  return f;
+}
+
 uint8_t Flame_Farbindex(double c) {
   if (!(c > 0)) return 0;
   return static_cast<uint8_t>(std::min(255.0, std::floor(c * 256)));
@@ -997,6 +1021,8 @@ bool Flame_Bilder(const Flame_System& sys, Flame_Modell& out, std::string& meldu
     out.Ansicht.Bild.hintergrund = static_cast<Bild_Hintergrund>(sys.Angaben.Hintergrund);
   out.hat_palette = sys.hat_palette;
   out.Palette = sys.Palette;
+  out.Ausschnitt = {!sys.Angaben.vorhanden || sys.Angaben.Ausschnitt, Kamera_aus_Flame(sys.Kamera)};
+  if (!out.Ausschnitt.gesetzt || !Ausschnitt_Gueltig(out.Ausschnitt)) out.Ausschnitt = Bildausschnitt{};
   return true;
 }
 
@@ -1004,6 +1030,9 @@ bool Flame_Importieren(const Flame_System& sys, Flame_Modell& out, std::string& 
   Flame_Modell m;
   if (!Flame_Bilder(sys, m, meldung) || !Modell_Ersetzen(m.Bilder, meldung)) return false;
   m.Bilder.clear();
+  Modell_Ausschnitt = m.Ausschnitt;
+  Modell_Hat_Palette = m.hat_palette;
+  Modell_Palette = m.hat_palette ? m.Palette : Farbtabelle_RGB{};
   out = std::move(m);
   return true;
 }
@@ -1113,7 +1142,7 @@ std::string Erreichbarkeit(const std::vector<Export_Reg>& regs) {
 
 bool Flame_Text_Bauen(const std::vector<std::vector<uint8_t>>& bilder, const std::string& name,
                       const MRFS_Ansicht& ansicht, const Flame_Kamera& kamera,
-                      const Flame_Palette& palette, Flame_Export& out) {
+                      const Flame_Palette& palette, Flame_Export& out, bool ausschnitt) {
   out = Flame_Export{};
   std::vector<Export_Reg> regs;
   if (!Regionen_Lesen(bilder, regs, out.Meldung)) return false;
@@ -1169,8 +1198,8 @@ bool Flame_Text_Bauen(const std::vector<std::vector<uint8_t>>& bilder, const std
                                         ? std::array<uint8_t, 3>{e.hg_r, e.hg_g, e.hg_b}
                                         : palette[0];
   t += "<flame version=\"Farnwerk\" name=\"" + Xml_Text(name) + "\" size=\"" + std::to_string(kamera.breite) + " " +
-       std::to_string(kamera.hoehe) + "\" center=\"" + Zahl_Text(kamera.mitte_x) + " " + Zahl_Text(kamera.mitte_y) +
-       "\" scale=\"" + Zahl_Text(kamera.massstab) + "\" rotate=\"" + Zahl_Exakt(kamera.drehung) +
+       std::to_string(kamera.hoehe) + "\" center=\"" + Zahl_Exakt(kamera.mitte_x) + " " + Zahl_Exakt(kamera.mitte_y) +
+       "\" scale=\"" + Zahl_Exakt(kamera.massstab) + "\" rotate=\"" + Zahl_Exakt(kamera.drehung) +
        "\" quality=\"50\" brightness=\"" + Zahl_Exakt(e.helligkeit * 4) + "\" gamma=\"" + Zahl_Exakt(e.gamma) +
        "\" vibrancy=\"" + Zahl_Exakt(e.vibrancy) + "\" estimator_radius=\"" + Zahl_Exakt(e.schaetzer) +
        "\" estimator_curve=\"" + Zahl_Exakt(e.kurve) + "\" supersample=\"" + std::to_string(e.ueberabtastung) +
@@ -1201,7 +1230,7 @@ bool Flame_Text_Bauen(const std::vector<std::vector<uint8_t>>& bilder, const std
   static constexpr const char* kGrund[] = {"palette", "colour", "transparent"};
   t += "  <farnwerk version=\"1\" scale=\"" + Zahl_Text(ansicht.Massstab) + "\" scroll=\"" +
        std::to_string(ansicht.Scroll_X) + " " + std::to_string(ansicht.Scroll_Y) + "\" background=\"" +
-       kGrund[static_cast<int>(e.hintergrund) % 3] + "\">\n";
+       kGrund[static_cast<int>(e.hintergrund) % 3] + "\" frame=\"" + (ausschnitt ? "1" : "0") + "\">\n";
   for (const Export_Reg& r : regs) {
     const Karte& R = r.rahmen;
     t += "    <region letter=\"" + std::string(1, r.letter) + "\" name=\"" + Xml_Text(r.name) + "\" frame=\"" +
@@ -1259,7 +1288,7 @@ bool Flame_Exportieren(const std::string& pfad, const MRFS_Ansicht& ansicht,
   std::string name = MRFS_Name.str();
   name = Flame_Systemname(bilder, name.substr(0, name.find('.')));
   Flame_Export ex;
-  if (!Flame_Text_Bauen(bilder, name, ansicht, kamera, palette, ex)) {
+  if (!Flame_Text_Bauen(bilder, name, ansicht, kamera, palette, ex, Modell_Ausschnitt.gesetzt)) {
     meldung = ex.Meldung;
     return false;
   }

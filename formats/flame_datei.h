@@ -45,6 +45,8 @@
 #include <vector>
 
 #include "formats/mrfs_datei.h"
+#include "model/bildmodell.h"
+#include "model/kamera.h"
 
 namespace farnwerk {
 
@@ -63,6 +65,11 @@ struct Flame_Kamera {
 };
 
 using Flame_Palette = std::array<std::array<uint8_t, 3>, 256>;
+
+// A flame's camera as a picture frame and back, exactly: flame y points down, and a flame turns
+// its picture clockwise where our camera turns the plane counter-clockwise.
+Kamera Kamera_aus_Flame(const Flame_Kamera& f);
+Flame_Kamera Flame_aus_Kamera(const Kamera& k);
 
 struct Flame_Xform {
   // In our convention and orientation: (x, y) -> (a x + b y + e, c x + d y + f), y upward.
@@ -93,6 +100,7 @@ struct Flame_Angaben {
   bool vorhanden = false;
   MRFS_Ansicht Ansicht;
   int Hintergrund = -1;  // the settings' kind of background (Bild_Hintergrund), -1 not noted
+  bool Ausschnitt = false;  // the camera was the model's picture frame
   std::vector<Flame_Bereich_Angabe> Bereiche;
   std::vector<Flame_Fkt_Angabe> Fkt;  // one per xform, in order
 };
@@ -140,10 +148,13 @@ struct Flame_Modell {
   MRFS_Ansicht Ansicht;  // its picture settings are the flame's in any case
   bool hat_palette = false;
   Flame_Palette Palette{};
+  // The flame's camera as the picture frame; not set for a flame of ours whose model had none.
+  Bildausschnitt Ausschnitt;
 };
 bool Flame_Bilder(const Flame_System& sys, Flame_Modell& out, std::string& meldung);
-// Replaces the model by the flame's regions (as MRFS_Laden does, nothing to undo); on failure
-// nothing changes. out gets the view as Flame_Bilder gives it, without the images.
+// Replaces the model by the flame's regions (as MRFS_Laden does, nothing to undo), its picture
+// frame and palette by the flame's; on failure nothing changes. out gets the view as Flame_Bilder
+// gives it, without the images.
 bool Flame_Importieren(const Flame_System& sys, Flame_Modell& out, std::string& meldung);
 
 // Export. meldung_out names, in one line, what the flame cannot show exactly: the nonlinear
@@ -155,9 +166,10 @@ struct Flame_Export {
 // The flame of region images in position order, named name (CP437). False with a message when
 // there is nothing to export or a map cannot be formed (a reference to a missing region, a
 // degenerate frame of a region referred to).
+// ausschnitt: the camera is the model's picture frame (noted, so that it comes back as one).
 bool Flame_Text_Bauen(const std::vector<std::vector<uint8_t>>& bilder, const std::string& name,
                       const MRFS_Ansicht& ansicht, const Flame_Kamera& kamera,
-                      const Flame_Palette& palette, Flame_Export& out);
+                      const Flame_Palette& palette, Flame_Export& out, bool ausschnitt = true);
 // The name a flame of these regions goes by: the regions' name when they share one, else sonst.
 std::string Flame_Systemname(const std::vector<std::vector<uint8_t>>& bilder, const std::string& sonst);
 // The loaded model's flame under its system's name (Flame_Systemname, else MRFS_Name's stem), written atomically to pfad. False, with

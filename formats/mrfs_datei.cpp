@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "model/bereich_speicher.h"
+#include "model/bildmodell.h"
 #include "model/heap.h"
 #include "model/modell.h"
 #include "model/rueck.h"
@@ -164,6 +165,11 @@ bool MRFS_Aus_Bildern(const std::string& name, const MRFS_Ansicht& ansicht, std:
   }
   U16_Schreiben(static_cast<uint16_t>(Bild_Einstellungen_Groesse), d);
   Bild_Einstellungen_Kodieren(ansicht.Bild, d);
+  U16_Schreiben(static_cast<uint16_t>(Ausschnitt_Groesse), d);
+  Ausschnitt_Kodieren(Modell_Ausschnitt, d);
+  U16_Schreiben(static_cast<uint16_t>(Modell_Hat_Palette ? Palette_Groesse : 0), d);
+  if (Modell_Hat_Palette)
+    for (const auto& c : Modell_Palette) d.insert(d.end(), c.begin(), c.end());
   const uint32_t crc = Crc(d.data(), d.size());
   for (int k = 0; k < 4; ++k) d.push_back(static_cast<uint8_t>(crc >> (8 * k)));
   // What cannot be loaded again is not written: an inconsistent model is reported instead.
@@ -233,7 +239,22 @@ bool MRFS_Pruefen(const uint8_t* daten, size_t laenge, MRFS_Inhalt* inhalt, std:
       off += 2 + n;
     }
   }
-  if (off != laenge - MRFS_Pruefsumme || (version >= 2 && bild_off == 0)) {
+  // Version 3: the picture frame and the palette (its length 0 when the model has none).
+  size_t rahmen_off = 0, palette_off = 0;
+  if (version >= 3 && bild_off != 0 && off + 2 <= laenge - MRFS_Pruefsumme &&
+      U16_Lesen(daten + off) == Ausschnitt_Groesse && off + 2 + Ausschnitt_Groesse <= laenge - MRFS_Pruefsumme) {
+    rahmen_off = off + 2;
+    off += 2 + Ausschnitt_Groesse;
+    if (off + 2 <= laenge - MRFS_Pruefsumme) {
+      const size_t n = U16_Lesen(daten + off);
+      if ((n == 0 || n == Palette_Groesse) && off + 2 + n <= laenge - MRFS_Pruefsumme) {
+        palette_off = n == 0 ? 1 : off + 2;  // 1: read, no palette
+        off += 2 + n;
+      }
+    }
+  }
+  if (off != laenge - MRFS_Pruefsumme || (version >= 2 && bild_off == 0) ||
+      (version >= 3 && (rahmen_off == 0 || palette_off == 0))) {
     meldung = T("MRFS-Datei hat eine falsche Länge");
     return false;
   }
@@ -248,6 +269,11 @@ bool MRFS_Pruefen(const uint8_t* daten, size_t laenge, MRFS_Inhalt* inhalt, std:
   Bild_Einstellungen bild_e;
   if (bild_off != 0 && !Bild_Einstellungen_Dekodieren(daten + bild_off, bild_n, bild_e)) {
     meldung = T("MRFS-Datei: Bildeinstellungen sind ungültig");
+    return false;
+  }
+  Bildausschnitt rahmen;
+  if (rahmen_off != 0 && !Ausschnitt_Dekodieren(daten + rahmen_off, Ausschnitt_Groesse, rahmen)) {
+    meldung = T("MRFS-Datei: Bildausschnitt ist ungültig");
     return false;
   }
   const real massstab = real::FromBytes(daten + 19);
@@ -316,6 +342,11 @@ bool MRFS_Pruefen(const uint8_t* daten, size_t laenge, MRFS_Inhalt* inhalt, std:
     inhalt->Ansicht.Scroll_X = static_cast<int16_t>(U16_Lesen(daten + 25));
     inhalt->Ansicht.Scroll_Y = static_cast<int16_t>(U16_Lesen(daten + 27));
     inhalt->Ansicht.Bild = bild_e;
+    inhalt->Ausschnitt = rahmen;
+    inhalt->Hat_Palette = palette_off > 1;
+    inhalt->Palette = Farbtabelle_RGB{};
+    if (inhalt->Hat_Palette)
+      for (size_t i = 0; i < Palette_Groesse; ++i) inhalt->Palette[i / 3][i % 3] = daten[palette_off + i];
     inhalt->Bilder.clear();
     for (const auto& [o, n] : bilder) inhalt->Bilder.emplace_back(daten + o, daten + o + n);
   }
@@ -414,8 +445,9 @@ bool Modell_Ersetzen(const std::vector<std::vector<uint8_t>>& bilder, std::strin
   for (char c = 'A'; c < hoechster; ++c) {
     if (!benutzt[c - 'A']) Freie_Buchstaben[k++] = c;
   }
-  // The undo record speaks of regions that are gone.
+  // The undo record speaks of regions that are gone; frame and palette were the old model's.
   Rueck_Art = 0;
+  Bildmodell_Start();
   return true;
 }
 
@@ -467,6 +499,9 @@ bool MRFS_Laden(const std::string& pfad, MRFS_Ansicht& ansicht, std::string& mel
   if (!MRFS_Pruefen(d.data(), d.size(), &inhalt, meldung)) return false;
   if (!Modell_Ersetzen(inhalt.Bilder, meldung)) return false;
   MRFS_Name.set(inhalt.Name);
+  Modell_Ausschnitt = inhalt.Ausschnitt;
+  Modell_Hat_Palette = inhalt.Hat_Palette;
+  Modell_Palette = inhalt.Palette;
   ansicht = inhalt.Ansicht;
   return true;
 }

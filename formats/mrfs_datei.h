@@ -13,6 +13,9 @@
 //           version 2 on: the picture settings, their length (2 bytes) and their stored form
 //           (model/bild_einstellungen.h): version 3 the current form, version 2 the older one
 //           (read as blending RGB); a version 1 file gets the default settings
+//           version 3: the picture frame, its length (2 bytes) and its stored form, then the
+//           model's palette, its length (2 bytes: 0 for none, or 768) and its RGB triples
+//           (model/bildmodell.h); older files have no frame and no palette
 //  end  4   CRC-32 (zlib) over every byte before it
 //
 // Reading validates everything into an MRFS_Inhalt before the model is touched: a file that
@@ -33,6 +36,7 @@
 #include <vector>
 
 #include "model/bild_einstellungen.h"
+#include "model/bildmodell.h"
 #include "model/ifs_def.h"
 #include "model/real6.h"
 
@@ -42,7 +46,8 @@ constexpr uint8_t MRFS_Magie[4] = {'F', 'W', 'M', 'R'};
 constexpr uint16_t MRFS_Version = 3;       // written; 1 to 3 are read
 constexpr uint32_t MRFS_Kopf = 30;          // bytes before the first region
 constexpr uint32_t MRFS_Pruefsumme = 4;     // the CRC at the end
-constexpr uint32_t MRFS_Bildteil = 2 + Bild_Einstellungen_Groesse;  // the settings as written
+// The settings, the frame and the palette as written, at most.
+constexpr uint32_t MRFS_Bildteil = 2 + Bild_Einstellungen_Groesse + 2 + Ausschnitt_Groesse + 2 + Palette_Groesse;
 
 // The view values as plain numbers: model/ keeps no view state; the caller applies them.
 struct MRFS_Ansicht {
@@ -57,6 +62,9 @@ struct MRFS_Inhalt {
   std::string Name;                        // CP437, at most 12 characters
   MRFS_Ansicht Ansicht;
   std::vector<std::vector<uint8_t>> Bilder;  // one packed region image per position
+  Bildausschnitt Ausschnitt;                 // the picture frame (not set before version 3)
+  bool Hat_Palette = false;
+  Farbtabelle_RGB Palette{};
 };
 
 // A name that names a file in a directory and nothing else: 1 to 12 characters, none of them a
@@ -73,7 +81,8 @@ bool MRFS_Name_Gueltig(const std::string& name);
 bool MRFS_Kodieren(const MRFS_Ansicht& ansicht, std::vector<uint8_t>& out, std::string& meldung);
 
 // The same file from region images in position order (a model that was never loaded, as a
-// converter has it), under the stored name given; checked as above.
+// converter has it), under the stored name given, with the model's picture frame and palette
+// (Modell_Ausschnitt, Modell_Palette); checked as above.
 bool MRFS_Aus_Bildern(const std::string& name, const MRFS_Ansicht& ansicht, std::vector<std::vector<uint8_t>> bilder,
                       std::vector<uint8_t>& out, std::string& meldung);
 
@@ -94,7 +103,8 @@ bool Modell_Ersetzen(const std::vector<std::vector<uint8_t>>& bilder, std::strin
 // an existing file as it was; meldung then names the cause (platform::WriteFailureText).
 bool MRFS_Speichern(const std::string& pfad, const MRFS_Ansicht& ansicht, std::string& meldung);
 
-// Loads pfad: checks it, replaces the model, sets MRFS_Name to the stored name and returns the
+// Loads pfad: checks it, replaces the model, sets MRFS_Name, the picture frame and the model's
+// palette to the stored ones and returns the
 // stored view in ansicht. On any failure the model, MRFS_Name and ansicht are unchanged. (A
 // caller that wants the chosen file's own name may set MRFS_Name afterwards.)
 bool MRFS_Laden(const std::string& pfad, MRFS_Ansicht& ansicht, std::string& meldung);

@@ -6,6 +6,7 @@
 //   Start and end    Modell_Start, Modell_Ende
 #include "model/modell.h"
 
+#include "model/bildmodell.h"
 #include "model/heap.h"
 #include "model/rueck.h"
 #include "model/verlauf.h"
@@ -92,6 +93,7 @@ bool Modell_Start() {
   Neu_Linear = 1;
   Bereich_KB = 6;
   Rueck_Start();
+  Bildmodell_Start();
   Verlauf_Start();
   Rueck_Handle = XMS_Belegen(Bereich_KB);
   return Rueck_Handle != 0;

@@ -16,6 +16,7 @@
 #include <deque>
 
 #include "model/bereich_speicher.h"
+#include "model/bildmodell.h"
 #include "model/heap.h"
 #include "model/ifs_def.h"
 #include "model/modell.h"
@@ -32,7 +33,9 @@ namespace {
 
 // State ------------------------------------------------------------------------------------------
 
-constexpr uint32_t kKopf = 76 + Bild_Einstellungen_Groesse;  // packed size of a Kopf
+// Packed size of a Kopf: its fixed part ends with the picture frame and the palette's flag; the
+// palette's triples follow only when the model has one, so a step of a bare region stays small.
+constexpr uint32_t kKopf = 76 + Bild_Einstellungen_Groesse + Ausschnitt_Groesse + 1;
 
 struct Kopf {
   uint8_t Anzahl = 0;
@@ -43,6 +46,7 @@ struct Kopf {
   uint8_t Schalter[16] = {};
   PString<12> Name;
   std::vector<uint8_t> Einstellungen;  // the picture settings, in their stored form
+  std::vector<uint8_t> Bildmodell;     // frame, palette flag, and the palette when there is one
 };
 
 using Bild = std::vector<uint8_t>;
@@ -97,6 +101,10 @@ bool Zustand_nehmen(Zustand& z) {
     k.Aktive_Fkt[i] = Aktive_Fkt[i];
     k.Frei[i] = Freie_Buchstaben[i];
   }
+  Ausschnitt_Kodieren(Modell_Ausschnitt, k.Bildmodell);
+  k.Bildmodell.push_back(Modell_Hat_Palette ? 1 : 0);
+  if (Modell_Hat_Palette)
+    for (const auto& c : Modell_Palette) k.Bildmodell.insert(k.Bildmodell.end(), c.begin(), c.end());
   Bild bild;
   for (uint8_t p = 1; p <= k.Anzahl; ++p) {
     if (!Bild_holen(p, bild)) return false;
@@ -111,7 +119,8 @@ bool Zustand_nehmen(Zustand& z) {
 
 // Equal apart from what selecting and the display switches change.
 bool Gleicher_Aufbau(const Kopf& a, const Kopf& b) {
-  if (a.Anzahl != b.Anzahl || a.Name.str() != b.Name.str() || a.Einstellungen != b.Einstellungen)
+  if (a.Anzahl != b.Anzahl || a.Name.str() != b.Name.str() || a.Einstellungen != b.Einstellungen ||
+      a.Bildmodell != b.Bildmodell)
     return false;
   for (int i = 1; i <= 15; ++i)
     if (a.Frei[i] != b.Frei[i] || (i <= a.Anzahl && a.Buchstabe[i] != b.Buchstabe[i])) return false;
@@ -157,6 +166,19 @@ void Kopf_schreiben(const Kopf& k, Bild& d) {
   std::memcpy(p + 63, k.Name.Zeichen, 12);
   const size_t n = std::min<size_t>(k.Einstellungen.size(), Bild_Einstellungen_Groesse);
   std::copy(k.Einstellungen.begin(), k.Einstellungen.begin() + static_cast<long>(n), p + 76);
+  const size_t m = std::min<size_t>(k.Bildmodell.size(), Ausschnitt_Groesse + 1);
+  std::copy(k.Bildmodell.begin(), k.Bildmodell.begin() + static_cast<long>(m), p + 76 + Bild_Einstellungen_Groesse);
+  if (k.Bildmodell.size() == Ausschnitt_Groesse + 1 + Palette_Groesse && k.Bildmodell[Ausschnitt_Groesse] == 1)
+    d.insert(d.end(), k.Bildmodell.begin() + Ausschnitt_Groesse + 1, k.Bildmodell.end());
+  else if (m == Ausschnitt_Groesse + 1)
+    d[o + kKopf - 1] = 0;
+}
+
+// The packed size of the Kopf at p (of at most n bytes); 0 when it does not fit.
+size_t Kopf_Groesse(const uint8_t* p, size_t n) {
+  if (n < kKopf) return 0;
+  const size_t g = p[kKopf - 1] == 1 ? kKopf + Palette_Groesse : kKopf;
+  return g <= n ? g : 0;
 }
 
 Kopf Kopf_lesen(const uint8_t* p) {
@@ -171,7 +193,9 @@ Kopf Kopf_lesen(const uint8_t* p) {
   }
   k.Name.Laenge = p[62];
   std::memcpy(k.Name.Zeichen, p + 63, 12);
-  k.Einstellungen.assign(p + 76, p + kKopf);
+  k.Einstellungen.assign(p + 76, p + 76 + Bild_Einstellungen_Groesse);
+  k.Bildmodell.assign(p + 76 + Bild_Einstellungen_Groesse, p + kKopf);
+  if (p[kKopf - 1] == 1) k.Bildmodell.insert(k.Bildmodell.end(), p + kKopf, p + kKopf + Palette_Groesse);
   return k;
 }
 
@@ -203,11 +227,14 @@ bool Satz_lesen(const Schritt_Info& info, Satz& s) {
   XMS_Kopieren(info.handle, 0, 0, reinterpret_cast<uintptr_t>(d.data()),
                static_cast<uint32_t>(d.size() / 2));
   if (XMS_Fehler != 0) return false;
-  size_t o = 2 + 2 * kKopf;
-  if (d.size() < o) return false;
+  if (d.size() < 2) return false;
+  const size_t g1 = Kopf_Groesse(d.data() + 2, d.size() - 2);
+  const size_t g2 = g1 == 0 ? 0 : Kopf_Groesse(d.data() + 2 + g1, d.size() - 2 - g1);
+  if (g2 == 0) return false;
+  size_t o = 2 + g1 + g2;
   s.Art = d[0];
   s.vorher = Kopf_lesen(d.data() + 2);
-  s.nachher = Kopf_lesen(d.data() + 2 + kKopf);
+  s.nachher = Kopf_lesen(d.data() + 2 + g1);
   const int n = d[1];
   for (int i = 0; i < n; ++i) {
     if (o + 6 > d.size()) return false;
@@ -397,6 +424,16 @@ bool Anwenden(size_t i, bool zurueck, Verlauf_Umzug& u) {
   if (Verlauf_Bild_Setzen != nullptr &&
       Bild_Einstellungen_Dekodieren(T.Einstellungen.data(), T.Einstellungen.size(), e))
     Verlauf_Bild_Setzen(e);
+  if (T.Bildmodell.size() >= Ausschnitt_Groesse + 1) {
+    Bildausschnitt a;
+    if (Ausschnitt_Dekodieren(T.Bildmodell.data(), Ausschnitt_Groesse, a)) Modell_Ausschnitt = a;
+    const uint8_t* q = T.Bildmodell.data() + Ausschnitt_Groesse;
+    Modell_Hat_Palette = q[0] == 1 && T.Bildmodell.size() == Ausschnitt_Groesse + 1 + Palette_Groesse;
+    Modell_Palette = Farbtabelle_RGB{};
+    if (Modell_Hat_Palette)
+      for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 3; ++c) Modell_Palette[i][c] = q[1 + 3 * i + c];
+  }
   if (ziel_L >= 0) {
     const Bild& b = ziel.bild[ziel_L];
     Arbeitsbereich = Bereich_Bild_Lesen(b.data(), static_cast<uint32_t>(b.size()));
@@ -484,6 +521,11 @@ bool Verlauf_Schritt() {
     Kopf ohne = s.nachher;
     ohne.Einstellungen = s.vorher.Einstellungen;
     if (Gleicher_Aufbau(s.vorher, ohne)) s.Art = Art_Bild_Einstellungen;
+  }
+  if (s.aenderungen.empty() && s.vorher.Bildmodell != s.nachher.Bildmodell) {
+    Kopf ohne = s.nachher;
+    ohne.Bildmodell = s.vorher.Bildmodell;
+    if (Gleicher_Aufbau(s.vorher, ohne)) s.Art = Art_Bildausschnitt;
   }
 
   Voraus_frei();

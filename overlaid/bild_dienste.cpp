@@ -4,6 +4,7 @@
 #include "overlaid/bild_dienste.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "picture/zeichenbar.h"
 #include "geometry/rahmen_tab.h"
 #include "model/bereich_speicher.h"
+#include "model/bildmodell.h"
 #include "model/modell.h"
 #include "mouse/mymouse.h"
 #include "overlaid/anzeige.h"
@@ -158,9 +160,16 @@ void Bild_Einstellungen_Setzen(const Bild_Einstellungen& e) {
 
 namespace {
 
-Palette_RGB Bildschirm_Palette() {
+// The colours the pictures are drawn in: the model's palette when it has one (a flame's), else
+// the screen's table.
+Palette_RGB Bild_Palette() {
   Palette_RGB pal{};
   for (int i = 0; i < 256; ++i) {
+    if (Modell_Hat_Palette) {
+      const auto& c = Modell_Palette[static_cast<size_t>(i)];
+      pal[static_cast<size_t>(i)] = {c[0], c[1], c[2]};
+      continue;
+    }
     const g::Rgb6 c = g::GetRGBPalette(i);
     pal[static_cast<size_t>(i)] = Farbe_aus_6bit(c.r, c.g, c.b);
   }
@@ -175,7 +184,7 @@ void Neu_Starten() {
   z.geprueft = g::TicksMs();
   const Attraktor_Modell m = Attraktor_aus_Modell();
   z.abbildung = Abbildung_Arbeitsbereich(m, Arbeitsbereich_Kamera());
-  const Palette_RGB pal = Bildschirm_Palette();
+  const Palette_RGB pal = Bild_Palette();
   // The export's look at the screen's resolution; the screen has no alpha, so a transparent
   // background shows as the work area's.
   z.schatten.e = z.einstellungen;
@@ -298,17 +307,17 @@ void Balken(const Fortschritt_Lage& f, double anteil) {
 
 bool Bild_Exportieren(const std::string& name, int breite, int hoehe, double qualitaet) {
   const Attraktor_Modell m = Attraktor_aus_Modell();
-  const Bild_Abbildung a = Abbildung_Arbeitsbild(m, Arbeitsbereich_Kamera(), breite, hoehe);
+  // The picture frame when the model has one (this size, its shorter side extended), else what
+  // the work area shows.
+  const Bild_Abbildung a = Modell_Ausschnitt.gesetzt
+                               ? Abbildung_Kamera(m, Kamera_Einpassen(Modell_Ausschnitt.kamera, breite, hoehe))
+                               : Abbildung_Arbeitsbild(m, Arbeitsbereich_Kamera(), breite, hoehe);
   // The renderer's own check, so neither writes a picture that shows nothing.
   if (const std::string grund = Attraktor_Pruefen(m, a); !grund.empty()) {
     Meldung(g::Cp437("Kein Bild: ") + grund);
     return false;
   }
-  Palette_RGB pal{};
-  for (int i = 0; i < 256; ++i) {
-    const g::Rgb6 c = g::GetRGBPalette(i);
-    pal[static_cast<size_t>(i)] = Farbe_aus_6bit(c.r, c.g, c.b);
-  }
+  const Palette_RGB pal = Bild_Palette();
 
   const Fortschritt_Lage f = Fortschritt_Fenster();
   Open_Text_Win(Fenster_Meldung, f.x0, f.y0, kFort_B, kFort_H, 10, extended);
@@ -524,13 +533,20 @@ void Bild_Menue() {
   std::string name = MRFS_Name.str();
   name = name.substr(0, std::min<size_t>(name.find('.'), 8)) + ".png";
   if (!Dateiname_Holen("Bild speichern", "rgb", name, {".png"})) return;
-  static const int kGroessen[3][2] = {{800, 600}, {1600, 1200}, {3200, 2400}};
-  const int gr = Frage(g::Cp437("Größe des Bildes"), {"800 x 600", "1600 x 1200", "3200 x 2400", "Abbrechen"});
-  if (gr < 0 || gr > 2) return;
+  // With a picture frame its own size comes first; the others keep the frame, the shorter side
+  // extended.
+  std::vector<std::array<int, 2>> groessen = {{800, 600}, {1600, 1200}, {3200, 2400}};
+  if (Modell_Ausschnitt.gesetzt)
+    groessen.insert(groessen.begin(), {Modell_Ausschnitt.kamera.breite, Modell_Ausschnitt.kamera.hoehe});
+  std::vector<std::string> wahl;
+  for (const auto& g : groessen) wahl.push_back(std::to_string(g[0]) + " x " + std::to_string(g[1]));
+  wahl.push_back("Abbrechen");
+  const int gr = Frage(g::Cp437("Größe des Bildes"), wahl);
+  if (gr < 0 || gr >= static_cast<int>(groessen.size())) return;
   static const double kQualitaet[3] = {10, 50, 200};
   const int q = Frage(g::Cp437("Qualität"), {"Entwurf", "Normal", "Fein", "Abbrechen"});
   if (q < 0 || q > 2) return;
-  Bild_Exportieren(name, kGroessen[gr][0], kGroessen[gr][1], kQualitaet[q]);
+  Bild_Exportieren(name, groessen[static_cast<size_t>(gr)][0], groessen[static_cast<size_t>(gr)][1], kQualitaet[q]);
 }
 
 }  // namespace farnwerk

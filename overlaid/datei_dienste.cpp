@@ -15,6 +15,7 @@
 #include "geometry/rahmen_tab.h"
 #include "formats/flame_datei.h"
 #include "formats/ifs_datei.h"
+#include "model/bildmodell.h"
 #include "model/ifs_def.h"
 #include "model/modell.h"
 #include "formats/mrfs_datei.h"
@@ -424,10 +425,14 @@ void Datei_Exportieren() {
   std::string meldung;
   bool ok = false;
   if (Endet_Mit(name, ".flame")) {
+    // The model's palette when it has one, and its picture frame as the camera.
     Palette_RGB p;
     for (int i = 0; i < 256; ++i) p[i] = Farbe_aus_6bit(Farben_Tab[i].r, Farben_Tab[i].g, Farben_Tab[i].b);
-    ok = Flame_Exportieren(Pfad(name), Ansicht_Jetzt(), Kamera_Arbeitsbild(Arbeitsbereich_Kamera(), Flame_Breite, Flame_Hoehe),
-                           Flame_Palette_aus(p), meldung);
+    const Flame_Palette palette = Modell_Hat_Palette ? Modell_Palette : Flame_Palette_aus(p);
+    const Flame_Kamera kamera = Modell_Ausschnitt.gesetzt
+                                    ? Flame_aus_Kamera(Modell_Ausschnitt.kamera)
+                                    : Kamera_Arbeitsbild(Arbeitsbereich_Kamera(), Flame_Breite, Flame_Hoehe);
+    ok = Flame_Exportieren(Pfad(name), Ansicht_Jetzt(), kamera, palette, meldung);
   } else {
     ok = IFS_Exportieren(Pfad(name), meldung);
   }

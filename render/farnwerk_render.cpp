@@ -53,6 +53,7 @@
 #include "formats/flame_kamera.h"
 #include "picture/kamera.h"
 #include "model/bereich_speicher.h"
+#include "model/bildmodell.h"
 #include "formats/flame_datei.h"
 #include "model/heap.h"
 #include "formats/ifs_datei.h"
@@ -134,6 +135,7 @@ struct Aufruf {
   bool flame = false;  // the input is a .flame file
   enum { Bild, Als_Flame, Als_Ifs, Als_Mfs } ziel = Bild;
   int breite = 800, hoehe = 600;
+  bool groesse = false;  // --size given: else a picture frame's own size
   double qualitaet = 50;
   int threads = 0;
   int speicher_mb = 0;  // 0: the renderer's own limit
@@ -232,6 +234,7 @@ int Lesen(int argc, char** argv, Aufruf& a) {
       if (x == std::string::npos || !Zahl(std::string_view(v).substr(0, x), a.breite, 1, kMaxSeite) ||
           !Zahl(std::string_view(v).substr(x + 1), a.hoehe, 1, kMaxSeite))
         return Fehler(kAufruffehler, "ungültige Größe \"" + v + "\": BxH mit 1 bis 16384 Pixeln erwartet");
+      a.groesse = true;
     } else if (arg == "--quality") {
       if (!wert(v)) return Fehler(kAufruffehler, "--quality braucht eine Zahl");
       char* ende = nullptr;
@@ -360,9 +363,25 @@ Kamera Kamera_Editor(const MRFS_Ansicht& ansicht) {
                                w.breite, w.hoehe);
 }
 
-// Region images in the editor's view as the picture's snapshot, with the stored picture settings.
-int Bilder_zeigen(const Aufruf& a, const std::vector<std::vector<uint8_t>>& bilder, const MRFS_Ansicht& ansicht,
-                  Attraktor_Modell& m, Bild_Abbildung& abb, Bild_Einstellungen& bild) {
+// What an input says about its pictures beyond the regions: the picture frame and the palette.
+struct Bildquelle {
+  Bildausschnitt ausschnitt;
+  bool hat_palette = false;
+  Farbtabelle_RGB palette{};
+};
+
+// The picture's size: --size, else the picture frame's own, else the default.
+void Groesse_Waehlen(Aufruf& a, const Bildquelle& q) {
+  if (q.ausschnitt.gesetzt && !a.groesse) {
+    a.breite = std::min(q.ausschnitt.kamera.breite, kMaxSeite);
+    a.hoehe = std::min(q.ausschnitt.kamera.hoehe, kMaxSeite);
+  }
+}
+
+// Region images as the picture's snapshot, with the stored picture settings: through the picture
+// frame when there is one (at --size its shorter side extended), else in the editor's view.
+int Bilder_zeigen(Aufruf& a, const std::vector<std::vector<uint8_t>>& bilder, const MRFS_Ansicht& ansicht,
+                  const Bildquelle& q, Attraktor_Modell& m, Bild_Abbildung& abb, Bild_Einstellungen& bild) {
   Heap_Start();
   std::vector<Bereichs_Rec*> baeume;
   for (const auto& b : bilder) {
@@ -376,12 +395,14 @@ int Bilder_zeigen(const Aufruf& a, const std::vector<std::vector<uint8_t>>& bild
   m = Attraktor_aus_Bereichen(baeume.data(), static_cast<int>(baeume.size()), baeume.empty() ? -1 : 0);
   for (Bereichs_Rec* x : baeume) Bereich_Baum_Freigeben(x);
   bild = ansicht.Bild;
-  abb = Abbildung_Arbeitsbild(m, Kamera_Editor(ansicht), a.breite, a.hoehe);
+  Groesse_Waehlen(a, q);
+  abb = q.ausschnitt.gesetzt ? Abbildung_Kamera(m, Kamera_Einpassen(q.ausschnitt.kamera, a.breite, a.hoehe))
+                             : Abbildung_Arbeitsbild(m, Kamera_Editor(ansicht), a.breite, a.hoehe);
   return 0;
 }
 
 // The regions of a checked .mfs as trees, their snapshot and the work-area view.
-int Mfs_laden(const Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb, Bild_Einstellungen& bild) {
+int Mfs_laden(Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb, Bild_Einstellungen& bild, Bildquelle& q) {
   std::vector<uint8_t> daten;
   // Sixteen region blocks are more than any valid file holds.
   switch (Datei_Einlesen(a.eingabe, 16 * 8192, daten)) {
@@ -393,7 +414,8 @@ int Mfs_laden(const Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb, Bild_Ei
   std::string meldung;
   if (!MRFS_Pruefen(daten.data(), daten.size(), &inhalt, meldung))
     return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
-  return Bilder_zeigen(a, inhalt.Bilder, inhalt.Ansicht, m, abb, bild);
+  q = {inhalt.Ausschnitt, inhalt.Hat_Palette, inhalt.Palette};
+  return Bilder_zeigen(a, inhalt.Bilder, inhalt.Ansicht, q, m, abb, bild);
 }
 
 // The system asked for by name, or without a name the first the reader found usable; none when
@@ -440,7 +462,8 @@ int Ifs_laden(const Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb) {
 
 // One flame of a .flame file as the editor imports it: its regions and its view (ours as
 // stored, another program's from its camera).
-int Flame_Bilder_laden(const Aufruf& a, std::vector<std::vector<uint8_t>>& bilder, MRFS_Ansicht& ansicht) {
+int Flame_Bilder_laden(const Aufruf& a, std::vector<std::vector<uint8_t>>& bilder, MRFS_Ansicht& ansicht,
+                       Bildquelle& q) {
   Flame_Datei datei;
   std::string meldung;
   if (!Flame_Datei_Lesen(a.eingabe, datei, meldung))
@@ -460,15 +483,16 @@ int Flame_Bilder_laden(const Aufruf& a, std::vector<std::vector<uint8_t>>& bilde
   const Arbeit_Groesse w = Editor_Arbeit();
   ansicht = fm.ansicht_gespeichert ? fm.Ansicht : Ansicht_aus_Kamera(sys->Kamera, w.breite, w.hoehe);
   ansicht.Bild = fm.Ansicht.Bild;
+  q = {fm.Ausschnitt, fm.hat_palette, fm.Palette};
   return 0;
 }
 
 // The input as region images and a view, for a conversion: an .mfs as stored, an IFS as the
 // editor imports it with the view fitted to its frame, a flame as the editor imports it.
 int Eingabe_Bilder(const Aufruf& a, std::vector<std::vector<uint8_t>>& bilder, MRFS_Ansicht& ansicht,
-                   std::string& name) {
+                   std::string& name, Bildquelle& q) {
   name = std::filesystem::path(a.eingabe).stem().string().substr(0, 8);
-  if (a.flame) return Flame_Bilder_laden(a, bilder, ansicht);
+  if (a.flame) return Flame_Bilder_laden(a, bilder, ansicht, q);
   std::string meldung;
   if (a.ifs) {
     IFS_Datei datei;
@@ -497,16 +521,19 @@ int Eingabe_Bilder(const Aufruf& a, std::vector<std::vector<uint8_t>>& bilder, M
     return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
   bilder = std::move(inhalt.Bilder);
   ansicht = inhalt.Ansicht;
+  q = {inhalt.Ausschnitt, inhalt.Hat_Palette, inhalt.Palette};
   return 0;
 }
 
 // Writes the input as a flame, as classic IFS or as an MRFS; notes of what the file cannot hold
 // go to standard error, the call still succeeds.
-int Umwandeln(const Aufruf& a, const std::string& ziel) {
+int Umwandeln(Aufruf a, const std::string& ziel) {
   std::vector<std::vector<uint8_t>> bilder;
   MRFS_Ansicht ansicht;
   std::string name;
-  if (const int code = Eingabe_Bilder(a, bilder, ansicht, name)) return code;
+  Bildquelle q;
+  if (const int code = Eingabe_Bilder(a, bilder, ansicht, name, q)) return code;
+  Groesse_Waehlen(a, q);
   std::string text, notiz;
   if (a.ziel == Aufruf::Als_Mfs) {
     // The model as the editor would save it after importing the input, with the picture
@@ -514,6 +541,10 @@ int Umwandeln(const Aufruf& a, const std::string& ziel) {
     for (const auto& setzen : a.bild) setzen(ansicht.Bild);
     std::string gespeichert = std::filesystem::path(a.ausgabe).filename().string();
     if (!MRFS_Name_Gueltig(platform::Cp437(gespeichert))) gespeichert = "Noname.mfs";
+    // The input's picture frame and palette go with it.
+    Modell_Ausschnitt = q.ausschnitt;
+    Modell_Hat_Palette = q.hat_palette;
+    Modell_Palette = q.palette;
     std::vector<uint8_t> d;
     std::string meldung;
     if (!MRFS_Aus_Bildern(platform::Cp437(gespeichert), ansicht, std::move(bilder), d, meldung))
@@ -525,7 +556,7 @@ int Umwandeln(const Aufruf& a, const std::string& ziel) {
       Attraktor_Modell m;
       Bild_Abbildung abb;
       Bild_Einstellungen bild;
-      if (const int code = Bilder_zeigen(a, bilder, ansicht, m, abb, bild)) return code;
+      if (const int code = Bilder_zeigen(a, bilder, ansicht, q, m, abb, bild)) return code;
       if (const std::string grund = Attraktor_Pruefen(m, abb); !grund.empty())
         return Fehler(kLeer, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(grund) + ", nichts zu zeichnen");
     }
@@ -533,8 +564,13 @@ int Umwandeln(const Aufruf& a, const std::string& ziel) {
     const Palette_RGB palette = Palette_laden(warnung);
     if (!warnung.empty()) Fehler(0, warnung);
     Flame_Export ex;
-    if (!Flame_Text_Bauen(bilder, Flame_Systemname(bilder, platform::Cp437(name)), ansicht, Kamera_Arbeitsbild(Kamera_Editor(ansicht), a.breite, a.hoehe),
-                          Flame_Palette_aus(palette), ex))
+    // The picture frame's camera (at --size its shorter side extended), else what the PNG of
+    // this size shows; the model's own palette when it has one.
+    const Flame_Kamera kamera = q.ausschnitt.gesetzt
+                                    ? Flame_aus_Kamera(Kamera_Einpassen(q.ausschnitt.kamera, a.breite, a.hoehe))
+                                    : Kamera_Arbeitsbild(Kamera_Editor(ansicht), a.breite, a.hoehe);
+    if (!Flame_Text_Bauen(bilder, Flame_Systemname(bilder, platform::Cp437(name)), ansicht, kamera,
+                          q.hat_palette ? q.palette : Flame_Palette_aus(palette), ex, q.ausschnitt.gesetzt))
       return Fehler(kLeer, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(ex.Meldung));
     text = ex.Text;
     notiz = ex.Meldung;
@@ -672,12 +708,13 @@ int Hauptprogramm(int argc, char** argv) {
   Bild_Abbildung abb;
   Bild_Einstellungen bild;
   if (a.ziel != Aufruf::Bild) return Umwandeln(a, ziel);
+  Bildquelle q;
   if (a.flame) {
     std::vector<std::vector<uint8_t>> bilder;
     MRFS_Ansicht ansicht;
-    if (const int code = Flame_Bilder_laden(a, bilder, ansicht)) return code;
-    if (const int code = Bilder_zeigen(a, bilder, ansicht, m, abb, bild)) return code;
-  } else if (const int code = a.ifs ? Ifs_laden(a, m, abb) : Mfs_laden(a, m, abb, bild)) {
+    if (const int code = Flame_Bilder_laden(a, bilder, ansicht, q)) return code;
+    if (const int code = Bilder_zeigen(a, bilder, ansicht, q, m, abb, bild)) return code;
+  } else if (const int code = a.ifs ? Ifs_laden(a, m, abb) : Mfs_laden(a, m, abb, bild, q)) {
     return code;
   }
   for (const auto& setzen : a.bild) setzen(bild);
@@ -688,8 +725,11 @@ int Hauptprogramm(int argc, char** argv) {
     return Fehler(kLeer, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(grund) + ", nichts zu zeichnen");
 
   std::string warnung;
-  const Palette_RGB palette = Palette_laden(warnung);
-  if (!warnung.empty()) Fehler(0, warnung);
+  Palette_RGB palette = Palette_laden(warnung);
+  if (q.hat_palette)
+    for (int i = 0; i < 256; ++i) palette[i] = {q.palette[i][0], q.palette[i][1], q.palette[i][2]};
+  else if (!warnung.empty())
+    Fehler(0, warnung);
 
   Render_Optionen opt;
   opt.qualitaet = a.qualitaet;

@@ -690,7 +690,9 @@ TEST_F(FlameTest, MalformedAndHostileFilesAreRefusedWithOneLine) {
 TEST_F(FlameTest, EveryCutOfAFileIsAnsweredCleanly) {
   const std::string t = Text(Zwei);
   std::mt19937 gen(3);
-  for (size_t n = 0; n < t.size(); n += 1 + gen() % 7) {
+  // Only the final line break may go: without it the file is still whole.
+  ASSERT_EQ(t.back(), '\n');
+  for (size_t n = 0; n < t.size() - 1; n += 1 + gen() % 7) {
     Flame_Datei d;
     std::string m;
     if (Flame_Text_Lesen(t.substr(0, n), d, m)) {

@@ -1,6 +1,7 @@
 // A small .mfs written by hand from the file layout (formats/mrfs_datei.h) and the region image
 // layout (model/bereich_speicher.h), not by our encoder: two regions, a linear and a nonlinear
-// function, a view with Scroll_X != Scroll_Y and picture settings unlike the defaults. Every
+// function, a view with Scroll_X != Scroll_Y, picture settings unlike the defaults and a picture
+// frame that is not square, turned and off centre. Every
 // value is one that a swapped, shifted or dropped field would change.
 //
 // A change to the stored form changes these bytes too: add or edit its fields here. After an
@@ -166,7 +167,16 @@ inline constexpr uint8_t Klein_MFS[] = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE4, 0x3F,  // curve 0.625
     0x03,  // supersampling 3
     0x01,  // blend space RGB
-    0xEF, 0x10, 0xC0, 0xA3,  // CRC-32 of all bytes before
+    0x29, 0x00,  // picture frame length 41
+    0x01,  // set
+    0x40, 0x06, 0x00, 0x00,  // width 1600
+    0x84, 0x03, 0x00, 0x00,  // height 900
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xD0, 0x3F,  // centre x 0.25
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE0, 0xBF,  // centre y -0.5
+    0x00, 0x00, 0x00, 0x00, 0x00, 0xE0, 0x5E, 0x40,  // scale 123.5
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3E, 0x40,  // turn 30
+    0x00, 0x00,  // palette length 0: the model has none
+    0xA1, 0x9E, 0xCB, 0x17,  // CRC-32 of all bytes before
 };
 
 }  // namespace farnwerk::test

@@ -24,6 +24,7 @@
 #include "harness.h"
 #include "klein_mfs.h"
 #include "model/bereich_speicher.h"
+#include "model/bildmodell.h"
 #include "model/heap.h"
 #include "model/ifs_def.h"
 #include "model/modell.h"
@@ -101,6 +102,11 @@ struct Zustand {
   }
   bool operator==(const Zustand&) const = default;
 };
+
+// What version 3 writes after the picture settings for a model without a palette: the frame
+// with its length, and the palette's length 0.
+constexpr size_t kAnhang = 2 + Ausschnitt_Groesse + 2;
+constexpr size_t kBildteil = 2 + Bild_Einstellungen_Groesse + kAnhang;
 
 uint32_t Crc(const std::vector<uint8_t>& d, size_t n) {
   return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), d.data(), static_cast<uInt>(n)));
@@ -280,6 +286,14 @@ TEST_F(MrfsTest, HandWrittenFileLoadsToKnownValuesAndIsWrittenBackByteForByte) {
   EXPECT_EQ(a.Bild.kurve, 0.625);
   EXPECT_EQ(a.Bild.ueberabtastung, 3);
   EXPECT_EQ(a.Bild.mischraum, Bild_Mischraum::RGB);
+  EXPECT_TRUE(Modell_Ausschnitt.gesetzt);
+  EXPECT_EQ(Modell_Ausschnitt.kamera.breite, 1600);
+  EXPECT_EQ(Modell_Ausschnitt.kamera.hoehe, 900);
+  EXPECT_EQ(Modell_Ausschnitt.kamera.mitte_x, 0.25);
+  EXPECT_EQ(Modell_Ausschnitt.kamera.mitte_y, -0.5);
+  EXPECT_EQ(Modell_Ausschnitt.kamera.massstab, 123.5);
+  EXPECT_EQ(Modell_Ausschnitt.kamera.drehung, 30);
+  EXPECT_FALSE(Modell_Hat_Palette);
   ASSERT_EQ(Anzahl_Bereiche, 2);
   EXPECT_EQ(std::string(Freie_Buchstaben + 1, 15), std::string(15, ' '));
 
@@ -387,7 +401,7 @@ TEST_F(MrfsTest, GappedLettersAndEmptyRegionsComeBackWithTheirFreeLetters) {
 
 TEST_F(MrfsTest, EmptyModelRoundTrips) {
   const std::vector<uint8_t> d = Kodiert();
-  EXPECT_EQ(d.size(), MRFS_Kopf + MRFS_Bildteil + MRFS_Pruefsumme);
+  EXPECT_EQ(d.size(), MRFS_Kopf + kBildteil + MRFS_Pruefsumme);
   Modell("AB", {"L", "L"}, 1);
   MRFS_Inhalt inhalt;
   std::string m;
@@ -709,6 +723,7 @@ TEST_F(MrfsTest, PictureSettingsRoundTripAndVersionOneFilesGetTheDefaults) {
   a.Bild.mischraum = Bild_Mischraum::Palette;
   std::vector<uint8_t> v2 = Kodiert(a);
   v2[4] = 2;
+  v2.erase(v2.end() - MRFS_Pruefsumme - kAnhang, v2.end() - MRFS_Pruefsumme);
   v2.erase(v2.end() - MRFS_Pruefsumme - 1);
   v2[v2.size() - MRFS_Pruefsumme - Bild_Einstellungen_Groesse_Alt - 2] = Bild_Einstellungen_Groesse_Alt;
   Neu_Pruefen(v2);
@@ -728,7 +743,7 @@ TEST_F(MrfsTest, PictureSettingsRoundTripAndVersionOneFilesGetTheDefaults) {
   EXPECT_FALSE(MRFS_Pruefen(falsch.data(), falsch.size(), nullptr, m));
 
   // The same file as version 1 wrote it: no settings block.
-  std::vector<uint8_t> v1(d.begin(), d.end() - MRFS_Bildteil - MRFS_Pruefsumme);
+  std::vector<uint8_t> v1(d.begin(), d.end() - kBildteil - MRFS_Pruefsumme);
   v1[4] = 1;
   v1.resize(v1.size() + 4);
   Neu_Pruefen(v1);
@@ -745,7 +760,7 @@ TEST_F(MrfsTest, PictureSettingsRoundTripAndVersionOneFilesGetTheDefaults) {
 TEST_F(MrfsTest, DamagedPictureSettingsAreRefused) {
   Modell("A", {"L"}, 1);
   const std::vector<uint8_t> gut = Kodiert();
-  const size_t s = gut.size() - MRFS_Pruefsumme - Bild_Einstellungen_Groesse;  // the settings
+  const size_t s = gut.size() - MRFS_Pruefsumme - kAnhang - Bild_Einstellungen_Groesse;  // the settings
   const double nan = std::numeric_limits<double>::quiet_NaN();
   using Fall = Schadensfall;
   const std::vector<Fall> faelle = {
@@ -761,6 +776,78 @@ TEST_F(MrfsTest, DamagedPictureSettingsAreRefused) {
   Schaeden_Pruefen(gut, faelle);
 }
 
+
+}  // namespace
+}  // namespace farnwerk
+
+namespace farnwerk {
+namespace {
+
+// Version 3 keeps the picture frame and the model's palette; a damaged one is refused with its
+// line, and a file of an older version has neither (its pictures show what the work area shows).
+TEST_F(MrfsTest, PictureFrameAndPaletteRoundTripAndOlderFilesHaveNone) {
+  Modell("A", {"L"}, 1);
+  const std::vector<uint8_t> ohne = Kodiert();
+  Modell_Ausschnitt = {true, {0.25, -0.5, 123.5, 1, 30, 1600, 900}};
+  Modell_Hat_Palette = true;
+  for (int i = 0; i < 256; ++i) Modell_Palette[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i / 3)};
+  const std::vector<uint8_t> d = Kodiert();
+  EXPECT_EQ(d.size(), ohne.size() + Palette_Groesse);
+  const Bildausschnitt rahmen = Modell_Ausschnitt;
+  const Farbtabelle_RGB palette = Modell_Palette;
+  Bildmodell_Start();
+  const std::string pfad = "rahmen.mfs";
+  {
+    std::ofstream f(pfad, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(d.data()), static_cast<std::streamsize>(d.size()));
+  }
+  MRFS_Ansicht a;
+  std::string m;
+  ASSERT_TRUE(MRFS_Laden(pfad, a, m)) << m;
+  EXPECT_TRUE(Modell_Ausschnitt.gesetzt);
+  const Kamera& k = Modell_Ausschnitt.kamera;
+  EXPECT_EQ(k.mitte_x, rahmen.kamera.mitte_x);
+  EXPECT_EQ(k.mitte_y, rahmen.kamera.mitte_y);
+  EXPECT_EQ(k.massstab, rahmen.kamera.massstab);
+  EXPECT_EQ(k.drehung, rahmen.kamera.drehung);
+  EXPECT_EQ(k.breite, 1600);
+  EXPECT_EQ(k.hoehe, 900);
+  EXPECT_TRUE(Modell_Hat_Palette);
+  EXPECT_EQ(Modell_Palette, palette);
+
+  // The frame lies after the settings: width, height, centre, scale, turn.
+  const size_t r = d.size() - MRFS_Pruefsumme - 2 - Palette_Groesse - Ausschnitt_Groesse;
+  const double nan = std::numeric_limits<double>::quiet_NaN(), null = 0;
+  using Fall = Schadensfall;
+  Schaeden_Pruefen(d, {
+      Fall{"frame flag 2", [&](auto& v) { v[r] = 2; }, "Bildausschnitt ist ungültig"},
+      Fall{"width 0", [&](auto& v) { std::fill(v.begin() + long(r) + 1, v.begin() + long(r) + 5, 0); },
+           "Bildausschnitt ist ungültig"},
+      Fall{"height beyond the largest", [&](auto& v) { v[r + 8] = 0x7f; }, "Bildausschnitt ist ungültig"},
+      Fall{"centre NaN", [&](auto& v) { std::memcpy(v.data() + r + 9, &nan, 8); }, "Bildausschnitt ist ungültig"},
+      Fall{"scale 0", [&](auto& v) { std::memcpy(v.data() + r + 25, &null, 8); }, "Bildausschnitt ist ungültig"},
+      Fall{"palette length 5", [&](auto& v) { v[r + Ausschnitt_Groesse] = 5; }, "falsche Länge"},
+      Fall{"no palette length", [&](auto& v) { v.erase(v.end() - 4 - long(Palette_Groesse) - 2, v.end() - 4); },
+           "falsche Länge"},
+      Fall{"no frame", [&](auto& v) { v.erase(v.end() - 4 - long(Palette_Groesse + 2 + Ausschnitt_Groesse + 2), v.end() - 4); },
+           "falsche Länge"},
+  });
+
+  // Version 2: the same file without frame and palette (and without the blend space).
+  std::vector<uint8_t> v2 = d;
+  v2[4] = 2;
+  v2.erase(v2.end() - MRFS_Pruefsumme - kAnhang - long(Palette_Groesse), v2.end() - MRFS_Pruefsumme);
+  v2.erase(v2.end() - MRFS_Pruefsumme - 1);
+  v2[v2.size() - MRFS_Pruefsumme - Bild_Einstellungen_Groesse_Alt - 2] = Bild_Einstellungen_Groesse_Alt;
+  Neu_Pruefen(v2);
+  {
+    std::ofstream f(pfad, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(v2.data()), static_cast<std::streamsize>(v2.size()));
+  }
+  ASSERT_TRUE(MRFS_Laden(pfad, a, m)) << m;
+  EXPECT_FALSE(Modell_Ausschnitt.gesetzt);
+  EXPECT_FALSE(Modell_Hat_Palette);
+}
 
 }  // namespace
 }  // namespace farnwerk

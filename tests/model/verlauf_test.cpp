@@ -11,6 +11,7 @@
 
 #include "harness.h"
 #include "model/bereich_speicher.h"
+#include "model/bildmodell.h"
 #include "model/heap.h"
 #include "model/ifs_def.h"
 #include "model/modell.h"
@@ -273,6 +274,45 @@ TEST_F(VerlaufTest, TheEndReleasesEveryStep) {
   EXPECT_EQ(pf::XmsBlocksInUse(), 0u);
   ASSERT_TRUE(Modell_Start());
   EXPECT_EQ(Verlauf_Zurueck_Moeglich(), 0u);
+}
+
+}  // namespace
+}  // namespace farnwerk
+
+namespace farnwerk {
+namespace {
+
+// The picture frame and the model's palette are part of every step: a frame moved is a step of
+// its own kind, a palette taken on is undone with the change that brought it, and going back and
+// forward puts both back exactly (a palette takes its room in the step only while there is one).
+TEST_F(VerlaufTest, PictureFrameAndPaletteGoBackAndForth) {
+  Modell_Ausschnitt = {true, {0.25, -0.5, 123.5, 1, 30, 1600, 900}};
+  ASSERT_TRUE(Verlauf_Schritt());
+  EXPECT_EQ(Verlauf_Art(Verlauf_Zurueck_Moeglich() - 1), Art_Bildausschnitt);
+  Modell_Ausschnitt.kamera.drehung = -45;
+  ASSERT_TRUE(Verlauf_Schritt());
+  const uint32_t kb_ohne = Verlauf_KB();
+  Name(7);
+  Modell_Hat_Palette = true;
+  for (int i = 0; i < 256; ++i) Modell_Palette[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i / 3)};
+  ASSERT_TRUE(Verlauf_Schritt());
+  EXPECT_GT(Verlauf_KB() - kb_ohne, 1u) << "the step holds the palette";
+  ASSERT_TRUE(Zurueck());
+  EXPECT_EQ(Jetzt(), "n0");
+  EXPECT_FALSE(Modell_Hat_Palette);
+  EXPECT_EQ(Modell_Ausschnitt.kamera.drehung, -45);
+  ASSERT_TRUE(Zurueck());
+  EXPECT_EQ(Modell_Ausschnitt.kamera.drehung, 30);
+  EXPECT_EQ(Modell_Ausschnitt.kamera.massstab, 123.5);
+  EXPECT_EQ(Modell_Ausschnitt.kamera.breite, 1600);
+  ASSERT_TRUE(Zurueck());
+  EXPECT_FALSE(Modell_Ausschnitt.gesetzt);
+  ASSERT_TRUE(Vor() && Vor() && Vor());
+  EXPECT_EQ(Jetzt(), "n7");
+  ASSERT_TRUE(Modell_Hat_Palette);
+  EXPECT_EQ(Modell_Palette[200], (std::array<uint8_t, 3>{200, 55, 66}));
+  EXPECT_EQ(Modell_Ausschnitt.kamera.mitte_y, -0.5);
+  EXPECT_EQ(Modell_Ausschnitt.kamera.drehung, -45);
 }
 
 }  // namespace

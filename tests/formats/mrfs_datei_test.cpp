@@ -796,7 +796,7 @@ TEST_F(MrfsTest, PictureFrameAndPaletteRoundTripAndOlderFilesHaveNone) {
   const Bildausschnitt rahmen = Modell_Ausschnitt;
   const Farbtabelle_RGB palette = Modell_Palette;
   Bildmodell_Start();
-  const std::string pfad = "rahmen.mfs";
+  const std::string pfad = Pfad("rahmen.mfs");
   {
     std::ofstream f(pfad, std::ios::binary);
     f.write(reinterpret_cast<const char*>(d.data()), static_cast<std::streamsize>(d.size()));

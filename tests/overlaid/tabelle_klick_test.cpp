@@ -69,13 +69,16 @@ TEST_F(TabelleKlickTest, EachCellOpensItsDialogAndThePanelIsRedrawn) {
       {1, 0, 2, false, false}, {1, 1, 3, false, false}, {1, 2, 4, false, false},
       {1, 3, 5, false, false}, {1, 4, -1, true, false}, {1, 5, -1, false, true},
   };
+  // Under the header's start, and further right in the same cell (its right half).
+  for (const int dx : {0, Spalte_Breite / 2 - 2})
   for (const Zellfall& f : faelle) {
-    SCOPED_TRACE("page " + std::to_string(f.seite) + " column " + std::to_string(f.spalte));
+    SCOPED_TRACE("page " + std::to_string(f.seite) + " column " + std::to_string(f.spalte) + " +" +
+                 std::to_string(dx));
     Bereich_mit({0.25, 0.25, 0.5}, 3);
     Tab_Seite = f.seite;
     Bild_zeichnen(600, 450);
     const Lin_Koeff vorher = *Fkt(2).Lin;
-    Skript s = Klick_bei(Spalte_X(f.seite, f.spalte), Zeile_Y(2));
+    Skript s = Klick_bei(Spalte_X(f.seite, f.spalte) + dx, Zeile_Y(2));
     if (f.bezug)
       s.Position(450, 160 + 180 - 40).Klick(150 + 37 + 68 + 25, 160 + 75).Klick(300, 160 + 145);
     else
@@ -99,7 +102,7 @@ TEST_F(TabelleKlickTest, EachCellOpensItsDialogAndThePanelIsRedrawn) {
     EXPECT_EQ(Fkt(2).Bereich, f.bezug ? 'B' : 'A');
     // The step's kind: 3 for a coefficient, as for a transform; a property otherwise.
     EXPECT_EQ(Rueck_Art, f.koeff >= 0 ? 3 : Art_Fkt_Eigenschaft);
-    EXPECT_EQ(mx, Spalte_X(f.seite, f.spalte));
+    EXPECT_EQ(mx, Spalte_X(f.seite, f.spalte) + dx);
     EXPECT_EQ(my, Zeile_Y(2));
     EXPECT_TRUE(Cursor_Sichtbar());
     EXPECT_EQ(Wie_frisch(), "");

@@ -370,6 +370,33 @@ TEST_F(SchleifeTest, HeldPanButtonStepsAtThePressThenAfterAPauseAtASteadyRate) {
   }
 }
 
+// One slow redraw (the third step's takes 300 ms) delays the pan; the steps it missed are not
+// made up for in a burst afterwards: held 1 s, 300 ms of it lost, the pan is as long as 0.7 s.
+TEST_F(SchleifeTest, HeldPanAfterASlowRedrawGoesOnAtItsRateWithoutCatchingUp) {
+  pf::SetSimulatedClock(true);
+  static bool langsam;
+  langsam = false;
+  // Polls come right after each step's redraw: the first one after the third step stands for
+  // that redraw's end.
+  pf::SetPollHook([] {
+    if (!langsam && Scroll_X == 33) {
+      langsam = true;
+      pf::AdvanceClockMs(300);
+    }
+  });
+  Scroll_X = 0;
+  Skript s;
+  s.BewegeZu(790, 590).Druecke().Warte(1000).Loslasse();
+  s.Setzen();
+  EXPECT_THROW(Hauptschleife(), pf::ScriptRanOut);
+  pf::SetPollHook(nullptr);
+  EXPECT_TRUE(langsam);
+  EXPECT_EQ(Scroll_X % 11, 0);
+  // Three steps by 0.34 s, then one every 40 ms from 0.64 s on; a catch-up would give 19 to 20.
+  EXPECT_GE(Scroll_X / 11, 11);
+  EXPECT_LE(Scroll_X / 11, 14);
+}
+
 TEST_F(SchleifeTest, HeldRightButtonPansByThirtyThreeAndLeftThenContinuesWithEleven) {
   // Right: the steps at the press and after the pause; then left alone for the next two.
   pf::SetSimulatedClock(true);

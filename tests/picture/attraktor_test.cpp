@@ -951,6 +951,37 @@ TEST(Schaetzer, RadiusShrinksWithTheHitsAndTheInkStays) {
   EXPECT_EQ(eins, in);
 }
 
+// The kernel itself: a lone hit far from the edges spreads as a Gaussian of sigma half the
+// radius, cut at the radius, its weights adding up to the hit; every channel alike.
+TEST(Schaetzer, ALoneHitSpreadsAsAGaussianOfHalfTheRadiusCutAtTheRadius) {
+  const int W = 31, H = 31, m = 15;
+  const double radius = 6;
+  std::vector<float> in(size_t(W) * H * 4, 0), aus(in.size());
+  float* c = &in[4 * (size_t(m) * W + m)];
+  c[0] = 1;
+  c[1] = 10;
+  c[2] = 20;
+  c[3] = 30;
+  Dichte_Schaetzen(in.data(), aus.data(), W, H, 1, radius, 0.5, 1);
+  auto bei = [&](int dx, int dy, int k = 0) { return double(aus[4 * (size_t(m + dy) * W + m + dx) + k]); };
+  double summe = 0;
+  for (int dy = -6; dy <= 6; ++dy)
+    for (int dx = -6; dx <= 6; ++dx)
+      if (dx * dx + dy * dy <= 36) summe += std::exp(-2.0 * (dx * dx + dy * dy) / 36);
+  struct Fall {
+    int dx, dy;
+  };
+  // Along an axis, on a diagonal, at the rim, just outside it, and off-axis in between.
+  const Fall faelle[] = {{0, 0}, {1, 0}, {0, -3}, {3, 3}, {6, 0}, {0, 6}, {-4, 4}, {6, 1}, {5, 4}, {2, -5}};
+  for (const Fall& f : faelle) {
+    const int d2 = f.dx * f.dx + f.dy * f.dy;
+    const double soll = d2 <= 36 ? std::exp(-2.0 * d2 / 36) / summe : 0;
+    EXPECT_NEAR(bei(f.dx, f.dy), soll, 1e-6) << f.dx << "," << f.dy;
+    for (int k = 1; k < 4; ++k) EXPECT_NEAR(bei(f.dx, f.dy, k), 10 * k * soll, 1e-5) << f.dx << "," << f.dy;
+  }
+  EXPECT_EQ(bei(7, 0), 0);
+}
+
 // The smoothing on small fixtures of cells: a flat, noisy patch (counts scattered around 20 as
 // chance scatters them), a step from 10 to 300 hits, a one-cell line beside empty cells, and
 // a patch too dense to need it.

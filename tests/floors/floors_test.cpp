@@ -3,6 +3,7 @@
 // compile, so every #include of our sources is read here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -52,6 +53,25 @@ std::vector<std::string> Violations(const std::string& rel, std::istream& in) {
   return out;
 }
 
+// Every header and source under the floors' folders of root, with the includes that reach a
+// higher floor; files counts what was read.
+std::vector<std::string> TreeViolations(const fs::path& root, int& files) {
+  std::vector<std::string> violations;
+  files = 0;
+  for (const auto& [folder, floor] : Floors()) {
+    if (!fs::exists(root / folder)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+      const auto ext = entry.path().extension();
+      if (ext != ".h" && ext != ".cpp") continue;
+      const std::string rel = fs::relative(entry.path(), root).generic_string();
+      ++files;
+      std::ifstream in(entry.path());
+      for (auto& v : Violations(rel, in)) violations.push_back(std::move(v));
+    }
+  }
+  return violations;
+}
+
 }  // namespace
 
 // The checker itself: reaches up and sideways into the new folders, as tables.
@@ -72,6 +92,10 @@ TEST(Floors, TheCheckerSeesAReachUpwards) {
       {"overlaid/bild_dienste.cpp", "#include \"picture/chaosspiel.h\"", false},
       {"model/modell.cpp", "  #  include \"screen/ansicht.h\"", false},
       {"model/modell.cpp", "#include \"app/start.h\"", true},
+      // Indented, inside a conditional, or with blanks after the hash: still an include.
+      {"model/modell.cpp", "  #include \"app/start.h\"", true},
+      {"model/modell.cpp", "\t#  include \"app/start.h\"", true},
+      {"model/modell.h", "# include \"overlaid/dialoge.h\"", true},
       {"render/farnwerk_render.cpp", "#include \"app/start.h\"", false},
       {"platform/graph.cpp", "#include \"mouse/mymouse.h\"", true},
       {"formats/flame_datei.cpp", "#include \"picture/chaosspiel.h\"", false},
@@ -88,20 +112,34 @@ TEST(Floors, TheCheckerSeesAReachUpwards) {
   }
 }
 
-TEST(Floors, NoSourceIncludesAHigherFloor) {
-  const fs::path root = FARNWERK_SOURCE_DIR;
-  std::vector<std::string> violations;
-  int files = 0;
-  for (const auto& [folder, floor] : Floors()) {
-    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
-      const auto ext = entry.path().extension();
-      if (ext != ".h" && ext != ".cpp") continue;
-      const std::string rel = fs::relative(entry.path(), root).generic_string();
-      ++files;
-      std::ifstream in(entry.path());
-      for (auto& v : Violations(rel, in)) violations.push_back(std::move(v));
-    }
+// The walk on a small tree: a header reaching up is found as well as a source, in a subfolder
+// too; what is not a header or source is not read.
+TEST(Floors, TheWalkReadsHeadersAndSources) {
+  const fs::path root = fs::path(::testing::TempDir()) / "floors_baum";
+  fs::remove_all(root);
+  const std::map<std::string, std::string> dateien = {
+      {"model/oben.h", "#pragma once\n#include \"overlaid/dialoge.h\"\n"},
+      {"model/tief/unten.h", "#include \"model/heap.h\"\n  #include \"app/start.h\"\n"},
+      {"geometry/x.cpp", "#include \"geometry/affin.h\"\n#include \"editing/fkt_edit.h\"\n"},
+      {"geometry/notiz.txt", "#include \"app/start.h\"\n"},
+  };
+  for (const auto& [rel, text] : dateien) {
+    fs::create_directories((root / rel).parent_path());
+    std::ofstream(root / rel) << text;
   }
+  int files = 0;
+  std::vector<std::string> v = TreeViolations(root, files);
+  std::sort(v.begin(), v.end());
+  EXPECT_EQ(files, 3);
+  EXPECT_EQ(v, (std::vector<std::string>{"geometry/x.cpp:2 includes editing/fkt_edit.h",
+                                         "model/oben.h:2 includes overlaid/dialoge.h",
+                                         "model/tief/unten.h:2 includes app/start.h"}));
+  fs::remove_all(root);
+}
+
+TEST(Floors, NoSourceIncludesAHigherFloor) {
+  int files = 0;
+  const std::vector<std::string> violations = TreeViolations(FARNWERK_SOURCE_DIR, files);
   EXPECT_GT(files, 0);
   for (const auto& v : violations) ADD_FAILURE() << v;
 }

@@ -381,7 +381,7 @@ bool Bild_Exportieren(const std::string& name, int breite, int hoehe, double qua
   }
   std::string fehler;
   const bool alpha = opt.bild.hintergrund == Bild_Hintergrund::Transparent;
-  if (!(alpha ? g::WritePngRgba : g::WritePngRgb)(g::DosPath(std::string("rgb/") + name), breite, hoehe, rgb.data(), &fehler)) {
+  if (!(alpha ? g::WritePngRgba : g::WritePngRgb)(g::DosPath(std::string("rgb/") + g::Utf8FromCp437(name)), breite, hoehe, rgb.data(), &fehler)) {
     Meldung(g::Cp437("Bild nicht gespeichert: ") + fehler);
     return false;
   }

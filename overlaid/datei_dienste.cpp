@@ -50,8 +50,9 @@ const std::string& Speicherziel() { return g_ziel; }
 
 void Speicherziel_Setzen(const std::string& pfad) {
   const std::string vorn = std::string(Datei_Verzeichnis) + "/";
-  const bool gut = pfad.size() > vorn.size() && pfad.compare(0, vorn.size(), vorn) == 0 &&
-                   MRFS_Name_Gueltig(pfad.substr(vorn.size()));
+  const std::string rest = pfad.size() > vorn.size() ? pfad.substr(vorn.size()) : std::string();
+  const bool gut = pfad.compare(0, vorn.size(), vorn) == 0 && !rest.empty() && rest[0] != '.' &&
+                   rest.find('/') == std::string::npos && rest.size() <= Dateiname_Max;
   g_ziel = gut ? pfad : std::string();
 }
 
@@ -89,7 +90,7 @@ void Datei_Dienste_Start() {
 std::string Fenstertitel() {
   const std::string name = g_ziel.empty()
                                ? std::string("Unbenannt")
-                               : g::Utf8FromCp437(std::filesystem::path(g_ziel).filename().string());
+                               : std::filesystem::path(g_ziel).filename().string();
   // A plain hyphen: a window manager reads the title as UTF-8 only where the program's locale
   // lets the X library convert it, and this program keeps the C locale.
   return "Farnwerk - " + name + (Ungespeichert() ? " *" : "");
@@ -108,6 +109,13 @@ bool Vor_Verwerfen_Fragen() {
 
 // Names ------------------------------------------------------------------------------------------
 
+std::string Modellname_Fuer(const std::string& datei) {
+  if (datei.size() <= 12 && MRFS_Name_Gueltig(datei)) return datei;
+  std::string stamm = datei.substr(0, std::min<size_t>(datei.find('.'), 8));
+  const std::string name = stamm + ".mfs";
+  return MRFS_Name_Gueltig(name) ? name : std::string("Noname.mfs");
+}
+
 bool Dateiname_Pruefen(std::string& name, const std::vector<std::string>& endungen,
                        std::string* fehler) {
   auto Fehler = [&](const std::string& zeile) {
@@ -118,7 +126,7 @@ bool Dateiname_Pruefen(std::string& name, const std::vector<std::string>& endung
   std::string s;
   for (char c : name) {
     const unsigned char u = static_cast<unsigned char>(c);
-    if (std::isalnum(u) || c == '.' || c == '_' || c == '-') s += c;
+    if (std::isalnum(u) || g::Cp437_Umlaut(u) || c == '.' || c == '_' || c == '-') s += c;
     else if (c != ' ') return Fehler(zeichen);  // a separator or anything else: not a plain name
   }
   // No hidden files and no ".." that would leave the folder.
@@ -136,16 +144,20 @@ bool Dateiname_Pruefen(std::string& name, const std::vector<std::string>& endung
       return Fehler("Die Endung muss " + liste + " sein");
     }
   }
-  if (s.size() > 12 || !MRFS_Name_Gueltig(s))
-    return Fehler("Ungültiger Dateiname: höchstens 12 Zeichen");
+  // What the file system takes: a name of at most 255 bytes as it is written there.
+  if (g::Utf8FromCp437(s).size() > Dateiname_Max)
+    return Fehler("Dateiname zu lang: höchstens 255 Zeichen");
   name = s;
   return true;
 }
 
 namespace {
 
-// The folder found whatever its case, as the start-up check finds it.
-std::string Pfad(const std::string& name) { return g::DosPath(std::string(Datei_Verzeichnis) + "/" + name); }
+// The folder found whatever its case, as the start-up check finds it. Names are held in CP437
+// and written to the file system in UTF-8, so "Grün.mfs" reads right in any file manager.
+std::string Pfad(const std::string& name) {
+  return g::DosPath(std::string(Datei_Verzeichnis) + "/" + g::Utf8FromCp437(name));
+}
 
 std::string Kleinbuchstaben(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -157,10 +169,7 @@ bool Endet_Mit(const std::string& s, const std::string& e) {
   return k.size() >= e.size() && k.compare(k.size() - e.size(), e.size(), e) == 0;
 }
 
-std::string Stamm(const std::string& name) {
-  const size_t p = name.find('.');
-  return name.substr(0, std::min<size_t>(p, 8));
-}
+std::string Stamm(const std::string& name) { return name.substr(0, name.find('.')); }
 
 enum class Einpassen { Nie, Immer, Wenn_Verdeckt };
 
@@ -192,14 +201,14 @@ bool Dateiname_Holen(const std::string& titel, const std::string& verzeichnis, s
                      const std::vector<std::string>& endungen) {
   for (;;) {
     std::string s = name;
-    if (!Namen_Eingeben(g::Cp437(titel), s, 12)) return false;
+    if (!Namen_Eingeben(g::Cp437(titel), s, Dateiname_Max)) return false;
     std::string fehler;
     if (!Dateiname_Pruefen(s, endungen, &fehler)) {
       Meldung(fehler);
       continue;
     }
     std::error_code ec;
-    if (std::filesystem::exists(g::DosPath(verzeichnis + "/" + s), ec) &&
+    if (std::filesystem::exists(g::DosPath(verzeichnis + "/" + g::Utf8FromCp437(s)), ec) &&
         Frage(g::Cp437("Datei " + s + " überschreiben?"), {"Ja", "Nein"}) != 0)
       continue;
     name = s;
@@ -254,8 +263,12 @@ std::vector<std::string> Ladbare_Dateien() {
   if (!g::ListDirectory(Datei_Verzeichnis, namen.data(), kMax, n)) return {};
   namen.resize(n);
   std::vector<std::string> aus;
-  for (const std::string& s : namen)
-    if (Endet_Mit(s, ".mfs") || Endet_Mit(s, ".ifs") || Endet_Mit(s, ".flame")) aus.push_back(s);
+  for (const std::string& s : namen) {
+    // Shown and typed in CP437: a name with characters beyond it could not be opened again.
+    const std::string c = g::Cp437(s);
+    if (g::Utf8FromCp437(c) != s) continue;
+    if (Endet_Mit(c, ".mfs") || Endet_Mit(c, ".ifs") || Endet_Mit(c, ".flame")) aus.push_back(c);
+  }
   return aus;
 }
 
@@ -297,7 +310,7 @@ bool IFS_Laden(const std::string& name) {
     return false;
   }
   // The model's name follows the file; it is no file to save to, that is asked at the first save.
-  MRFS_Name.set(Stamm(name) + ".mfs");
+  MRFS_Name.set(Modellname_Fuer(Stamm(name) + ".mfs"));
   g_ziel.clear();
   Bild_Einstellungen_Setzen(Bild_Einstellungen{});
   // An imported system comes in its own coordinates: show all of it.
@@ -324,7 +337,7 @@ bool Flame_Laden(const std::string& name) {
     Meldung(meldung);
     return false;
   }
-  MRFS_Name.set(Stamm(name) + ".mfs");
+  MRFS_Name.set(Modellname_Fuer(Stamm(name) + ".mfs"));
   g_ziel.clear();  // imported, so no file of its own to save to
   MRFS_Ansicht ansicht = fm.ansicht_gespeichert ? fm.Ansicht : Ansicht_aus_Kamera(sys.Kamera, static_cast<int>(Arbeit_Breite()), static_cast<int>(Arbeit_Hoehe()));
   ansicht.Bild = fm.Ansicht.Bild;
@@ -392,7 +405,13 @@ bool Speichern_Nach(const std::string& pfad) {
   g_ziel = pfad;
   Gespeichert_Merken();
   Titel_Nachfuehren();
-  Meldung(g::Cp437("Gespeichert: ") + std::filesystem::path(pfad).filename().string());
+  // A name longer than the model's own field is kept whole on disk; the model's stored copy is
+  // shortened, and the message says so.
+  const std::string datei = g::Cp437(std::filesystem::path(pfad).filename().string());
+  std::string zusatz;
+  if (datei.size() > 12 && MRFS_Name.str() == Modellname_Fuer(datei))
+    zusatz = g::Cp437(" (im Modell gekürzt: ") + MRFS_Name.str() + ")";
+  Meldung(g::Cp437("Gespeichert: ") + datei + zusatz);
   return true;
 }
 
@@ -405,11 +424,11 @@ bool Datei_Speichern() {
 }
 
 bool Datei_Speichern_Unter() {
-  std::string name = g_ziel.empty() ? MRFS_Name.str() : std::filesystem::path(g_ziel).filename().string();
+  std::string name = g_ziel.empty() ? MRFS_Name.str() : g::Cp437(std::filesystem::path(g_ziel).filename().string());
   if (!Dateiname_Holen("Speichern unter", Datei_Verzeichnis, name, {".mfs"})) return false;
   // The model is named after the file it is saved as.
   const PString<12> alt = MRFS_Name;
-  MRFS_Name.set(name);
+  MRFS_Name.set(Modellname_Fuer(name));
   if (!Speichern_Nach(Pfad(name))) {
     MRFS_Name = alt;
     return false;
@@ -420,7 +439,9 @@ bool Datei_Speichern_Unter() {
 // Export and defaults ----------------------------------------------------------------------------
 
 void Datei_Exportieren() {
-  std::string name = Stamm(MRFS_Name.str()) + ".ifs";
+  // Named after the file the model came from, whole, or else after the model.
+  const std::string von = g_ziel.empty() ? MRFS_Name.str() : g::Cp437(std::filesystem::path(g_ziel).filename().string());
+  std::string name = Stamm(von) + ".ifs";
   if (!Dateiname_Holen("Exportieren", Datei_Verzeichnis, name, {".ifs", ".flame"})) return;
   std::string meldung;
   bool ok = false;

@@ -59,8 +59,13 @@ void MRFS_Geladen_Zeigen(const MRFS_Ansicht& ansicht);
 MRFS_Ansicht Ansicht_Jetzt();
 // Files of "ifs" the load list shows (.mfs, .ifs and .flame), sorted.
 std::vector<std::string> Ladbare_Dateien();
-// A typed file name made safe: only a plain name of letters, digits, '.', '_' and '-' inside its
-// folder. endungen lists the extensions the dialog takes (".ifs", lower case); the first is added
+// The longest file name the file system takes, in bytes as written there (UTF-8).
+constexpr size_t Dateiname_Max = 255;
+// The name a model keeps in its own 12-character field for a file name (CP437): the name itself
+// when it fits, else its stem cut to 8 characters and ".mfs".
+std::string Modellname_Fuer(const std::string& datei);
+// A typed file name made safe: only a plain name of letters (umlauts too), digits, '.', '_' and
+// '-' inside its folder, at most Dateiname_Max bytes. endungen lists the extensions the dialog takes (".ifs", lower case); the first is added
 // when the name has none, a name with another one is refused. False when the name is not
 // usable; then fehler (when given) holds the one line (CP437) that says why.
 bool Dateiname_Pruefen(std::string& name, const std::vector<std::string>& endungen,

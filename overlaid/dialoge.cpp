@@ -118,6 +118,7 @@ struct Knopf {
 struct Dialog {
   uint8_t Nummer = 2;
   uint8_t Hilfe = 255;  // the topic F1 shows in the edit line; 255: none
+  bool breit = false;   // the edit line spans the window (a long text scrolls in it)
   int winx = 0, winy = 0, B = 0, H = 0;
   int16_t alt_mx = 0, alt_my = 0;
   pf::TextSettingsType schrift{};
@@ -273,14 +274,27 @@ namespace {
 constexpr double kKein_Rest = 1e-9;
 
 // The edit box of the dialogs with an edit line; the line stands at (winx + 50, winy + 70).
+// The edit line's cells: from x0, so many cells; the box lies 5 pixels around them.
+int Editfeld_X(const Dialog& d) { return d.winx + (d.breit ? 20 : 50); }
+int Editfeld_Zellen(const Dialog& d, uint8_t Laenge) {
+  if (!d.breit) return Laenge;
+  return std::min<int>(Laenge, (d.B - 40) / std::max<int>(1, Edit_Zellbreite()));
+}
+
 void Editkasten(const Dialog& d) {
   pf::SetColor(F_Linie);
-  pf::Rectangle(d.winx + 45, d.winy + 55, d.winx + 195, d.winy + 75);
+  if (d.breit)
+    pf::Rectangle(d.winx + 15, d.winy + 55, d.winx + d.B - 15, d.winy + 75);
+  else
+    pf::Rectangle(d.winx + 45, d.winy + 55, d.winx + 195, d.winy + 75);
 }
 
 void Editfeld_loeschen(const Dialog& d) {
   MouseWeg();
-  Flaeche(d.winx + 50, d.winy + 56, d.winx + 190, d.winy + 74, F_Fenster);
+  if (d.breit)
+    Flaeche(d.winx + 20, d.winy + 56, d.winx + d.B - 20, d.winy + 74, F_Fenster);
+  else
+    Flaeche(d.winx + 50, d.winy + 56, d.winx + 190, d.winy + 74, F_Fenster);
 }
 
 // Edits T until a mouse button goes down (then waits for its release), Enter or Esc; returns
@@ -289,8 +303,8 @@ int16_t Editieren(const Dialog& d, std::string& T, uint8_t Modus, uint8_t Laenge
   Editfeld_loeschen(d);
   int16_t Code = 0;
   for (;;) {
-    Edit(T, Modus, Laenge, static_cast<int16_t>(d.winx + 50), static_cast<int16_t>(d.winy + 70),
-         F_Text, F_Fenster, Code);
+    Edit(T, Modus, Laenge, static_cast<int16_t>(Editfeld_X(d)), static_cast<int16_t>(d.winy + 70),
+         F_Text, F_Fenster, Code, static_cast<uint8_t>(Editfeld_Zellen(d, Laenge)));
     if (Code != E_Hilfe) break;
     if (d.Hilfe == 255) continue;
     // The help window's button lies outside the dialog: the cursor is free while it is open.
@@ -543,6 +557,7 @@ bool Zeile_Eingeben(int16_t winx, const std::string& titel, std::string& T, uint
   Dialog d;
   d.Nummer = 2;
   d.Hilfe = hilfe;
+  d.breit = Laenge > 12;
   d.winx = winx;
   d.winy = 160;
   d.B = 300;

@@ -42,7 +42,8 @@ bool Koeffizient_aendern(uint8_t k);
 // and "OK", its corner at (winx, 160), its title in CP437. Enter takes the line as "OK" does, Esc
 // drops it as "Abbrechen" does. True, with the edited line in T, after "OK". Cursor shown on
 // entry and exit; it goes back where it was.
-// F1 shows the help topic hilfe (none: 255).
+// A line longer than 12 characters spans the window and scrolls in it. F1 shows the help topic
+// hilfe (none: 255).
 bool Zeile_Eingeben(int16_t winx, const std::string& titel, std::string& T, uint8_t Modus,
                     uint8_t Laenge, uint8_t hilfe = 255);
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "mouse/mymouse.h"
+#include "platform/cp437.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
@@ -41,6 +42,7 @@ struct Fortsetzung {
   int X = 0, Y = 0;
   std::string S;
   size_t p = 0;
+  size_t erstes = 0;   // the first character shown
   bool alles = false;  // the line was still selected (left for help)
   bool klick = false;  // left for a click, not for help
 };
@@ -51,30 +53,48 @@ struct Zeile {
   size_t p = 0;        // the cursor: the number of characters before it
   bool alles = false;  // the whole text is selected
   int X = 0, Y = 0, w = 8, Laenge = 1;
+  int Sichtbar = 1;    // cells shown; a longer text scrolls so the cursor stays in view
+  size_t erstes = 0;   // the first character shown
   uint8_t Vorder = TEXTCOLOR, Hinter = BACKCOLOR;
+
+  // Scrolls so that the cursor's cell is shown, and no more of the line's end is empty than
+  // needed.
+  void Einpassen() {
+    if (Sichtbar >= Laenge) {  // the whole line fits: it never moves
+      erstes = 0;
+      return;
+    }
+    const size_t n = static_cast<size_t>(Sichtbar);
+    if (p < erstes) erstes = p;
+    if (p >= erstes + n) erstes = p - n + 1;
+    const size_t rest = T.size() + 1 > n ? T.size() + 1 - n : 0;
+    if (erstes > rest) erstes = rest;
+  }
 
   // Clears the cells and draws the line, with the cursor when mit_Cursor. The cursor is hidden
   // meanwhile; the caller shows it again.
-  void Zeichnen(bool mit_Cursor) const {
+  void Zeichnen(bool mit_Cursor) {
+    Einpassen();
     MouseWeg();
     pf::ViewPortType alt{};
     pf::GetViewSettings(alt);
-    const int breite = w * Laenge;
+    const int breite = w * Sichtbar;
+    const size_t ende = std::min(T.size(), erstes + static_cast<size_t>(Sichtbar));
     pf::SetViewPort(X, Y - kOben, X + breite - 1, Y + kUnten, true);
     pf::SetFillStyle(pf::SolidFill, Hinter);
     pf::Bar(0, 0, breite - 1, kOben + kUnten);
     const bool invers = mit_Cursor && alles && !T.empty();
     if (invers) {
       pf::SetFillStyle(pf::SolidFill, Vorder);
-      pf::Bar(0, 0, w * static_cast<int>(T.size()) - 1, kOben + kUnten);
+      pf::Bar(0, 0, w * static_cast<int>(ende - erstes) - 1, kOben + kUnten);
     }
     pf::SetColor(invers ? Hinter : Vorder);
-    for (size_t q = 0; q < T.size(); ++q)
-      if (T[q] != ' ') pf::OutTextXY(w * static_cast<int>(q), kOben, std::string(1, T[q]));
+    for (size_t q = erstes; q < ende; ++q)
+      if (T[q] != ' ') pf::OutTextXY(w * static_cast<int>(q - erstes), kOben, std::string(1, T[q]));
     if (mit_Cursor && !invers) {
       // A bar on the first column of the cell the next character goes into (glyphs start one
       // column in); on the last column when the line is full.
-      const int cx = std::min(w * static_cast<int>(p), breite - 1);
+      const int cx = std::min(w * static_cast<int>(p - erstes), breite - 1);
       pf::SetColor(Vorder);
       pf::Line(cx, 1, cx, kOben + kUnten - 1);
     }
@@ -144,11 +164,12 @@ int16_t Edit_Zellbreite() {
 }
 
 bool Edit_Zeichen_Erlaubt(uint8_t Modus, uint8_t c) {
+  const auto Umlaut = [](uint8_t u) { return pf::Cp437_Umlaut(u); };
   const bool ziffer = c >= '0' && c <= '9';
   switch (Modus) {
     case E_String:
-      return ziffer || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '.' ||
-             c == '-' || c == ' ';
+      return ziffer || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || Umlaut(c) || c == '_' ||
+             c == '.' || c == '-' || c == ' ';
     case E_Integer:
       return ziffer || c == '+' || c == '-' || c == ' ';
     case E_Real:
@@ -177,7 +198,7 @@ bool Edit_Zahl(const std::string& S, uint8_t Modus, double& Wert) {
 }
 
 void Edit(std::string& S, uint8_t Modus, uint8_t Laenge, int16_t X, int16_t Y, uint8_t Vorder,
-          uint8_t Hinter, int16_t& Code) {
+          uint8_t Hinter, int16_t& Code, uint8_t Sichtbar) {
   OLDTEXT = S;
   if (Laenge < 1) Laenge = 1;
   pf::TextSettingsType schrift_alt{};
@@ -192,6 +213,7 @@ void Edit(std::string& S, uint8_t Modus, uint8_t Laenge, int16_t X, int16_t Y, u
   z.Y = Y;
   z.w = pf::TextWidth("9");
   z.Laenge = Laenge;
+  z.Sichtbar = Sichtbar == 0 || Sichtbar > Laenge ? Laenge : Sichtbar;
   z.Vorder = Vorder;
   z.Hinter = Hinter;
   z.T = Ohne_Blanks_Rechts(S.substr(0, Laenge));
@@ -199,9 +221,10 @@ void Edit(std::string& S, uint8_t Modus, uint8_t Laenge, int16_t X, int16_t Y, u
   if (weiter) {
     z.p = g_weiter.p < z.T.size() ? g_weiter.p : z.T.size();
     z.alles = g_weiter.alles && !z.T.empty();
+    z.erstes = g_weiter.erstes;
     // The click that ended the last call, when it was on the line, places the cursor.
-    if (g_weiter.klick && my >= Y - kOben && my <= Y + kUnten && mx >= X && mx < X + z.w * Laenge) {
-      const size_t q = static_cast<size_t>((mx - X + z.w / 2) / z.w);
+    if (g_weiter.klick && my >= Y - kOben && my <= Y + kUnten && mx >= X && mx < X + z.w * z.Sichtbar) {
+      const size_t q = static_cast<size_t>((mx - X + z.w / 2) / z.w) + z.erstes;
       z.p = q < z.T.size() ? q : z.T.size();
     }
   } else {
@@ -249,9 +272,11 @@ void Edit(std::string& S, uint8_t Modus, uint8_t Laenge, int16_t X, int16_t Y, u
     g_weiter.p = z.p;
     g_weiter.alles = Code == E_Hilfe && z.alles;
     g_weiter.klick = Code == E_Maus;
+    g_weiter.erstes = z.erstes;
   }
-  // The line as it now stands, without the cursor.
+  // The line as it now stands, without the cursor (its start, unless it goes on).
   z.T = S.substr(0, Laenge);
+  if (Code != E_Maus && Code != E_Hilfe) z.erstes = z.p = 0;
   z.alles = false;
   z.Zeichnen(false);
   MouseHer();

@@ -43,8 +43,11 @@ extern std::string OLDTEXT;
 // A call that follows one that returned on a mouse button, for the same line (same X, Y and S
 // as it was handed back), goes on where that one stopped, without a selection; a click on the
 // line's cells puts the cursor there. Edit_Neue_Zeile makes the next call a fresh line again.
+//
+// Sichtbar (0: Laenge) is the number of cells shown: a longer line scrolls within them so the
+// cursor's cell is always in view, and shows its start again when it is left with Enter or Esc.
 void Edit(std::string& S, uint8_t Modus, uint8_t Laenge, int16_t X, int16_t Y, uint8_t Vorder,
-          uint8_t Hinter, int16_t& Code);
+          uint8_t Hinter, int16_t& Code, uint8_t Sichtbar = 0);
 // The next Edit call starts a fresh line (text selected). Dialogs call it when they open.
 void Edit_Neue_Zeile();
 

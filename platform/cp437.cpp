@@ -99,4 +99,11 @@ std::string Utf8FromCp437(const std::string& cp437) {
   return out;
 }
 
+bool Cp437_Umlaut(unsigned char c) {
+  switch (c) {
+    case 0x84: case 0x94: case 0x81: case 0x8E: case 0x99: case 0x9A: case 0xE1: return true;
+    default: return false;
+  }
+}
+
 }  // namespace farnwerk::platform

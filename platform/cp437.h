@@ -8,5 +8,7 @@ namespace farnwerk::platform {
 
 std::string Cp437(const std::string& utf8);      // characters without a CP437 code become '?'
 std::string Utf8FromCp437(const std::string& cp437);
+// ä ö ü Ä Ö Ü ß: the letters beyond ASCII that German names are typed with.
+bool Cp437_Umlaut(unsigned char c);
 
 }  // namespace farnwerk::platform

@@ -344,10 +344,16 @@ TEST_F(Dienste, DateinamenDerDialogeMitIhrenEndungen) {
     const char* name;
     bool exportieren;
     std::vector<std::string> eingaben;  // each ended with Enter; after a refusal, the message
-    const char* datei;                  // in ifs/
+    const char* datei;                  // in ifs/ (CP437)
     int meldungen;
+    const char* gekuerzt = nullptr;     // the model's own shortened copy of a long name
   };
+  const std::string lang = "farn_mit_einem_langen_namen_wie_ihn_menschen_tippen_0123456789.mfs";
+  const std::string gruen = pf::Cp437("Grün.mfs");
   const Fall faelle[] = {
+      {"a flame name of more than twelve", true, {"farnbild.flame"}, "farnbild.flame", 0},
+      {"a name of 67 characters, whole on disk", false, {lang}, lang.c_str(), 0, "farn_mit.mfs"},
+      {"umlauts in a file name", false, {gruen}, gruen.c_str(), 0},
       {"test1 over Noname.mfs", false, {"test1"}, "test1.mfs", 0},
       {"viele.ifs for an export", true, {"viele.ifs"}, "viele.ifs", 0},
       {"minus in a name", false, {"farn-2"}, "farn-2.mfs", 0},
@@ -376,11 +382,15 @@ TEST_F(Dienste, DateinamenDerDialogeMitIhrenEndungen) {
     Fenster_Beobachter = nullptr;
     EXPECT_TRUE(pf::ScriptFinished());
     EXPECT_EQ(meldungen, f.meldungen + 1);
-    EXPECT_EQ(Letzte_Zeile(), std::string(f.exportieren ? "Exportiert: " : "Gespeichert: ") + f.datei);
-    EXPECT_TRUE(fs::exists(fs::path("ifs") / f.datei));
+    const std::string zusatz = f.gekuerzt ? pf::Cp437(" (im Modell gekürzt: ") + f.gekuerzt + ")" : "";
+    EXPECT_EQ(Letzte_Zeile(), std::string(f.exportieren ? "Exportiert: " : "Gespeichert: ") + f.datei + zusatz);
+    if (f.gekuerzt) EXPECT_EQ(MRFS_Name.str(), f.gekuerzt);
+    // On disk in UTF-8, listed again in CP437.
+    const fs::path auf_platte = fs::path("ifs") / pf::Utf8FromCp437(f.datei);
+    EXPECT_TRUE(fs::exists(auf_platte));
     const std::vector<std::string> namen = Ladbare_Dateien();
     EXPECT_NE(std::find(namen.begin(), namen.end(), f.datei), namen.end());
-    fs::remove(fs::path("ifs") / f.datei);
+    fs::remove(auf_platte);
   }
 }
 
@@ -399,17 +409,40 @@ TEST(Dateiname, EndungenDesDialogs) {
       {"farn.mfs", "", "Die Endung muss .ifs oder .flame sein"},
       {"farn.", "", "Die Endung muss .ifs oder .flame sein"},
       {"farn/x", "", "Ungültiger Dateiname: nur Buchstaben, Ziffern, . _ -"},
-      {"abcdefghi", "", "Ungültiger Dateiname: höchstens 12 Zeichen"},
+      // As long as the file system takes: 255 bytes as written there (UTF-8).
+      {"farnbild.flame", "farnbild.flame", ""},
+      {"farn_mit_einem_langen_namen_wie_ihn_menschen_tippen_0123456789", "farn_mit_einem_langen_namen_wie_ihn_menschen_tippen_0123456789.ifs", ""},
+      {"Grün", "Grün.ifs", ""},
   };
+  const std::string lang251(251, 'x'), lang252(252, 'x');
+  const std::string umlaute(127, 'x');  // each ü is two bytes on disk
+  struct Lang {
+    std::string ein;
+    bool ok;
+  };
+  auto Mal = [](const std::string& t, int n) {
+    std::string r;
+    for (int k = 0; k < n; ++k) r += t;
+    return r;
+  };
+  const std::string ue = pf::Cp437("ü");
+  // With ".ifs": 251 + 4 = 255 bytes fit, one more does not; 127 + 2 * 62 + 4 = 255 likewise.
+  const Lang lange[] = {{lang251, true}, {lang252, false}, {umlaute + Mal(ue, 62), true},
+                        {umlaute + Mal(ue, 63), false}};
+  for (const Lang& l : lange) {
+    std::string t = l.ein, fehler;
+    EXPECT_EQ(Dateiname_Pruefen(t, endungen, &fehler), l.ok) << l.ein.size();
+    if (!l.ok) EXPECT_EQ(fehler, pf::Cp437("Dateiname zu lang: höchstens 255 Zeichen"));
+  }
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.ein);
-    std::string s = f.ein, fehler;
+    std::string s = pf::Cp437(f.ein), fehler;
     EXPECT_EQ(Dateiname_Pruefen(s, endungen, &fehler), *f.aus != 0);
     if (*f.aus != 0) {
-      EXPECT_EQ(s, f.aus);
+      EXPECT_EQ(s, pf::Cp437(f.aus));
       EXPECT_EQ(fehler, "");
     } else {
-      EXPECT_EQ(s, f.ein);
+      EXPECT_EQ(s, pf::Cp437(f.ein));
       EXPECT_EQ(fehler, pf::Cp437(f.fehler));
     }
   }
@@ -427,7 +460,7 @@ TEST(Dateiname, NurEinfacheNamenImVerzeichnis) {
   const Fall faelle[] = {{"farn", true, "farn.mfs"}, {"Farn.MFS", true, "Farn.MFS"},
                          {"a b", true, "ab.mfs"},    {"../x", false, ""},
                          {"a/b", false, ""},         {".x", false, ""},
-                         {"", false, ""},            {"abcdefghi.mfs", false, ""},
+                         {"", false, ""},            {"abcdefghi.mfs", true, "abcdefghi.mfs"},
                          {"x..y", false, ""},        {"n\xe4me", false, ""}};
   for (const Fall& f : faelle) {
     std::string s = f.ein;

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "gedit_fixture.h"
+#include "platform/cp437.h"
 #include "platform/textscreen.h"
 
 namespace farnwerk {
@@ -97,6 +99,11 @@ TEST_F(EditTest, KeysModesAndCodes) {
       {"file names take minus and underscore", "", E_String, 12, Keys("a-b_c.mfs"), "a-b_c.mfs",
        E_Enter, 0},
       {"no separators in a name", "", E_String, 12, Keys("a/b\\c:"), "abc", E_Enter, 3},
+      // The letters beyond ASCII a German name is typed with; other CP437 signs still beep.
+      {"umlauts in a name", "", E_String, 12, Keys(pf::Cp437("Grün ÄÖÜäöß")), pf::Cp437("Grün ÄÖÜäöß"),
+       E_Enter, 0},
+      {"but no other signs", "", E_String, 12, Keys(pf::Cp437("a°b½")), "ab", E_Enter, 2},
+      {"nor umlauts in numbers", "", E_Real, 12, Keys(pf::Cp437("1ü")), "1", E_Enter, 1},
   };
   for (const Tastenfall& f : faelle) {
     SCOPED_TRACE(f.name);
@@ -169,6 +176,79 @@ TEST_F(EditTest, AfterAClickTheSameLineGoesOnAndANewLineIsSelected) {
     EXPECT_TRUE(pf::ScriptFinished());
     EXPECT_EQ(S, f.erwartet);
   }
+}
+
+// A line longer than its cells scrolls: the cells show the part around the cursor as a line of
+// that part alone would, nothing is drawn beyond them, and the whole text comes back.
+TEST_F(EditTest, ALongLineScrollsInItsCells) {
+  const int w = Edit_Zellbreite();
+  const std::string text = "farn_mit_einem_langen_namen_0123456789.flame";  // 44 characters
+  const test::Rect zellen{kX, kY - 13, kX + 12 * w - 1, kY + 3};
+  const test::Rect dahinter{kX + 12 * w, kY - 13, kX + 50 * w, kY + 3};
+  auto Zellen = [&] {
+    MouseWeg();
+    std::vector<int> p;
+    for (int yy = zellen.y1; yy <= zellen.y2; ++yy)
+      for (int xx = zellen.x1; xx <= zellen.x2; ++xx) p.push_back(test::PixelIndex(xx, yy));
+    MouseHer();
+    return p;
+  };
+  struct Fall {
+    const char* name;
+    std::function<void(Skript&)> tasten;  // after the text is typed
+    std::string gezeigt;                  // a 12-cell line of this text, cursor at its end ...
+    bool cursor_am_anfang;                // ... or at its start
+    int links = 0;                        // ... and then so many cells left
+  };
+  const Fall faelle[] = {
+      {"typed to the end", [](Skript&) {}, text.substr(text.size() - 11), false},
+      {"Home shows the start", [](Skript& s) { s.Taste(pf::kHome); }, text.substr(0, 12), true},
+      {"home, end and one left", [](Skript& s) { s.Taste(pf::kHome).Taste(pf::kEnd).Taste(pf::kLeft); },
+       text.substr(text.size() - 11), false, 1},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    MouseWeg();
+    pf::SetFillStyle(pf::SolidFill, BACKCOLOR);
+    pf::Bar(0, 0, 799, 599);
+    mx = 700;
+    my = 500;
+    MouseHer();
+    Edit_Neue_Zeile();
+    std::string S;
+    int16_t Code = 0;
+    Skript s;
+    s.Position(700, 500).Tippe(text);
+    f.tasten(s);
+    s.Setzen();
+    EXPECT_TRUE(Laeuft_bis_Skriptende([&] { Edit(S, E_String, 64, kX, kY, 63, BACKCOLOR, Code, 12); }));
+    const std::vector<int> ist = Zellen();
+    EXPECT_EQ(test::CountIndex(dahinter, 63), 0) << "drawn beyond the cells";
+
+    // The same cells from a line of only the part that should show.
+    pf::SetFillStyle(pf::SolidFill, BACKCOLOR);
+    MouseWeg();
+    pf::Bar(0, 0, 799, 599);
+    MouseHer();
+    Edit_Neue_Zeile();
+    std::string T = f.gezeigt;
+    Skript t;
+    t.Position(700, 500).Taste(f.cursor_am_anfang ? pf::kHome : pf::kEnd);
+    for (int k = 0; k < f.links; ++k) t.Taste(pf::kLeft);
+    t.Setzen();
+    EXPECT_TRUE(Laeuft_bis_Skriptende([&] { Edit(T, E_String, 12, kX, kY, 63, BACKCOLOR, Code); }));
+    EXPECT_TRUE(ist == Zellen());
+  }
+  // Enter gives the whole line back, and it shows its start again.
+  Edit_Neue_Zeile();
+  std::string S;
+  int16_t Code = 0;
+  Skript s;
+  s.Position(700, 500).Tippe(text).Taste(pf::kEnter).Setzen();
+  Edit(S, E_String, 64, kX, kY, 63, BACKCOLOR, Code, 12);
+  EXPECT_EQ(S, text);
+  EXPECT_GT(test::CountIndex(zellen, 63), 0);
+  EXPECT_EQ(test::CountIndex(dahinter, 63), 0);
 }
 
 // The opened text is drawn inverted over exactly its cells; once typing starts, a bar stands at

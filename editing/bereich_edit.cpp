@@ -106,15 +106,15 @@ bool Verweise_Umleiten(char X) {
   // Every region is unpacked in turn: each must fit, or nothing is redirected.
   for (uint8_t i = 1; i <= n; ++i)
     if (i != a && !Passt_nach_Auslagern(i)) return false;
-  if (!Bereich_Auslagern(a, 0)) return false;
+  if (!Bereich_Auslagern(a)) return false;
   for (uint8_t i = 1; i <= n; ++i) {
-    if (!Bereich_Einlagern(i, 0)) continue;  // checked above; cannot happen
+    if (!Bereich_Einlagern(i)) continue;  // checked above; cannot happen
     Bereichs_Rec& B = *Arbeitsbereich;
     for (int j = 1; j <= B.Anzahl_Fkt && j <= 15; ++j)
       if (B.Funktion[j] && B.Funktion[j]->Bereich == X) B.Funktion[j]->Bereich = B.Buchstabe;
-    Bereich_Auslagern(i, 0);
+    Bereich_Auslagern(i);
   }
-  Bereich_Einlagern(a, 0);
+  Bereich_Einlagern(a);
   return true;
 }
 
@@ -145,13 +145,13 @@ void Bereich_Hinzufuegen() {
   auto abbrechen = [&](bool geparkt) {
     if (geparkt) {
       Tabellen_zu(p, static_cast<uint8_t>(n + 1));
-      Bereich_Einlagern(alt, 0);
+      Bereich_Einlagern(alt);
     }
     XMS_Freigeben(h);
     Arbeitsbereich_zeichnen(Aktiver_Bereich, Aktive_Fkt[Aktiver_Bereich], true, true);
   };
 
-  if (alt != 0 && !Bereich_Auslagern(alt, 0)) return abbrechen(false);
+  if (alt != 0 && !Bereich_Auslagern(alt)) return abbrechen(false);
   Tabellen_auf(p, n);
   Bereich_Handle[p] = h;
   Aktive_Fkt[p] = 0;
@@ -187,14 +187,13 @@ void Bereich_Hinzufuegen() {
     else
       Kopf_af(0, Tab_Oben);
   }
-  Rueck_Bereich = p;
   Rueck_Art = 11;
 }
 
 void Bereich_Loeschen() {
   const uint8_t n = Anzahl_Bereiche;
   const uint8_t a = Aktiver_Bereich;
-  if (n == 0 || a == 0 || Arbeitsbereich == nullptr || Rueck_Handle == 0) return;
+  if (n == 0 || a == 0 || Arbeitsbereich == nullptr) return;
   const char X = Arbeitsbereich->Buchstabe;
   // The region that becomes the working one must fit once this one is released.
   const uint8_t folgt = a == n ? static_cast<uint8_t>(a - 1) : static_cast<uint8_t>(a + 1);
@@ -203,16 +202,8 @@ void Bereich_Loeschen() {
   if (!Verweise_Umleiten(X)) return;
 
   const uint16_t h = Bereich_Handle[a];
-  Rueck_Kopf = *Arbeitsbereich;
-  for (auto& f : Rueck_Kopf.Funktion) f = nullptr;  // the copy owns nothing
-  const uint8_t fkt = Rueck_Kopf.Anzahl_Fkt;
-  Rueck_Bereich = a;
-  Rueck_Fkt = Aktive_Fkt[a];
-  bool rueck_moeglich = Bereich_Auslagern(a, 1);
-  if (!rueck_moeglich) {
-    // No undo image: the region goes without one.
-    Bereich_Baum_Freigeben(Arbeitsbereich);
-  }
+  const uint8_t fkt = Arbeitsbereich->Anzahl_Fkt;
+  Bereich_Baum_Freigeben(Arbeitsbereich);
   XMS_Freigeben(h);
   Tabellen_zu(a, n);
 
@@ -222,7 +213,7 @@ void Bereich_Loeschen() {
 
   if (a == n) Aktiver_Bereich = static_cast<uint8_t>(a - 1);
   Anzahl_Bereiche = static_cast<uint8_t>(n - 1);
-  if (Aktiver_Bereich != 0) Bereich_Einlagern(Aktiver_Bereich, 0);
+  if (Aktiver_Bereich != 0) Bereich_Einlagern(Aktiver_Bereich);
   Frei_einfuegen(X);
 
   Titelkasten();
@@ -235,7 +226,7 @@ void Bereich_Loeschen() {
     Tabellenkasten();
   }
   Arbeitsrand_zeichnen();
-  Rueck_Art = rueck_moeglich ? 12 : 0;
+  Rueck_Art = 12;
 }
 
 // Letters ----------------------------------------------------------------------------------------

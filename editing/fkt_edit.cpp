@@ -239,8 +239,6 @@ void Fkt_Hinzufuegen() {
     Formel_zeigen(B, n);
   }
 
-  Rueck_Bereich = r;
-  Rueck_Fkt = n;
   Rueck_Art = 1;
 }
 
@@ -254,16 +252,6 @@ void Fkt_Loeschen() {
   const bool linear = F->Linear;
   const uint8_t alt = B.Anzahl_Fkt;
 
-  // The saved copy owns nothing: undo allocates fresh records for it.
-  Rueck_Bereich = r;
-  Rueck_Fkt = s;
-  Rueck_Fkt_Rec = *F;
-  Rueck_Fkt_Rec.Lin = nullptr;
-  Rueck_Fkt_Rec.NL = nullptr;
-  Rueck_Fkt_Rec.Liste = nullptr;
-  if (linear && F->Lin) Rueck_Lin = *F->Lin;
-  if (!linear && F->NL) Rueck_NL = *F->NL;
-  if (F->Liste) Rueck_Liste = *F->Liste;
   Fkt_Frei(F);
 
   for (int i = 1; i <= alt; ++i)

@@ -1,8 +1,8 @@
-// The undo and redo commands and the undo services of the overlaid units.
+// The undo and redo commands, and the kind the overlaid units give their changes.
 //
 //   Frame points   the store rebuilt after the model went back or forward
 //   Commands       Ruecknehmen, Wiederholen
-//   Services       Rueck_Setzen, Rueck_Lin_Sichern, Rueck_Fkt_Sichern
+//   Services       Rueck_Setzen
 #include "editing/ruecknehmen.h"
 
 #include <utility>
@@ -96,26 +96,5 @@ void Wiederholen() { Gehen(&Verlauf_Vor, false); }
 // Services ---------------------------------------------------------------------------------------
 
 void Rueck_Setzen(uint8_t Art) { Rueck_Art = Art; }
-
-void Rueck_Lin_Sichern(const Lin_Koeff& K) {
-  Rueck_Lin = K;
-  Rueck_Bereich = Aktiver_Bereich;
-  Rueck_Fkt = Aktiver_Bereich == 0 ? 0 : Aktive_Fkt[Aktiver_Bereich];
-}
-
-void Rueck_Fkt_Sichern(const Funktions_Rec& F) {
-  Rueck_Fkt_Rec = F;
-  // The saved copy owns nothing.
-  Rueck_Fkt_Rec.Lin = nullptr;
-  Rueck_Fkt_Rec.NL = nullptr;
-  Rueck_Fkt_Rec.Liste = nullptr;
-  if (F.Linear) {
-    if (F.Lin != nullptr) Rueck_Lin = *F.Lin;
-  } else if (F.NL != nullptr) {
-    Rueck_NL = *F.NL;
-  }
-  Rueck_Bereich = Aktiver_Bereich;
-  Rueck_Fkt = Aktiver_Bereich == 0 ? 0 : Aktive_Fkt[Aktiver_Bereich];
-}
 
 }  // namespace farnwerk

@@ -1,5 +1,5 @@
 // The undo and redo commands over the history of model changes (model/verlauf.h), and the
-// services that let the overlaid units fill in the undo record.
+// service that lets the overlaid units name the kind of their changes.
 //
 // "Rücknehmen" goes one step back each time, "Wiederholen" one step forward; a change made after
 // going back drops the steps ahead. Either puts the model back exactly as it was after that step
@@ -7,8 +7,8 @@
 // points and redraws the work area and the panel as a fresh redraw would. Where there is no step
 // that way, or the heap or the store cannot take the other state, nothing happens.
 //
-// The undo record (model/rueck.h) no longer drives undo: Rueck_Art is the kind of the step being
-// recorded, and after going back or forward the kind of the newest step done (0: none).
+// Rueck_Art (model/rueck.h) is the kind of the step being recorded, and after going back or
+// forward the kind of the newest step done (0: none).
 #pragma once
 
 #include <cstdint>
@@ -27,12 +27,7 @@ void Wiederholen();
 // services drop what they keep about that file. Null: nothing to do.
 extern void (*Nach_Ersetzen_Uebergangen)();
 
-// Services for the overlaid units.
+// For the overlaid units: the kind of the change they make.
 void Rueck_Setzen(uint8_t Art);
-// Saves K as the active function's former linear coefficients.
-void Rueck_Lin_Sichern(const Lin_Koeff& K);
-// Saves F and its coefficients (by its Linear flag) as the active function's former state; the
-// saved list stays as it is.
-void Rueck_Fkt_Sichern(const Funktions_Rec& F);
 
 }  // namespace farnwerk

@@ -445,7 +445,8 @@ bool Modell_Ersetzen(const std::vector<std::vector<uint8_t>>& bilder, std::strin
   for (char c = 'A'; c < hoechster; ++c) {
     if (!benutzt[c - 'A']) Freie_Buchstaben[k++] = c;
   }
-  // The undo record speaks of regions that are gone; frame and palette were the old model's.
+  // No command's kind carries over to the model that replaced the old one; frame and palette
+  // were the old model's.
   Rueck_Art = 0;
   Bildmodell_Start();
   return true;

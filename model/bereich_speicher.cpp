@@ -11,7 +11,6 @@
 
 #include "model/heap.h"
 #include "model/modell.h"
-#include "model/rueck.h"
 #include "model/xms_speicher.h"
 
 namespace farnwerk {
@@ -22,10 +21,7 @@ bool Ist_Buchstabe(uint8_t c) { return c >= 'A' && c <= 'O'; }
 
 uint16_t Koeff_Groesse(bool linear) { return linear ? Groesse_Lin : Groesse_NL; }
 
-uint16_t Block(uint8_t Position, uint8_t Art) {
-  if (Art == 1) return Rueck_Handle;
-  return Position >= 1 && Position <= 15 ? Bereich_Handle[Position] : 0;
-}
+uint16_t Block(uint8_t Position) { return Position >= 1 && Position <= 15 ? Bereich_Handle[Position] : 0; }
 
 // One move from a store block into ordinary memory; false when the store refused it.
 bool Lesen(uint16_t handle, uint32_t offset, uint8_t* ziel, uint32_t laenge) {
@@ -147,9 +143,9 @@ Bereichs_Rec* Bereich_Bild_Lesen(const uint8_t* in, uint32_t laenge) {
 
 // Store ----------------------------------------------------------------------------------------
 
-bool Bereich_Auslagern(uint8_t Position, uint8_t Ziel) {
+bool Bereich_Auslagern(uint8_t Position) {
   if (Position == 0 || Arbeitsbereich == nullptr) return true;
-  const uint16_t handle = Block(Position, Ziel);
+  const uint16_t handle = Block(Position);
   // Handle 0 would address ordinary memory: there is nowhere to park, so the region stays.
   if (handle == 0) return false;
   uint8_t bild[Bild_Puffer];
@@ -162,9 +158,9 @@ bool Bereich_Auslagern(uint8_t Position, uint8_t Ziel) {
   return true;
 }
 
-bool Bereich_Einlagern(uint8_t Position, uint8_t Quelle) {
+bool Bereich_Einlagern(uint8_t Position) {
   uint8_t bild[Bild_Puffer];
-  const uint32_t laenge = Bild_aus_Block(Block(Position, Quelle), bild);
+  const uint32_t laenge = Bild_aus_Block(Block(Position), bild);
   if (laenge == 0) return false;
   Bereichs_Rec* B = Bereich_Bild_Lesen(bild, laenge);
   if (B == nullptr) return false;
@@ -175,7 +171,7 @@ bool Bereich_Einlagern(uint8_t Position, uint8_t Quelle) {
 bool Bereich_Kopieren(uint8_t Position) {
   Bereich_Baum_Freigeben(Pruefbereich);
   uint8_t bild[Bild_Puffer];
-  const uint32_t laenge = Bild_aus_Block(Block(Position, 0), bild);
+  const uint32_t laenge = Bild_aus_Block(Block(Position), bild);
   if (laenge == 0) return false;
   Pruefbereich = Bereich_Bild_Lesen(bild, laenge);
   return Pruefbereich != nullptr;
@@ -185,7 +181,7 @@ uint32_t Bereich_Bild_Holen(uint8_t Position, uint8_t* bild) {
   if (Position < 1 || Position > 15) return 0;
   if (Position == Aktiver_Bereich)
     return Arbeitsbereich != nullptr ? Bereich_Bild_Schreiben(*Arbeitsbereich, bild) : 0;
-  return Bild_aus_Block(Block(Position, 0), bild);
+  return Bild_aus_Block(Block(Position), bild);
 }
 
 void Bereich_Baum_Freigeben(Bereichs_Rec*& B) {
@@ -220,12 +216,12 @@ bool Buchstabe_frei(uint8_t Ausser, char Buchstabe) {
 
 bool Bereich_Wechseln(uint8_t neu) {
   const uint8_t alt = Aktiver_Bereich;
-  if (!Bereich_Auslagern(alt, 0)) return false;
+  if (!Bereich_Auslagern(alt)) return false;
   Aktiver_Bereich = neu;
-  if (Bereich_Einlagern(neu, 0)) return true;
+  if (Bereich_Einlagern(neu)) return true;
   // The old region's records were just released, so its tree fits the heap again.
   Aktiver_Bereich = alt;
-  if (alt != 0) Bereich_Einlagern(alt, 0);
+  if (alt != 0) Bereich_Einlagern(alt);
   return false;
 }
 

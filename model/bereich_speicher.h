@@ -1,4 +1,4 @@
-// Region storage: the packed image of a region in its store block (or in the undo block), parking
+// Region storage: the packed image of a region in its store block, parking
 // and unpacking the working region, the scratch copy for the reference check, and switching the
 // working region.
 //
@@ -33,15 +33,14 @@ Bereichs_Rec* Bereich_Bild_Lesen(const uint8_t* in, uint32_t laenge);
 // The heap bytes a tree of this image needs (0 for a refused image).
 uint32_t Bereich_Bild_Heapbedarf(const uint8_t* in, uint32_t laenge);
 
-// Parks Arbeitsbereich: Ziel 0 into Bereich_Handle[Position], 1 into the undo block; afterwards
-// Arbeitsbereich is nil and its records are released. Nothing for Position 0 or without a working
-// region. False when there is no block to write into or the write fails: then the region stays.
-bool Bereich_Auslagern(uint8_t Position, uint8_t Ziel);
-// Unpacks a region as Arbeitsbereich: Quelle 0 from Bereich_Handle[Position], 1 from the undo
-// block. The caller has parked the former working region and sets Aktiver_Bereich. False when
-// the block cannot be read, the image is refused or the heap is short: Arbeitsbereich is then
-// left as it was.
-bool Bereich_Einlagern(uint8_t Position, uint8_t Quelle);
+// Parks Arbeitsbereich into Bereich_Handle[Position]; afterwards Arbeitsbereich is nil and its
+// records are released. Nothing for Position 0 or without a working region. False when there is
+// no block to write into or the write fails: then the region stays.
+bool Bereich_Auslagern(uint8_t Position);
+// Unpacks the region of Bereich_Handle[Position] as Arbeitsbereich. The caller has parked the
+// former working region and sets Aktiver_Bereich. False when the block cannot be read, the image
+// is refused or the heap is short: Arbeitsbereich is then left as it was.
+bool Bereich_Einlagern(uint8_t Position);
 // Unpacks the region parked at Position into Pruefbereich (a former scratch copy is released
 // first). False, with Pruefbereich nil, when that fails.
 bool Bereich_Kopieren(uint8_t Position);

@@ -92,11 +92,9 @@ bool Modell_Start() {
   Leeres_Modell();
   Neu_Linear = 1;
   Bereich_KB = 6;
-  Rueck_Start();
+  Rueck_Art = 0;
   Bildmodell_Start();
-  Verlauf_Start();
-  Rueck_Handle = XMS_Belegen(Bereich_KB);
-  return Rueck_Handle != 0;
+  return Verlauf_Start();
 }
 
 void Modell_Ende() {
@@ -106,8 +104,6 @@ void Modell_Ende() {
   for (int i = 1; i <= Anzahl_Bereiche && i <= 15; ++i) {
     if (Bereich_Handle[i] != 0) XMS_Freigeben(Bereich_Handle[i]);
   }
-  if (Rueck_Handle != 0) XMS_Freigeben(Rueck_Handle);
-  Rueck_Handle = 0;
   Leeres_Modell();
 }
 

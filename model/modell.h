@@ -23,10 +23,10 @@ extern uint8_t Neu_Linear;               // 1
 char Get_Bereichsnummer(uint8_t i);
 uint8_t Bereichsindex(char letter);
 
-// Model start: empty MRFS, undo state cleared, undo block allocated. Returns false when the
-// undo block cannot be had (the start-up then ends with exit code 1).
+// Model start: empty MRFS, an empty history with its store block (Verlauf_Start). Returns false
+// when that block cannot be had (the start-up then ends with exit code 1).
 bool Modell_Start();
-// Releases the working region's records, every region block and the undo block.
+// Releases the working region's records, every region block and the history's blocks.
 void Modell_Ende();
 
 // Record helpers with exact sizes through the heap accounting. nullptr when the heap is short.

@@ -265,6 +265,10 @@ uint32_t g_kb = 0;
 constexpr size_t kKeiner = static_cast<size_t>(-1);
 size_t g_in_arbeit = kKeiner;
 const Bild g_kein_bild;
+// The history's reservation in the store: one region block held from start to end. The model
+// does not start when the store cannot give it, and the regions have the room beside it that
+// they always had.
+uint16_t g_reserve = 0;
 
 void Block_frei(const Schritt_Info& s) {
   XMS_Freigeben(s.handle);
@@ -446,7 +450,7 @@ bool Anwenden(size_t i, bool zurueck, Verlauf_Umzug& u) {
 
 // Start and end ----------------------------------------------------------------------------------
 
-void Verlauf_Start() {
+bool Verlauf_Start() {
   // The blocks of an earlier run belong to a store that was started afresh.
   g_schritte.clear();
   g_jetzt = 0;
@@ -456,10 +460,14 @@ void Verlauf_Start() {
   g_max_kb = Verlauf_Standard_KB;
   g_stand_da = Zustand_nehmen(g_stand);
   XMS_Platz_schaffen = &Aeltesten_entfernen;
+  g_reserve = XMS_Belegen(Bereich_KB);
+  return g_reserve != 0;
 }
 
 void Verlauf_Ende() {
   Alle_frei();
+  if (g_reserve != 0) XMS_Freigeben(g_reserve);
+  g_reserve = 0;
   g_stand = Zustand{};
   g_stand_da = false;
   XMS_Platz_schaffen = nullptr;

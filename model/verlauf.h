@@ -26,7 +26,7 @@
 
 namespace farnwerk {
 
-// Kinds of steps beyond the one-level undo's kinds 1 to 4 and 11 to 13.
+// Kinds of steps beyond the commands' kinds 1 to 4 and 11 to 13.
 constexpr uint8_t Art_Fkt_Eigenschaft = 5;      // reference, probability, colour of a function
 constexpr uint8_t Art_Bereich_Eigenschaft = 14; // the region's name
 constexpr uint8_t Art_Modell_Ersetzt = 20;      // new, loaded, imported
@@ -36,8 +36,10 @@ constexpr uint8_t Art_Bildausschnitt = 22;      // only the picture frame (or th
 constexpr uint32_t Verlauf_Standard_Schritte = 1000;
 constexpr uint32_t Verlauf_Standard_KB = 64 * 1024;
 
-// An empty history whose starting point is the model as it is now (Modell_Start calls it).
-void Verlauf_Start();
+// An empty history whose starting point is the model as it is now (Modell_Start calls it). It
+// reserves one block of Bereich_KB KB of the store from here to Verlauf_Ende; false when the
+// store cannot give it.
+bool Verlauf_Start();
 // Releases the blocks of every step (Modell_Ende calls it).
 void Verlauf_Ende();
 // Drops every step; the model as it is now becomes the starting point.

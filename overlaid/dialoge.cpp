@@ -20,6 +20,7 @@
 #include "geometry/rahmen_zeichnen.h"
 #include "geometry/tabelle.h"
 #include "model/modell.h"
+#include "model/rueck.h"
 #include "mouse/mymouse.h"
 #include "overlaid/ifs_gedit.h"
 #include "overlaid/kopfleiste.h"
@@ -642,13 +643,12 @@ bool Koeffizient_aendern(uint8_t k) {
   if (T == vorher || !Edit_Zahl(T, E_Real, v)) return false;
 
   const uint8_t r = Aktiver_Bereich, j = Aktive_Fkt[r];
-  const Fkt_Kopie kopie = Fkt_Kopie_nehmen(*F);
   MouseWeg();
   Fktrahmen_zeichnen(r, j, false, false, true);
   Koeffizient(*F->Lin, k) = real(v);
   Fkt_Punkte_berechnen(r, j);
   Wahrscheinlichkeiten_berechnen();
-  Rueck_Fkt_Eintragen(kopie);
+  Rueck_Art = 3;  // a function changed
   Arbeitsbereich_zeichnen(r, j, true, true);
   MouseHer();
   return true;

@@ -172,11 +172,7 @@ bool Nichtlinear_Machen() {
   Funktions_Rec* F = Aktive_Funktion_Rec();
   if (F == nullptr || !F->Linear || F->Lin == nullptr) return false;
   const Lin_Koeff K = *F->Lin;
-  // The undo record keeps the linear coefficients that kind 4 gives back.
-  Rueck_Lin_Sichern(K);
   if (!Zum_Gitter(Aktive_Nummer(), *F, K)) return false;
-  Rueck_Bereich = Aktiver_Bereich;
-  Rueck_Fkt = Aktive_Nummer();
   Rueck_Setzen(4);
   Arbeitsfeld_Neu_Zeichnen();
   Tafel_Neu_Zeichnen();

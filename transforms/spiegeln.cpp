@@ -9,6 +9,7 @@
 #include "geometry/rahmen_tab.h"
 #include "geometry/rahmen_zeichnen.h"
 #include "model/modell.h"
+#include "model/rueck.h"
 #include "mouse/mymouse.h"
 #include "platform/graph.h"
 #include "transforms/ziehen.h"
@@ -256,7 +257,7 @@ void Bereich_Spiegeln() {
     Bereichsrahmen_zeichnen(r, true, true, false);
   } else {
     Punktrahmen_zeichnen(alte_Ecken, false, true, false);
-    Rueck_Bereich_Eintragen(vorher);
+    Rueck_Art = 13;  // a region transform
   }
 
   Band_loeschen(s0, s1);
@@ -326,7 +327,7 @@ void Fkt_Spiegeln() {
   } else {
     const double neu = 2 * as - F.Winkel;
     if (std::isfinite(neu)) F.Winkel = neu;
-    Rueck_Fkt_Eintragen(kopie);
+    Rueck_Art = 3;  // a function transform
     Altes_Bild_loeschen(r, j, F.Linear, alte_Punkte, alter_Fixpunkt, alter_Fixpunkt_da);
   }
 

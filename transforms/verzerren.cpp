@@ -9,6 +9,7 @@
 #include "geometry/rahmen_tab.h"
 #include "geometry/rahmen_zeichnen.h"
 #include "model/modell.h"
+#include "model/rueck.h"
 #include "mouse/mymouse.h"
 #include "platform/cp437.h"
 #include "platform/graph.h"
@@ -200,7 +201,7 @@ void Punkte_editieren(uint8_t r, uint8_t j, Funktions_Rec& F) {
     Fkt_Punkte_berechnen(r, j);
   } else {
     Wahrscheinlichkeiten_berechnen();
-    Rueck_Fkt_Eintragen(kopie);
+    Rueck_Art = 3;  // a function transform
   }
   Fktrahmen_zeichnen(r, j, true, true, true);
   Arbeitsbereich_zeichnen(r, j, true, true);

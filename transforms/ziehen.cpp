@@ -153,27 +153,6 @@ void Fkt_Kopie_zurueck(Funktions_Rec& F, const Fkt_Kopie& k) {
   if (nl != nullptr) *nl = k.NL;
 }
 
-void Rueck_Fkt_Eintragen(const Fkt_Kopie& vorher) {
-  const Funktions_Rec* F = Aktive_Funktion(Aktiver_Bereich);
-  Rueck_Bereich = Aktiver_Bereich;
-  Rueck_Fkt = Aktive_Fkt[Aktiver_Bereich];
-  Rueck_Fkt_Rec = vorher.Rec;
-  if (vorher.Rec.Linear)
-    Rueck_Lin = vorher.Lin;
-  else
-    Rueck_NL = vorher.NL;
-  if (F != nullptr && F->Liste != nullptr) Rueck_Liste = *F->Liste;
-  Rueck_Art = 3;
-}
-
-void Rueck_Bereich_Eintragen(const Rahmen_Rec& vorher) {
-  if (Arbeitsbereich == nullptr) return;
-  Rueck_Kopf = *Arbeitsbereich;
-  Rueck_Kopf.Rahmen = vorher;
-  Rueck_Bereich = Aktiver_Bereich;
-  Rueck_Art = 13;
-}
-
 bool NL_Uebernehmen(NL_Koeff& N, const NL_Punkt neu[16]) {
   for (int i = 0; i < 16; ++i)
     if (!std::isfinite(neu[i].x) || !std::isfinite(neu[i].y)) return false;
@@ -262,7 +241,7 @@ void Bereich_Ziehen(const Bereichszug& zug) {
     Bereich_Fkt_Punkte_berechnen(r);
   } else {
     Bereich_Fkt_Punkte_berechnen(r);
-    Rueck_Bereich_Eintragen(kopie);
+    Rueck_Art = 13;  // a region transform
   }
   if (fkt_gezeigt) slot.Zeige_Fkt = true;
   Arbeitsrand_zeichnen();
@@ -324,7 +303,7 @@ void Fkt_Ziehen(const Fktzug& zug) {
     Fkt_Punkte_berechnen(r, j);
   } else {
     if (zug.Wahrscheinlichkeiten) Wahrscheinlichkeiten_berechnen();
-    Rueck_Fkt_Eintragen(kopie);
+    Rueck_Art = 3;  // a function transform
   }
   Fktrahmen_zeichnen(r, j, true, true, true);
   Arbeitsrand_zeichnen();

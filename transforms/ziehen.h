@@ -99,11 +99,6 @@ Fkt_Kopie Fkt_Kopie_nehmen(const Funktions_Rec& F);
 // Puts the copy back; F keeps its own coefficient and list records.
 void Fkt_Kopie_zurueck(Funktions_Rec& F, const Fkt_Kopie& k);
 
-// Undo kind 3 for the active function (kept copy from before the command, F's current list),
-// and undo kind 13 for the working region (its record now, with the frame kept at the start).
-void Rueck_Fkt_Eintragen(const Fkt_Kopie& vorher);
-void Rueck_Bereich_Eintragen(const Rahmen_Rec& vorher);
-
 // Stores sixteen mesh points only when every one is finite; false (and N unchanged) otherwise.
 bool NL_Uebernehmen(NL_Koeff& N, const NL_Punkt neu[16]);
 

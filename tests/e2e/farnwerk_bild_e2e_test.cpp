@@ -150,7 +150,7 @@ TEST_F(FarnwerkBild, LebendesBildArbeitetInBegrenztenScheiben) {
 }
 
 // The table click on coefficient a opens the coefficient dialog over the screen; "Abbrechen"
-// closes it: the screen as it was, the cursor where it was, the undo record untouched.
+// closes it: the screen as it was, the cursor where it was, the kind of change untouched.
 struct Dialog_Stand {
   std::vector<uint8_t> vorher, offen, nachher;
   int16_t mx0 = 0, my0 = 0, mx1 = 0, my1 = 0;

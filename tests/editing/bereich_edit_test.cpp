@@ -77,7 +77,7 @@ TEST_F(BereichEditTest, LettersPositionsAndTheFreeList) {
       EXPECT_EQ(Aktiver_Bereich, std::string(f.buchstaben).find(f.arbeit) + 1);
       EXPECT_EQ(Arbeitsbereich->Name.str(), "noname.ifs");
     }
-    // One store block per region and the undo block; one frame slot per region.
+    // One store block per region and the history's block; one frame slot per region.
     EXPECT_EQ(platform::XmsBlocksInUse(), Anzahl_Bereiche + 1u);
     EXPECT_EQ(Rahmen_Slots_belegt(), Anzahl_Bereiche);
     for (int i = Anzahl_Bereiche + 1; i <= 15; ++i) EXPECT_EQ(Bereich_Handle[i], 0) << i;
@@ -98,7 +98,6 @@ TEST_F(BereichEditTest, NewRegionStartsFromTheDefaults) {
   EXPECT_EQ(Aktive_Fkt[1], 0);
   EXPECT_TRUE(Rahmen_Tab[1].Zeige_Bereich && Rahmen_Tab[1].Zeige_Fkt && Rahmen_Tab[1].Zeige_Fixpunkt);
   EXPECT_EQ(Rueck_Art, 11);
-  EXPECT_EQ(Rueck_Bereich, 1);
   EXPECT_EQ(Heap_Belegt(), 120u);
 }
 
@@ -144,6 +143,7 @@ TEST_F(BereichEditTest, DeletingRedirectsReferencesToTheOwnRegion) {
   EXPECT_EQ(Pruefbereich, nullptr);
 }
 
+// A deletion is a step of kind 12; the slot's switches are kept for going back over it.
 TEST_F(BereichEditTest, DeletionKeepsWhatUndoNeeds) {
   Ablauf("+++");
   ASSERT_TRUE(Bereich_Wechseln(2));
@@ -151,19 +151,10 @@ TEST_F(BereichEditTest, DeletionKeepsWhatUndoNeeds) {
   Fkt_Hinzufuegen();
   Aktive_Fkt[2] = 1;
   Rahmen_Tab[2].Zeige_Fixpunkt = false;
+  const uint32_t bloecke = platform::XmsBlocksInUse();
   Bereich_Loeschen();
   EXPECT_EQ(Rueck_Art, 12);
-  EXPECT_EQ(Rueck_Bereich, 2);
-  EXPECT_EQ(Rueck_Fkt, 1);
-  EXPECT_EQ(Rueck_Kopf.Buchstabe, 'B');
-  EXPECT_EQ(Rueck_Kopf.Anzahl_Fkt, 2);
-  for (const auto* f : Rueck_Kopf.Funktion) EXPECT_EQ(f, nullptr);
-  // The undo block holds the region's image.
-  std::vector<uint8_t> bild(Bild_Puffer);
-  XMS_Kopieren(Rueck_Handle, 0, 0, reinterpret_cast<uintptr_t>(bild.data()), Bild_Puffer / 2);
-  EXPECT_EQ(Bereich_Bild_Pruefen(bild.data(), Bild_Puffer), 120u + 2u * 106u);
-  EXPECT_EQ(bild[0], 'B');
-  // The slot's switches are kept for the undo.
+  EXPECT_EQ(platform::XmsBlocksInUse(), bloecke - 1);  // its block goes, no copy is kept
   Bereich_Hinzufuegen();
   Rahmen_Tab[2].Zeige_Fixpunkt = true;
   Bereichsflags_zurueck(2);

@@ -61,7 +61,7 @@ Zustand Jetzt() {
   }
   z.heap = Heap_Belegt();
   z.heap_bloecke = Heap_Bloecke();
-  z.region_bloecke = pf::XmsBlocksInUse() - 1 - Verlauf_Bloecke();  // less the undo block
+  z.region_bloecke = pf::XmsBlocksInUse() - 1 - Verlauf_Bloecke();  // less the history's block
   for (uint8_t r = 1; r <= 15; ++r) {
     z.punkte.push_back(Rahmen_Eintraege(r));
     z.punkte.push_back(Schalter_gepackt(r));
@@ -613,32 +613,6 @@ TEST_F(UndoTest, HeapShortChangesNothingAndWorksOnceThereIsRoom) {
   Ruecknehmen();
   EXPECT_EQ(Arbeitsbereich->Anzahl_Fkt, 3);
   Stimmig();
-}
-
-// Services ---------------------------------------------------------------------------------------
-
-TEST_F(UndoTest, ServicesSaveTheActiveFunctionWithoutItsPointers) {
-  Aufbauen({2});
-  Aktive_Fkt[1] = 2;
-  std::memcpy(Rueck_Liste.Zeichen, "unchanged list                         ", 40);
-  const Funktions_Rec& F = *Arbeitsbereich->Funktion[2];
-  Rueck_Fkt_Sichern(F);
-  EXPECT_EQ(Rueck_Bereich, 1);
-  EXPECT_EQ(Rueck_Fkt, 2);
-  EXPECT_EQ(Rueck_Fkt_Rec.Farbe, F.Farbe);
-  EXPECT_TRUE(Rueck_Fkt_Rec.Linear);
-  EXPECT_EQ(Rueck_Fkt_Rec.Lin, nullptr);
-  EXPECT_EQ(Rueck_Fkt_Rec.Liste, nullptr);
-  EXPECT_TRUE(Rueck_Lin.a == F.Lin->a);
-  EXPECT_EQ(std::string(Rueck_Liste.Zeichen, 14), "unchanged list");
-
-  Aktive_Fkt[1] = 1;
-  const Lin_Koeff K{0.1, 0.2, 0.3, 0.4, 0.5, 0.6};
-  Rueck_Lin_Sichern(K);
-  EXPECT_EQ(Rueck_Fkt, 1);
-  EXPECT_TRUE(Rueck_Lin.f == K.f);
-  Rueck_Setzen(3);
-  EXPECT_EQ(Rueck_Art, 3);
 }
 
 }  // namespace

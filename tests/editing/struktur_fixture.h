@@ -1,5 +1,5 @@
 // A fresh editor for the structure and undo tests: fonts, layout and view, defaults, frame-point
-// store, model with its undo block, and helpers to read the model and the screen.
+// store, model with the history's block, and helpers to read the model and the screen.
 #pragma once
 
 #include <gtest/gtest.h>

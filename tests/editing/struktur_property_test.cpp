@@ -269,7 +269,7 @@ class StrukturProperty : public test::StrukturTest {
     s.Position(450, 160 + H - 40);
     for (int k = 1 + Zahl(2); k > 0; --k) {
       int i = 1 + Zahl(n);
-      if (k == 1 && Rueck_Art == 11 && (zum_neuen || Zahl(2) == 0)) i = Rueck_Bereich;
+      if (k == 1 && Rueck_Art == 11 && neuer_bereich != 0 && (zum_neuen || Zahl(2) == 0)) i = neuer_bereich;
       s.Klick(150 + 37 + 68 * ((i - 1) % 5) + 25, 160 + 60 + 50 * ((i - 1) / 5) + 15);
     }
     s.Klick(300, 160 + H - 35).Setzen();
@@ -374,6 +374,7 @@ class StrukturProperty : public test::StrukturTest {
   // third one changes references often, right after additions too.
   bool viele_bereiche = false;
   bool viele_bezuege = false;
+  uint8_t neuer_bereich = 0;  // the position of the region added last
 
   // A reference change; right after an addition, often from another region, so that a function
   // comes to point at the new region before an undo may take it away again (gezielt: always,
@@ -396,7 +397,9 @@ class StrukturProperty : public test::StrukturTest {
     const int w = f == Folgt::Undo ? 74 : Zahl(4) == 0 ? (viele_bereiche ? 0 : 30) : Zahl(100);
     if (w < 14) {
       protokoll += "R+ ";
+      const uint8_t vorher = Anzahl_Bereiche;
       Bereich_Hinzufuegen();
+      if (Anzahl_Bereiche > vorher) neuer_bereich = Aktiver_Bereich;
       if (Zahl(2) == 0) Verformen();
       if (viele_bezuege && Zahl(2) == 0) folgt = Folgt::Bezug;
     } else if (w < 22) {

@@ -312,7 +312,7 @@ TEST_F(IfsTest, ImportReplacesTheModelByRegionA) {
   EXPECT_EQ(Rueck_Art, 0);
   EXPECT_EQ(Aktive_Fkt[1], 1);
   EXPECT_EQ(std::string(Freie_Buchstaben + 1, 15), std::string(15, ' '));
-  EXPECT_EQ(platform::XmsBlocksInUse(), 2u);  // region A and the undo block
+  EXPECT_EQ(platform::XmsBlocksInUse(), 2u);  // region A and the history's block
   const Bereichs_Rec& A = *Arbeitsbereich;
   EXPECT_EQ(A.Buchstabe, 'A');
   EXPECT_EQ(A.Name.str(), "EinLangerFar");

@@ -172,11 +172,11 @@ class MrfsTest : public test::FrischerLaufTest {
       vorbild_.push_back(Baum(arten[i], letters[i], pos, letters));
       Arbeitsbereich = Baum(arten[i], letters[i], pos, letters);
       Aktive_Fkt[pos] = static_cast<uint8_t>(arten[i].size() > 1 ? 2 : arten[i].size());
-      ASSERT_TRUE(Bereich_Auslagern(pos, 0));
+      ASSERT_TRUE(Bereich_Auslagern(pos));
     }
     Aktiver_Bereich = aktiv;
     if (aktiv != 0) {
-      ASSERT_TRUE(Bereich_Einlagern(aktiv, 0));
+      ASSERT_TRUE(Bereich_Einlagern(aktiv));
     }
   }
 
@@ -261,7 +261,7 @@ TEST_F(MrfsTest, FifteenByFifteenSavedAndLoadedIsIdenticalFieldByField) {
     EXPECT_EQ(Aktive_Fkt[i], 1);
   }
   Vergleichen();
-  EXPECT_EQ(platform::XmsBlocksInUse(), 16u);  // fifteen regions and the undo block
+  EXPECT_EQ(platform::XmsBlocksInUse(), 16u);  // fifteen regions and the history's block
 }
 
 // The hand-written file: each field lands where the layout puts it, and the encoder gives the
@@ -410,7 +410,7 @@ TEST_F(MrfsTest, EmptyModelRoundTrips) {
   EXPECT_EQ(Anzahl_Bereiche, 0);
   EXPECT_EQ(Aktiver_Bereich, 0);
   EXPECT_EQ(Arbeitsbereich, nullptr);
-  EXPECT_EQ(platform::XmsBlocksInUse(), 1u);  // the undo block alone
+  EXPECT_EQ(platform::XmsBlocksInUse(), 1u);  // the history's block alone
   for (Bereichs_Rec*& b : vorbild_) Bereich_Baum_Freigeben(b);
   vorbild_.clear();
 }
@@ -554,7 +554,7 @@ TEST_F(MrfsTest, ChecksBehindTheChecksumNameTheFault) {
 // Replacing the model under shortage ------------------------------------------------------------
 
 TEST_F(MrfsTest, StoreShortageKeepsTheOldModel) {
-  // Room for the undo block, three regions and two more blocks: three new ones cannot be had.
+  // Room for the history's block, three regions and two more blocks: three new ones cannot be had.
   Modell_Ende();
   platform::XmsReset(6 * 6);
   ASSERT_TRUE(Modell_Start());

@@ -88,7 +88,7 @@ class SpeicherTest : public test::ModellLaufTest {
       const uint8_t pos = static_cast<uint8_t>(k + 1);
       Bereich_Handle[pos] = XMS_Belegen(Bereich_KB);
       Arbeitsbereich = Baum(arten[k], Get_Bereichsnummer(pos), pos);
-      ASSERT_TRUE(Bereich_Auslagern(pos, 0));
+      ASSERT_TRUE(Bereich_Auslagern(pos));
     }
   }
 };
@@ -106,7 +106,7 @@ TEST_F(SpeicherTest, FifteenNonlinearFunctionsParkAndUnpackWithEveryField) {
   const uint32_t baum_bytes = Heap_Belegt();
   EXPECT_EQ(baum_bytes, 5310u);  // the heap form is as large as the image
   Arbeitsbereich = Baum(arten);
-  ASSERT_TRUE(Bereich_Auslagern(1, 0));
+  ASSERT_TRUE(Bereich_Auslagern(1));
   EXPECT_EQ(Arbeitsbereich, nullptr);
   EXPECT_EQ(Heap_Belegt(), baum_bytes);  // only the reference tree is left
 
@@ -116,7 +116,7 @@ TEST_F(SpeicherTest, FifteenNonlinearFunctionsParkAndUnpackWithEveryField) {
   EXPECT_TRUE(std::equal(bild.begin(), bild.end(), block.begin()));
   for (uint32_t i = Bild_Groesste; i < Bild_Puffer; ++i) ASSERT_EQ(block[i], 0xA5) << i;
 
-  ASSERT_TRUE(Bereich_Einlagern(1, 0));
+  ASSERT_TRUE(Bereich_Einlagern(1));
   ASSERT_NE(Arbeitsbereich, nullptr);
   EXPECT_TRUE(Gleich(*vorher, *Arbeitsbereich));
   EXPECT_EQ(Heap_Belegt(), 2 * baum_bytes);
@@ -188,7 +188,7 @@ TEST_P(Abgelehnt, ImageIsRefusedAndNothingIsBuilt) {
   Bereich_Handle[1] = XMS_Belegen(Bereich_KB);
   Anzahl_Bereiche = 1;
   Block_schreiben(Bereich_Handle[1], v);
-  EXPECT_FALSE(Bereich_Einlagern(1, 0));
+  EXPECT_FALSE(Bereich_Einlagern(1));
   EXPECT_EQ(Arbeitsbereich, nullptr);
   EXPECT_FALSE(Bereich_Kopieren(1));
   EXPECT_EQ(Pruefbereich, nullptr);
@@ -228,7 +228,7 @@ TEST_F(SpeicherTest, HeapShortWhileUnpackingReleasesEverythingAndKeepsTheImage) 
     void* ballast = n == 0 ? nullptr : Heap_Belegen(n);
     const uint32_t belegt = Heap_Belegt();
     const uint32_t bloecke = Heap_Bloecke();
-    ASSERT_FALSE(Bereich_Einlagern(1, 0)) << frei;
+    ASSERT_FALSE(Bereich_Einlagern(1)) << frei;
     ASSERT_EQ(Arbeitsbereich, nullptr) << frei;
     ASSERT_FALSE(Bereich_Kopieren(1)) << frei;
     ASSERT_EQ(Pruefbereich, nullptr) << frei;
@@ -240,7 +240,7 @@ TEST_F(SpeicherTest, HeapShortWhileUnpackingReleasesEverythingAndKeepsTheImage) 
   // With exactly enough room the region comes back whole.
   const uint32_t n = MaxAvail() - bedarf;
   void* ballast = Heap_Belegen(n);
-  ASSERT_TRUE(Bereich_Einlagern(1, 0));
+  ASSERT_TRUE(Bereich_Einlagern(1));
   EXPECT_EQ(MaxAvail(), 0u);
   Heap_Freigeben(ballast, n);
   Bereichs_Rec* erwartet = Baum("LNL", 'A', 1);
@@ -255,35 +255,23 @@ TEST_F(SpeicherTest, ParkingWithoutAWritableBlockKeepsTheRegion) {
   Bereichs_Rec* const vorher = Arbeitsbereich;
   const uint32_t belegt = Heap_Belegt();
   Bereich_Handle[1] = 0;  // no block
-  EXPECT_FALSE(Bereich_Auslagern(1, 0));
+  EXPECT_FALSE(Bereich_Auslagern(1));
   EXPECT_EQ(Arbeitsbereich, vorher);
   const uint16_t alt = XMS_Belegen(Bereich_KB);
   XMS_Freigeben(alt);
   Bereich_Handle[1] = alt;  // a block that is gone
-  EXPECT_FALSE(Bereich_Auslagern(1, 0));
+  EXPECT_FALSE(Bereich_Auslagern(1));
   EXPECT_EQ(Arbeitsbereich, vorher);
   EXPECT_EQ(Heap_Belegt(), belegt);
-  EXPECT_FALSE(Bereich_Einlagern(1, 0));  // nothing to read there either
+  EXPECT_FALSE(Bereich_Einlagern(1));  // nothing to read there either
   EXPECT_EQ(Arbeitsbereich, vorher);
 }
 
 TEST_F(SpeicherTest, ParkingAtPositionZeroDoesNothing) {
   Arbeitsbereich = Baum("L");
   Bereichs_Rec* const vorher = Arbeitsbereich;
-  EXPECT_TRUE(Bereich_Auslagern(0, 0));
+  EXPECT_TRUE(Bereich_Auslagern(0));
   EXPECT_EQ(Arbeitsbereich, vorher);
-}
-
-TEST_F(SpeicherTest, UndoBlockIsTheTargetAndSourceOfKindOne) {
-  Anzahl_Bereiche = 1;
-  Bereich_Handle[1] = XMS_Belegen(Bereich_KB);
-  Arbeitsbereich = Baum("NL", 'B', 5);
-  ASSERT_TRUE(Bereich_Auslagern(1, 1));
-  EXPECT_FALSE(Bereich_Einlagern(1, 0));  // the region's own block was never written
-  ASSERT_TRUE(Bereich_Einlagern(1, 1));
-  Bereichs_Rec* erwartet = Baum("NL", 'B', 5);
-  EXPECT_TRUE(Gleich(*erwartet, *Arbeitsbereich));
-  Bereich_Frei(erwartet);
 }
 
 // Scratch copy and reference check ---------------------------------------------------------------
@@ -291,7 +279,7 @@ TEST_F(SpeicherTest, UndoBlockIsTheTargetAndSourceOfKindOne) {
 TEST_F(SpeicherTest, CopyLeavesTheWorkingRegionAlone) {
   Geparkt({"L", "NN"});
   Aktiver_Bereich = 1;
-  ASSERT_TRUE(Bereich_Einlagern(1, 0));
+  ASSERT_TRUE(Bereich_Einlagern(1));
   Bereichs_Rec* const arbeit = Arbeitsbereich;
   ASSERT_TRUE(Bereich_Kopieren(2));
   EXPECT_EQ(Arbeitsbereich, arbeit);
@@ -324,11 +312,11 @@ TEST_P(Bezugspruefung, AnswersAndReleasesTheScratchCopy) {
     for (int i = 1; i <= Arbeitsbereich->Anzahl_Fkt; ++i)
       Arbeitsbereich->Funktion[i]->Bereich = Arbeitsbereich->Buchstabe;
     if (pos == 2 && b.bezug_von_2 != 0) Arbeitsbereich->Funktion[2]->Bereich = b.bezug_von_2;
-    ASSERT_TRUE(Bereich_Auslagern(pos, 0));
+    ASSERT_TRUE(Bereich_Auslagern(pos));
   }
   if (b.regionen > 0) {
     Aktiver_Bereich = b.ausser;
-    ASSERT_TRUE(Bereich_Einlagern(b.ausser, 0));
+    ASSERT_TRUE(Bereich_Einlagern(b.ausser));
   }
   const uint32_t belegt = Heap_Belegt();
   const uint32_t bloecke = Heap_Bloecke();
@@ -352,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SpeicherTest, ReferenceCheckWithTheHeapShortSaysReferencedAndKeepsTheHeap) {
   Geparkt({"L", "L"});
   Aktiver_Bereich = 1;
-  ASSERT_TRUE(Bereich_Einlagern(1, 0));
+  ASSERT_TRUE(Bereich_Einlagern(1));
   const uint32_t n = MaxAvail() - 100;  // not enough for a region record
   void* ballast = Heap_Belegen(n);
   const uint32_t belegt = Heap_Belegt();
@@ -368,7 +356,7 @@ TEST_F(SpeicherTest, ReferenceCheckWithTheHeapShortSaysReferencedAndKeepsTheHeap
 TEST_F(SpeicherTest, SwitchingParksTheOldAndUnpacksTheNew) {
   Geparkt({"L", "NLN", "L"});
   Aktiver_Bereich = 1;
-  ASSERT_TRUE(Bereich_Einlagern(1, 0));
+  ASSERT_TRUE(Bereich_Einlagern(1));
   Arbeitsbereich->Name.set("changed");  // kept only if parking writes it back
   ASSERT_TRUE(Bereich_Wechseln(2));
   EXPECT_EQ(Aktiver_Bereich, 2);
@@ -382,7 +370,7 @@ TEST_F(SpeicherTest, SwitchingParksTheOldAndUnpacksTheNew) {
 TEST_F(SpeicherTest, SwitchingWithTheHeapShortKeepsTheOldRegion) {
   Geparkt({"L", std::string(15, 'N')});
   Aktiver_Bereich = 1;
-  ASSERT_TRUE(Bereich_Einlagern(1, 0));
+  ASSERT_TRUE(Bereich_Einlagern(1));
   Arbeitsbereich->Name.set("kept");
   const uint32_t n = MaxAvail() - 1000;
   void* ballast = Heap_Belegen(n);

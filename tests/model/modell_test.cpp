@@ -150,7 +150,6 @@ class Modell : public test::FrischerLaufTest {
     Bereich_KB = 99;
     Neu_Linear = 0;
     Rueck_Art = 13;
-    Rueck_Kopf.Anzahl_Fkt = 5;
   }
 
   static Funktions_Rec* Funktion(uint8_t nummer, bool linear) {
@@ -167,7 +166,7 @@ class Modell : public test::FrischerLaufTest {
   }
 };
 
-TEST_F(Modell, StartGivesAnEmptyModelWithTheUndoBlock) {
+TEST_F(Modell, StartGivesAnEmptyModelWithTheHistorysBlock) {
   Verschmutzen();
   ASSERT_TRUE(Modell_Start());
   EXPECT_EQ(Anzahl_Bereiche, 0);
@@ -182,15 +181,15 @@ TEST_F(Modell, StartGivesAnEmptyModelWithTheUndoBlock) {
   EXPECT_EQ(Bereich_KB, 6);
   EXPECT_EQ(Neu_Linear, 1);
   EXPECT_EQ(Rueck_Art, 0);
-  EXPECT_EQ(Rueck_Kopf.Anzahl_Fkt, 0);
-  EXPECT_NE(Rueck_Handle, 0);
-  EXPECT_EQ(pf::XmsBlockSizeKB(Rueck_Handle), 6u);
+  // The history holds one region block of the store.
   EXPECT_EQ(pf::XmsBlocksInUse(), 1u);
+  EXPECT_EQ(pf::XmsUsedKB(), 6u);
   EXPECT_EQ(Heap_Belegt(), 0u);
   Modell_Ende();
+  EXPECT_EQ(pf::XmsBlocksInUse(), 0u);
 }
 
-TEST_F(Modell, StartFailsWithoutRoomForTheUndoBlock) {
+TEST_F(Modell, StartFailsWithoutRoomForTheHistorysBlock) {
   struct Fall {
     const char* name;
     uint32_t kapazitaetKB;
@@ -205,7 +204,6 @@ TEST_F(Modell, StartFailsWithoutRoomForTheUndoBlock) {
     SCOPED_TRACE(f.name);
     pf::XmsReset(f.kapazitaetKB, f.treiber);
     EXPECT_FALSE(Modell_Start());
-    EXPECT_EQ(Rueck_Handle, 0);
     EXPECT_EQ(pf::XmsBlocksInUse(), 0u);
   }
   pf::XmsReset(6);

@@ -90,7 +90,7 @@ TEST_P(Grenzen, DropTheOldestFirst) {
   Verlauf_Grenzen(g.schritte, g.kb);
   for (int i = 1; i <= 5; ++i) Aendern(i);
   EXPECT_LE(Verlauf_KB(), g.kb);
-  EXPECT_EQ(pf::XmsBlocksInUse(), 2u + Verlauf_Bloecke());  // the undo block, A's, the steps
+  EXPECT_EQ(pf::XmsBlocksInUse(), 2u + Verlauf_Bloecke());  // the history's block, A's, the steps
   EXPECT_EQ(Rueckwaerts(), g.zurueck);
   // Forward again to the newest.
   while (Vor()) {

@@ -152,19 +152,8 @@ class GeditTest : public FrischerLaufTest {
     return a.size() == b.size() ? "" : "sizes differ";
   }
 
-  // The undo record as bytes.
-  static std::vector<uint8_t> Rueckbytes() {
-    std::vector<uint8_t> v{Rueck_Art, Rueck_Bereich, Rueck_Fkt};
-    uint8_t b[276];
-    Funktions_Rec_Schreiben(Rueck_Fkt_Rec, b);
-    v.insert(v.end(), b, b + 30);
-    Lin_Koeff_Schreiben(Rueck_Lin, b);
-    v.insert(v.end(), b, b + 36);
-    NL_Koeff_Schreiben(Rueck_NL, b);
-    v.insert(v.end(), b, b + 276);
-    v.insert(v.end(), Rueck_Liste.Zeichen, Rueck_Liste.Zeichen + 40);
-    return v;
-  }
+  // The kind of change recorded, as bytes.
+  static std::vector<uint8_t> Rueckbytes() { return {Rueck_Art}; }
 
   static void Png(const std::string& name) {
     EXPECT_TRUE(platform::WriteScreenPng(TestOutputDir() + "/" + name + ".png"));

@@ -38,7 +38,7 @@ TEST_F(ModellTest, SnapshotReadsParkedRegionsAndLeavesTheModelAlone) {
   Bereich_Handle[1] = XMS_Belegen(Bereich_KB);
   Bereich_Handle[2] = XMS_Belegen(Bereich_KB);
   Arbeitsbereich = Baum('B', 'A', 0.55);
-  ASSERT_TRUE(Bereich_Auslagern(2, 0));  // B parked
+  ASSERT_TRUE(Bereich_Auslagern(2));  // B parked
   Arbeitsbereich = Baum('A', 'B', 0.05);
   Aktiver_Bereich = 1;
   const uint32_t belegt = Heap_Belegt();

@@ -126,8 +126,6 @@ TEST_F(TabelleKlickTest, CoefficientChangeIsUndoneAsATransformedFunction) {
   // The probabilities follow the areas, as after any transform.
   EXPECT_NEAR(P(1), 0.08 / (0.08 + 0.04), 1e-9);
   EXPECT_EQ(Rueck_Art, 3);
-  EXPECT_EQ(Rueck_Fkt, 1);
-  EXPECT_DOUBLE_EQ(double(Rueck_Lin.a), double(real(0.2)));
   EXPECT_EQ(Wie_frisch(), "");
 
   Ruecknehmen();

@@ -200,7 +200,6 @@ class DrehenTest : public test::TransformTest {
 
     Lauf(befehl, motions, 1, waehrend);
     EXPECT_EQ(Rueck_Art, art);
-    EXPECT_EQ(Rueck_Bereich, 1);
     EXPECT_NE(test::Modellbytes(), modell);
     MouseHer();
     Ruecknehmen();
@@ -237,7 +236,10 @@ TEST_F(DrehenTest, KeptTurnIsStoredInTheAngleAndTheFrameFollows) {
   EXPECT_NEAR(double(F->Lin->a), 0.4 * std::cos(delta), kEps);
   EXPECT_NEAR(double(F->Lin->c), 0.4 * std::sin(delta), kEps);
   EXPECT_EQ(F->Lin->e, real(0.05));
-  EXPECT_EQ(Rueck_Fkt_Rec.Winkel, 0.2);
+  // Undo gives the angle back.
+  MouseHer();
+  Ruecknehmen();
+  EXPECT_EQ(Arbeitsbereich->Funktion[1]->Winkel, 0.2);
 }
 
 }  // namespace

@@ -237,10 +237,8 @@ class SpiegelnTest : public test::TransformTest {
     const auto modell = test::Modellbytes();
     Lauf(befehl, s);
     EXPECT_EQ(Rueck_Art, art);
-    EXPECT_EQ(Rueck_Bereich, 1);
     EXPECT_NE(test::Modellbytes(), modell);
     nachher = *Arbeitsbereich;
-    rueck_fkt = Rueck_Fkt_Rec;
     if (Arbeitsbereich->Anzahl_Fkt > 0) {
       nachher_fkt = *Arbeitsbereich->Funktion[1];
       if (nachher_fkt.Lin) nachher_lin = *nachher_fkt.Lin;
@@ -250,10 +248,11 @@ class SpiegelnTest : public test::TransformTest {
     Ruecknehmen();
     EXPECT_EQ(test::Modellbytes(), modell);
     EXPECT_TRUE(GleicherSchirm(test::Schirm_ohne_Cursor(), bild));
+    if (Arbeitsbereich->Anzahl_Fkt > 0) rueck_fkt = *Arbeitsbereich->Funktion[1];
   }
 
   Bereichs_Rec nachher;
-  Funktions_Rec rueck_fkt;
+  Funktions_Rec rueck_fkt;  // the first function after the undo
   Funktions_Rec nachher_fkt;
   Lin_Koeff nachher_lin;
   NL_Koeff nachher_nl;
@@ -303,7 +302,7 @@ TEST_F(SpiegelnTest, LinearFunctionAtAVerticalAxisAndUndo) {
   const double ax = ((400 - Arbeit_Links) / 549.0 - 0.1) / 0.5;
   ExpectNear(nachher_lin, {-0.4, -0.1, 0, 0.4, 2 * ax - 0.05, 0.05}, "function");
   EXPECT_NEAR(nachher_fkt.Winkel, kPi - 0.2, 1e-12);
-  EXPECT_EQ(rueck_fkt.Winkel, 0.2);  // the undo entry keeps the record with the old angle
+  EXPECT_EQ(rueck_fkt.Winkel, 0.2);  // undo gives the old angle back
 }
 
 TEST_F(SpiegelnTest, NonlinearFunctionCommitAndDrop) {

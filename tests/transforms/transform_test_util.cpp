@@ -317,18 +317,7 @@ std::vector<uint8_t> Modellbytes() {
   return v;
 }
 
-std::vector<uint8_t> Rueckbytes() {
-  std::vector<uint8_t> v;
-  Anhaengen(v, Rueck_Art);
-  Anhaengen(v, Rueck_Bereich);
-  Anhaengen(v, Rueck_Fkt);
-  Bereich_Bytes(v, Rueck_Kopf);
-  Fkt_Bytes(v, Rueck_Fkt_Rec);
-  Lin_Bytes(v, Rueck_Lin);
-  NL_Bytes(v, Rueck_NL);
-  Anhaengen(v, Rueck_Liste);
-  return v;
-}
+std::vector<uint8_t> Rueckbytes() { return {Rueck_Art}; }
 
 Skript Zug_Skript(const std::vector<std::pair<int, int>>& motions, unsigned taste) {
   Skript s;

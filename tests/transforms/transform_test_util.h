@@ -74,7 +74,7 @@ std::vector<uint8_t> Schirm_ohne_Cursor();
 ::testing::AssertionResult GleichFrischemBild(const Bildart& art);
 
 // The bytes of the working region (record, functions, coefficients, lists), of its slot in the
-// frame-point store (points and switches), and of the undo record.
+// frame-point store (points and switches), and of the kind of change recorded (Rueck_Art).
 std::vector<uint8_t> Modellbytes();
 std::vector<uint8_t> Rueckbytes();
 

@@ -230,7 +230,7 @@ class VerzerrenTest : public test::TransformTest {
     EXPECT_EQ(my, 560);
   }
 
-  // Cancelled: model, undo record and screen exactly as before.
+  // Cancelled: model, the kind recorded and screen exactly as before.
   void Abbruch(const std::function<void()>& befehl, Skript s, const Bildart& waehrend) {
     Bild_zeichnen();
     const auto bild = Schirm_ohne_Cursor();
@@ -250,7 +250,6 @@ class VerzerrenTest : public test::TransformTest {
     const auto modell = Modellbytes();
     Lauf(befehl, s, waehrend);
     EXPECT_EQ(Rueck_Art, art);
-    EXPECT_EQ(Rueck_Bereich, 1);
     EXPECT_NE(Modellbytes(), modell);
     MouseHer();
     Ruecknehmen();
@@ -291,7 +290,9 @@ TEST_F(VerzerrenTest, LinearDragDropsMotionMadeWhileTheStartingClickIsReleased) 
   EXPECT_EQ(Rueck_Art, 3);
   // Only the 11 mickeys after the release count: b = 11 / W / Ra, Ra = 0.5.
   ExpectNear(*F->Lin, {0.4, 11 / 549.0 / 0.5, 0, 0.4}, "after the release");
-  EXPECT_EQ(Rueck_Lin.b, real(0.0));
+  MouseHer();
+  Ruecknehmen();  // back to before the drag
+  ExpectNear(*Arbeitsbereich->Funktion[1]->Lin, {0.4, 0, 0, 0.4}, "undone");
 }
 
 TEST_F(VerzerrenTest, LinearDragCommitCancelUndo) {
@@ -372,8 +373,6 @@ TEST_F(PunktEditorTest, MovesPickedPointsAndCommitsThemAsOneUndoEntry) {
     EXPECT_NEAR(F->NL->Punkt[i].y, vorher.Punkt[i].y + dy, 1e-15) << i;
   }
   EXPECT_EQ(Rueck_Art, 3);
-  EXPECT_EQ(Rueck_Fkt, 1);
-  EXPECT_EQ(0, std::memcmp(&Rueck_NL.Punkt, &vorher.Punkt, sizeof vorher.Punkt));
   EXPECT_EQ(Fenster[4].Handle, 0);
   MouseHer();
   Ruecknehmen();

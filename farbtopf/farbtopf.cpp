@@ -2,7 +2,8 @@
 //
 //   Start        graphics, bars, mouse check, file name, reading the table
 //   Editing      one key at a time changes the current entry; a mouse button ends
-//   End          save question, file name once more, writing the table
+//   End          save question, file name once more, writing the table; a failed write says
+//                why and goes back to editing, so the edits are not lost
 #include "farbtopf/farbtopf.h"
 
 #include "mouse/mymouse.h"
@@ -28,6 +29,8 @@ std::string Datei_Name;
 int16_t Farbnummer = 1;
 
 namespace {
+
+std::string meldung;  // the last save failure's line, CP437
 
 constexpr int Farbe_Beschriftung = 17;
 constexpr int Farbe_Eingabe = 15;
@@ -81,7 +84,9 @@ Ereignis Warten() {
   }
 }
 
-void Ende() {
+enum class Ende_Ergebnis { Gespeichert, Nicht_Gespeichert, Fehlgeschlagen };
+
+Ende_Ergebnis Ende() {
   // Keys typed while the button is held are dropped, not taken as the answer.
   do {
     while (gr::KeyPressed()) gr::ReadKey();
@@ -96,14 +101,21 @@ void Ende() {
     if (gr::QuitRequested()) antwort = 'n';
   } while (antwort != 'J' && antwort != 'j' && antwort != 'N' && antwort != 'n');
 
-  if (antwort == 'J' || antwort == 'j') {
-    Name_Bearbeiten();
-    // Written beside the target and renamed over it: a failure leaves the old table whole.
-    if (Farben_Tab_Schreiben(Farbtopf_Dateiname(Datei_Name), Farben_Tab)) {
-      gr::OutTextXY(250, 500, "Alles Paletti !!!");
-    }
+  if (antwort != 'J' && antwort != 'j') return Ende_Ergebnis::Nicht_Gespeichert;
+  Name_Bearbeiten();
+  // Written beside the target and renamed over it: a failure leaves the old table whole.
+  const std::string name = Farbtopf_Dateiname(Datei_Name);
+  int fehler = 0;
+  if (Farben_Tab_Schreiben(name, Farben_Tab, &fehler)) {
+    gr::OutTextXY(250, 500, "Alles Paletti !!!");
+    return Ende_Ergebnis::Gespeichert;
   }
-  gr::CloseGraph();
+  // Where the success would stand, clear of the question; the next key clears it.
+  meldung = gr::Cp437("Nicht gespeichert: ") + gr::WriteFailureText(name, fehler);
+  gr::SetFillStyle(gr::SolidFill, 0);
+  gr::Bar(250, 500, 799, 515);
+  gr::OutTextXY(250, 500, meldung);
+  return Ende_Ergebnis::Fehlgeschlagen;
 }
 
 }  // namespace
@@ -111,6 +123,7 @@ void Ende() {
 void Farbtopf_Start() {
   Datei_Name = Farben_Tab_Datei;
   Farbnummer = 1;
+  meldung.clear();
   Farben_Tab_Start();
 }
 
@@ -198,17 +211,30 @@ void Farbtopf_Programm() {
   for (int i = 1; i < 256; ++i) Eintrag_Setzen(i);
   Farbnummer = 1;
 
+  // Editing until a click ends it; after a failed save the edits are still here to save again.
+  // Ending without saving after a failure is exit code 1: the edits are lost.
+  bool fehlgeschlagen = false;
   for (;;) {
     const Ereignis e = Warten();
     if (e == Ereignis::Fenster_Zu) {
       // Closing the window ends without the question, and so without writing.
       gr::CloseGraph();
+      if (fehlgeschlagen) gr::Halt(1);
       return;
     }
     if (e == Ereignis::Taste || gr::KeyPressed()) Farbtopf_Taste(gr::ReadKey());
-    if (e == Ereignis::Knopf) break;
+    if (e != Ereignis::Knopf) continue;
+    const Ende_Ergebnis ende = Ende();
+    if (ende == Ende_Ergebnis::Fehlgeschlagen) {
+      fehlgeschlagen = true;
+      continue;
+    }
+    gr::CloseGraph();
+    if (ende == Ende_Ergebnis::Nicht_Gespeichert && fehlgeschlagen) gr::Halt(1);
+    return;
   }
-  Ende();
 }
+
+const std::string& Farbtopf_Meldung() { return meldung; }
 
 }  // namespace farnwerk

@@ -11,8 +11,12 @@ extern std::string Datei_Name;  // the table's file name as edited (blanks inclu
 extern int16_t Farbnummer;      // the entry being edited, 0..255
 
 // The whole program: start, editing loop, save question. Ends through platform::Halt for the
-// exit codes other than 0 (1 without a mouse driver, 100 for a table file that is too short).
+// exit codes other than 0 (1 without a mouse driver, or when it ends without saving after a save
+// failed; 100 for a table file that is too short). A failed save shows why and goes back to
+// editing with the edits kept.
 void Farbtopf_Programm();
+// The line the last failed save showed (CP437), empty when none failed.
+const std::string& Farbtopf_Meldung();
 
 // Start procedure: resets the unit's state as at program start.
 void Farbtopf_Start();

@@ -79,9 +79,9 @@ Farben_Tab_Ergebnis Farben_Tab_Lesen(const std::string& name, Farben_Tab_Rec& ta
   return Farben_Tab_Ergebnis::Ok;
 }
 
-bool Farben_Tab_Schreiben(const std::string& name, const Farben_Tab_Rec& tab) {
+bool Farben_Tab_Schreiben(const std::string& name, const Farben_Tab_Rec& tab, int* fehler) {
   const auto bytes = Farben_Tab_Kodieren(tab);
-  return platform::WriteFileAtomically(name, bytes.data(), bytes.size());
+  return platform::WriteFileAtomically(name, bytes.data(), bytes.size(), fehler);
 }
 
 }  // namespace farnwerk

@@ -44,7 +44,8 @@ enum class Farben_Tab_Ergebnis {
 // Reads the first 1,536 bytes of the file into tab; on failure tab is left as it was.
 Farben_Tab_Ergebnis Farben_Tab_Lesen(const std::string& name, Farben_Tab_Rec& tab);
 
-// Writes exactly 1,536 bytes; a failure leaves an existing file as it was.
-bool Farben_Tab_Schreiben(const std::string& name, const Farben_Tab_Rec& tab);
+// Writes exactly 1,536 bytes; a failure leaves an existing file as it was and gives the errno of
+// the step that failed in fehler, when given.
+bool Farben_Tab_Schreiben(const std::string& name, const Farben_Tab_Rec& tab, int* fehler = nullptr);
 
 }  // namespace farnwerk

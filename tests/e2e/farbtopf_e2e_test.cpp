@@ -1,6 +1,10 @@
 // Farbtopf as a whole program: real start-up, editing loop and save question in a temporary run
 // directory, driven by a script; checks exit code, the table file's bytes, text and screen.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -256,20 +260,97 @@ TEST_F(FarbtopfLauf, NewNameStartsBuiltInAndIsCreated) {
   EXPECT_TRUE(Paletti());
 }
 
-// A target that cannot be replaced (here a directory) writes nothing and no message.
-TEST_F(FarbtopfLauf, FailedSaveEndsNormallyWithoutMessage) {
-  fs::create_directory("Farben.tab");
-  Skript s;
-  s.Taste(pf::kEnter).Taste('R');
-  Klick(s);
-  s.Taste('j').Taste(pf::kEnter);
-  EXPECT_EQ(Lauf(s), 0);
-  EXPECT_TRUE(fs::is_directory("Farben.tab"));
-  EXPECT_FALSE(Paletti());
-  int eintraege = 0;
-  for (const auto& e : fs::directory_iterator(".")) eintraege += e.path().filename() != "bgi";
-  EXPECT_EQ(eintraege, 1);
+// A save that fails says why where the success would stand and goes back to editing with the
+// edits kept; saved then under another name, they are all there. Ending without saving after a
+// failure is exit code 1, and the old table is as it was.
+struct Fehlschlag {
+  const char* name;
+  std::function<bool()> vorbereiten;  // false: cannot be brought about here (as root)
+  const char* datei;                  // the name typed for the save
+  const char* meldung;
+};
+
+class FarbtopfFehlschlag : public FarbtopfLauf, public ::testing::WithParamInterface<Fehlschlag> {};
+
+TEST_P(FarbtopfFehlschlag, SagtWarumUndBehaeltDieAenderungen) {
+  const Fehlschlag& f = GetParam();
+  const Bytes alt = Muster(1536);
+  Schreiben("Farben.tab", alt);
+  if (!f.vorbereiten()) GTEST_SKIP() << "cannot be brought about here";
+  auto Name = [](Skript& s, const char* name) {
+    s.Erweitert(pf::kEnd);
+    for (int i = 0; i < 11; ++i) s.Taste(pf::kBackspace);
+    s.Tippe(name).Taste(pf::kEnter);
+  };
+  const bool grenze_setzen = std::string(f.name) == "FileSizeLimit";
+  for (bool nochmal : {true, false}) {
+    // Under a file size limit the second save fails as well.
+    if (nochmal && grenze_setzen) continue;
+    SCOPED_TRACE(nochmal ? "saved again" : "ended without saving");
+    Skript s;
+    s.Taste(pf::kEnter).Taste('R');
+    Klick(s);
+    s.Taste('j');
+    Name(s, f.datei);
+    s.Taste('R');
+    Klick(s);
+    if (nochmal) {
+      s.Taste('j');
+      Name(s, "neu.tab");
+    } else {
+      s.Taste('n');
+    }
+    struct Grenze {
+      rlimit alt{};
+      void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+      explicit Grenze(bool setzen) {
+        getrlimit(RLIMIT_FSIZE, &alt);
+        rlimit eng = alt;
+        eng.rlim_cur = 100;
+        if (setzen) setrlimit(RLIMIT_FSIZE, &eng);
+      }
+      ~Grenze() {
+        setrlimit(RLIMIT_FSIZE, &alt);
+        std::signal(SIGXFSZ, handler);
+      }
+    };
+    int code = -1;
+    {
+      const Grenze g(grenze_setzen);
+      code = Lauf(s);
+    }
+    EXPECT_EQ(Farbtopf_Meldung(), pf::Cp437(f.meldung));
+    EXPECT_EQ(Lesen("Farben.tab"), alt);
+    if (nochmal) {
+      EXPECT_EQ(code, 0);
+      Bytes b = alt;
+      Setze16(b, 6, static_cast<int16_t>(Lies16(alt, 6) + 2));  // red of entry 1, twice raised
+      EXPECT_EQ(Lesen("neu.tab"), b);
+      fs::remove("neu.tab");
+    } else {
+      EXPECT_EQ(code, 1);
+      EXPECT_FALSE(fs::exists("neu.tab"));
+      EXPECT_GT(test::CountIndex({250, 500, 700, 512}, 15), 0) << "the reason is on the screen";
+    }
+  }
+  fs::permissions(".", fs::perms::owner_all, fs::perm_options::replace);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FarbtopfFehlschlag,
+    ::testing::Values(
+        Fehlschlag{"DirectoryInTheWay", [] { return fs::create_directory("ordner"); }, "ordner",
+                   "Nicht gespeichert: dort steht ein Verzeichnis"},
+        // A full disk, as near as a test can come: the write stops at the file size limit.
+        Fehlschlag{"FileSizeLimit", [] { return true; }, "Farben.tab",
+                   "Nicht gespeichert: Datei wird zu groß (alte Datei unverändert)"},
+        Fehlschlag{"ReadOnlyFolder",
+                   [] {
+                     fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+                     return access(".", W_OK) != 0;  // root writes anyway
+                   },
+                   "Farben.tab", "Nicht gespeichert: keine Schreibberechtigung (alte Datei unverändert)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A closed window can answer nothing: the program ends at once and writes no table.
 TEST_F(FarbtopfLauf, ClosedWindowEndsWithoutSaving) {

@@ -409,6 +409,8 @@ struct Auftrag {
     indizes_je_zeile = size_t(W) * (k.rgb ? 1 : k.slots);
   }
   int Histogramme() const { return plan.geteilt ? 1 : plan.threads; }
+  // Rounds of passes: in bands a first round only surveys the densities (Dichte_Bezug).
+  int runden = 1, runde = 0;
 };
 
 // The picture filled with the background (or left clear for alpha). False without the memory.
@@ -543,8 +545,9 @@ bool Chaosspiel_Laufen(const Auftrag& a, Band& b, uint64_t& treffer_summe) {
       }
       if (opt.fortschritt) {
         l.unlock();
-        opt.fortschritt((double(b.nummer) * double(stuecke) + double(fertig.load())) /
-                        (double(a.plan.durchgaenge) * double(stuecke)));
+        const double passes = double(a.runden) * double(a.plan.durchgaenge);
+        opt.fortschritt((double(a.runde * a.plan.durchgaenge + b.nummer) * double(stuecke) + double(fertig.load())) /
+                        (passes * double(stuecke)));
         l.lock();
       }
       // Wake often enough for a responsive cancel, seldom enough to cost nothing.
@@ -624,7 +627,30 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
   a.schatten.slot_farbe.assign(a.k.slots, Farbe_RGB{});
   for (const auto& f : a.k.fkt)
     if (!a.k.rgb && f.slot < a.k.slots) a.schatten.slot_farbe[f.slot] = palette[f.farbe];
+  // The samples of the regions drawn (steps go round the regions in turn): the tone's mean.
+  size_t gezeichnet = 0;
+  for (int r : a.k.zyklus) gezeichnet += a.k.b[r].zeichnen ? 1 : 0;
+  a.schatten.proben = a.k.zyklus.empty() ? 0 : a.plan.gesamt / a.k.zyklus.size() * gezeichnet;
   Statistik_Beginnen(a);
+  // The tone is full at the density of the picture's densest subpixels, known in bands only once
+  // every band is drawn: a first round of passes gathers their counts (its own rows each), the
+  // second shades. The same picture as in one pass, in more time.
+  if (a.plan.durchgaenge > 1) {
+    a.runden = 2;
+    Dichte_Verteilung v;
+    for (int nummer = 0; nummer < a.plan.durchgaenge; ++nummer) {
+      Band b;
+      if (!Band_Anlegen(a, nummer, b)) return Render_Ergebnis::KeinSpeicher;
+      uint64_t treffer = 0;
+      if (!Chaosspiel_Laufen(a, b, treffer)) return Render_Ergebnis::Abgebrochen;
+      Histogramme_Mischen(a, b);
+      const int ss = a.schatten.e.ueberabtastung;
+      const size_t vor = size_t(b.y0 * ss - b.h0) * size_t(a.W), eigen = size_t(b.y1 - b.y0) * ss * size_t(a.W);
+      Dichte_Zaehlen(a.k, b.hist[0].get() + vor * (a.k.rgb ? 4 : a.k.slots), eigen, a.plan.threads, v);
+    }
+    a.schatten.bezug = Dichte_Bezug(v);
+    a.runde = 1;
+  }
   using Sek = std::chrono::duration<double>;
   // Every hit in the picture, for its mean density: counted by the buffers in the first pass
   // (every pass sees the same hits), else read from the histogram.

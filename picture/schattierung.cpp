@@ -18,7 +18,26 @@ constexpr uint32_t kTafel = 1u << 14;  // counts below this use tables
 // so a picture looks the same at every quality. At this many times the mean a pixel reaches full
 // tone at brightness 1.
 constexpr double kVoll = 10;
-constexpr double kFilter_Sigma = 0.45;  // the supersampling filter, in pixels
+// Dense ink on a white ground ends this much darker than its colour.
+constexpr double kTiefe = 0.3;
+// and its coverage is 1 - (1 - coverage)^(1 + this): more opaque than light on black.
+constexpr double kDeckkraft = 0.6;
+// Above this the tone bends over softly towards full instead of clipping, so the densest parts
+// keep their differences.
+constexpr double kKnie = 0.7;
+
+// Below this tone the gamma is a straight line, so it does not lift the faintest ink (a lone
+// hit spread by the estimator) into a visible halo.
+constexpr double kSchwelle = 0.01;
+// The share of lit subpixels below the density where the tone is full.
+constexpr double kBezug_Anteil = 0.995;
+
+// A subpixel's coverage from its log-density tone: gamma, then the soft shoulder.
+inline double Ton_Kurve(double ton, double inv_gamma) {
+  const double g = ton < kSchwelle ? ton * std::pow(kSchwelle, inv_gamma - 1) : std::pow(ton, inv_gamma);
+  if (g <= kKnie) return g;
+  return kKnie + (1 - kKnie) * (1 - std::exp(-(g - kKnie) / (1 - kKnie)));
+}
 
 // ---- cells ----
 
@@ -389,6 +408,59 @@ uint64_t Histogramm_Treffer(const Kern& k, const uint32_t* hist, size_t zellen, 
 
 namespace {
 
+// Counts in bins: exact below 1024, above in 32 steps per power of two.
+constexpr int kBin_Exakt = 1024;
+constexpr int kBins = kBin_Exakt + 54 * 32;
+inline int Bin(uint64_t n) {
+  if (n < kBin_Exakt) return static_cast<int>(n);
+  const int e = 63 - __builtin_clzll(n);
+  return kBin_Exakt + (e - 10) * 32 + static_cast<int>((n >> (e - 5)) & 31);
+}
+inline double Bin_Wert(int b) {
+  if (b < kBin_Exakt) return b;
+  const int e = (b - kBin_Exakt) / 32 + 10, m = (b - kBin_Exakt) % 32;
+  return std::ldexp(32.0 + m, e - 5);
+}
+
+}  // namespace
+
+void Dichte_Zaehlen(const Kern& k, const uint32_t* hist, size_t zellen, int threads, Dichte_Verteilung& v) {
+  v.bins.resize(kBins, 0);
+  const size_t stuecke = std::max<size_t>(1, std::min<size_t>(64, zellen / 65536));
+  std::vector<std::vector<uint64_t>> teil(stuecke);
+  Parallel_Stuecke(threads, stuecke, [&](size_t s) {
+    std::vector<uint64_t>& h = teil[s];
+    h.assign(kBins, 0);
+    const size_t a = zellen * s / stuecke, e = zellen * (s + 1) / stuecke;
+    for (size_t i = a; i < e; ++i) {
+      uint64_t n = 0;
+      if (k.rgb) {
+        n = hist[4 * i];
+      } else {
+        for (uint32_t c = 0; c < k.slots; ++c) n += hist[i * k.slots + c];
+      }
+      if (n) ++h[Bin(n)];
+    }
+  });
+  for (const auto& h : teil)
+    for (int b = 0; b < kBins; ++b) v.bins[b] += h[b];
+}
+
+double Dichte_Bezug(const Dichte_Verteilung& v) {
+  uint64_t belegt = 0;
+  for (uint64_t n : v.bins) belegt += n;
+  if (belegt == 0) return 0;
+  const double ziel = kBezug_Anteil * double(belegt);
+  uint64_t bisher = 0;
+  for (size_t b = 0; b < v.bins.size(); ++b) {
+    bisher += v.bins[b];
+    if (double(bisher) >= ziel) return Bin_Wert(static_cast<int>(b));
+  }
+  return 0;
+}
+
+namespace {
+
 // Taps of the supersampling filter: for each output position the first subpixel and its weights.
 struct Filter {
   int breite = 1;  // taps per output position
@@ -396,24 +468,15 @@ struct Filter {
   std::vector<float> w;  // breite per output position, normalised over the subpixels inside
 };
 
+// A pixel is the mean of its own subpixels. The tone is lifted by the gamma after the filter, so
+// any share a wider filter gave a neighbour would show as a seam beside every thin line; within
+// its own pixel the supersampling still smooths each edge by its coverage.
 Filter Filter_Bauen(int ausgabe, int ss) {
   Filter f;
-  f.breite = ss == 1 ? 1 : 3 * ss;
+  f.breite = ss;
   f.erste.resize(ausgabe);
-  f.w.assign(size_t(ausgabe) * f.breite, 0);
-  for (int x = 0; x < ausgabe; ++x) {
-    f.erste[x] = ss == 1 ? x : ss * x - ss;
-    double summe = 0;
-    for (int t = 0; t < f.breite; ++t) {
-      const int i = f.erste[x] + t;
-      if (i < 0 || i >= ausgabe * ss) continue;
-      const double d = (i + 0.5) / ss - (x + 0.5);
-      const double w = ss == 1 ? 1.0 : std::fabs(d) < 1 ? std::exp(-d * d / (2 * kFilter_Sigma * kFilter_Sigma)) : 0;
-      f.w[size_t(x) * f.breite + t] = float(w);
-      summe += w;
-    }
-    for (int t = 0; t < f.breite; ++t) f.w[size_t(x) * f.breite + t] = float(f.w[size_t(x) * f.breite + t] / summe);
-  }
+  f.w.assign(size_t(ausgabe) * f.breite, 1.0f / float(ss));
+  for (int x = 0; x < ausgabe; ++x) f.erste[x] = ss * x;
   return f;
 }
 
@@ -448,8 +511,17 @@ void Schattieren_Band(const Kern& k, uint32_t* band, int h0, int h1, int breite,
   const int kanaele = alpha ? 4 : 3;
   if (breite <= 0 || y0 >= y1) return;
   const Schatten_Fenster fenster = Schatten_Fenster_Planen(e, breite, hoehe, s.fenster_bytes);
-  const double mittel = double(treffer) / (double(W) * double(H));
+  const double mittel = double(std::max(treffer, s.proben)) / (double(W) * double(H));
   const bool schaetzen = e.schaetzer > 0 && mittel > 0;
+  // Full tone at the densest subpixels' density, never below kVoll times the mean. Read before
+  // the cells turn into floats.
+  double bezug = s.bezug;
+  if (!(bezug > 0)) {
+    Dichte_Verteilung v;
+    Dichte_Zaehlen(k, band, size_t(h1 - h0) * W, threads, v);
+    bezug = Dichte_Bezug(v);
+  }
+  const double voll = mittel > 0 ? std::max(kVoll, bezug / mittel) : kVoll;
 
   // Cells of n, r, g, b become floats in their own place when the histogram may go: at export
   // sizes that is the largest buffer saved.
@@ -470,9 +542,11 @@ void Schattieren_Band(const Kern& k, uint32_t* band, int h0, int h1, int breite,
   std::vector<float> z_puffer(schaetzen || im_platz ? zeilen_max * W * 4 : 0);
   std::vector<float> gefiltert(size_t(std::min(H, (fenster.zeilen + 2) * ss)) * breite * 4);
   const Filter fx = Filter_Bauen(breite, ss), fy = Filter_Bauen(hoehe, ss);
-  const double skala = mittel > 0 ? 1 / mittel : 0, norm = e.helligkeit / std::log1p(kVoll);
+  const double skala = mittel > 0 ? 1 / mittel : 0, norm = e.helligkeit / std::log1p(voll);
   const double inv_gamma = 1 / e.gamma, vib = e.vibrancy;
   const double hg[3] = {double(s.hg.r), double(s.hg.g), double(s.hg.b)};
+  // How light the ground is, 0..1 (transparent: none, the picture is light on what lies below).
+  const double hell = alpha ? 0.0 : (0.299 * hg[0] + 0.587 * hg[1] + 0.114 * hg[2]) / 255;
 
   for (int wy0 = y0; wy0 < y1; wy0 += fenster.zeilen) {
     const int wy1 = std::min(y1, wy0 + fenster.zeilen);
@@ -546,17 +620,24 @@ void Schattieren_Band(const Kern& k, uint32_t* band, int h0, int h1, int breite,
         uint8_t* o = &out[(size_t(y) * breite + x) * kanaele];
         double res[3] = {0, 0, 0}, deckung = 0;
         if (acc[0] > 0) {
-          // Dense cores end at their own colour instead of clipping to white; per channel, a
-          // channel beyond full is scaled back with the others, keeping the hue.
-          const double ton = std::min(1.0, std::pow(acc[0], inv_gamma));
+          deckung = Ton_Kurve(acc[0], inv_gamma);
           for (int q = 0; q < 3; ++q) {
             const double p = std::max(0.0, acc[q + 1]);
-            res[q] = vib * (p / acc[0]) * ton + (1 - vib) * std::pow(p, inv_gamma);
+            res[q] = vib * (p / acc[0]) * deckung + (1 - vib) * std::pow(p, inv_gamma);
           }
+          // Per channel, a channel beyond full is scaled back with the others, keeping the hue.
           const double m = std::max({res[0], res[1], res[2]});
           if (m > 1)
             for (double& v : res) v /= m;
-          deckung = ton;
+          // Ink on a light ground: where it is dense it also grows deeper (darker at its own
+          // hue), as light on black grows brighter.
+          // It also covers the paper sooner than light covers black, so what is dense reads in
+          // its full colour and not as a tint.
+          const double tief = 1 - kTiefe * hell * deckung * deckung;
+          const double dicht = 1 - std::pow(1 - deckung, 1 + kDeckkraft * hell);
+          const double f = deckung > 0 ? tief * dicht / deckung : 0;
+          for (double& v : res) v *= f;
+          deckung = dicht;
         }
         if (alpha) {
           for (int q = 0; q < 3; ++q)

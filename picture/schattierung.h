@@ -6,12 +6,17 @@
 //   smoothing  (with the estimator) neighbouring cells whose counts agree within their Poisson
 //              spread exchange ink, so the grain of a quick picture fades while edges and fine
 //              detail, where the counts differ by more than chance, stay as they are
-//   tone       log-density against the picture's mean density, times the brightness, so the
-//              tone does not depend on the quality; a quick picture differs from a slow one
-//              only by its noise
-//   filter     the subpixels down to pixels through a Gaussian (supersampling above 1)
-//   colour     gamma with vibrancy, highlights scaled back instead of clipped, then over the
-//              background (or with the coverage as alpha)
+//   tone       log-density against the picture's mean density (of its samples, where many fall
+//              outside), full at the density of its densest subpixels (at least 10 x the mean),
+//              times the brightness, so the tone does not depend on the quality or the framing
+//              and the densest parts keep their differences; a quick picture differs from a
+//              slow one only by its noise
+//   filter     each pixel the mean of its own subpixels (supersampling above 1): edges are
+//              smoothed by their coverage, a thin line keeps its width
+//   colour     gamma (linear in the faintest part, so a lone hit stays a faint dot) with
+//              vibrancy, a soft shoulder instead of a clip at full; highlights scaled back per
+//              channel; on a light ground dense ink grows deeper; then over the background (or
+//              with the coverage as alpha)
 #pragma once
 
 #include <algorithm>
@@ -106,7 +111,23 @@ struct Schattierung {
   Farbe_RGB hg;                       // the background (unused when transparent)
   std::vector<Farbe_RGB> slot_farbe;  // colour of each count slot (unused for n r g b cells)
   size_t fenster_bytes = 0;           // Schatten_Fenster_Planen
+  // The samples the drawn regions took in all (0: the hits in the picture). The tone is taken
+  // against the larger of the two spread over the picture, so that where most samples fall
+  // outside it the few hits inside stay as faint as they are.
+  uint64_t proben = 0;
+  // Hits of a subpixel among the densest of the picture (Dichte_Bezug), from which the tone is
+  // full; 0: taken from the histogram the shading is given (the whole picture's).
+  double bezug = 0;
 };
+
+// The counts of the lit subpixels, in bins (exact up to 1023, then 32 a power of two), added up
+// over parts of a picture.
+struct Dichte_Verteilung {
+  std::vector<uint64_t> bins;
+};
+void Dichte_Zaehlen(const Kern& k, const uint32_t* hist, size_t zellen, int threads, Dichte_Verteilung& v);
+// The hits of a subpixel that only the densest 0.5 % of the lit subpixels reach (0: none lit).
+double Dichte_Bezug(const Dichte_Verteilung& v);
 
 // The picture of a histogram at e.ueberabtastung: out gets breite * hoehe pixels, rows from the
 // top, 3 bytes each, or 4 (with alpha) for a transparent background. With ueberschreiben the

@@ -17,20 +17,20 @@ constexpr uint32_t kTafel = 1u << 14;  // counts below this use tables
 // Densities are taken relative to the picture's mean (hits per subpixel over the whole picture),
 // so a picture looks the same at every quality. At this many times the mean a pixel reaches full
 // tone at brightness 1.
-constexpr double kVoll = 10;
+constexpr double kVoll = 5;
 // Dense ink on a white ground ends this much darker than its colour.
 constexpr double kTiefe = 0.3;
 // and its coverage is 1 - (1 - coverage)^(1 + this): more opaque than light on black.
 constexpr double kDeckkraft = 0.6;
 // Above this the tone bends over softly towards full instead of clipping, so the densest parts
 // keep their differences.
-constexpr double kKnie = 0.7;
+constexpr double kKnie = 0.8;
 
 // Below this tone the gamma is a straight line, so it does not lift the faintest ink (a lone
 // hit spread by the estimator) into a visible halo.
 constexpr double kSchwelle = 0.01;
-// The share of lit subpixels below the density where the tone is full.
-constexpr double kBezug_Anteil = 0.995;
+// The share of the hits that fall below the density where the tone is full.
+constexpr double kBezug_Anteil = 0.8;
 
 // A subpixel's coverage from its log-density tone: gamma, then the soft shoulder.
 inline double Ton_Kurve(double ton, double inv_gamma) {
@@ -439,7 +439,7 @@ void Dichte_Zaehlen(const Kern& k, const uint32_t* hist, size_t zellen, int thre
       } else {
         for (uint32_t c = 0; c < k.slots; ++c) n += hist[i * k.slots + c];
       }
-      if (n) ++h[Bin(n)];
+      if (n) h[Bin(n)] += n;
     }
   });
   for (const auto& h : teil)

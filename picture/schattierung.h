@@ -120,13 +120,14 @@ struct Schattierung {
   double bezug = 0;
 };
 
-// The counts of the lit subpixels, in bins (exact up to 1023, then 32 a power of two), added up
-// over parts of a picture.
+// The hits of a picture by the count of the subpixel they fell in, in bins (exact up to 1023,
+// then 32 a power of two), added up over parts of a picture.
 struct Dichte_Verteilung {
   std::vector<uint64_t> bins;
 };
 void Dichte_Zaehlen(const Kern& k, const uint32_t* hist, size_t zellen, int threads, Dichte_Verteilung& v);
-// The hits of a subpixel that only the densest 0.5 % of the lit subpixels reach (0: none lit).
+// The count of a subpixel above which only the densest few percent of the hits fall (0: none),
+// so that neither a haze of lone hits nor a single hot spot sets the tone.
 double Dichte_Bezug(const Dichte_Verteilung& v);
 
 // The picture of a histogram at e.ueberabtastung: out gets breite * hoehe pixels, rows from the

@@ -227,10 +227,19 @@ TEST_F(AttraktorTest, OneFunctionRegionDrawsItsFixedPointOnly) {
     if (b[i]) lit.push_back(i);
   ASSERT_EQ(lit.size(), 1u);
   EXPECT_EQ(lit[0], size_t(49) * 100 + 50);  // y runs downward
-  // A lone fixed point is the densest spot there is: its function's full colour.
-  EXPECT_EQ(rgb[3 * lit[0]], pal[128].r);
-  EXPECT_EQ(rgb[3 * lit[0] + 1], pal[128].g);
-  EXPECT_EQ(rgb[3 * lit[0] + 2], pal[128].b);
+  // A lone fixed point is the densest spot there is. On white it is ink at its deepest: its
+  // function's hue, darker than the colour itself; on black light at the top of the tone.
+  EXPECT_LE(rgb[3 * lit[0]], 8);
+  EXPECT_LT(rgb[3 * lit[0] + 1], pal[128].g * 0.85);
+  EXPECT_GT(rgb[3 * lit[0] + 1], pal[128].g * 0.5);
+  EXPECT_LE(rgb[3 * lit[0] + 2], 8);
+  Render_Optionen o = Optionen(5);
+  o.bild.hintergrund = Bild_Hintergrund::Farbe;
+  ASSERT_EQ(Attraktor_Rendern(m, abb, pal, o, rgb), Render_Ergebnis::Fertig);
+  EXPECT_EQ(rgb[3 * lit[0]], 0);
+  EXPECT_GE(rgb[3 * lit[0] + 1], pal[128].g * 0.9);
+  EXPECT_LE(rgb[3 * lit[0] + 1], pal[128].g);
+  EXPECT_EQ(rgb[3 * lit[0] + 2], 0);
 }
 
 // ---- regions, references and meshes ----
@@ -832,6 +841,73 @@ TEST_F(AttraktorTest, PaletteBlendLooksUpThePointsPositionAlongThePalette) {
       EXPECT_NEAR(c.b, b / kProben, 6) << i << " " << int(raum);
     }
   }
+}
+
+// ---- the look: thin lines, dense cores, sparse hits ----
+
+// Pixels of the picture brighter than level in some channel, on black.
+size_t Hell(const std::vector<uint8_t>& rgb, int level) {
+  size_t n = 0;
+  for (size_t i = 0; i < rgb.size(); i += 3) n += std::max({rgb[i], rgb[i + 1], rgb[i + 2]}) > level;
+  return n;
+}
+
+Render_Optionen Auf_Schwarz(double q) {
+  Render_Optionen o;
+  o.qualitaet = q;
+  o.threads = 2;
+  o.bild.hintergrund = Bild_Hintergrund::Farbe;
+  return o;
+}
+
+TEST_F(AttraktorTest, AThinLineKeepsItsWidthWithSupersampling) {
+  // Two halvings onto the vertical line x = 0.505: one pixel column at one sample per pixel.
+  // Supersampled (the defaults) it stays that one column, no seam of dimmer pixels beside it.
+  Testbereich A('A');
+  A.Linear({0, 0, 0, 0.5, 0.505, 0}, 0.5);
+  A.Linear({0, 0, 0, 0.5, 0.505, 0.5}, 0.5);
+  const Attraktor_Modell m = Modell({&A});
+  const Bild_Abbildung abb = Abbildung_Fenster(m, 0, 0, 0, 1, 1, 100, 100);
+  Render_Optionen scharf = Auf_Schwarz(50);
+  scharf.bild.ueberabtastung = 1;
+  scharf.bild.schaetzer = 0;
+  std::vector<uint8_t> eins, zwei;
+  ASSERT_EQ(Attraktor_Rendern(m, abb, pal, scharf, eins), Render_Ergebnis::Fertig);
+  ASSERT_EQ(Attraktor_Rendern(m, abb, pal, Auf_Schwarz(50), zwei), Render_Ergebnis::Fertig);
+  EXPECT_EQ(Hell(eins, 8), 100u);
+  EXPECT_EQ(Hell(zwei, 8), Hell(eins, 8));
+  // and about as bright as the line drawn without supersampling
+  size_t x = 0;
+  while (x < 100 && eins[3 * (50 * 100 + x) + 1] == 0) ++x;
+  ASSERT_LT(x, 100u);
+  EXPECT_GE(zwei[3 * (50 * 100 + x) + 1], eins[3 * (50 * 100 + x) + 1] * 0.8);
+}
+
+TEST(Schattierung, DenseCellsKeepTheirDifferencesAndALoneHitStaysFaint) {
+  // A row of 100 cells: two dense ones, of 40000 and 20000 hits (far beyond ten times the mean
+  // of 600, where the tone used to clip both to full), a lone hit, the rest empty. The densest
+  // is at the top of the tone, the other clearly below it; the lone hit a faint dot.
+  Kern k;
+  k.rgb = true;
+  k.slots = 4;
+  k.breite = 100;
+  k.zellen = 100;
+  std::vector<uint32_t> hist(400, 0);
+  auto setzen = [&](int i, uint32_t n) { hist[4 * i] = n, hist[4 * i + 2] = n * 200; };
+  setzen(10, 40000);
+  setzen(50, 20000);
+  setzen(90, 1);
+  Schattierung s;
+  s.e.schaetzer = 0;
+  s.e.ueberabtastung = 1;
+  s.hg = {0, 0, 0};
+  std::vector<uint8_t> out;
+  Schattieren(k, hist.data(), 100, 1, s, out, 1);
+  EXPECT_GE(out[3 * 10 + 1], 180);
+  EXPECT_GE(out[3 * 10 + 1], out[3 * 50 + 1] + 5);
+  EXPECT_GE(out[3 * 50 + 1], 120);
+  EXPECT_LE(out[3 * 90 + 1], 16);
+  EXPECT_EQ(out[3 * 91 + 1], 0);
 }
 
 // A one-pixel fixed point of a pure colour over black, shaded with the settings.

@@ -23,6 +23,7 @@
 #include "overlaid/anzeige.h"
 #include "overlaid/datei_dienste.h"
 #include "overlaid/einheiten.h"
+#include "overlaid/kennzahlen_fenster.h"
 #include "platform/backend.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
@@ -211,6 +212,8 @@ void Befehl(uint8_t code) {
 int Hilfe_Thema() {
   if (In_Menue()) return Menue_Index();
   if (In_Kopfleiste()) return 10;
+  if (In_Kennzahlen()) return Hilfe_Kennzahlen;
+  if (Bereichsgraph_An() && In_Arbeitsfeld()) return Hilfe_Bereichsgraph;
   if (mx < Tafel_Breite && Kopf_Hoehe < my && my < Tab_Oben) return 11;
   if (In_Tabelle()) return 12;
   if (In_Arbeitsfeld()) return 13;
@@ -302,6 +305,8 @@ void Klick_Verteilen() {
     Kopfleiste_Klick();
   else if (In_Menue())
     Menue_Befehl(false);
+  else if (In_Kennzahlen())
+    Kennzahlen_Klick();
   else if (In_Arbeitsfeld())
     Rufe(Fkt_Modus ? Ziele.Fkt_waehlen : Ziele.Bereich_waehlen);
   else if (In_Tabelle())
@@ -328,6 +333,7 @@ void Hauptschleife() {
       Kuerzel_Behandeln();
       Entprellen();
       Titel_Nachfuehren();
+      Analyse_Nachfuehren();
     } else {
       const bool knopf = ButtonPressed();
       const bool taste = platform::KeyPressed();
@@ -343,6 +349,7 @@ void Hauptschleife() {
         Entprellen();
         Verlauf_Schritt();
         Titel_Nachfuehren();
+        Analyse_Nachfuehren();
       }
     }
   } while (!Programm_Ende);

@@ -29,6 +29,7 @@
 #include "overlaid/datei_dienste.h"
 #include "overlaid/dialoge.h"
 #include "overlaid/ifs_gedit.h"
+#include "overlaid/kennzahlen_fenster.h"
 #include "overlaid/kopfleiste.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
@@ -226,6 +227,8 @@ void Zeigen() {
 }
 
 }  // namespace
+
+bool Attraktor_An() { return z.an; }
 
 void Attraktor_Schalten(bool an) {
   if (an == z.an) return;
@@ -523,11 +526,15 @@ void Bild_Menue() {
   const std::vector<Menue_Eintrag> e = {
       {z.an ? "Attraktor verbergen" : "Attraktor zeigen", true},
       {"Bild speichern...", Anzahl_Bereiche > 0},
-      {"Bildeinstellungen...", true},
+      {"Bildeinstellungen...", true, Hilfe_Bildeinstellungen},
+      {Kennzahlen_Offen() ? "Kennzahlen schließen" : "Kennzahlen", true, Hilfe_Kennzahlen},
+      {"Schrittweise", Anzahl_Bereiche > 0, Hilfe_Schrittweise},
   };
   const int k = Menue_Waehlen(1, e);
   if (k == 0) Attraktor_Schalten(!z.an);
   if (k == 2) Bild_Einstellungen_Dialog();
+  if (k == 3) Kennzahlen_Schalten();
+  if (k == 4) Schrittweise();
   if (k != 1) return;
 
   std::string name = MRFS_Name.str();

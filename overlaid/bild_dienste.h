@@ -38,6 +38,7 @@ Attraktor_Modell Attraktor_aus_Modell();
 void Bild_Menue();  // cursor hidden on entry and exit
 
 void Attraktor_Schalten(bool an);  // cursor hidden; clears the picture when switched off
+bool Attraktor_An();
 // One slice of the live picture (cursor shown; hidden only while pixels are plotted).
 void Bild_Leerlauf();
 // Whether the picture rests (complete enough), and the pixels drawn since its start.

@@ -2,6 +2,7 @@
 #include "screen/ansicht.h"
 #include "overlaid/bild_dienste.h"
 #include "overlaid/einheiten.h"
+#include "overlaid/kennzahlen_fenster.h"
 #include "overlaid/rettung.h"
 
 namespace farnwerk {
@@ -9,6 +10,7 @@ namespace farnwerk {
 void Init_Einheit_C() {
   Leerlauf_Aktiv = true;
   Bild_Dienste_Start();
+  Analyse_Start();
 }
 
 // Called on every pass of the main loop with the cursor shown; each call returns within a few

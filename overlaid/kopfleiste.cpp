@@ -173,7 +173,7 @@ int Menue_Waehlen(int viertel, const std::vector<Menue_Eintrag>& eintraege, uint
     }
     if (e == Ereignis::Taste) {
       if (taste == g::kEsc) break;
-      if (taste == kF1_Code) Hilfe(hilfe);
+      if (taste == kF1_Code) Hilfe(unter >= 0 && eintraege[unter].Hilfe != 0 ? eintraege[unter].Hilfe : hilfe);
       continue;
     }
     if (e != Ereignis::Klick) continue;

@@ -25,6 +25,7 @@ void Kopfleiste_Zeichnen();
 struct Menue_Eintrag {
   std::string Text;  // UTF-8
   bool Aktiv = true;
+  uint8_t Hilfe = 0;  // F1 over the entry shows this topic; 0: the menu's own
 };
 
 // Geometry of the drop-down of quarter q (0..2) with n entries: window corner and size, and

@@ -21,6 +21,7 @@
 #include "mouse/mymouse.h"
 #include "overlaid/anzeige.h"
 #include "overlaid/dialoge.h"
+#include "overlaid/kennzahlen_fenster.h"
 #include "overlaid/kopfleiste.h"
 #include "platform/cp437.h"
 #include "screen/textfenster.h"
@@ -197,6 +198,8 @@ void Optionen_Menue() {
       {"Wiederholen", Verlauf_Vor_Moeglich() > 0},
       {"Alles zeigen", Anzahl_Bereiche > 0},
       {"Erste Schritte", true},
+      {Bereichsgraph_An() ? "Bereichsgraph aus" : "Bereichsgraph ein", true, Hilfe_Bereichsgraph},
+      {"Wahrscheinlichkeiten ausgleichen", bereich, Hilfe_Ausgleichen},
   };
   switch (Menue_Waehlen(2, e)) {
     case 0: Zoomen(2); break;
@@ -222,6 +225,8 @@ void Optionen_Menue() {
       Hilfe_Zeigen(Hilfe_Erste_Schritte);
       MouseWeg();
       break;
+    case 11: Bereichsgraph_Schalten(); break;
+    case 12: Wahrscheinlichkeiten_Ausgleichen_Befehl(); break;
     default: break;
   }
 }

@@ -414,6 +414,16 @@ TEST_F(HilfeTest, ClosesOnBeendenEscOrEnterOnly) {
   }
 }
 
+// The topics the program shows: 0 to 15 for the areas of the screen, 16 the first walk-through,
+// 17 and 18 the picture settings and the probability dialog, 27 to 30 the figures (the
+// Kennzahlen window, the region graph, step by step, balanced probabilities).
+std::vector<int> Themen() {
+  std::vector<int> t;
+  for (int i = 0; i <= 18; ++i) t.push_back(i);
+  for (int i = 27; i <= 30; ++i) t.push_back(i);
+  return t;
+}
+
 // The shipped help file: every topic of the main loop's areas and the walk-through is there and
 // fits its window.
 TEST_F(HilfeTest, ShippedHelpFileHasEveryTopicAndFitsTheWindow) {
@@ -439,11 +449,7 @@ TEST_F(HilfeTest, ShippedHelpFileHasEveryTopicAndFitsTheWindow) {
     }
   }
   pf::CloseText(datei);
-  // 0 to 15 for the areas of the screen, 16 the first walk-through, 17 and 18 the picture
-  // settings and the probability dialog.
-  std::vector<int> erwartet;
-  for (int i = 0; i <= 18; ++i) erwartet.push_back(i);
-  EXPECT_EQ(gesehen, erwartet);
+  EXPECT_EQ(gesehen, Themen());
 }
 
 // Statements of the shipped topics read against the program: a function maps from its
@@ -462,7 +468,7 @@ TEST_F(HilfeTest, ShippedTopicsSayWhatTheProgramDoes) {
       {3, "ein Rechtsklick darauf verwirft sie", nullptr},
       {17, "Leuchtkraft", "Vibrancy"},
       {18, "\"S\" (Sperren)", nullptr},
-      {10, "Bildeinstellungen... (F1)", nullptr},
+      {10, "Bildeinstellungen..., Kenn- zahlen, Schrittweise (F1 auf dem Eintrag)", nullptr},
   };
   const std::string quelle = std::string(FARNWERK_SOURCE_DIR) + "/data/help.hlp";
   for (const Fall& f : faelle) {
@@ -496,7 +502,7 @@ TEST_F(HilfeTest, RendersTheTopicsOfTheShippedFile) {
     auto wert = [&](int i) { return static_cast<int16_t>((b[2 * i] & 0xFF) | (b[2 * i + 1] << 8)); };
     for (int i = 0; i < 256; ++i) pf::SetRGBPalette(i, wert(3 * i), wert(3 * i + 1), wert(3 * i + 2));
   }
-  for (int thema = 0; thema <= 18; ++thema) {
+  for (const int thema : Themen()) {
     SCOPED_TRACE(thema);
     Fenster_Start();
     MouseWeg();

@@ -49,11 +49,19 @@ void Kopf_Menue_1() { Datei_Menue(); }
 void Kopf_Menue_2() { Bild_Menue(); }
 void Kopf_Menue_3() { Optionen_Menue(); }
 
-// The end service; also the way out when the window is closed.
+// The end service; also the way out when the window is closed. One question: with unsaved
+// changes it offers to save and end, to end without saving, or to stay.
 void Kopf_Menue_4(bool& Programm_Ende) {
   MouseWeg();
-  if (Frage(platform::Cp437("Farnwerk beenden?"), {"Ja", "Nein"}) == 0 && Vor_Verwerfen_Fragen())
-    Programm_Ende = true;
+  if (!Ungespeichert()) {
+    if (Frage(platform::Cp437("Farnwerk beenden?"), {"Ja", "Nein"}) == 0) Programm_Ende = true;
+  } else {
+    switch (Frage(platform::Cp437(Ende_Frage_Text), {"Speichern", "Verwerfen", "Abbrechen"})) {
+      case 0: Programm_Ende = Datei_Speichern(); break;  // a save asked for a name and was left: stay
+      case 1: Programm_Ende = true; break;
+      default: break;
+    }
+  }
   MouseHer();
 }
 

@@ -15,6 +15,9 @@ void Start_Zeichnen();
 void Kopf_Menue_1();
 void Kopf_Menue_2();
 void Kopf_Menue_3();
+// The end service's question while there are unsaved changes (UTF-8), with "Speichern",
+// "Verwerfen" and "Abbrechen".
+constexpr const char* Ende_Frage_Text = "Farnwerk beenden: Änderungen speichern?";
 void Kopf_Menue_4(bool& Programm_Ende);
 // Unit B and D: start-up only here.
 void Init_Einheit_B();

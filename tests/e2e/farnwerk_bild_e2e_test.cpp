@@ -197,8 +197,7 @@ TEST_F(FarnwerkBild, TabellenDialogSchliesstUeberGespeichertenPixeln) {
   s.Klick(x / 4 + 50 + 75, 160 + 125);
   s.Position(zx, zy);  // the cursor is back on the cell
   s.Klick(700, 10);
-  Knopf(s, "Farnwerk beenden?", 2, 0);
-  Knopf(s, "Änderungen speichern?", 3, 1);
+  Knopf(s, Ende_Frage_Text, 3, 1);  // Verwerfen
   s.Setzen();
   ASSERT_EQ(pf::RunProgram(Farnwerk_Programm), 0);
   EXPECT_TRUE(pf::ScriptFinished());

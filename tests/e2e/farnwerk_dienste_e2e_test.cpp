@@ -130,8 +130,7 @@ TEST_F(FarnwerkDienste, GespeichertBeendetNeuGestartetGeladenGleicherSchirm) {
   Knopf(t, "Farnwerk beenden?", 2, 1);  // Nein: the screen was taken here
   Zelle(t, 0);                          // one more function
   t.Klick(700, 10);
-  Knopf(t, "Farnwerk beenden?", 2, 0);
-  Knopf(t, "Änderungen speichern?", 3, 1);  // Nein
+  Knopf(t, Ende_Frage_Text, 3, 1);  // Verwerfen
   ASSERT_EQ(Lauf(t), 0);
   EXPECT_TRUE(pf::ScriptFinished());
   EXPECT_EQ(pf::WindowTitle(), "Farnwerk - Noname.mfs *");

@@ -23,6 +23,7 @@
 #include "model/modell.h"
 #include "formats/mrfs_datei.h"
 #include "overlaid/datei_dienste.h"
+#include "overlaid/einheiten.h"
 #include "overlaid/kopfleiste.h"
 #include "overlaid/rettung.h"
 #include "platform/backend.h"
@@ -262,8 +263,7 @@ TEST_F(Rettung, NachKillWiederhergestelltUndUngespeichert) {
   Skript s;
   s.Bewege(1, 0).Taste(pf::kEnter);  // Ja: restore
   s.Klick(700, 10);
-  Knopf(s, "Farnwerk beenden?", 2, 0);
-  Knopf(s, "Änderungen speichern?", 3, 1);  // Nein
+  Knopf(s, Ende_Frage_Text, 3, 1);  // Verwerfen
   ASSERT_EQ(Lauf(s), 0);
   EXPECT_TRUE(pf::ScriptFinished()) << "the end did not ask about the unsaved changes";
   EXPECT_EQ(bereiche, 1);
@@ -366,16 +366,17 @@ TEST_F(Rettung, WeggenommeneKopieWirdNeuGeschrieben) {
   Fenster_Beobachter = [](const char* name) {
     if (std::string(name) != "frage") return;
     if (fragen++ == 0) {
-      weg = fs::remove(Rettung_Datei);  // while "Farnwerk beenden?" waits
+      weg = fs::remove(Rettung_Datei);  // while the first end question waits
     } else {
-      wieder = Bereiche_In(Rettung_Datei) == 1;  // "Änderungen speichern?"
+      wieder = Bereiche_In(Rettung_Datei) == 1;  // the second
     }
   };
   Skript s;
   Zelle(s, 0);  // a change: the copy is due at once
   s.Klick(700, 10);
-  Knopf(s, "Farnwerk beenden?", 2, 0);
-  Knopf(s, "Änderungen speichern?", 3, 1);
+  Knopf(s, Ende_Frage_Text, 3, 2);  // Abbrechen
+  s.Klick(700, 10);
+  Knopf(s, Ende_Frage_Text, 3, 1);  // Verwerfen
   ASSERT_EQ(Lauf(s), 0);
   EXPECT_TRUE(pf::ScriptFinished());
   EXPECT_TRUE(weg);
@@ -398,11 +399,10 @@ TEST_F(Rettung, NichtSchreibbareKopieWirdEinmalGemeldet) {
   s.Bewege(1, 0).Taste(pf::kEnter);   // the message's OK
   Zelle(s, 0);                        // another change: no second message
   s.Klick(700, 10);
-  Knopf(s, "Farnwerk beenden?", 2, 0);
-  Knopf(s, "Änderungen speichern?", 3, 1);
+  Knopf(s, Ende_Frage_Text, 3, 1);  // Verwerfen
   ASSERT_EQ(Lauf(s), 0);
   EXPECT_TRUE(pf::ScriptFinished());
-  EXPECT_EQ(fenster, (std::vector<std::string>{"frage", "frage", "frage"}));
+  EXPECT_EQ(fenster, (std::vector<std::string>{"frage", "frage"}));
   EXPECT_TRUE(fs::is_directory(kopie_ / "belegt"));
 }
 
@@ -432,8 +432,7 @@ TEST_F(Rettung, ZweiEditorenBehaltenJederIhreKopie) {
     Skript s;
     s.Bewege(1, 0).Taste(pf::kEnter);
     s.Klick(700, 10);
-    Knopf(s, "Farnwerk beenden?", 2, 0);
-    Knopf(s, "Änderungen speichern?", 3, 1);
+    Knopf(s, Ende_Frage_Text, 3, 1);  // Verwerfen
     ASSERT_EQ(Lauf(s), 0);
     EXPECT_TRUE(pf::ScriptFinished());
     EXPECT_EQ(bereiche, erwartet);
@@ -504,8 +503,7 @@ TEST_F(Rettung, FremdesZielWirdNichtUebernommen) {
     Skript s;
     s.Bewege(1, 0).Taste(pf::kEnter);
     s.Klick(700, 10);
-    Knopf(s, "Farnwerk beenden?", 2, 0);
-    Knopf(s, "Änderungen speichern?", 3, 1);
+    Knopf(s, Ende_Frage_Text, 3, 1);  // Verwerfen
     ASSERT_EQ(Lauf(s), 0);
     EXPECT_EQ(ziel, "");
   }

@@ -88,7 +88,7 @@ void Beenden(Skript& s, bool geaendert, bool tippen = false) {
   else
     s.Druecke().Loslasse();
   if (geaendert)
-    Frageknopf(s, "Farnwerk beenden?", 2, 0, tippen), Frageknopf(s, "Änderungen speichern?", 3, 1, tippen);
+    Frageknopf(s, Ende_Frage_Text, 3, 1, tippen);  // Verwerfen
   else
     Frageknopf(s, "Farnwerk beenden?", 2, 0, tippen);
 }

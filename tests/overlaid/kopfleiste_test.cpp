@@ -2,11 +2,13 @@
 // the captions and the rulers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "dienste_fixture.h"
+#include "overlaid/einheiten.h"
 #include "overlaid/kopfleiste.h"
 #include "overlaid/lineale.h"
 #include "platform/cp437.h"
@@ -17,6 +19,8 @@ namespace {
 
 namespace pf = platform;
 using test::Skript;
+
+namespace fs = std::filesystem;
 
 class Kopfleiste : public test::DiensteTest {};
 
@@ -209,43 +213,58 @@ TEST_F(Kopfleiste, ListeBlaettertUndWaehlt) {
   EXPECT_EQ(Liste_Waehlen("Laden", {"a.mfs", "b.mfs"}), -1);
 }
 
-// The end service: "Nein" keeps the program running, "Ja" ends it; with unsaved changes the save
-// question comes next, and "Abbrechen" there keeps it running. The cursor stays shown.
-TEST_F(Kopfleiste, EndeFragtUndSetztProgrammEnde) {
-  MouseHer();
+// The end service asks once. Saved: "Farnwerk beenden?", "Nein" stays, "Ja" ends. Unsaved: one
+// question with three answers: "Speichern" saves and ends (a new model asks for its name, and
+// leaving that dialog stays), "Verwerfen" ends without saving, "Abbrechen" (or Esc) stays. The
+// cursor stays shown.
+TEST_F(Kopfleiste, EndeFragtEinmalMitDreiAntworten) {
   const std::string frage = pf::Cp437("Farnwerk beenden?");
+  const std::string sichern = pf::Cp437(Ende_Frage_Text);
   auto knopf = [&](const std::string& z, int n, int k, Skript& s) {
     const Knopf_Lage b = Frage_Knopf(z, n, k);
     s.Klick((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2);
   };
-  bool ende = false;
-  Skript s;
-  knopf(frage, 2, 1, s);
-  s.Setzen();
-  Kopf_Menue_4(ende);
-  EXPECT_FALSE(ende);
-  EXPECT_TRUE(Cursor_Sichtbar());
-
-  Bereich_Mit_Fkt(1);
-  MouseHer();
-  const std::string sichern = pf::Cp437("Änderungen speichern?");
-  Skript t;
-  t.Position(mx, my);
-  knopf(frage, 2, 0, t);
-  knopf(sichern, 3, 2, t);
-  t.Setzen();
-  Kopf_Menue_4(ende);
-  EXPECT_FALSE(ende);
-  EXPECT_TRUE(pf::ScriptFinished());
-
-  Skript u;
-  u.Position(mx, my);
-  knopf(frage, 2, 0, u);
-  knopf(sichern, 3, 1, u);
-  u.Setzen();
-  Kopf_Menue_4(ende);
-  EXPECT_TRUE(ende);
-  EXPECT_TRUE(Cursor_Sichtbar());
+  struct Fall {
+    const char* name;
+    bool geaendert;
+    std::function<void(Skript&)> antwort;
+    bool ende;
+    bool gespeichert;  // ifs/Noname.mfs written
+  };
+  const Fall faelle[] = {
+      {"saved, Nein", false, [&](Skript& s) { knopf(frage, 2, 1, s); }, false, false},
+      {"saved, Ja", false, [&](Skript& s) { knopf(frage, 2, 0, s); }, true, false},
+      {"unsaved, Abbrechen", true, [&](Skript& s) { knopf(sichern, 3, 2, s); }, false, false},
+      {"unsaved, Esc", true, [&](Skript& s) { s.Taste(pf::kEsc); }, false, false},
+      {"unsaved, Verwerfen", true, [&](Skript& s) { knopf(sichern, 3, 1, s); }, true, false},
+      {"unsaved, v", true, [&](Skript& s) { s.Taste('v'); }, true, false},
+      // Enter saves: the new model's name is offered, Enter takes it, the message is closed.
+      {"unsaved, Speichern", true,
+       [&](Skript& s) { knopf(sichern, 3, 0, s); s.Taste(pf::kEnter).Taste(pf::kEnter); }, true, true},
+      {"unsaved, Speichern, the name left", true,
+       [&](Skript& s) { s.Taste(pf::kEnter).Taste(pf::kEsc); }, false, false},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    TearDown();
+    SetUp();
+    if (f.geaendert) Bereich_Mit_Fkt(1);
+    MRFS_Name.set("Noname.mfs");
+    MouseHer();
+    bool ende = false;
+    Skript s;
+    s.Position(mx, my);
+    f.antwort(s);
+    s.Setzen();
+    Kopf_Menue_4(ende);
+    EXPECT_EQ(ende, f.ende);
+    EXPECT_TRUE(pf::ScriptFinished());
+    EXPECT_TRUE(Cursor_Sichtbar());
+    // One question only: the one asked is the last line shown, or the save's message after it.
+    if (!f.gespeichert) EXPECT_EQ(Letzte_Zeile(), f.geaendert ? sichern : frage);
+    EXPECT_EQ(fs::exists("ifs/Noname.mfs"), f.gespeichert);
+    fs::remove("ifs/Noname.mfs");
+  }
 }
 
 // Captions: each quarter's caption lies inside its own quarter of the top bar.

@@ -72,8 +72,8 @@ move 0 188 8
 click             # "Rücknehmen"
 await undone undone undone
 
-# The end service in the top bar's last quarter asks "Farnwerk beenden?"; Return answers "Ja".
-# The region was changed: "Änderungen speichern?" follows; n answers "Nein".
+# The end service in the top bar's last quarter asks once, the model being changed:
+# "Farnwerk beenden: Änderungen speichern?"; v answers "Verwerfen".
 move 640 -549 11
 end_unsaved ende
 expect_exit_0 "farnwerk still runs after the click on the end quarter"

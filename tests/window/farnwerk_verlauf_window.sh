@@ -49,8 +49,8 @@ taste ctrl+y y1; taste ctrl+shift+z y2
 xdotool key --window "$wid" ctrl+y
 await vor same_screen vor drei
 
-# The end service in the top bar's last quarter asks "Farnwerk beenden?"; Return answers "Ja".
-# The model differs from the saved one: "Änderungen speichern?" follows; n answers "Nein".
+# The end service in the top bar's last quarter asks once, the model being changed:
+# "Farnwerk beenden: Änderungen speichern?"; v answers "Verwerfen".
 move 200 -280 11
 end_unsaved ende
 expect_exit_0 "farnwerk still runs after the click on the end quarter"

@@ -151,18 +151,16 @@ faces() {
   done
 }
 # asks <shot> [wide]: a question or message stands in the work area's middle (its face at points
-# every such window covers); wide: one as wide as "Änderungen speichern?" with its three buttons.
+# every such window covers); wide: one as wide as the end question with its three buttons.
 asks() { faces "$1" "srgb(215,215,215)" question "525 270" "440 300" "610 300" ${2:+"380 300" "660 300"}; }
 # edits <shot>: the one-line edit window ("Speichern unter") stands.
 edits() { faces "$1" "srgb(231,231,231)" "edit window" "270 175" "530 175" "270 250"; }
-# end_unsaved <name>: with the pointer on the top bar's end quarter, clicks it and answers "Ja" to
-# "Farnwerk beenden?" and "Nein" to "Änderungen speichern?", each once it stands.
+# end_unsaved <name>: with the pointer on the top bar's end quarter, clicks it and answers
+# "Verwerfen" (v) to the one end question "Farnwerk beenden: Änderungen speichern?" once it stands.
 end_unsaved() {
   click
-  await "$1_beenden" asks "$1_beenden"
-  xdotool key --window "$wid" Return
-  await "$1_speichern" asks "$1_speichern" wide
-  xdotool key --window "$wid" n
+  await "$1_beenden" asks "$1_beenden" wide
+  xdotool key --window "$wid" v
 }
 
 move() {  # move <dx> <dy> <n>: relative motion in n equal steps (the window reads relative motion)

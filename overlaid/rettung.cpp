@@ -66,7 +66,6 @@ void Rettung_Start() {
   r.abstand = Abstand_Aus_Umgebung();
 }
 
-uint32_t Rettung_Abstand() { return r.abstand; }
 
 // Writing and removing ---------------------------------------------------------------------------
 

@@ -21,7 +21,6 @@ constexpr int Rettung_Plaetze = 8;
 // Resets the unit: not armed, nothing written. The interval is Rettung_Abstand_ms unless the
 // environment variable FARNWERK_RETTUNG_MS gives another (tests shorten it).
 void Rettung_Start();
-uint32_t Rettung_Abstand();
 
 // At start, before the main loop (cursor shown): takes this editor's place for its copy (the
 // first free one that holds a copy left behind, else the first free one) and, when there is a

@@ -504,7 +504,6 @@ void SetSimulatedClock(bool on) {
   g_simulated = on;
   g_simulatedMs = 0;
 }
-bool SimulatedClock() { return g_simulated; }
 void AdvanceClockMs(uint32_t ms) {
   if (g_simulated) g_simulatedMs += ms;
 }

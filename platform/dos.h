@@ -105,7 +105,6 @@ void DelayMs(uint32_t ms);
 // get their time), AdvanceClockMs and the headless backend's idle polls (1 ms each, the sleep
 // of the window backend's idle poll). Off (the default): the real clock.
 void SetSimulatedClock(bool on);
-bool SimulatedClock();
 void AdvanceClockMs(uint32_t ms);
 
 }  // namespace farnwerk::platform

@@ -183,7 +183,7 @@ void Farnwerk_Programm() {
   // runs, an end signal just ends the program (there is no work yet to keep).
   pf::InstallEndSignals();
   pf::AddExitProc([] {
-    pf::SetPollHook(nullptr);
+    pf::ClearPollHooks();
     pf::RestoreEndSignals();
   });
   Module_Starten();

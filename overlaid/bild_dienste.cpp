@@ -16,6 +16,7 @@
 #include "picture/abbildung.h"
 #include "picture/chaosspiel.h"
 #include "picture/farbe.h"
+#include "picture/live_bild.h"
 #include "picture/rendern.h"
 #include "picture/schattierung.h"
 #include "picture/schnappschuss.h"
@@ -31,6 +32,7 @@
 #include "overlaid/ifs_gedit.h"
 #include "overlaid/kennzahlen_fenster.h"
 #include "overlaid/kopfleiste.h"
+#include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
@@ -45,35 +47,42 @@ namespace {
 
 struct Bild_Zustand {
   bool an = false;
-  bool laeuft = false;     // a run is set up
+  bool laeuft = false;     // a job is set (or the picture rests on a kept frame)
   bool ruht = true;
   uint64_t signatur = 0;
-  uint32_t geprueft = 0;
   uint64_t pixel = 0;      // pixels the picture covers
-  uint64_t schritte = 0;   // steps run since the service started
-  uint32_t pause_bis = 0;  // no slice before this tick: the loop gets its passes in between
-  uint32_t geschattet = 0; // tick of the last shading
   Bild_Einstellungen einstellungen;  // the document's; the export takes them as they are
-  // The run: the export's histogram at screen resolution, shaded into the picture layer.
-  Kern kern;
-  Kern_Zustand zustand;
-  Lauf_Fn lauf = nullptr;
-  Schattierung schatten;
-  Bild_Abbildung abbildung;
-  std::vector<uint32_t> hist;
-  std::vector<uint8_t> rgb;
-  uint64_t lauf_schritte = 0, ziel = 0;
-  bool neu_zeigen = false;  // steps since the last shading
+  Bild_Einstellungen live_e;         // the job's: one cell a pixel, no alpha
+  Palette_RGB palette{};             // the job's
+  Bild_Abbildung abbildung;          // the job's
+  uint64_t auftrag = 0;              // the job's number
+  // The last pictures at rest and what they show, newest first: the model coming back to one of
+  // them (a drag dropped with the right button, an undo) shows it again at once.
+  struct Ruhebild {
+    uint64_t signatur = 0;
+    Bild_Einstellungen e;
+    Palette_RGB palette{};
+    Live_Stand stand;
+  };
+  std::vector<Ruhebild> ruhe;
 };
+
+constexpr size_t kRuhebilder = 4;
 
 Bild_Zustand z;
 
-// FNV-1a over raw bytes.
+// FNV-1a over raw bytes, eight at a time: it runs at every input poll while the picture is on.
 struct Hash {
   uint64_t h = 1469598103934665603ull;
   void add(const void* p, size_t n) {
     const auto* b = static_cast<const uint8_t*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, b + i, 8);
+      h = (h ^ w) * 1099511628211ull;
+    }
+    for (; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
   }
   template <class T>
   void wert(const T& v) {
@@ -143,21 +152,30 @@ Attraktor_Modell Attraktor_aus_Modell() {
   return Attraktor_aus_Roh(roh, Arbeitsbereich ? Aktiver_Bereich - 1 : -1);
 }
 
+namespace {
+
+// The worker threads of the live picture, started when it is first switched on.
+Live_Bild& Live() {
+  static Live_Bild live;
+  return live;
+}
+bool live_da = false;
+
+}  // namespace
+
 void Bild_Dienste_Start() {
+  if (live_da) Live().Anhalten();
+  g::RemovePollHook(&Bild_Leerlauf);
   z = Bild_Zustand{};
   g::PictureLayerOff();
 }
 
 bool Bild_Ruht() { return z.ruht; }
 uint64_t Bild_Pixel() { return z.pixel; }
-uint64_t Bild_Schritte() { return z.schritte; }
+bool Bild_Gezeichnet() { return z.ruht || (live_da && Live().Fertig()); }
+uint64_t Bild_Schritte() { return live_da ? Live().Schritte() : 0; }
 
 const Bild_Einstellungen& Bild_Einstellungen_Jetzt() { return z.einstellungen; }
-
-void Bild_Einstellungen_Setzen(const Bild_Einstellungen& e) {
-  z.einstellungen = Bild_Einstellungen_Gueltig(e) ? e : Bild_Einstellungen{};
-  z.laeuft = false;  // the live picture starts again in the new look
-}
 
 namespace {
 
@@ -177,65 +195,92 @@ Palette_RGB Bild_Palette() {
   return pal;
 }
 
-// Threads for shading the live picture: a few, so a shading costs the loop little.
-int Schatten_Threads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }
+// The export's look at the screen's resolution; the screen has no alpha, so a transparent
+// background shows as the work area's.
+Bild_Einstellungen Live_Einstellungen(Bild_Einstellungen e) {
+  e.ueberabtastung = 1;
+  if (e.hintergrund == Bild_Hintergrund::Transparent) e.hintergrund = Bild_Hintergrund::Palette;
+  return e;
+}
+
+bool Gleich(const Bild_Einstellungen& a, const Bild_Einstellungen& b) {
+  std::vector<uint8_t> x, y;
+  Bild_Einstellungen_Kodieren(a, x);
+  Bild_Einstellungen_Kodieren(b, y);
+  return x == y;
+}
+
+void Zeigen(const Live_Stand& st) {
+  const Farbe_RGB& hg = st.hg;
+  g::PictureLayerShow(Arbeit_Links, Kopf_Hoehe, st.breite, st.hoehe, st.rgb.data(),
+                      (uint32_t(hg.r) << 16) | (uint32_t(hg.g) << 8) | hg.b);
+  z.pixel = st.pixel;
+}
 
 void Neu_Starten() {
   z.signatur = Bild_Signatur();
-  z.geprueft = g::TicksMs();
+  z.laeuft = true;
   const Attraktor_Modell m = Attraktor_aus_Modell();
   z.abbildung = Abbildung_Arbeitsbereich(m, Arbeitsbereich_Kamera());
-  const Palette_RGB pal = Bild_Palette();
-  // The export's look at the screen's resolution; the screen has no alpha, so a transparent
-  // background shows as the work area's.
-  z.schatten.e = z.einstellungen;
-  z.schatten.e.ueberabtastung = 1;
-  if (z.schatten.e.hintergrund == Bild_Hintergrund::Transparent) z.schatten.e.hintergrund = Bild_Hintergrund::Palette;
-  z.schatten.hg = Hintergrund_Farbe(z.schatten.e, pal);
-  z.kern = Kern_bauen(m, z.abbildung, 1.0, &pal, z.schatten.e.mischung, z.schatten.e.mischraum);
-  z.schatten.slot_farbe.assign(z.kern.slots, Farbe_RGB{});
-  for (const auto& f : z.kern.fkt)
-    if (!z.kern.rgb && f.slot < z.kern.slots) z.schatten.slot_farbe[f.slot] = pal[f.farbe];
-  z.hist.assign(z.kern.zellen * z.kern.slots, 0);
-  Zustand_Start(z.kern, z.zustand, 1);
-  Vorlauf(z.kern, z.zustand);
-  // 32-bit counts: the shading reads the histogram between slices.
-  z.lauf = Lauf_waehlen(z.kern, false, kGrenze_Zahl);
-  z.lauf_schritte = 0;
-  z.ziel = uint64_t(Bild_Live_Qualitaet) * z.kern.zellen;
-  z.laeuft = true;
-  z.ruht = Attraktor_leer(m) || z.kern.zellen == 0;
-  z.pixel = 0;
-  z.pause_bis = 0;
-  z.neu_zeigen = false;
-  if (z.ruht) g::PictureLayerOff();
-}
-
-void Zeigen() {
-  Schattieren(z.kern, z.hist.data(), z.abbildung.breite, z.abbildung.hoehe, z.schatten, z.rgb, Schatten_Threads());
-  const Farbe_RGB& hg = z.schatten.hg;
-  g::PictureLayerShow(Arbeit_Links, Kopf_Hoehe, z.abbildung.breite, z.abbildung.hoehe, z.rgb.data(),
-                      (uint32_t(hg.r) << 16) | (uint32_t(hg.g) << 8) | hg.b);
-  uint64_t n = 0;
-  for (size_t i = 0; i < z.kern.zellen; ++i) {
-    const uint32_t* c = &z.hist[i * z.kern.slots];
-    if (z.kern.rgb ? c[0] != 0 : std::any_of(c, c + z.kern.slots, [](uint32_t v) { return v != 0; })) ++n;
+  z.palette = Bild_Palette();
+  z.live_e = Live_Einstellungen(z.einstellungen);
+  if (Attraktor_leer(m) || z.abbildung.breite <= 0 || z.abbildung.hoehe <= 0) {
+    if (live_da) Live().Anhalten();
+    z.ruht = true;
+    z.pixel = 0;
+    g::PictureLayerOff();
+    return;
   }
-  z.pixel = n;
-  z.geschattet = g::TicksMs();
-  z.neu_zeigen = false;
+  for (const auto& r : z.ruhe)
+    if (r.signatur == z.signatur && Gleich(r.e, z.live_e) &&
+        std::memcmp(r.palette.data(), z.palette.data(), sizeof z.palette) == 0) {
+      if (live_da) Live().Anhalten();
+      Zeigen(r.stand);
+      z.ruht = true;
+      return;
+    }
+  Live_Auftrag a;
+  a.modell = m;
+  a.abbildung = z.abbildung;
+  a.palette = z.palette;
+  a.einstellungen = z.live_e;
+  a.qualitaet = Bild_Live_Qualitaet;
+  live_da = true;
+  z.auftrag = Live().Setzen(std::move(a));
+  z.ruht = false;
 }
 
 }  // namespace
 
 bool Attraktor_An() { return z.an; }
 
+void Bild_Einstellungen_Setzen(const Bild_Einstellungen& e) {
+  z.einstellungen = Bild_Einstellungen_Gueltig(e) ? e : Bild_Einstellungen{};
+  if (!z.an || !z.laeuft) {
+    z.laeuft = false;  // the live picture starts again in the new look
+    return;
+  }
+  // Only the shading changed: the same samples shaded anew, shown at once.
+  const Bild_Einstellungen neu = Live_Einstellungen(z.einstellungen);
+  if (live_da && Gleicher_Kern(neu, z.live_e) && Live().Neu_Schattieren(neu)) {
+    z.live_e = neu;
+    z.ruht = false;
+    Bild_Leerlauf();
+  } else {
+    Neu_Starten();
+  }
+}
+
 void Attraktor_Schalten(bool an) {
   if (an == z.an) return;
   z.an = an;
   if (an) {
     Neu_Starten();
+    // The picture follows the model in every loop that waits for input: drags, dialogs.
+    g::AddPollHook(&Bild_Leerlauf);
   } else {
+    g::RemovePollHook(&Bild_Leerlauf);
+    if (live_da) Live().Anhalten();
     g::PictureLayerOff();
     z.laeuft = false;
     z.ruht = true;
@@ -244,32 +289,19 @@ void Attraktor_Schalten(bool an) {
 
 void Bild_Leerlauf() {
   if (!z.an) return;
-  const uint32_t jetzt = g::TicksMs();
-  if (!z.laeuft || jetzt - z.geprueft >= Bild_Pruefabstand_ms) {
-    z.geprueft = jetzt;
-    if (!z.laeuft || Bild_Signatur() != z.signatur) Neu_Starten();
+  // Cheap enough for every poll, so a drag's step is drawn from the next poll on.
+  if (!z.laeuft || Bild_Signatur() != z.signatur) Neu_Starten();
+  if (!live_da || z.ruht) return;
+  Live_Stand st;
+  if (Live().Holen(st) && st.auftrag == z.auftrag) {
+    Zeigen(st);
+    if (st.fertig) {
+      std::erase_if(z.ruhe, [](const Bild_Zustand::Ruhebild& r) { return r.signatur == z.signatur; });
+      z.ruhe.insert(z.ruhe.begin(), {z.signatur, z.live_e, z.palette, std::move(st)});
+      if (z.ruhe.size() > kRuhebilder) z.ruhe.resize(kRuhebilder);
+    }
   }
-  if (z.ruht) return;
-  // Slices and pauses alternate, so the loop keeps about half of its passes for the mouse.
-  if (static_cast<int32_t>(jetzt - z.pause_bis) < 0) return;
-
-  constexpr uint64_t Stueck = 16384;
-  static_assert(Bild_Scheibe_Schritte % Stueck == 0);
-  const uint32_t start = g::TicksMs();
-  uint64_t getan = 0;
-  do {
-    z.lauf(z.kern, z.zustand, Stueck, z.hist.data());
-    getan += Stueck;
-  } while (getan < Bild_Scheibe_Schritte && z.lauf_schritte + getan < z.ziel &&
-           g::TicksMs() - start < Bild_Scheibe_ms);
-  z.schritte += getan;
-  z.lauf_schritte += getan;
-  z.neu_zeigen = true;
-  const bool fertig = z.lauf_schritte >= z.ziel;
-  // Shaded at once when it starts, then a few times a second, and once more at the end.
-  if (fertig || z.pixel == 0 || g::TicksMs() - z.geschattet >= Bild_Schatten_ms) Zeigen();
-  if (fertig) z.ruht = true;
-  z.pause_bis = g::TicksMs() + Bild_Pause_ms;
+  z.ruht = Live().Ruht();
 }
 
 // Export -----------------------------------------------------------------------------------------

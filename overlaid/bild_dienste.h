@@ -1,12 +1,13 @@
 // The "Bild" menu: the live picture of the attractor in the work area and its PNG export.
 //
-// The live picture runs in the idle service in slices of a few milliseconds: the export's
-// histogram at screen resolution, shaded with the document's picture settings a few times a
-// second into the platform's picture layer, which shows through colour 0 of the work area, so
-// frames stay on top and redraws leave it alone. A change of the model or the view (found by a
-// cheap signature of the frame points, the view and the working region's function records,
-// checked every 50 ms) or of the settings starts it again; once it has its samples the service
-// idles. After each slice the service pauses, so the main loop keeps its pace.
+// The live picture is drawn beside the program on threads of its own (picture/live_bild.h): the
+// export's histogram at screen resolution, a coarse pass at once and finer ones after it, each
+// shaded with the document's picture settings into the platform's picture layer, which shows
+// through colour 0 of the work area, so frames stay on top and redraws leave it alone. At every
+// input poll (the main loop, a drag, a dialog) a cheap signature of the frame points, the view
+// and the working region's function records is compared: a change starts the picture of the new
+// state at once, and a finished frame is shown; nothing there waits for the picture. A change of
+// the settings that leaves the samples as they are is shaded anew at once.
 #pragma once
 
 #include <cstdint>
@@ -18,13 +19,6 @@
 
 namespace farnwerk {
 
-constexpr uint32_t Bild_Scheibe_ms = 2;       // work per call of the idle service
-// A slice also ends after this many steps of the chaos game, so its work has a bound that does
-// not depend on the clock (a fast machine reaches the 2 ms first).
-constexpr uint64_t Bild_Scheibe_Schritte = uint64_t(1) << 19;
-constexpr uint32_t Bild_Pause_ms = 4;         // calls after a slice that only return
-constexpr uint32_t Bild_Pruefabstand_ms = 50;  // how often the signature is compared
-constexpr uint32_t Bild_Schatten_ms = 150;     // how often the growing picture is shaded
 constexpr int Bild_Live_Qualitaet = 60;        // samples per pixel before the picture rests
 
 void Bild_Dienste_Start();
@@ -39,11 +33,14 @@ void Bild_Menue();  // cursor hidden on entry and exit
 
 void Attraktor_Schalten(bool an);  // cursor hidden; clears the picture when switched off
 bool Attraktor_An();
-// One slice of the live picture (cursor shown; hidden only while pixels are plotted).
+// The live picture's turn: starts the picture of a changed model and shows what is finished;
+// returns at once. Runs at every input poll while the picture is on, and from the idle service.
 void Bild_Leerlauf();
 // Whether the picture rests (complete enough), and the pixels drawn since its start.
 bool Bild_Ruht();
 uint64_t Bild_Pixel();
+// Whether the picture of the current state has all its samples, shown or not (tests).
+bool Bild_Gezeichnet();
 // Steps of the chaos game run by the live picture since the service started (tests, benchmarks).
 uint64_t Bild_Schritte();
 // The document's picture settings (stored in the .mfs). Setting them starts the live picture

@@ -182,13 +182,13 @@ void Rettung_Abfrage() {
 void Rettung_Scharf_Schalten() {
   r.scharf = true;
   r.geprueft = g::TicksMs();
-  g::SetPollHook(&Rettung_Abfrage);
+  g::AddPollHook(&Rettung_Abfrage);
   g::DeferEndSignals(true);
 }
 
 void Rettung_Aus() {
   g::DeferEndSignals(false);
-  g::SetPollHook(nullptr);
+  g::RemovePollHook(&Rettung_Abfrage);
   if (r.scharf) Kopie_Entfernen();
   r.scharf = false;
   g::UnlockFile(r.sperre);

@@ -1,12 +1,15 @@
 // The current backend and the quit request a window close raises.
 #include "platform/backend.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace farnwerk::platform {
 
 namespace {
 const Backend* g_backend = nullptr;  // nullptr means the headless default
 bool g_quitRequested = false;
-PollHook g_pollHook = nullptr;
+std::vector<PollHook> g_pollHooks;
 bool g_inHook = false;
 std::string g_title;
 }  // namespace
@@ -16,16 +19,25 @@ const std::string& WindowTitle() { return g_title; }
 
 void PumpInput(QueryKind kind) {
   CurrentBackend()->pump(kind);
-  if (g_pollHook == nullptr || g_inHook) return;
-  // The hook may end the program by unwinding; the guard is released either way.
+  if (g_pollHooks.empty() || g_inHook) return;
+  // A hook may end the program by unwinding; the guard is released either way.
   struct Guard {
     Guard() { g_inHook = true; }
     ~Guard() { g_inHook = false; }
   } guard;
-  g_pollHook();
+  // A copy: a hook may remove itself or another.
+  const std::vector<PollHook> hooks = g_pollHooks;
+  for (PollHook h : hooks) h();
 }
 
-void SetPollHook(PollHook hook) { g_pollHook = hook; }
+void AddPollHook(PollHook hook) {
+  if (hook != nullptr && std::find(g_pollHooks.begin(), g_pollHooks.end(), hook) == g_pollHooks.end())
+    g_pollHooks.push_back(hook);
+}
+
+void RemovePollHook(PollHook hook) { std::erase(g_pollHooks, hook); }
+
+void ClearPollHooks() { g_pollHooks.clear(); }
 
 void UseBackend(const Backend* backend) { g_backend = backend; }
 

@@ -42,12 +42,15 @@ const Backend* CurrentBackend();
 const Backend* WindowBackend();    // window_sdl.cpp
 const Backend* HeadlessBackend();  // headless.cpp
 
-// Every input query pumps through here: the current backend's pump, then the poll hook.
+// Every input query pumps through here: the current backend's pump, then the poll hooks.
 void PumpInput(QueryKind kind);
-// Called after every pump (nullptr: none). The program uses it for what must happen even while a
-// command or a dialog waits for input; the hook must not query input itself.
+// Called after every pump, in the order added (none at start). The program uses them for what
+// must happen even while a command or a dialog waits for input (the recovery copy, the live
+// picture); a hook must not query input itself. Adding a hook twice adds it once.
 using PollHook = void (*)();
-void SetPollHook(PollHook hook);
+void AddPollHook(PollHook hook);
+void RemovePollHook(PollHook hook);
+void ClearPollHooks();
 
 // The window's title (UTF-8). The window backend shows it (its program name while none was
 // set); the headless backend only keeps it, for tests to read.

@@ -378,18 +378,19 @@ TEST_F(SchleifeTest, HeldPanAfterASlowRedrawGoesOnAtItsRateWithoutCatchingUp) {
   langsam = false;
   // Polls come right after each step's redraw: the first one after the third step stands for
   // that redraw's end.
-  pf::SetPollHook([] {
+  const pf::PollHook langsamer = [] {
     if (!langsam && Scroll_X == 33) {
       langsam = true;
       pf::AdvanceClockMs(300);
     }
-  });
+  };
+  pf::AddPollHook(langsamer);
   Scroll_X = 0;
   Skript s;
   s.BewegeZu(790, 590).Druecke().Warte(1000).Loslasse();
   s.Setzen();
   EXPECT_THROW(Hauptschleife(), pf::ScriptRanOut);
-  pf::SetPollHook(nullptr);
+  pf::RemovePollHook(langsamer);
   EXPECT_TRUE(langsam);
   EXPECT_EQ(Scroll_X % 11, 0);
   // Three steps by 0.34 s, then one every 40 ms from 0.64 s on; a catch-up would give 19 to 20.

@@ -75,29 +75,18 @@ class FarnwerkBild : public test::FrischerLaufTest {
   fs::path dir_, alt_;
 };
 
-// The live picture's work in the loop, counted in steps of the chaos game, not in time: no call
-// of the idle service runs more than one slice's budget, the picture grows over many calls, and
-// the motion that comes meanwhile is taken between them, so the loop gets control back after
-// every slice. (How many passes the loop keeps is a benchmark figure: bench/bild_bench.)
+// The live picture is drawn beside the loop, on threads of its own: the loop takes every motion
+// while the picture grows, and the picture comes to rest with the fern drawn. (How quickly it
+// follows the hand is a benchmark figure: bench/bild_bench.)
 struct Arbeit {
   bool an = false;
-  uint64_t groesste = 0;  // most steps run by one call
-  int scheiben = 0;       // calls that ran steps
-  std::vector<size_t> positionen;  // the script position at each slice
+  int waehrend = 0;  // idle calls while the picture grew
   uint64_t pixel = 0;
 };
 Arbeit g_a;
-constexpr int kScheiben = 40;
 
 void Zaehlender_Leerlauf() {
-  const uint64_t vorher = Bild_Schritte();
   Leerlauf_Dienst();
-  const uint64_t getan = Bild_Schritte() - vorher;
-  g_a.groesste = std::max(g_a.groesste, getan);
-  if (getan > 0) {
-    ++g_a.scheiben;
-    g_a.positionen.push_back(pf::ScriptPosition());
-  }
   if (!g_a.an) {
     // Once the fern is loaded.
     if (Anzahl_Bereiche == 0) return;
@@ -107,7 +96,8 @@ void Zaehlender_Leerlauf() {
     g_a.an = true;
     return;
   }
-  if ((g_a.scheiben >= kScheiben || Bild_Ruht()) && pf::ScriptFinished()) {
+  if (!Bild_Ruht()) ++g_a.waehrend;
+  if (Bild_Ruht() && pf::ScriptFinished()) {
     g_a.pixel = Bild_Pixel();
     Programm_Ende = true;
   }
@@ -115,7 +105,7 @@ void Zaehlender_Leerlauf() {
 
 void Zaehlen_Einsetzen() { Ziele.Leerlauf_Dienst = &Zaehlender_Leerlauf; }
 
-TEST_F(FarnwerkBild, LebendesBildArbeitetInBegrenztenScheiben) {
+TEST_F(FarnwerkBild, LebendesBildLaeuftNebenDerSchleife) {
   {
     std::ofstream f("ifs/farn.ifs");
     f << "Farn {\n"
@@ -136,17 +126,13 @@ TEST_F(FarnwerkBild, LebendesBildArbeitetInBegrenztenScheiben) {
   // Motion while the picture is drawn; the loop takes one motion a pass.
   for (int i = 0; i < 40; ++i) s.Bewege(1, 0);
   s.Setzen();
-  // The picture's pauses pass without input; the loop ends itself.
+  // The loop waits for the picture without input; it ends itself.
   pf::SetIdlePollLimit(1 << 30);
   ASSERT_EQ(pf::RunProgram(Farnwerk_Programm), 0);
   EXPECT_TRUE(pf::ScriptFinished());
   EXPECT_EQ(mx, l.x0 + 40 + 40) << "motion was lost";
-  EXPECT_LE(g_a.groesste, Bild_Scheibe_Schritte);
-  EXPECT_GE(g_a.scheiben, 10) << "the picture hardly ran";
+  EXPECT_GT(g_a.waehrend, 0) << "the loop did not run while the picture grew";
   EXPECT_GT(g_a.pixel, 1000u) << "the picture drew nothing";
-  // Events were taken between slices, not only before the first or after the last.
-  ASSERT_FALSE(g_a.positionen.empty());
-  EXPECT_LT(g_a.positionen.front(), g_a.positionen.back());
 }
 
 // The table click on coefficient a opens the coefficient dialog over the screen; "Abbrechen"

@@ -25,7 +25,7 @@ void FrischerLauf() {
   pf::SetMouseDriverInstalled(true);
   pf::SetQuitRequested(false);
   pf::SetWindowTitle("");
-  pf::SetPollHook(nullptr);
+  pf::ClearPollHooks();
   pf::XmsReset();
   pf::ResetTextScreen();
   pf::CaptureTextScreen("");

@@ -703,11 +703,7 @@ TEST_F(Dienste, LebendesBildUnterDenRahmen) {
   const std::vector<uint8_t> vorher = Bildschirm();
   MouseHer();
   Attraktor_Schalten(true);
-  // Slices alternate with pauses, so the picture is given work, not a number of calls or a time.
-  const auto bis_ruhe = [] {
-    const uint64_t grenze = Bild_Schritte() + 1000 * Bild_Scheibe_Schritte;
-    while (!Bild_Ruht() && Bild_Schritte() < grenze) Bild_Leerlauf();
-  };
+  const auto bis_ruhe = test::Bild_Bis_Ruhe;
   bis_ruhe();
   EXPECT_TRUE(Bild_Ruht());
   EXPECT_GT(Bild_Pixel(), 200u);
@@ -730,7 +726,6 @@ TEST_F(Dienste, LebendesBildUnterDenRahmen) {
   // A redraw of the work area leaves the picture in its layer.
   Arbeitsfeld_Neu_Zeichnen();
   EXPECT_EQ(Bildschirm(), vorher);
-  pf::DelayMs(Bild_Pruefabstand_ms + 5);
   MouseHer();
   Bild_Leerlauf();
   EXPECT_TRUE(Bild_Ruht());
@@ -739,7 +734,6 @@ TEST_F(Dienste, LebendesBildUnterDenRahmen) {
   const uint64_t sig = Bild_Signatur();
   Arbeitsbereich->Funktion[1]->Farbe = 9;
   EXPECT_NE(Bild_Signatur(), sig);
-  pf::DelayMs(Bild_Pruefabstand_ms + 5);
   Bild_Leerlauf();
   EXPECT_FALSE(Bild_Ruht());
   bis_ruhe();
@@ -766,10 +760,7 @@ TEST_F(Dienste, LebendesBildUeberNichtlinearerFunktion) {
   Arbeitsbereich->Funktion[2]->Lin->e = real(0.5);
   Arbeitsbereich->Funktion[3]->Lin->f = real(0.5);
   Punkte_Neu_Aufbauen();
-  const auto bis_ruhe = [] {
-    const uint64_t grenze = Bild_Schritte() + 1000 * Bild_Scheibe_Schritte;
-    while (!Bild_Ruht() && Bild_Schritte() < grenze) Bild_Leerlauf();
-  };
+  const auto bis_ruhe = test::Bild_Bis_Ruhe;
   MouseHer();
   Attraktor_Schalten(true);
   bis_ruhe();
@@ -806,10 +797,7 @@ TEST_F(Dienste, LebendesBildRahmenAufDunklemHintergrundLesbar) {
   Punkte_Neu_Aufbauen();
   Arbeitsfeld_Neu_Zeichnen();
   const std::vector<uint8_t> schirm = Bildschirm();
-  const auto ruhe = [] {
-    const uint64_t grenze = Bild_Schritte() + 1000 * Bild_Scheibe_Schritte;
-    while (!Bild_Ruht() && Bild_Schritte() < grenze) Bild_Leerlauf();
-  };
+  const auto ruhe = test::Bild_Bis_Ruhe;
   const auto neben_bild = [&](int xx, int yy) {
     const auto bild = [&](int u, int v) {
       return u > Arbeit_Links && v > Kopf_Hoehe && u < x && v < y - Streifen && schirm[v * 800 + u] == 0;

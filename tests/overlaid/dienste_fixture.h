@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,11 +25,22 @@
 #include "model/verlauf.h"
 #include "model/rueck.h"
 #include "mouse/mymouse.h"
+#include "overlaid/bild_dienste.h"
 #include "overlaid/einheiten.h"
 #include "platform/graph.h"
 #include "platform/headless.h"
 
 namespace farnwerk::test {
+
+// Waits for the live picture to rest, bounded by the work it may take and by polls, so a picture
+// that never rests fails its test instead of hanging it.
+inline void Bild_Bis_Ruhe() {
+  const uint64_t grenze = Bild_Schritte() + (uint64_t(1) << 32);
+  for (int i = 0; i < 200000 && !Bild_Ruht() && Bild_Schritte() < grenze; ++i) {
+    Bild_Leerlauf();
+    if (!Bild_Ruht()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+}
 
 inline int Dienste_Modus3() { return 3; }
 

@@ -328,10 +328,22 @@ bool IFS_Importieren(const IFS_System& sys, std::string& meldung) {
 
 namespace {
 
-std::string Zahl_Text(double v) {
-  if (v == 0) return "0";  // no "-0"
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.12g", v);
+// The shortest decimal that reads back to the real v is stored as. The model keeps 6-byte reals
+// (40 significant bits); an exported coefficient is computed from a few such reals of the size
+// groesse (the largest of the terms it comes from), so a value within a few of the real's steps
+// at that size of 0 is rounding noise: a coefficient that is 0 in the model is written "0", not
+// "1.49880108324e-15" or "1.99e-12".
+std::string Zahl_Text(double v, double groesse) {
+  if (!std::isfinite(v) || v == 0) return "0";  // no "-0"
+  int exp2 = 0;
+  std::frexp(std::max(std::fabs(v), std::fabs(groesse)), &exp2);  // in [2^(exp2-1), 2^exp2)
+  if (std::fabs(v) < std::ldexp(4.0, exp2 - 1 - 39)) return "0";
+  const double gespeichert = real(v);
+  char buf[40];
+  for (int stellen = 1; stellen <= 17; ++stellen) {
+    std::snprintf(buf, sizeof buf, "%.*g", stellen, v);
+    if (static_cast<double>(real(std::strtod(buf, nullptr))) == gespeichert) break;
+  }
   return buf;
 }
 
@@ -352,7 +364,12 @@ std::string IFS_System_Text(const std::string& name, const std::vector<IFS_Abbil
   std::string s = name + " {\r\n";
   for (const IFS_Abbildung& w : abb) {
     s += " ";
-    for (double v : {w.a, w.b, w.c, w.d, w.e, w.f, w.p}) s += " " + Zahl_Text(v);
+    // The linear part is computed from terms of its own size, the shift also from the frame's.
+    const double linear = std::max({std::fabs(w.a), std::fabs(w.b), std::fabs(w.c), std::fabs(w.d)});
+    const double schub = std::max({linear, std::fabs(w.e), std::fabs(w.f)});
+    for (double v : {w.a, w.b, w.c, w.d}) s += " " + Zahl_Text(v, linear);
+    for (double v : {w.e, w.f}) s += " " + Zahl_Text(v, schub);
+    s += " " + Zahl_Text(w.p, w.p);
     s += "\r\n";
   }
   return s + "}\r\n";

@@ -398,6 +398,40 @@ TEST_F(IfsTest, ExportThenImportGivesTheSameCoefficients) {
   }
 }
 
+// Each value is written as the shortest decimal that reads back to the real the model stores;
+// a value that is rounding noise beside the terms it comes from (the map's linear part, for the
+// shift also the shift) is written 0.
+TEST(IfsZahlen, ShortestDecimalOfTheStoredRealAndNoNoise) {
+  struct Fall {
+    IFS_Abbildung w;
+    const char* zeile;
+  };
+  const double drittel = 1.0 / 3;
+  const Fall faelle[] = {
+      {{0.5, 1.49880108324e-15, -1.99e-12, 0.5, 0.25, 0, 1}, "  0.5 0 0 0.5 0.25 0 1"},
+      {{0.3, 0, 0, 0.3, 0.7 + 1e-13, -2e-13, 0.5}, "  0.3 0 0 0.3 0.7 0 0.5"},
+      {{double(real(drittel)), 0, 0, -0.25, 0, 0, double(real(drittel))},
+       "  0.3333333333335 0 0 -0.25 0 0 0.3333333333335"},
+      // Small values stand for themselves when the map is small too.
+      {{1e-6, 0, 0, 2e-6, 3e-7, 0, 1}, "  1e-06 0 0 2e-06 3e-07 0 1"},
+      {{-0.04, 0.85, -0.85, 0.04, 0, 1.6, 0.85}, "  -0.04 0.85 -0.85 0.04 0 1.6 0.85"},
+  };
+  for (const Fall& f : faelle) {
+    const std::string t = IFS_System_Text("x", {f.w});
+    const size_t a = t.find("\r\n") + 2, b = t.find("\r\n", a);
+    const std::string zeile = t.substr(a, b - a);
+    EXPECT_EQ(zeile, f.zeile);
+    // Each written value reads back to the real of the value given.
+    std::istringstream in(zeile);
+    const double werte[7] = {f.w.a, f.w.b, f.w.c, f.w.d, f.w.e, f.w.f, f.w.p};
+    for (double v : werte) {
+      double gelesen = 0;
+      ASSERT_TRUE(in >> gelesen);
+      if (gelesen != 0) EXPECT_EQ(double(real(gelesen)), double(real(v))) << zeile;
+    }
+  }
+}
+
 TEST_F(IfsTest, ExportWritesPlainRegionsInWorldCoordinatesAndNamesTheOthers) {
   // A turned and sheared frame: the export must undo it exactly.
   const Lin_Koeff rahmen{0.4, -0.2, 0.15, 0.35, 0.3, 0.2};

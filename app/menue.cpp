@@ -3,7 +3,6 @@
 // Sections: button looks, captions, arrow markers, hit test, whole screen.
 #include "app/menue.h"
 
-#include <cmath>
 #include <string>
 
 #include "screen/layout.h"
@@ -18,14 +17,6 @@ namespace farnwerk {
 namespace {
 
 namespace g = platform;
-
-// Round half to even, as the layout values are rounded.
-int R(double v) {
-  double r = std::floor(v);
-  const double diff = v - r;
-  if (diff > 0.5 || (diff == 0.5 && std::fmod(r, 2.0) != 0.0)) r += 1.0;
-  return static_cast<int>(r);
-}
 
 // Seven filled rectangles over each other: insets (left/top, right/bottom) and their colours.
 struct Inset {
@@ -89,7 +80,7 @@ void Polylinie(int sx, int sy, const Schritt (&s)[7]) {
   for (const Schritt& k : s) g::LineRel(k.dx, k.dy);
 }
 
-int Pfeil_Groesse() { return R(x / 160.0); }
+int Pfeil_Groesse() { return Layout_Runden(x / 160.0); }
 
 }  // namespace
 

@@ -17,8 +17,6 @@ namespace farnwerk {
 
 namespace {
 
-bool Ist_Buchstabe(uint8_t c) { return c >= 'A' && c <= 'O'; }
-
 uint16_t Koeff_Groesse(bool linear) { return linear ? Groesse_Lin : Groesse_NL; }
 
 uint16_t Block(uint8_t Position) { return Position >= 1 && Position <= 15 ? Bereich_Handle[Position] : 0; }

@@ -20,6 +20,8 @@ extern uint16_t Bereich_KB;              // 6
 extern char Freie_Buchstaben[16];        // [1..15] free letters ascending, then blanks
 extern uint8_t Neu_Linear;               // 1
 
+// A region's letter: 'A' to 'O'.
+inline bool Ist_Buchstabe(char c) { return c >= 'A' && c <= 'O'; }
 char Get_Bereichsnummer(uint8_t i);
 uint8_t Bereichsindex(char letter);
 

@@ -57,7 +57,6 @@ struct Zustand {
 };
 
 int Index(char c) { return c - 'A'; }
-bool Ist_Buchstabe(char c) { return c >= 'A' && c <= 'O'; }
 
 // The last image read from each position's block, with the block's stamp at the time: while
 // the stamp is the same the block holds those bytes, so the image need not be read again. The

@@ -16,15 +16,16 @@ int16_t Knopf_Breite = 0, Knopf_Hoehe = 0, Knopf_Rand = 0, Titel_X = 0, Titel_Y 
 int16_t Zeile_Hoehe = 0, Kopf_X = 0, Kopf_Y = 0, Spalte_Breite = 0, Breite_55_80 = 0,
         Kopf_Zweidrittel = 0;
 
-namespace {
-
-// Round half to even, independent of the current rounding mode.
-int16_t R(double v) {
+int16_t Layout_Runden(double v) {
   double r = std::floor(v);
   const double diff = v - r;
   if (diff > 0.5 || (diff == 0.5 && std::fmod(r, 2.0) != 0.0)) r += 1.0;
   return static_cast<int16_t>(r);
 }
+
+namespace {
+
+constexpr auto R = Layout_Runden;  // short, for the formulas below
 
 }  // namespace
 

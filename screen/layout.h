@@ -18,5 +18,7 @@ void Layout_Berechnen_Fuer(int16_t maxX, int16_t maxY);
 // The work area's width and height in pixels on a screen of these largest coordinates, as the
 // layout computes them, without setting any layout value (for a program that shows no screen).
 void Arbeit_Groesse_Fuer(int16_t maxX, int16_t maxY, int& breite, int& hoehe);
+// Rounds half to even whatever the current rounding mode, as every layout value is rounded.
+int16_t Layout_Runden(double v);
 
 }  // namespace farnwerk

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <utility>
 #include <vector>
 
 namespace farnwerk {
@@ -64,6 +66,17 @@ TEST(Layout, TiesRoundToEven) {
   Layout_Berechnen_Fuer(100, 70);
   EXPECT_EQ(Streifen, 2);
   EXPECT_EQ(Kopf_Hoehe, 4);
+}
+
+// The rounding itself, under every rounding mode the floating-point unit may be left in.
+TEST(Layout, RoundingIsHalfToEvenInEveryRoundingMode) {
+  const std::pair<double, int16_t> faelle[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {2.4999, 2}, {2.5001, 3},
+                                               {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {7.0, 7}};
+  for (const int modus : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    std::fesetround(modus);
+    for (const auto& [v, soll] : faelle) EXPECT_EQ(Layout_Runden(v), soll) << v << " in mode " << modus;
+  }
+  std::fesetround(FE_TONEAREST);
 }
 
 TEST(Ansicht, StartGivesTheInitialViewState) {

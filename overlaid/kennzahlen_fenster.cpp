@@ -243,7 +243,7 @@ void Fenster_Zeichnen() {
 
   Schreiber s{l.x0 + 2, l.x1 - 5, l.y0 + 32, unten_y};
   s.zeile("Ähnlichkeitsdimension: " + Dimension_Text(k.dimension, false));
-  if (k.obere_schranke) s.zeile("obere Schranke (nicht nur Ähnlichkeiten)", kText, 8);
+  if (k.obere_schranke && !std::isnan(k.dimension)) s.zeile("obere Schranke (nicht nur Ähnlichkeiten)", kText, 8);
   s.zeile("Boxdimension: " + (z.b.gueltig ? Zahl(z.b.dimension, 3) + " +/- " + Zahl(z.b.streuung, 3) : std::string("-")));
   const int plot_y = s.y + 2;
   if (plot_y + 110 < unten_y) {
@@ -257,8 +257,10 @@ void Fenster_Zeichnen() {
       s.zeile(name + "leer", kWarnung);
       continue;
     }
-    s.zeile(name + Dimension_Text(k.dim_bereich[r], false) + (k.schranke_bereich[r] ? " (Schranke)" : "") +
-            ", Kontraktion " + Zahl(std::exp(k.log_bereich[r]), 2));
+    const double d = k.dim_bereich[r];
+    s.zeile(name + (std::isnan(d) ? std::string("unbestimmt") : Zahl(d, 5)) +
+            (k.schranke_bereich[r] && !std::isnan(d) ? " (Schranke)" : "") + ", Kontraktion " +
+            Zahl(std::exp(k.log_bereich[r]), 2));
   }
   // The working region's functions: largest singular value and p.
   const int arbeit = m.arbeit;
@@ -366,6 +368,21 @@ void Graph_Zeichnen() {
   for (int r = 0; r < n; ++r) {
     if (!da[r]) continue;
     std::vector<int> je_quelle(n, 0), schleifen(1, 0);
+    // Loops go where no arrow leaves or arrives: opposite the mean direction of the others.
+    int loops = 0;
+    double ux = 0, uy = 0;
+    auto richtung = [&](int q) {
+      const double dx = mitte[q].x - mitte[r].x, dy = mitte[q].y - mitte[r].y, l = std::hypot(dx, dy);
+      if (l > 0) ux += dx / l, uy += dy / l;
+    };
+    for (const Attraktor_Bezug& bz : m.bereiche[r].bezuege)
+      if (bz.quelle == r) ++loops;
+      else if (bz.quelle >= 0 && da[bz.quelle]) richtung(bz.quelle);
+    for (int q = 0; q < n; ++q)
+      if (q != r && da[q])
+        for (const Attraktor_Bezug& bz : m.bereiche[q].bezuege)
+          if (bz.quelle == r) richtung(q);
+    const double frei = std::hypot(ux, uy) > 1e-9 ? std::atan2(-uy, -ux) : -0.8;
     for (const Attraktor_Bezug& bz : m.bereiche[r].bezuege) {
       const int q = bz.quelle;
       if (q < 0 || !da[q]) continue;
@@ -377,7 +394,7 @@ void Graph_Zeichnen() {
       if (q == r) {
         // Loops side by side around the node, from its upper right on.
         const int i = schleifen[0]++;
-        const double rad = 8, w = -0.8 + 0.9 * i, d = kKnoten_R + rad - 3;
+        const double rad = 9, w = frei + 0.95 * (i - (loops - 1) / 2.0), d = kKnoten_R + rad - 3;
         const Punkt_Px c{mitte[r].x + d * std::cos(w), mitte[r].y + d * std::sin(w)};
         g::Circle(static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y)), static_cast<int>(rad));
         etikett = {mitte[r].x + (d + rad + 6) * std::cos(w), mitte[r].y + (d + rad + 6) * std::sin(w)};

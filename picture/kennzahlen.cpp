@@ -545,6 +545,8 @@ Boxzaehlung Boxen_Zaehlen(const Attraktor_Modell& m, uint64_t budget, int nur) {
   for (const auto& B : m.bereiche)
     for (const auto& f : B.fkt) baum = baum && f.linear;
   const Kennzahlen k = Kennzahlen_Berechnen(m);
+  // Points that fly off cover no attractor: there is nothing to count.
+  if (k.zustand == Kenn_Zustand::Kein_Attraktor) return b;
   baum = baum && k.zustand == Kenn_Zustand::Kontrahierend;
 
   // The cover: every composition G of the maps (from a region's frame map on) down to the

@@ -80,7 +80,9 @@ Kennzahlen Kennzahlen_Berechnen(const Attraktor_Modell& m);
 // Box counting in the work area's unit coordinates: occupied boxes of side D / 2^k over the
 // attractor's bounding square D, from a deterministic cover (every composition of the maps down
 // to pieces a quarter of the finest box), k = 1 .. 9; the fit uses the finer scales. The budget
-// bounds the pieces; with too few for the finest scale, coarser ones are used (six at least).
+// bounds the pieces; beyond it (or with meshes, or maps that contract only on average) the
+// points come from a chaos game of a fixed seed instead. Nothing is counted (gueltig false) for
+// a model without an attractor.
 struct Boxzaehlung {
   bool gueltig = false;
   std::vector<double> log_kehr;  // log2(1 / box side relative to D), per scale

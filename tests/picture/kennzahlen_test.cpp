@@ -190,8 +190,11 @@ TEST(Kennzahlen, KontraktionUndUrteil) {
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.name);
     System s;
-    const Kennzahlen k = Kennzahlen_Berechnen(s.Modell(f.sys));
+    const Attraktor_Modell m = s.Modell(f.sys);
+    const Kennzahlen k = Kennzahlen_Berechnen(m);
     EXPECT_EQ(k.zustand, f.zustand);
+    // Without an attractor there are no boxes to count.
+    EXPECT_EQ(Boxen_Zaehlen(m).gueltig, f.zustand != Kenn_Zustand::Kein_Attraktor && f.zustand != Kenn_Zustand::Leer);
     for (const Kenn_Fkt& kf : k.fkt)
       EXPECT_EQ(kf.kontrahierend, !(kf.bereich == 0 && kf.nummer == f.dehnt)) << int(kf.nummer);
     if (*f.meldung) {

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +24,7 @@
 #include "picture/huelle.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/zahl_text.h"
 
 namespace farnwerk {
 
@@ -71,9 +71,7 @@ std::string Zahl_Karte(double v, double groesse) {
 // An angle exactly: the shortest text that reads back as the same double.
 std::string Zahl_Exakt(double v) {
   if (v == 0 || !std::isfinite(v)) return "0";
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
+  return platform::Zahl_Kuerzest(v);
 }
 
 // Whitespace-separated finite numbers; false on anything else or on more than max.
@@ -88,8 +86,7 @@ bool Zahlen(std::string_view s, std::vector<double>& out, size_t max) {
     std::string_view w = s.substr(i, j - i);
     if (w.size() > 1 && w[0] == '+' && w[1] != '-') w.remove_prefix(1);
     double v = 0;
-    const auto r = std::from_chars(w.data(), w.data() + w.size(), v);
-    if (r.ec != std::errc() || r.ptr != w.data() + w.size() || !std::isfinite(v)) return false;
+    if (!platform::Zahl_Lesen(w, v) || !std::isfinite(v)) return false;
     if (out.size() >= max) return false;
     out.push_back(v);
     i = j;

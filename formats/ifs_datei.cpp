@@ -8,7 +8,6 @@
 #include "formats/ifs_datei.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +19,7 @@
 #include "picture/huelle.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/zahl_text.h"
 
 namespace farnwerk {
 
@@ -89,8 +89,10 @@ bool Ist_3D_Marke(std::string_view w) {
 bool Zahl(std::string_view w, double& v) {
   if (w.size() > 64) return false;
   if (w.size() > 1 && w[0] == '+' && w[1] != '-') w.remove_prefix(1);
-  const auto [ende, fehler] = std::from_chars(w.data(), w.data() + w.size(), v);
-  return fehler == std::errc() && ende == w.data() + w.size() && std::isfinite(v);
+  double x = 0;
+  if (!platform::Zahl_Lesen(w, x) || !std::isfinite(x)) return false;
+  v = x;
+  return true;
 }
 
 std::string Zeile(int z) { return "Zeile " + std::to_string(z) + ": "; }

@@ -241,7 +241,11 @@ namespace {
 template <bool Atomar>
 inline void Addieren(uint32_t& zelle, uint32_t v) {
   if constexpr (Atomar) {
+#if defined(__cpp_lib_atomic_ref)
     std::atomic_ref<uint32_t>(zelle).fetch_add(v, std::memory_order_relaxed);
+#else
+    __atomic_fetch_add(&zelle, v, __ATOMIC_RELAXED);  // a C++ library without atomic_ref
+#endif
   } else {
     zelle += v;
   }
@@ -548,7 +552,8 @@ Lauf_Fn Lauf_waehlen(const Kern& k, bool atomar, uint64_t gesamt, bool spaet) {
 
 
 bool Puffer_moeglich(const Kern& k) {
-  return k.zellen * (k.rgb ? 1 : k.slots) < (uint64_t(1) << 32);
+  // In 64 bits: where size_t has 32 (the browser build), the product itself would wrap.
+  return uint64_t(k.zellen) * (k.rgb ? 1 : k.slots) < (uint64_t(1) << 32);
 }
 
 Lauf_Fn Lauf_waehlen_Puffer(const Kern& k) {

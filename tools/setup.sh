@@ -2,6 +2,7 @@
 # Installs the Debian packages Farnwerk needs, only when missing.
 #   tools/setup.sh run    what building and running the programs needs
 #   tools/setup.sh test   that, and what the tests, benchmarks and window tests need (the default)
+#   tools/setup.sh web    what the browser build and its test need (tools/web.sh)
 # Add a package to the list of the mode that needs it; "test" always includes "run".
 set -euo pipefail
 mode=${1:-test}
@@ -16,10 +17,15 @@ run_pkgs=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev lib
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick flam3-utils
            clang libclang-rt-14-dev)
 
+# The browser build: emscripten, dpkg-dev to unpack Debian's sources of zlib, libpng and expat,
+# Chromium for the browser test.
+web_pkgs=(build-essential cmake dpkg-dev emscripten chromium)
+
 case $mode in
   run) pkgs=("${run_pkgs[@]}") ;;
+  web) pkgs=("${web_pkgs[@]}") ;;
   test) pkgs=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;
-  *) echo "setup: unknown mode '$mode' (run or test)" >&2; exit 2 ;;
+  *) echo "setup: unknown mode '$mode' (run, test or web)" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -44,8 +44,9 @@ struct Rettung_Zustand {
 
 Rettung_Zustand r;
 
+// Through the folder as it is spelt on disk (IFS/, Ifs/ ...), so the lock files land beside the copies.
 std::string Platz_Datei(int k) {
-  return k == 1 ? std::string(Rettung_Datei) : std::string(Rettung_Datei) + "-" + std::to_string(k);
+  return g::DosPath(k == 1 ? std::string(Rettung_Datei) : std::string(Rettung_Datei) + "-" + std::to_string(k));
 }
 
 uint32_t Abstand_Aus_Umgebung() {
@@ -75,6 +76,7 @@ namespace {
 std::string Ziel_Datei() { return r.datei + ".ziel"; }
 
 void Kopie_Entfernen() {
+  if (r.datei.empty()) return;
   std::error_code ec;
   std::filesystem::remove(r.datei, ec);
   std::filesystem::remove(Ziel_Datei(), ec);
@@ -120,6 +122,7 @@ bool Rettung_Sichern() {
     Kopie_Entfernen();
     return true;
   }
+  if (r.datei.empty()) return false;  // no place of its own: another editor's copy is not ours to write
   std::vector<uint8_t> bild;
   std::string meldung;
   if (!MRFS_Kodieren(Ansicht_Jetzt(), bild, meldung)) return false;
@@ -228,26 +231,39 @@ void Reste_Entfernen() {
 
 // Every editor in a folder keeps its copy in a place of its own, held by a lock that ends with
 // the editor however it ends. A starting editor takes the first free place that holds a copy
-// left behind, else the first free place; the copies of editors still running are not touched.
+// left behind, else the first free place; a place whose lock is held belongs to an editor still
+// running, and its copy is neither offered nor written. There are as many places as editors
+// run: the search ends at the first place nobody has used yet. Without a lock (a folder that
+// takes no lock file) the editor has no place and writes no copy.
 void Platz_Nehmen() {
   std::error_code ec;
   int leer = 0, leer_sperre = -1;
-  for (int k = 1; k <= Rettung_Plaetze; ++k) {
-    const bool kopie = std::filesystem::exists(Platz_Datei(k), ec);
-    if (!kopie && leer != 0) continue;  // lock files only where they are needed
+  for (int k = 1;; ++k) {
+    const std::string datei = Platz_Datei(k);
+    const bool kopie = std::filesystem::exists(datei, ec);
+    const bool benutzt = kopie || std::filesystem::exists(datei + ".sperre", ec);
+    if (!benutzt && leer != 0) break;
     int sperre = -1;
-    if (!g::TryLockFile(Platz_Datei(k) + ".sperre", sperre)) continue;
+    if (!g::TryLockFile(datei + ".sperre", sperre)) {
+      if (benutzt) continue;  // a running editor's
+      Fehler_Merken(errno);
+      break;
+    }
     if (kopie) {
       g::UnlockFile(leer_sperre);
-      r.datei = Platz_Datei(k);
+      r.datei = datei;
       r.sperre = sperre;
       return;
     }
-    leer = k;
-    leer_sperre = sperre;
+    if (leer == 0) {
+      leer = k;
+      leer_sperre = sperre;
+    } else {
+      g::UnlockFile(sperre);
+    }
+    if (!benutzt) break;
   }
-  // All places busy (or no lock to be had): the first place, as an editor without locks would.
-  r.datei = Platz_Datei(leer == 0 ? 1 : leer);
+  r.datei = leer != 0 ? Platz_Datei(leer) : std::string();
   r.sperre = leer_sperre;
 }
 
@@ -255,7 +271,8 @@ void Platz_Nehmen() {
 
 void Rettung_Anbieten() {
   Platz_Nehmen();
-  if (r.sperre >= 0) Reste_Entfernen();
+  if (r.sperre < 0) return;
+  Reste_Entfernen();
   std::error_code ec;
   if (!std::filesystem::exists(r.datei, ec)) return;
   Titel_Nachfuehren();  // the main loop names the window only after this question

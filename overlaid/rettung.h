@@ -15,8 +15,8 @@ namespace farnwerk {
 constexpr const char* Rettung_Datei = "ifs/.farnwerk-rettung";
 constexpr uint32_t Rettung_Abstand_ms = 10000;
 // Editors running in the same folder keep copies of their own: the first in Rettung_Datei, the
-// others in Rettung_Datei + "-2" and so on, each held by a lock file beside it (".sperre").
-constexpr int Rettung_Plaetze = 8;
+// others in Rettung_Datei + "-2" and so on, as many as run, each held by a lock file beside it
+// (".sperre"); a copy whose lock is held is never offered or written by another editor.
 
 // Resets the unit: not armed, nothing written. The interval is Rettung_Abstand_ms unless the
 // environment variable FARNWERK_RETTUNG_MS gives another (tests shorten it).

@@ -441,6 +441,49 @@ TEST_F(Rettung, ZweiEditorenBehaltenJederIhreKopie) {
   EXPECT_FALSE(fs::exists(zweite));
 }
 
+// Eight editors run in one folder, each with a copy (their locks held here): a ninth neither
+// offers nor touches any of them, takes a place of its own beyond them, and its own copy goes
+// there.
+TEST_F(Rettung, NeunEditorenBehaltenJederIhreKopie) {
+  ASSERT_NO_FATAL_FAILURE(Kopie_Anlegen());
+  std::ifstream in(kopie_, std::ios::binary);
+  const std::string kopie((std::istreambuf_iterator<char>(in)), {});
+  std::vector<int> sperren;
+  for (int k = 1; k <= 8; ++k) {
+    const std::string platz = kopie_.string() + (k == 1 ? "" : "-" + std::to_string(k));
+    if (k > 1) std::ofstream(platz, std::ios::binary) << kopie;
+    int sperre = -1;
+    ASSERT_TRUE(pf::TryLockFile(platz + ".sperre", sperre)) << k;
+    sperren.push_back(sperre);
+  }
+  static int fragen;
+  static bool neunte;
+  fragen = 0;
+  neunte = false;
+  setenv("FARNWERK_RETTUNG_MS", "0", 1);
+  Skript s;
+  s.Bewege(1, 0);
+  Zelle(s, 0);  // Hinzufügen: a change, so a copy is written
+  s.Klick(700, 10);
+  Knopf(s, Ende_Frage_Text, 3, 1);  // Verwerfen
+  // While it runs, its copy stands in the ninth place (written at every poll).
+  Fenster_Beobachter = [](const char* n) {
+    fragen += std::string(n) == "frage";
+    neunte = neunte || Bereiche_In(std::string(Rettung_Datei) + "-9") == 1;
+  };
+  ASSERT_EQ(Lauf(s), 0);
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_EQ(fragen, 1) << "only the question of the end";
+  EXPECT_TRUE(neunte) << "its copy stood in the ninth place";
+  for (int k = 1; k <= 8; ++k) {
+    const std::string platz = kopie_.string() + (k == 1 ? "" : "-" + std::to_string(k));
+    std::ifstream p(platz, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(p)), {}), kopie) << k;
+  }
+  EXPECT_FALSE(fs::exists(kopie_.string() + "-9")) << "removed at the clean end";
+  for (int& sperre : sperren) pf::UnlockFile(sperre);
+}
+
 // The copy carries the file the work came from: restored, "Speichern" writes there again and the
 // title names it with the unsaved mark.
 TEST_F(Rettung, WiederhergestelltMitSeinerDatei) {

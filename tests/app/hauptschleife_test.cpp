@@ -19,6 +19,7 @@
 #include "model/modell.h"
 #include "mouse/mymouse.h"
 #include "overlaid/einheiten.h"
+#include "overlaid/kennzahlen_fenster.h"
 #include "platform/backend.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
@@ -201,6 +202,29 @@ TEST_F(SchleifeTest, ClicksGoToTheOwnerOfTheirArea) {
       "Kopf_Menue_1", "Kopf_Menue_2", "Kopf_Menue_3", "Kopf_Menue_1", "Kopf_Menue_2",
       "Kopf_Menue_3", "Tabelle_Klick", "Bereich_waehlen", "Befehl 12", "Fkt_waehlen", "Befehl 2"};
   EXPECT_EQ(g_aufrufe, erwartet);
+}
+
+// The Kennzahlen window stands over the work area: its clicks and its help are its own, not
+// the work area's; with the region graph on, the work area's help is the graph's.
+TEST_F(SchleifeTest, KennzahlenWindowOwnsItsClicksAndHelp) {
+  Analyse_Start();
+  MouseWeg();
+  Kennzahlen_Schalten();
+  MouseHer();
+  mx = 650, my = 300;
+  EXPECT_EQ(Hilfe_Thema(), Hilfe_Kennzahlen);
+  mx = 400;
+  EXPECT_EQ(Hilfe_Thema(), 13);
+  Skript s;
+  s.Klick(650, 300).Klick(400, 300);
+  Lauf(s);
+  EXPECT_EQ(g_aufrufe, std::vector<std::string>{"Bereich_waehlen"});
+  EXPECT_TRUE(Kennzahlen_Offen());  // a click beside its button leaves it open
+  MouseWeg();
+  Bereichsgraph_Schalten();
+  mx = 400, my = 300;
+  EXPECT_EQ(Hilfe_Thema(), Hilfe_Bereichsgraph);
+  Analyse_Start();
 }
 
 // Mode switch ------------------------------------------------------------------------------------

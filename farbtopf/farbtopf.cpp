@@ -12,6 +12,7 @@
 #include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/eingabe.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
 #include "platform/mousedrv.h"
@@ -54,7 +55,7 @@ void Info_Schreiben() {
 
 void Name_Bearbeiten() {
   int16_t code = 0;
-  Zeilen_Edit(Datei_Name, Namenslaenge, Modus_Text, Name_X, Name_Y, code);
+  Zeilen_Edit(Datei_Name, Namenslaenge, gr::E_String, Name_X, Name_Y, code);
 }
 
 void Tabelle_Laden() {

@@ -3,10 +3,7 @@
 // colour 0 and the new one in colour 15.
 #include "farbtopf/zeilen_edit.h"
 
-#include <cctype>
-#include <cerrno>
-#include <cstdlib>
-
+#include "platform/eingabe.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
@@ -59,44 +56,6 @@ struct Editor {
 };
 
 }  // namespace
-
-bool Zeilen_Zeichen_Erlaubt(uint8_t Modus, uint8_t c) {
-  const bool ziffer = c >= '0' && c <= '9';
-  switch (Modus) {
-    case Modus_Text:
-      return ziffer || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '.' ||
-             c == ' ';
-    case Modus_Ganz:
-      return ziffer || c == '+' || c == '-' || c == ' ';
-    case Modus_Bruch:
-      return ziffer || c == '.' || c == '+' || c == '-' || c == ' ';
-    default:
-      return false;
-  }
-}
-
-bool Zeilen_Ist_Zahl(uint8_t Modus, const std::string& s) {
-  size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  const size_t ziffern_ab = i;
-  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
-  if (i == ziffern_ab) return false;
-  if (Modus == Modus_Ganz) {
-    if (i != s.size()) return false;
-    // A whole number must fit the 32-bit integer it is read into.
-    errno = 0;
-    const long long v = std::strtoll(s.c_str(), nullptr, 10);
-    return errno == 0 && v >= INT32_MIN && v <= INT32_MAX;
-  }
-  if (Modus == Modus_Bruch) {
-    if (i < s.size() && s[i] == '.') {
-      ++i;
-      while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
-    }
-    return i == s.size();
-  }
-  return false;
-}
 
 void Zeilen_Edit(std::string& Text, uint8_t Laenge, uint8_t Modus, int16_t X, int16_t Y,
                  int16_t& Code) {
@@ -155,7 +114,7 @@ void Zeilen_Edit(std::string& Text, uint8_t Laenge, uint8_t Modus, int16_t X, in
       }
       continue;
     }
-    if (!Zeilen_Zeichen_Erlaubt(Modus, k)) {
+    if (!gr::Edit_Zeichen_Erlaubt(Modus, k)) {
       gr::Beep();
       continue;
     }
@@ -174,14 +133,8 @@ void Zeilen_Edit(std::string& Text, uint8_t Laenge, uint8_t Modus, int16_t X, in
 
   if (abbruch) {
     Code = -1;
-  } else if (Modus == Modus_Text) {
+  } else if (double zahl; Modus == gr::E_String || gr::Edit_Zahl(e.T, Modus, zahl)) {
     Text = e.T;
-  } else {
-    std::string ohne;
-    for (char c : e.T) {
-      if (c != ' ') ohne.push_back(c);
-    }
-    if (Zeilen_Ist_Zahl(Modus, ohne)) Text = e.T;
   }
 
   gr::SetTextStyle(alt.font, alt.direction, alt.charsize);

@@ -8,12 +8,16 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/eingabe.h"
+
 namespace farnwerk {
 
-// Modes: which characters may be typed.
-constexpr uint8_t E_String = 0;   // letters, digits, '_', '.', '-', blank
-constexpr uint8_t E_Integer = 1;  // digits, '+', '-', blank
-constexpr uint8_t E_Real = 2;     // digits, '.', '+', '-', blank; a ',' is taken as '.'
+// The modes (platform/eingabe.h); in E_Real the editor takes a ',' as '.'.
+using platform::E_Integer;
+using platform::E_Real;
+using platform::E_String;
+using platform::Edit_Zahl;
+using platform::Edit_Zeichen_Erlaubt;
 
 // Default colours of an edit line.
 constexpr uint8_t TEXTCOLOR = 63;
@@ -53,11 +57,6 @@ void Edit_Neue_Zeile();
 
 // The width of one character cell of Edit.
 int16_t Edit_Zellbreite();
-// Whether c may be typed in the mode.
-bool Edit_Zeichen_Erlaubt(uint8_t Modus, uint8_t c);
-// The number a text of mode E_Integer or E_Real stands for (blanks ignored); false when it is
-// none: then Wert is 0.
-bool Edit_Zahl(const std::string& S, uint8_t Modus, double& Wert);
 
 // Start procedure: OLDTEXT empty, the next line fresh.
 void IFS_GEdit_Start();

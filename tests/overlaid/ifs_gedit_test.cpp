@@ -322,28 +322,5 @@ TEST_F(EditTest, DrawsOnlyInsideItsCellsAndRestoresTheSettings) {
   EXPECT_EQ(fs.color, 77);
 }
 
-TEST(EditZahl, NumbersOfTheModes) {
-  struct Fall {
-    std::string text;
-    uint8_t modus;
-    bool zahl;
-    double wert;
-  };
-  const Fall faelle[] = {
-      {"0.5", E_Real, true, 0.5},         {" -1.25  ", E_Real, true, -1.25},
-      {"+3", E_Real, true, 3},            {"3.", E_Real, true, 3},
-      {".25", E_Real, true, 0.25},        {".", E_Real, false, 0},
-      {"", E_Real, false, 0},             {"1.2.3", E_Real, false, 0},
-      {"1-2", E_Real, false, 0},          {"- 4", E_Real, true, -4},
-      {"12", E_Integer, true, 12},        {"1.5", E_Integer, false, 0},
-      {"12", E_String, false, 0},
-  };
-  for (const Fall& f : faelle) {
-    double w = 99;
-    EXPECT_EQ(Edit_Zahl(f.text, f.modus, w), f.zahl) << "'" << f.text << "'";
-    EXPECT_DOUBLE_EQ(w, f.wert) << "'" << f.text << "'";
-  }
-}
-
 }  // namespace
 }  // namespace farnwerk

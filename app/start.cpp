@@ -17,6 +17,7 @@
 #include "model/ifs_def.h"
 #include "model/modell.h"
 #include "model/verlauf.h"
+#include "editing/ruecknehmen.h"
 #include "model/xms_speicher.h"
 #include "mouse/mymouse.h"
 #include "overlaid/einheiten.h"

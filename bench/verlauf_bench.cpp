@@ -98,8 +98,8 @@ void BM_Modell_Zurueck_und_Vor(benchmark::State& state) {
   }
   Verlauf_Umzug u;
   for (auto _ : state) {
-    Verlauf_Zurueck(u);
-    Verlauf_Vor(u);
+    Verlauf_Zurueck(Verlauf_Anzeige_Jetzt(), u);
+    Verlauf_Vor(Verlauf_Anzeige_Jetzt(), u);
     benchmark::ClobberMemory();
   }
   if (Verlauf_Zurueck_Moeglich() != 1) state.SkipWithError("the history lost its step");

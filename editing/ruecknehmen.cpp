@@ -68,14 +68,14 @@ void Punkte_nach(const Verlauf_Umzug& u) {
   }
 }
 
-void Gehen(bool (*gehen)(Verlauf_Umzug&), bool zurueck) {
+void Gehen(bool (*gehen)(const Verlauf_Anzeige&, Verlauf_Umzug&), bool zurueck) {
   MouseWeg();
   // A change still open (a shortcut's, which closes no step) is a step before the one crossed.
   Verlauf_Schritt();
   const size_t jetzt = Verlauf_Zurueck_Moeglich();
   const uint8_t art = zurueck ? (jetzt > 0 ? Verlauf_Art(jetzt - 1) : 0) : Verlauf_Art(jetzt);
   Verlauf_Umzug u;
-  if (!gehen(u)) return;
+  if (!gehen(Verlauf_Anzeige_Jetzt(), u)) return;
   if (art == Art_Modell_Ersetzt && Nach_Ersetzen_Uebergangen != nullptr) Nach_Ersetzen_Uebergangen();
   Punkte_nach(u);
   // Most steps move a few frames: only their rectangle is redrawn, the screen as a fresh redraw.
@@ -87,6 +87,15 @@ void Gehen(bool (*gehen)(Verlauf_Umzug&), bool zurueck) {
 }  // namespace
 
 // Commands ---------------------------------------------------------------------------------------
+
+Verlauf_Anzeige Verlauf_Anzeige_Jetzt() {
+  Verlauf_Anzeige a;
+  for (uint8_t r = 1; r <= 15; ++r) a.Schalter[r] = Schalter_gepackt(r);
+  return a;
+}
+
+bool Verlauf_Schritt() { return Verlauf_Schritt(Verlauf_Anzeige_Jetzt()); }
+void Verlauf_Leeren() { Verlauf_Leeren(Verlauf_Anzeige_Jetzt()); }
 
 void (*Nach_Ersetzen_Uebergangen)() = nullptr;
 

@@ -14,8 +14,15 @@
 #include <cstdint>
 
 #include "model/ifs_def.h"
+#include "model/verlauf.h"
 
 namespace farnwerk {
+
+// The history's calls with the display switches the frame-point store holds now (the history,
+// below the store, is given them): what the main loop and the services call around a gesture.
+Verlauf_Anzeige Verlauf_Anzeige_Jetzt();
+bool Verlauf_Schritt();
+void Verlauf_Leeren();
 
 // The undo command (command codes 8 and 18) and its other direction. Both return with the
 // cursor hidden.

@@ -5,8 +5,6 @@
 #include <new>
 #include <utility>
 
-#include "model/verlauf.h"
-
 namespace farnwerk {
 
 Rahmen_Slot Rahmen_Tab[16];
@@ -67,7 +65,6 @@ void Eintrag_entfernen(uint8_t r, uint8_t j) {
 
 void Rahmen_init() {
   for (auto& s : Rahmen_Tab) Slot_leeren(s);
-  Verlauf_Schalter = &Schalter_gepackt;
   Flags_gesichert = false;
   Gesicherte_Flags = Flags();
   Einheitsecken_setzen();

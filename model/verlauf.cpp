@@ -25,7 +25,6 @@
 
 namespace farnwerk {
 
-uint8_t (*Verlauf_Schalter)(uint8_t position) = nullptr;
 Bild_Einstellungen (*Verlauf_Bild_Holen)() = nullptr;
 void (*Verlauf_Bild_Setzen)(const Bild_Einstellungen& e) = nullptr;
 
@@ -87,7 +86,7 @@ bool Bild_holen(uint8_t p, Bild& b) {
 }
 
 // The model as it is; false when a region cannot be read (then nothing is recorded).
-bool Zustand_nehmen(Zustand& z) {
+bool Zustand_nehmen(Zustand& z, const Verlauf_Anzeige& anzeige) {
   z = Zustand{};
   Kopf& k = z.kopf;
   if (Anzahl_Bereiche > 15 || Aktiver_Bereich > Anzahl_Bereiche) return false;
@@ -111,7 +110,7 @@ bool Zustand_nehmen(Zustand& z) {
     if (!Ist_Buchstabe(L) || !z.bild[Index(L)].empty()) return false;
     z.bild[Index(L)].swap(bild);
     k.Buchstabe[p] = L;
-    k.Schalter[p] = Verlauf_Schalter != nullptr ? Verlauf_Schalter(p) : 7;
+    k.Schalter[p] = anzeige.Schalter[p];
   }
   return true;
 }
@@ -457,7 +456,7 @@ bool Verlauf_Start() {
   g_in_arbeit = kKeiner;
   g_max_schritte = Verlauf_Standard_Schritte;
   g_max_kb = Verlauf_Standard_KB;
-  g_stand_da = Zustand_nehmen(g_stand);
+  g_stand_da = Zustand_nehmen(g_stand, Verlauf_Anzeige{});  // no region is loaded yet
   XMS_Platz_schaffen = &Aeltesten_entfernen;
   g_reserve = XMS_Belegen(Bereich_KB);
   return g_reserve != 0;
@@ -472,9 +471,9 @@ void Verlauf_Ende() {
   XMS_Platz_schaffen = nullptr;
 }
 
-void Verlauf_Leeren() {
+void Verlauf_Leeren(const Verlauf_Anzeige& anzeige) {
   Alle_frei();
-  g_stand_da = Zustand_nehmen(g_stand);
+  g_stand_da = Zustand_nehmen(g_stand, anzeige);
 }
 
 void Verlauf_Grenzen(uint32_t max_schritte, uint32_t max_kb) {
@@ -485,9 +484,9 @@ void Verlauf_Grenzen(uint32_t max_schritte, uint32_t max_kb) {
 
 // Recording --------------------------------------------------------------------------------------
 
-bool Verlauf_Schritt() {
+bool Verlauf_Schritt(const Verlauf_Anzeige& anzeige) {
   Zustand neu;
-  if (!Zustand_nehmen(neu)) return false;
+  if (!Zustand_nehmen(neu, anzeige)) return false;
   if (!g_stand_da) {
     g_stand = std::move(neu);
     g_stand_da = true;
@@ -554,8 +553,8 @@ bool Verlauf_Schritt() {
 
 // Going ------------------------------------------------------------------------------------------
 
-bool Verlauf_Zurueck(Verlauf_Umzug& u) {
-  Verlauf_Schritt();
+bool Verlauf_Zurueck(const Verlauf_Anzeige& anzeige, Verlauf_Umzug& u) {
+  Verlauf_Schritt(anzeige);
   if (g_jetzt == 0 || !g_stand_da) return false;
   if (!Anwenden(g_jetzt - 1, true, u)) return false;
   --g_jetzt;
@@ -563,8 +562,8 @@ bool Verlauf_Zurueck(Verlauf_Umzug& u) {
   return true;
 }
 
-bool Verlauf_Vor(Verlauf_Umzug& u) {
-  Verlauf_Schritt();
+bool Verlauf_Vor(const Verlauf_Anzeige& anzeige, Verlauf_Umzug& u) {
+  Verlauf_Schritt(anzeige);
   if (g_jetzt >= g_schritte.size() || !g_stand_da) return false;
   if (!Anwenden(g_jetzt, false, u)) return false;
   ++g_jetzt;

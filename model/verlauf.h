@@ -36,20 +36,28 @@ constexpr uint8_t Art_Bildausschnitt = 22;      // only the picture frame (or th
 constexpr uint32_t Verlauf_Standard_Schritte = 1000;
 constexpr uint32_t Verlauf_Standard_KB = 64 * 1024;
 
-// An empty history whose starting point is the model as it is now (Modell_Start calls it). It
-// reserves one block of Bereich_KB KB of the store from here to Verlauf_Ende; false when the
-// store cannot give it.
+// The display switches of every position, which the frame-point store keeps (geometry/, above
+// this floor): bit 0 region, 1 functions, 2 fixed points; index 0 unused. A step records them
+// with the state around the regions, so a region that comes back gets the switches it had. The
+// callers that know them pass them; editing/ruecknehmen.h offers the calls with the store's own.
+struct Verlauf_Anzeige {
+  uint8_t Schalter[16] = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7};
+};
+
+// An empty history whose starting point is the model as it is now (Modell_Start calls it, with
+// no region loaded). It reserves one block of Bereich_KB KB of the store from here to
+// Verlauf_Ende; false when the store cannot give it.
 bool Verlauf_Start();
 // Releases the blocks of every step (Modell_Ende calls it).
 void Verlauf_Ende();
-// Drops every step; the model as it is now becomes the starting point.
-void Verlauf_Leeren();
+// Drops every step; the model as it is now, shown with these switches, becomes the starting point.
+void Verlauf_Leeren(const Verlauf_Anzeige& anzeige);
 void Verlauf_Grenzen(uint32_t max_schritte, uint32_t max_kb);
 
 // Records the change since the last step as one step (dropping the steps ahead of it). True when
 // there was a change and it was recorded. When the store has no room even after dropping every
 // older step, the history is emptied: the change itself stands.
-bool Verlauf_Schritt();
+bool Verlauf_Schritt(const Verlauf_Anzeige& anzeige);
 
 // What going back or forward did to the positions, for the frame-point store: for every position
 // of the new state, the position its region had before (0: the region came back), and the
@@ -60,10 +68,11 @@ struct Verlauf_Umzug {
   bool Geaendert[16] = {};  // the region's records changed
 };
 
-// One step back or forward. False, with nothing changed, when there is no step that way or the
-// heap or the store cannot take the other state.
-bool Verlauf_Zurueck(Verlauf_Umzug& u);
-bool Verlauf_Vor(Verlauf_Umzug& u);
+// One step back or forward (a change still open is recorded first, with these switches). False,
+// with nothing changed, when there is no step that way or the heap or the store cannot take the
+// other state.
+bool Verlauf_Zurueck(const Verlauf_Anzeige& anzeige, Verlauf_Umzug& u);
+bool Verlauf_Vor(const Verlauf_Anzeige& anzeige, Verlauf_Umzug& u);
 
 size_t Verlauf_Zurueck_Moeglich();  // steps that can be taken back
 size_t Verlauf_Vor_Moeglich();      // steps that can be re-applied
@@ -74,9 +83,6 @@ uint32_t Verlauf_Bloecke();         // store blocks the steps hold
 // The packed image of the region at position p in the state of the last step (the model as it is
 // after Verlauf_Schritt, Verlauf_Zurueck or Verlauf_Vor); empty when there is none.
 const std::vector<uint8_t>& Verlauf_Bild(uint8_t p);
-
-// The display switches of a position, packed as in Verlauf_Umzug; set by the frame-point store.
-extern uint8_t (*Verlauf_Schalter)(uint8_t position);
 
 // The picture settings, saved with the model and so kept with every step: read when a step is
 // recorded, put back when one is applied. Set by the file services; null: none are kept.

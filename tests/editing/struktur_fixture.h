@@ -18,6 +18,7 @@
 #include "model/modell.h"
 #include "model/rueck.h"
 #include "model/verlauf.h"
+#include "editing/ruecknehmen.h"
 #include "platform/graph.h"
 #include "platform/xms.h"
 

@@ -23,6 +23,9 @@ namespace {
 
 namespace pf = platform;
 
+// No frame-point store on this floor: every position shows all it can.
+const Verlauf_Anzeige kAlle;
+
 class VerlaufTest : public test::FrischerLaufTest {
  protected:
   void SetUp() override {
@@ -38,7 +41,7 @@ class VerlaufTest : public test::FrischerLaufTest {
     Aktiver_Bereich = 1;
     Bereich_Handle[1] = XMS_Belegen(Bereich_KB);
     Name(0);
-    Verlauf_Leeren();
+    Verlauf_Leeren(kAlle);
   }
   void TearDown() override {
     Modell_Ende();
@@ -50,15 +53,15 @@ class VerlaufTest : public test::FrischerLaufTest {
   static std::string Jetzt() { return Arbeitsbereich->Name.str(); }
   static void Aendern(int i) {
     Name(i);
-    ASSERT_TRUE(Verlauf_Schritt());
+    ASSERT_TRUE(Verlauf_Schritt(kAlle));
   }
   static bool Zurueck() {
     Verlauf_Umzug u;
-    return Verlauf_Zurueck(u);
+    return Verlauf_Zurueck(kAlle, u);
   }
   static bool Vor() {
     Verlauf_Umzug u;
-    return Verlauf_Vor(u);
+    return Verlauf_Vor(kAlle, u);
   }
   // The names going back as far as the history goes, newest first.
   static std::string Rueckwaerts() {
@@ -69,9 +72,9 @@ class VerlaufTest : public test::FrischerLaufTest {
 };
 
 TEST_F(VerlaufTest, NoChangeNoStep) {
-  EXPECT_FALSE(Verlauf_Schritt());
+  EXPECT_FALSE(Verlauf_Schritt(kAlle));
   Aktive_Fkt[1] = 0;  // selecting changes nothing of the model
-  EXPECT_FALSE(Verlauf_Schritt());
+  EXPECT_FALSE(Verlauf_Schritt(kAlle));
   EXPECT_EQ(Verlauf_Zurueck_Moeglich(), 0u);
   EXPECT_FALSE(Zurueck());
   EXPECT_FALSE(Vor());
@@ -130,13 +133,13 @@ TEST_F(VerlaufTest, NoRoomForTheStepEmptiesTheHistoryAndTheChangeStands) {
   std::vector<uint16_t> fueller;
   for (uint16_t h; (h = pf::XmsAllocate(1)) != 0;) fueller.push_back(h);
   Name(3);
-  EXPECT_TRUE(Verlauf_Schritt());  // the oldest step gave way for it
+  EXPECT_TRUE(Verlauf_Schritt(kAlle));  // the oldest step gave way for it
   EXPECT_EQ(Verlauf_Bloecke(), 2u);
   // Nothing left to give way: the step of the next change cannot be kept.
-  Verlauf_Leeren();
+  Verlauf_Leeren(kAlle);
   for (uint16_t h; (h = pf::XmsAllocate(1)) != 0;) fueller.push_back(h);
   Name(4);
-  EXPECT_FALSE(Verlauf_Schritt());
+  EXPECT_FALSE(Verlauf_Schritt(kAlle));
   EXPECT_EQ(Verlauf_Bloecke(), 0u);
   EXPECT_EQ(Jetzt(), "n4");
   EXPECT_FALSE(Zurueck());
@@ -196,12 +199,12 @@ TEST_P(Geparkt, AChangeInTheBlockIsAStep) {
   B_Schreiben(Bereich_Handle[2], "b0");
   Anzahl_Bereiche = 2;
   Freie_Buchstaben[2] = ' ';
-  Verlauf_Leeren();
+  Verlauf_Leeren(kAlle);
   // Steps of the working region in between: B's image is taken from what was read before.
   Aendern(1);
   Aendern(2);
   f.aendern(Bereich_Handle[2]);
-  EXPECT_EQ(Verlauf_Schritt(), f.schritt) << f.was;
+  EXPECT_EQ(Verlauf_Schritt(kAlle), f.schritt) << f.was;
   if (!f.schritt) return;
   const std::string neu = B_Name();
   ASSERT_TRUE(Zurueck());
@@ -287,15 +290,15 @@ namespace {
 // forward puts both back exactly (a palette takes its room in the step only while there is one).
 TEST_F(VerlaufTest, PictureFrameAndPaletteGoBackAndForth) {
   Modell_Ausschnitt = {true, {0.25, -0.5, 123.5, 1, 30, 1600, 900}};
-  ASSERT_TRUE(Verlauf_Schritt());
+  ASSERT_TRUE(Verlauf_Schritt(kAlle));
   EXPECT_EQ(Verlauf_Art(Verlauf_Zurueck_Moeglich() - 1), Art_Bildausschnitt);
   Modell_Ausschnitt.kamera.drehung = -45;
-  ASSERT_TRUE(Verlauf_Schritt());
+  ASSERT_TRUE(Verlauf_Schritt(kAlle));
   const uint32_t kb_ohne = Verlauf_KB();
   Name(7);
   Modell_Hat_Palette = true;
   for (int i = 0; i < 256; ++i) Modell_Palette[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i / 3)};
-  ASSERT_TRUE(Verlauf_Schritt());
+  ASSERT_TRUE(Verlauf_Schritt(kAlle));
   EXPECT_GT(Verlauf_KB() - kb_ohne, 1u) << "the step holds the palette";
   ASSERT_TRUE(Zurueck());
   EXPECT_EQ(Jetzt(), "n0");

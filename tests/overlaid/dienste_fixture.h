@@ -23,6 +23,7 @@
 #include "model/ifs_def.h"
 #include "model/modell.h"
 #include "model/verlauf.h"
+#include "editing/ruecknehmen.h"
 #include "model/rueck.h"
 #include "mouse/mymouse.h"
 #include "overlaid/bild_dienste.h"

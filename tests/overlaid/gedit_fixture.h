@@ -21,6 +21,7 @@
 #include "model/ifs_def.h"
 #include "model/modell.h"
 #include "model/verlauf.h"
+#include "editing/ruecknehmen.h"
 #include "model/xms_speicher.h"
 #include "model/rueck.h"
 #include "mouse/mymouse.h"

@@ -15,6 +15,7 @@
 #include "model/modell.h"
 #include "model/rueck.h"
 #include "model/verlauf.h"
+#include "editing/ruecknehmen.h"
 #include "model/xms_speicher.h"
 #include "mouse/mymouse.h"
 #include "platform/graph.h"

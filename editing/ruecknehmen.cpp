@@ -21,6 +21,8 @@ namespace farnwerk {
 
 namespace {
 
+uint32_t g_ersetzungen = 0;  // only its changes matter, so no start resets it
+
 // Frame points -----------------------------------------------------------------------------------
 
 // The points of slot r, opened at the end of the slots in use, from a packed image; no heap is
@@ -76,7 +78,7 @@ void Gehen(bool (*gehen)(const Verlauf_Anzeige&, Verlauf_Umzug&), bool zurueck) 
   const uint8_t art = zurueck ? (jetzt > 0 ? Verlauf_Art(jetzt - 1) : 0) : Verlauf_Art(jetzt);
   Verlauf_Umzug u;
   if (!gehen(Verlauf_Anzeige_Jetzt(), u)) return;
-  if (art == Art_Modell_Ersetzt && Nach_Ersetzen_Uebergangen != nullptr) Nach_Ersetzen_Uebergangen();
+  if (art == Art_Modell_Ersetzt) ++g_ersetzungen;
   Punkte_nach(u);
   // Most steps move a few frames: only their rectangle is redrawn, the screen as a fresh redraw.
   Arbeitsfeld_Auffrischen();
@@ -97,7 +99,7 @@ Verlauf_Anzeige Verlauf_Anzeige_Jetzt() {
 bool Verlauf_Schritt() { return Verlauf_Schritt(Verlauf_Anzeige_Jetzt()); }
 void Verlauf_Leeren() { Verlauf_Leeren(Verlauf_Anzeige_Jetzt()); }
 
-void (*Nach_Ersetzen_Uebergangen)() = nullptr;
+uint32_t Ersetzungen_Uebergangen() { return g_ersetzungen; }
 
 void Ruecknehmen() { Gehen(&Verlauf_Zurueck, true); }
 void Wiederholen() { Gehen(&Verlauf_Vor, false); }

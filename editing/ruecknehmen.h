@@ -29,10 +29,10 @@ void Verlauf_Leeren();
 void Ruecknehmen();
 void Wiederholen();
 
-// Called after going back or forward over a step that replaced the whole model (new, load,
-// import): the model then no longer comes from the file it came from before, so the file
-// services drop what they keep about that file. Null: nothing to do.
-extern void (*Nach_Ersetzen_Uebergangen)();
+// How many times going back or forward has crossed a step that replaced the whole model (new,
+// load, import) in this process: the model then no longer comes from the file it came from
+// before, so the file services, which note the count with that file, drop what they keep of it.
+uint32_t Ersetzungen_Uebergangen();
 
 // For the overlaid units: the kind of the change they make.
 void Rueck_Setzen(uint8_t Art);

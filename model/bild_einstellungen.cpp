@@ -5,6 +5,8 @@
 
 namespace farnwerk {
 
+Bild_Einstellungen Modell_Einstellungen;
+
 namespace {
 
 bool In(double v, Bild_Bereich b) { return std::isfinite(v) && v >= b.lo && v <= b.hi; }

@@ -27,6 +27,7 @@ struct Bild_Einstellungen {
   double schaetzer = 1.5;   // largest blur radius of the density estimator in pixels, 0 off
   double kurve = 0.5;       // how fast the radius shrinks with density
   int ueberabtastung = 2;   // subpixels per pixel and axis
+  bool operator==(const Bild_Einstellungen&) const = default;
 };
 
 // The ranges a value may take; a file or an option outside them is refused.
@@ -38,6 +39,11 @@ constexpr Bild_Bereich Bild_Mischung{0, 1}, Bild_Gamma{0.2, 10}, Bild_Helligkeit
 constexpr int Bild_Ueberabtastung_Max = 4;
 
 bool Bild_Einstellungen_Gueltig(const Bild_Einstellungen& e);
+
+// The model's picture settings: saved with it in the .mfs and kept with every step of the
+// history; the editor's picture and its exports are shaded with them. Modell_Start sets the
+// defaults; whoever changes them keeps them valid (Bild_Einstellungen_Gueltig).
+extern Bild_Einstellungen Modell_Einstellungen;
 
 // The stored form: little-endian, the doubles as their IEEE bits; the blend space in a byte after
 // the older form's 53 bytes. The older form (without it) was drawn blending RGB and reads so.

@@ -6,6 +6,7 @@
 //   Start and end    Modell_Start, Modell_Ende
 #include "model/modell.h"
 
+#include "model/bild_einstellungen.h"
 #include "model/bildmodell.h"
 #include "model/heap.h"
 #include "model/rueck.h"
@@ -94,6 +95,7 @@ bool Modell_Start() {
   Bereich_KB = 6;
   Rueck_Art = 0;
   Bildmodell_Start();
+  Modell_Einstellungen = Bild_Einstellungen{};
   return Verlauf_Start();
 }
 

@@ -25,8 +25,6 @@
 
 namespace farnwerk {
 
-Bild_Einstellungen (*Verlauf_Bild_Holen)() = nullptr;
-void (*Verlauf_Bild_Setzen)(const Bild_Einstellungen& e) = nullptr;
 
 namespace {
 
@@ -93,8 +91,7 @@ bool Zustand_nehmen(Zustand& z, const Verlauf_Anzeige& anzeige) {
   k.Anzahl = Anzahl_Bereiche;
   k.Aktiv = Aktiver_Bereich;
   k.Name = MRFS_Name;
-  Bild_Einstellungen_Kodieren(Verlauf_Bild_Holen != nullptr ? Verlauf_Bild_Holen() : Bild_Einstellungen{},
-                              k.Einstellungen);
+  Bild_Einstellungen_Kodieren(Modell_Einstellungen, k.Einstellungen);
   for (int i = 1; i <= 15; ++i) {
     k.Aktive_Fkt[i] = Aktive_Fkt[i];
     k.Frei[i] = Freie_Buchstaben[i];
@@ -422,10 +419,7 @@ bool Anwenden(size_t i, bool zurueck, Verlauf_Umzug& u) {
   Anzahl_Bereiche = T.Anzahl;
   Aktiver_Bereich = T.Aktiv;
   MRFS_Name = T.Name;
-  Bild_Einstellungen e;
-  if (Verlauf_Bild_Setzen != nullptr &&
-      Bild_Einstellungen_Dekodieren(T.Einstellungen.data(), T.Einstellungen.size(), e))
-    Verlauf_Bild_Setzen(e);
+  Bild_Einstellungen_Dekodieren(T.Einstellungen.data(), T.Einstellungen.size(), Modell_Einstellungen);
   if (T.Bildmodell.size() >= Ausschnitt_Groesse + 1) {
     Bildausschnitt a;
     if (Ausschnitt_Dekodieren(T.Bildmodell.data(), Ausschnitt_Groesse, a)) Modell_Ausschnitt = a;

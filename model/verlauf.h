@@ -84,9 +84,4 @@ uint32_t Verlauf_Bloecke();         // store blocks the steps hold
 // after Verlauf_Schritt, Verlauf_Zurueck or Verlauf_Vor); empty when there is none.
 const std::vector<uint8_t>& Verlauf_Bild(uint8_t p);
 
-// The picture settings, saved with the model and so kept with every step: read when a step is
-// recorded, put back when one is applied. Set by the file services; null: none are kept.
-extern Bild_Einstellungen (*Verlauf_Bild_Holen)();
-extern void (*Verlauf_Bild_Setzen)(const Bild_Einstellungen& e);
-
 }  // namespace farnwerk

@@ -51,7 +51,7 @@ struct Bild_Zustand {
   bool ruht = true;
   uint64_t signatur = 0;
   uint64_t pixel = 0;      // pixels the picture covers
-  Bild_Einstellungen einstellungen;  // the document's; the export takes them as they are
+  Bild_Einstellungen einstellungen;  // the model's settings the picture was last set up with
   Bild_Einstellungen live_e;         // the job's: one cell a pixel, no alpha
   Palette_RGB palette{};             // the job's
   Bild_Abbildung abbildung;          // the job's
@@ -175,7 +175,7 @@ uint64_t Bild_Pixel() { return z.pixel; }
 bool Bild_Gezeichnet() { return z.ruht || (live_da && Live().Fertig()); }
 uint64_t Bild_Schritte() { return live_da ? Live().Schritte() : 0; }
 
-const Bild_Einstellungen& Bild_Einstellungen_Jetzt() { return z.einstellungen; }
+const Bild_Einstellungen& Bild_Einstellungen_Jetzt() { return Modell_Einstellungen; }
 
 namespace {
 
@@ -223,6 +223,7 @@ void Neu_Starten() {
   const Attraktor_Modell m = Attraktor_aus_Modell();
   z.abbildung = Abbildung_Arbeitsbereich(m, Arbeitsbereich_Kamera());
   z.palette = Bild_Palette();
+  z.einstellungen = Modell_Einstellungen;
   z.live_e = Live_Einstellungen(z.einstellungen);
   if (Attraktor_leer(m) || z.abbildung.breite <= 0 || z.abbildung.hoehe <= 0) {
     if (live_da) Live().Anhalten();
@@ -254,8 +255,11 @@ void Neu_Starten() {
 
 bool Attraktor_An() { return z.an; }
 
-void Bild_Einstellungen_Setzen(const Bild_Einstellungen& e) {
-  z.einstellungen = Bild_Einstellungen_Gueltig(e) ? e : Bild_Einstellungen{};
+namespace {
+
+// The picture in the model's settings as they are now.
+void Einstellungen_Uebernehmen() {
+  z.einstellungen = Modell_Einstellungen;
   if (!z.an || !z.laeuft) {
     z.laeuft = false;  // the live picture starts again in the new look
     return;
@@ -269,6 +273,13 @@ void Bild_Einstellungen_Setzen(const Bild_Einstellungen& e) {
   } else {
     Neu_Starten();
   }
+}
+
+}  // namespace
+
+void Bild_Einstellungen_Setzen(const Bild_Einstellungen& e) {
+  Modell_Einstellungen = Bild_Einstellungen_Gueltig(e) ? e : Bild_Einstellungen{};
+  Einstellungen_Uebernehmen();
 }
 
 void Attraktor_Schalten(bool an) {
@@ -289,6 +300,8 @@ void Attraktor_Schalten(bool an) {
 
 void Bild_Leerlauf() {
   if (!z.an) return;
+  // Going back or forward may change the settings alone: the new look at once.
+  if (!(z.einstellungen == Modell_Einstellungen)) Einstellungen_Uebernehmen();
   // Cheap enough for every poll, so a drag's step is drawn from the next poll on.
   if (!z.laeuft || Bild_Signatur() != z.signatur) Neu_Starten();
   if (!live_da || z.ruht) return;
@@ -375,7 +388,7 @@ bool Bild_Exportieren(const std::string& name, int breite, int hoehe, double qua
   Render_Ergebnis erg = Render_Ergebnis::Leer;
   Render_Optionen opt;
   opt.qualitaet = qualitaet;
-  opt.bild = z.einstellungen;
+  opt.bild = Modell_Einstellungen;
   opt.abbrechen = &abbrechen;
   opt.fortschritt = [&anteil](double a) { anteil = a; };
   // The render runs beside the window's loop, so the cursor moves and "Abbrechen" answers.
@@ -495,7 +508,7 @@ void Bild_Einstellungen_Dialog() {
   // Each change shows at once in the live picture; the settings belong to the document (saved
   // with it) and are no undo steps, as the view is none.
   for (;;) {
-    Bild_Einstellungen e = z.einstellungen;
+    Bild_Einstellungen e = Modell_Einstellungen;
     const std::vector<Menue_Eintrag> eintraege = {
         {"Farbmischung: " + Zahl("%.2f", e.mischung)},
         {std::string("Mischen: ") + (e.mischraum == Bild_Mischraum::Palette ? "entlang der Palette" : "RGB")},

@@ -43,8 +43,9 @@ uint64_t Bild_Pixel();
 bool Bild_Gezeichnet();
 // Steps of the chaos game run by the live picture since the service started (tests, benchmarks).
 uint64_t Bild_Schritte();
-// The document's picture settings (stored in the .mfs). Setting them starts the live picture
-// again; values out of range give the defaults.
+// The model's picture settings (Modell_Einstellungen, stored in the .mfs). Setting them starts
+// the live picture again, as does any other change of them (going back or forward); values out
+// of range give the defaults.
 const Bild_Einstellungen& Bild_Einstellungen_Jetzt();
 void Bild_Einstellungen_Setzen(const Bild_Einstellungen& e);
 // The settings dialog of the "Bild" menu.

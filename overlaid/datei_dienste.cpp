@@ -42,18 +42,34 @@ namespace g = platform;
 
 namespace {
 uint32_t g_gespeichert = 0;
-// The file the model was loaded from or last saved to; empty for a new or imported model.
-std::string g_ziel;
+// The file the model was loaded from or last saved to; empty for a new or imported model. Going
+// back or forward over a load, "Neu" or an import since it was set makes the model no longer
+// (only) what that file holds, so "Speichern" then asks instead of writing over it: the target
+// is dropped when it is next looked at.
+struct Ziel_Stand {
+  std::string pfad;
+  uint32_t ersetzungen = 0;  // Ersetzungen_Uebergangen() when it was set
+};
+Ziel_Stand g_ziel_stand;
+
+std::string& Ziel() {
+  Ziel_Stand& z = g_ziel_stand;
+  if (z.ersetzungen != Ersetzungen_Uebergangen()) {
+    z.pfad.clear();
+    z.ersetzungen = Ersetzungen_Uebergangen();
+  }
+  return z.pfad;
+}
 }  // namespace
 
-const std::string& Speicherziel() { return g_ziel; }
+const std::string& Speicherziel() { return Ziel(); }
 
 void Speicherziel_Setzen(const std::string& pfad) {
   const std::string vorn = std::string(Datei_Verzeichnis) + "/";
   const std::string rest = pfad.size() > vorn.size() ? pfad.substr(vorn.size()) : std::string();
   const bool gut = pfad.compare(0, vorn.size(), vorn) == 0 && !rest.empty() && rest[0] != '.' &&
                    rest.find('/') == std::string::npos && rest.size() <= Dateiname_Max;
-  g_ziel = gut ? pfad : std::string();
+  Ziel() = gut ? pfad : std::string();
 }
 
 uint32_t Modell_Pruefsumme() {
@@ -77,20 +93,14 @@ void Gespeichert_Merken() {
 void Ungespeichert_Merken() { g_gespeichert = Modell_Pruefsumme() ^ 1u; }
 bool Ungespeichert() { return Modell_Pruefsumme() != g_gespeichert; }
 void Datei_Dienste_Start() {
-  g_ziel.clear();
-  // Back or forward over a load, "Neu" or an import: the model is not what the file holds (or
-  // not the only thing it was saved as), so "Speichern" asks instead of writing over that file.
-  Nach_Ersetzen_Uebergangen = [] { g_ziel.clear(); };
-  // The picture settings are saved with the model, so going back and forward takes them along.
-  Verlauf_Bild_Holen = [] { return Bild_Einstellungen_Jetzt(); };
-  Verlauf_Bild_Setzen = &Bild_Einstellungen_Setzen;
+  g_ziel_stand = Ziel_Stand{"", Ersetzungen_Uebergangen()};
   Gespeichert_Merken();
 }
 
 std::string Fenstertitel() {
-  const std::string name = g_ziel.empty()
+  const std::string name = Ziel().empty()
                                ? std::string("Unbenannt")
-                               : std::filesystem::path(g_ziel).filename().string();
+                               : std::filesystem::path(Ziel()).filename().string();
   // A plain hyphen: a window manager reads the title as UTF-8 only where the program's locale
   // lets the X library convert it, and this program keeps the C locale.
   return "Farnwerk - " + name + (Ungespeichert() ? " *" : "");
@@ -249,7 +259,7 @@ void Datei_Neu() {
     return;
   }
   MRFS_Name.set("Noname.mfs");
-  g_ziel.clear();
+  Ziel().clear();
   Bild_Einstellungen_Setzen(Bild_Einstellungen{});
   Nach_Ersetzen();
   Gespeichert_Merken();
@@ -311,7 +321,7 @@ bool IFS_Laden(const std::string& name) {
   }
   // The model's name follows the file; it is no file to save to, that is asked at the first save.
   MRFS_Name.set(Modellname_Fuer(Stamm(name) + ".mfs"));
-  g_ziel.clear();
+  Ziel().clear();
   Bild_Einstellungen_Setzen(Bild_Einstellungen{});
   // An imported system comes in its own coordinates: show all of it.
   Nach_Ersetzen(Einpassen::Immer);
@@ -338,7 +348,7 @@ bool Flame_Laden(const std::string& name) {
     return false;
   }
   MRFS_Name.set(Modellname_Fuer(Stamm(name) + ".mfs"));
-  g_ziel.clear();  // imported, so no file of its own to save to
+  Ziel().clear();  // imported, so no file of its own to save to
   MRFS_Ansicht ansicht = fm.ansicht_gespeichert ? fm.Ansicht : Ansicht_aus_Kamera(sys.Kamera, static_cast<int>(Arbeit_Breite()), static_cast<int>(Arbeit_Hoehe()));
   ansicht.Bild = fm.Ansicht.Bild;
   MRFS_Geladen_Zeigen(ansicht);
@@ -364,7 +374,7 @@ bool Datei_Laden_Name(const std::string& name) {
   Scroll_Y = ansicht.Scroll_Y;
   Bild_Einstellungen_Setzen(ansicht.Bild);  // the file's own look, not the one before it
   Nach_Ersetzen(Einpassen::Wenn_Verdeckt);
-  g_ziel = Pfad(name);
+  Ziel() = Pfad(name);
   Gespeichert_Merken();
   Titel_Nachfuehren();
   return true;
@@ -402,7 +412,7 @@ bool Speichern_Nach(const std::string& pfad) {
     Meldung(meldung.empty() ? g::Cp437("Speichern fehlgeschlagen") : meldung);
     return false;
   }
-  g_ziel = pfad;
+  Ziel() = pfad;
   Gespeichert_Merken();
   Titel_Nachfuehren();
   // A name longer than the model's own field is kept whole on disk; the model's stored copy is
@@ -419,12 +429,12 @@ bool Speichern_Nach(const std::string& pfad) {
 
 bool Datei_Speichern() {
   // A model from no file of its own (new, imported) asks where it goes.
-  if (g_ziel.empty()) return Datei_Speichern_Unter();
-  return Speichern_Nach(g_ziel);
+  if (Ziel().empty()) return Datei_Speichern_Unter();
+  return Speichern_Nach(Ziel());
 }
 
 bool Datei_Speichern_Unter() {
-  std::string name = g_ziel.empty() ? MRFS_Name.str() : g::Cp437(std::filesystem::path(g_ziel).filename().string());
+  std::string name = Ziel().empty() ? MRFS_Name.str() : g::Cp437(std::filesystem::path(Ziel()).filename().string());
   if (!Dateiname_Holen("Speichern unter", Datei_Verzeichnis, name, {".mfs"})) return false;
   // The model is named after the file it is saved as.
   const PString<12> alt = MRFS_Name;
@@ -440,7 +450,7 @@ bool Datei_Speichern_Unter() {
 
 void Datei_Exportieren() {
   // Named after the file the model came from, whole, or else after the model.
-  const std::string von = g_ziel.empty() ? MRFS_Name.str() : g::Cp437(std::filesystem::path(g_ziel).filename().string());
+  const std::string von = Ziel().empty() ? MRFS_Name.str() : g::Cp437(std::filesystem::path(Ziel()).filename().string());
   std::string name = Stamm(von) + ".ifs";
   if (!Dateiname_Holen("Exportieren", Datei_Verzeichnis, name, {".ifs", ".flame"})) return;
   std::string meldung;

@@ -175,16 +175,22 @@ class FlameCli : public test::ModellLaufTest {
     const std::string prog = std::string(FARNWERK_RUN_DIR) + "/farnwerk-render";
     const std::string cd = "cd '" + dir_.string() + "' && ";
     EXPECT_EQ(Lauf(cd + "'" + prog + "' " + mfs + " -o x.flame --size 800x600 2>/dev/null"), 0);
-    EXPECT_EQ(Lauf(cd + "'" + prog + "' " + mfs + " -o ours.png --size 800x600 --quality 30 2>/dev/null"), 0);
-    // The bright pictures keep each renderer's own blur, so that its ink lies on its own mask.
-    EXPECT_EQ(Lauf(cd + "'" + prog + "' " + mfs + " -o ours_hell.png --size 800x600 --quality 30 "
-                        "--brightness 100 --background 000000 2>/dev/null"),
+    // Both renderers' spatial filter, density estimation and supersampling off, so that both
+    // show the attractor itself rather than their blurs of it (and each one's ink lies on its
+    // own bright picture's mask).
+    const std::string scharf = " --estimator 0 --supersample 1";
+    EXPECT_EQ(Lauf(cd + "'" + prog + "' " + mfs + " -o ours.png --size 800x600 --quality 30" + scharf + " 2>/dev/null"), 0);
+    EXPECT_EQ(Lauf(cd + "'" + prog + "' " + mfs + " -o ours_hell.png --size 800x600 --quality 30" + scharf +
+                        " --brightness 100 --background 000000 2>/dev/null"),
               0);
-    EXPECT_EQ(Lauf(cd + "sed 's/ brightness=\"[^\"]*\"/ brightness=\"100000\"/; "
+    const std::string sed = "sed 's/ filter=\"[^\"]*\"/ filter=\"0\"/; s/ estimator_radius=\"[^\"]*\"/ estimator_radius=\"0\"/; "
+                            "s/ supersample=\"[^\"]*\"/ supersample=\"1\"/";
+    EXPECT_EQ(Lauf(cd + sed + "' x.flame > scharf.flame"), 0);
+    EXPECT_EQ(Lauf(cd + sed + "; s/ brightness=\"[^\"]*\"/ brightness=\"100000\"/; "
                         "s/ background=\"[^\"]*\"/ background=\"0 0 0\"/' x.flame > hell.flame"),
               0);
     const std::string flam3 = "env format=png qs=0.6 isaac_seed=farnwerk nthreads=2 flam3-render";
-    EXPECT_EQ(Lauf(cd + "out=flam3.png " + flam3 + " < x.flame >/dev/null 2>&1"), 0);
+    EXPECT_EQ(Lauf(cd + "out=flam3.png " + flam3 + " < scharf.flame >/dev/null 2>&1"), 0);
     EXPECT_EQ(Lauf(cd + "out=flam3_hell.png " + flam3 + " < hell.flame >/dev/null 2>&1"), 0);
     const uint8_t weiss[3] = {255, 255, 255};
     auto P = [&](const char* n) { return (dir_ / n).string(); };

@@ -398,6 +398,7 @@ struct Auftrag {
       : opt(o), breite(std::max(0, abbildung.breite)), hoehe(std::max(0, abbildung.hoehe)) {
     schatten.e = Gueltige(opt);
     schatten.fenster_bytes = opt.fenster_bytes;
+    schatten.tiefe = opt.tiefe == 16 ? 16 : 8;
     schatten.hg = Hintergrund_Farbe(schatten.e, palette);
     alpha = schatten.e.hintergrund == Bild_Hintergrund::Transparent;
     const int ss = schatten.e.ueberabtastung;
@@ -415,18 +416,33 @@ struct Auftrag {
 
 // The picture filled with the background (or left clear for alpha). False without the memory.
 bool Bild_Anlegen(const Auftrag& a, std::vector<uint8_t>& rgb) {
+  const bool t16 = a.schatten.tiefe == 16;
   try {
-    rgb.assign(size_t(a.breite) * size_t(a.hoehe) * (a.alpha ? 4 : 3), 0);
+    rgb.assign(size_t(a.breite) * size_t(a.hoehe) * (a.alpha ? 4 : 3) * (t16 ? 2 : 1), 0);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (!a.alpha)
-    for (size_t i = 0; i < rgb.size(); i += 3) {
-      rgb[i] = a.schatten.hg.r;
-      rgb[i + 1] = a.schatten.hg.g;
-      rgb[i + 2] = a.schatten.hg.b;
-    }
   return true;
+}
+
+// The whole picture the background, where nothing is shaded into it.
+void Hintergrund_Fuellen(const Auftrag& a, std::vector<uint8_t>& rgb) {
+  if (a.alpha) return;
+  const Farbe_RGB hg = a.schatten.hg;
+  if (a.schatten.tiefe == 16) {
+    uint16_t* p = reinterpret_cast<uint16_t*>(rgb.data());
+    for (size_t i = 0; i + 2 < rgb.size() / 2; i += 3) {
+      p[i] = uint16_t(hg.r * 257);
+      p[i + 1] = uint16_t(hg.g * 257);
+      p[i + 2] = uint16_t(hg.b * 257);
+    }
+    return;
+  }
+  for (size_t i = 0; i < rgb.size(); i += 3) {
+    rgb[i] = hg.r;
+    rgb[i + 1] = hg.g;
+    rgb[i + 2] = hg.b;
+  }
 }
 
 void Statistik_Beginnen(const Auftrag& a) {
@@ -622,7 +638,11 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
   // not with the system taking the process away halfway.
   if (a.plan.speicher > Render_Speicher_Max(opt)) return Render_Ergebnis::KeinSpeicher;
   if (!Bild_Anlegen(a, rgb)) return Render_Ergebnis::KeinSpeicher;
-  if (Attraktor_leer(m) || a.breite == 0 || a.hoehe == 0) return Render_Ergebnis::Leer;
+  // The shading writes every pixel; the background is filled in only where it does not run.
+  if (Attraktor_leer(m) || a.breite == 0 || a.hoehe == 0) {
+    Hintergrund_Fuellen(a, rgb);
+    return Render_Ergebnis::Leer;
+  }
 
   a.schatten.slot_farbe.assign(a.k.slots, Farbe_RGB{});
   for (const auto& f : a.k.fkt)
@@ -640,9 +660,12 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
     Dichte_Verteilung v;
     for (int nummer = 0; nummer < a.plan.durchgaenge; ++nummer) {
       Band b;
-      if (!Band_Anlegen(a, nummer, b)) return Render_Ergebnis::KeinSpeicher;
+      if (!Band_Anlegen(a, nummer, b)) return (Hintergrund_Fuellen(a, rgb), Render_Ergebnis::KeinSpeicher);
       uint64_t treffer = 0;
-      if (!Chaosspiel_Laufen(a, b, treffer)) return Render_Ergebnis::Abgebrochen;
+      if (!Chaosspiel_Laufen(a, b, treffer)) {
+        Hintergrund_Fuellen(a, rgb);
+        return Render_Ergebnis::Abgebrochen;
+      }
       Histogramme_Mischen(a, b);
       const int ss = a.schatten.e.ueberabtastung;
       const size_t vor = size_t(b.y0 * ss - b.h0) * size_t(a.W), eigen = size_t(b.y1 - b.y0) * ss * size_t(a.W);
@@ -659,9 +682,12 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
   for (int nummer = 0; nummer < a.plan.durchgaenge; ++nummer) {
     const auto t_start = std::chrono::steady_clock::now();
     Band b;
-    if (!Band_Anlegen(a, nummer, b)) return Render_Ergebnis::KeinSpeicher;
+    if (!Band_Anlegen(a, nummer, b)) return (Hintergrund_Fuellen(a, rgb), Render_Ergebnis::KeinSpeicher);
     uint64_t treffer = 0;
-    if (!Chaosspiel_Laufen(a, b, treffer)) return Render_Ergebnis::Abgebrochen;
+    if (!Chaosspiel_Laufen(a, b, treffer)) {
+      Hintergrund_Fuellen(a, rgb);
+      return Render_Ergebnis::Abgebrochen;
+    }
     const auto t_gezeichnet = std::chrono::steady_clock::now();
     Histogramme_Mischen(a, b);
     if (nummer == 0)
@@ -673,7 +699,7 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
       Schattieren_Band(a.k, b.hist[0].get(), b.h0, b.h1, a.breite, a.hoehe, treffer_bild, a.schatten, rgb.data(), b.y0,
                        b.y1, a.plan.threads, true);
     } catch (const std::bad_alloc&) {
-      return Render_Ergebnis::KeinSpeicher;
+      return (Hintergrund_Fuellen(a, rgb), Render_Ergebnis::KeinSpeicher);
     }
     if (opt.statistik) {
       Render_Statistik& st = *opt.statistik;

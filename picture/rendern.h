@@ -54,6 +54,8 @@ struct Render_Optionen {
   Render_Statistik* statistik = nullptr;         // filled in when given
   Render_Verfahren verfahren = Render_Verfahren::Auto;
   size_t fenster_bytes = 0;  // the shading's windows (Schatten_Fenster_Planen); tests make them small
+  // Bits per channel of the picture: 8, or 16 (rgb then holds two bytes per channel, host order).
+  int tiefe = 8;
 };
 
 enum class Render_Ergebnis { Fertig, Abgebrochen, Leer, KeinSpeicher };

@@ -3,13 +3,88 @@
 #include "picture/schattierung.h"
 
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 
 namespace farnwerk {
+
+// ---- workers ----
+
+namespace {
+
+// Threads that wait for the items of one call at a time. Made on first use and kept (never
+// destroyed: they sleep until the process ends).
+struct Arbeiter {
+  std::mutex aufruf;  // one call at a time
+  std::mutex mx;
+  std::condition_variable cv, fertig_cv;
+  const std::function<void(size_t)>* fn = nullptr;
+  size_t n = 0;
+  std::atomic<size_t> naechstes{0};
+  int gewuenscht = 0;  // workers this call takes
+  int laufen = 0;      // workers still in this call
+  uint64_t generation = 0;
+  std::vector<std::thread> pool;
+
+  void Arbeiten(const std::function<void(size_t)>& f, size_t m) {
+    for (size_t i; (i = naechstes.fetch_add(1)) < m;) f(i);
+  }
+  void Schleife(int nummer) {
+    uint64_t gesehen = 0;
+    std::unique_lock<std::mutex> l(mx);
+    for (;;) {
+      cv.wait(l, [&] { return generation != gesehen; });
+      gesehen = generation;
+      if (nummer >= gewuenscht) continue;
+      const std::function<void(size_t)>* f = fn;
+      const size_t m = n;
+      l.unlock();
+      Arbeiten(*f, m);
+      l.lock();
+      if (--laufen == 0) fertig_cv.notify_one();
+    }
+  }
+};
+
+Arbeiter& Die_Arbeiter() {
+  static Arbeiter* a = new Arbeiter;
+  return *a;
+}
+
+}  // namespace
+
+void Parallel_Ausfuehren(int threads, size_t n, const std::function<void(size_t)>& fn) {
+  const int t = static_cast<int>(std::min<size_t>(size_t(std::max(1, threads)), n));
+  if (t <= 1) {
+    for (size_t i = 0; i < n; ++i) fn(i);
+    return;
+  }
+  Arbeiter& a = Die_Arbeiter();
+  std::lock_guard<std::mutex> eins(a.aufruf);
+  {
+    std::unique_lock<std::mutex> l(a.mx);
+    while (static_cast<int>(a.pool.size()) < t - 1) {
+      const int nummer = static_cast<int>(a.pool.size());
+      a.pool.emplace_back([&a, nummer] { a.Schleife(nummer); });
+      a.pool.back().detach();
+    }
+    a.fn = &fn;
+    a.n = n;
+    a.naechstes = 0;
+    a.gewuenscht = t - 1;
+    a.laufen = t - 1;
+    ++a.generation;
+  }
+  a.cv.notify_all();
+  a.Arbeiten(fn, n);
+  std::unique_lock<std::mutex> l(a.mx);
+  a.fertig_cv.wait(l, [&] { return a.laufen == 0; });
+}
 
 namespace {
 
@@ -70,6 +145,14 @@ void Zellen_Lesen(const Kern& k, const uint32_t* hist, const std::vector<Farbe_R
   });
 }
 
+// Zeroing and copying large buffers in slices on the threads.
+void Parallel_Nullen(int threads, float* p, size_t n) {
+  Parallel(threads, n, [&](size_t a, size_t e) { std::memset(p + a, 0, (e - a) * sizeof(float)); });
+}
+void Parallel_Kopieren(int threads, float* ziel, const float* quelle, size_t n) {
+  Parallel(threads, n, [&](size_t a, size_t e) { std::memcpy(ziel + a, quelle + a, (e - a) * sizeof(float)); });
+}
+
 // ---- the estimator ----
 
 // Discs for radii in quarter subpixels: Gaussian weights (sigma half the radius), cut at the
@@ -106,14 +189,14 @@ double Schaetzer_Radius(double treffer, double radius, double kurve) {
 void Dichte_Schaetzen(const float* in, float* out, int breite, int hoehe, int ss, double radius, double kurve,
                       int threads, bool out_null) {
   const size_t zellen = size_t(breite) * size_t(hoehe);
-  if (!out_null) std::memset(out, 0, zellen * 4 * sizeof(float));
+  if (!out_null) Parallel_Nullen(threads, out, zellen * 4);
   ss = std::max(1, ss);
   // Radii in quarter subpixels. A disc narrower than one subpixel is the cell alone: such cells
   // keep their ink as they are.
   constexpr int kKleinste = 4;
   const int stufen = static_cast<int>(std::lround(radius * ss * 4));
   if (stufen < kKleinste) {
-    std::memcpy(out, in, zellen * 4 * sizeof(float));
+    Parallel_Kopieren(threads, out, in, zellen * 4);
     return;
   }
   std::vector<Scheibe> scheiben(size_t(stufen) + 1);
@@ -496,7 +579,7 @@ void Schattieren(const Kern& k, uint32_t* hist, int breite, int hoehe, const Sch
                  std::vector<uint8_t>& out, int threads, bool ueberschreiben) {
   const int ss = std::clamp(s.e.ueberabtastung, 1, Bild_Ueberabtastung_Max);
   const bool alpha = s.e.hintergrund == Bild_Hintergrund::Transparent;
-  out.assign(size_t(breite) * size_t(hoehe) * (alpha ? 4 : 3), 0);
+  out.assign(size_t(breite) * size_t(hoehe) * (alpha ? 4 : 3) * (s.tiefe == 16 ? 2 : 1), 0);
   if (breite <= 0 || hoehe <= 0) return;
   const uint64_t treffer = Histogramm_Treffer(k, hist, size_t(breite) * ss * size_t(hoehe) * ss, threads);
   Schattieren_Band(k, hist, 0, hoehe * ss, breite, hoehe, treffer, s, out.data(), 0, hoehe, threads, ueberschreiben);
@@ -509,6 +592,15 @@ void Schattieren_Band(const Kern& k, uint32_t* band, int h0, int h1, int breite,
   const int W = breite * ss, H = hoehe * ss;
   const bool alpha = e.hintergrund == Bild_Hintergrund::Transparent;
   const int kanaele = alpha ? 4 : 3;
+  // A channel's value 0..1 into the picture: 8 bits, or 16 in host order.
+  uint16_t* const out16 = reinterpret_cast<uint16_t*>(out);
+  auto schreiben = [&](size_t i, double v) {
+    if (s.tiefe == 16) {
+      out16[i] = static_cast<uint16_t>(std::lround(v * 65535));
+    } else {
+      out[i] = static_cast<uint8_t>(std::lround(v * 255));
+    }
+  };
   if (breite <= 0 || y0 >= y1) return;
   const Schatten_Fenster fenster = Schatten_Fenster_Planen(e, breite, hoehe, s.fenster_bytes);
   const double mittel = double(std::max(treffer, s.proben)) / (double(W) * double(H));
@@ -538,9 +630,10 @@ void Schattieren_Band(const Kern& k, uint32_t* band, int h0, int h1, int breite,
     });
   }
   const size_t zeilen_max = size_t(std::min(H, fenster.zeilen * ss + 2 * fenster.rand));
-  std::vector<float> roh_puffer(im_platz ? 0 : zeilen_max * W * 4);
-  std::vector<float> z_puffer(schaetzen || im_platz ? zeilen_max * W * 4 : 0);
-  std::vector<float> gefiltert(size_t(std::min(H, (fenster.zeilen + 2) * ss)) * breite * 4);
+  // Every stage writes its buffer whole before the next reads it: none needs zeroing first.
+  const std::unique_ptr<float[]> roh_puffer(new float[im_platz ? 0 : zeilen_max * W * 4]);
+  const std::unique_ptr<float[]> z_puffer(new float[schaetzen || im_platz ? zeilen_max * W * 4 : 0]);
+  const std::unique_ptr<float[]> gefiltert(new float[size_t(std::min(H, (fenster.zeilen + 2) * ss)) * breite * 4]);
   const Filter fx = Filter_Bauen(breite, ss), fy = Filter_Bauen(hoehe, ss);
   const double skala = mittel > 0 ? 1 / mittel : 0, norm = e.helligkeit / std::log1p(voll);
   const double inv_gamma = 1 / e.gamma, vib = e.vibrancy;
@@ -556,18 +649,18 @@ void Schattieren_Band(const Kern& k, uint32_t* band, int h0, int h1, int breite,
     if (im_platz) {
       roh = reinterpret_cast<float*>(band) + size_t(sa - h0) * W * 4;
     } else {
-      roh = roh_puffer.data();
+      roh = roh_puffer.get();
       Zellen_Lesen(k, band + size_t(sa - h0) * W * (k.rgb ? 4 : k.slots), s.slot_farbe, roh, n, threads);
     }
     float* z = roh;
     if (schaetzen) {
-      z = z_puffer.data();
+      z = z_puffer.get();
       Dichte_Schaetzen(roh, z, W, se - sa, ss, e.schaetzer, e.kurve, threads);
       Rauschen_Glaetten(z, W, se - sa, threads);
     } else if (im_platz) {
       // The tone is written in place; the band's cells are the next window's halo.
-      z = z_puffer.data();
-      std::memcpy(z, roh, n * 4 * sizeof(float));
+      z = z_puffer.get();
+      Parallel_Kopieren(threads, z, roh, n * 4);
     }
     // The subpixel rows the filter reads.
     const int fa = std::max(0, wy0 * ss - (ss > 1 ? ss : 0)), fe = std::min(H, wy1 * ss + (ss > 1 ? ss : 0));
@@ -617,7 +710,7 @@ void Schattieren_Band(const Kern& k, uint32_t* band, int h0, int h1, int breite,
           const float* c = &gefiltert[4 * (size_t(i - fa) * breite + x)];
           for (int q = 0; q < 4; ++q) acc[q] += double(c[q]) * w;
         }
-        uint8_t* o = &out[(size_t(y) * breite + x) * kanaele];
+        const size_t o = (size_t(y) * breite + x) * kanaele;
         double res[3] = {0, 0, 0}, deckung = 0;
         if (acc[0] > 0) {
           deckung = Ton_Kurve(acc[0], inv_gamma);
@@ -640,12 +733,10 @@ void Schattieren_Band(const Kern& k, uint32_t* band, int h0, int h1, int breite,
           deckung = dicht;
         }
         if (alpha) {
-          for (int q = 0; q < 3; ++q)
-            o[q] = static_cast<uint8_t>(std::lround(std::clamp(deckung > 0 ? res[q] / deckung : 0.0, 0.0, 1.0) * 255));
-          o[3] = static_cast<uint8_t>(std::lround(deckung * 255));
+          for (int q = 0; q < 3; ++q) schreiben(o + q, std::clamp(deckung > 0 ? res[q] / deckung : 0.0, 0.0, 1.0));
+          schreiben(o + 3, deckung);
         } else {
-          for (int q = 0; q < 3; ++q)
-            o[q] = static_cast<uint8_t>(std::lround(std::clamp(res[q] * 255 + (1 - deckung) * hg[q], 0.0, 255.0)));
+          for (int q = 0; q < 3; ++q) schreiben(o + q, std::clamp(res[q] + (1 - deckung) * hg[q] / 255, 0.0, 1.0));
         }
       }
     });

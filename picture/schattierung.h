@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,11 @@
 
 namespace farnwerk {
 
+// Runs fn(i) for every i in [0, n) on up to threads threads, the caller's one of them: the others
+// are workers kept for the process, so a stage costs no thread starts. Items are handed out one
+// at a time; the call returns when all are done. Calls from several threads at once take turns.
+void Parallel_Ausfuehren(int threads, size_t n, const std::function<void(size_t)>& fn);
+
 // Runs fn(begin, end) over [0, n) in one slice per thread.
 template <class Fn>
 void Parallel(int threads, size_t n, Fn fn) {
@@ -39,27 +45,21 @@ void Parallel(int threads, size_t n, Fn fn) {
     fn(size_t(0), n);
     return;
   }
-  std::vector<std::thread> pool;
   const size_t teil = (n + threads - 1) / threads;
-  for (int t = 0; t < threads; ++t) {
+  Parallel_Ausfuehren(threads, size_t(threads), [&](size_t t) {
     const size_t a = std::min(n, t * teil), e = std::min(n, a + teil);
-    if (a < e) pool.emplace_back(fn, a, e);
-  }
-  for (auto& th : pool) th.join();
+    if (a < e) fn(a, e);
+  });
 }
 
 // Runs fn(i) for every i in [0, n), items handed to the threads one at a time.
 template <class Fn>
 void Parallel_Stuecke(int threads, size_t n, Fn fn) {
-  std::atomic<size_t> naechstes{0};
-  auto arbeit = [&] {
-    for (size_t i; (i = naechstes.fetch_add(1)) < n;) fn(i);
-  };
-  const int t = static_cast<int>(std::min<size_t>(std::max(1, threads), n));
-  if (t <= 1) return arbeit();
-  std::vector<std::thread> pool;
-  for (int j = 0; j < t; ++j) pool.emplace_back(arbeit);
-  for (auto& th : pool) th.join();
+  if (threads <= 1 || n <= 1) {
+    for (size_t i = 0; i < n; ++i) fn(i);
+    return;
+  }
+  Parallel_Ausfuehren(threads, n, [&](size_t i) { fn(i); });
 }
 
 // The estimator's radius in pixels for a pixel with this many hits: the largest radius for a
@@ -118,6 +118,7 @@ struct Schattierung {
   // Hits of a subpixel among the densest of the picture (Dichte_Bezug), from which the tone is
   // full; 0: taken from the histogram the shading is given (the whole picture's).
   double bezug = 0;
+  int tiefe = 8;  // bits per channel of the picture: 8, or 16 (two bytes each, host order)
 };
 
 // The hits of a picture by the count of the subpixel they fell in, in bins (exact up to 1023,
@@ -131,7 +132,7 @@ void Dichte_Zaehlen(const Kern& k, const uint32_t* hist, size_t zellen, int thre
 double Dichte_Bezug(const Dichte_Verteilung& v);
 
 // The picture of a histogram at e.ueberabtastung: out gets breite * hoehe pixels, rows from the
-// top, 3 bytes each, or 4 (with alpha) for a transparent background. With ueberschreiben the
+// top, 3 channels each, or 4 (with alpha) for a transparent background, of s.tiefe bits. With ueberschreiben the
 // histogram's memory serves as the shading's own (it is garbage afterwards); else it stays.
 void Schattieren(const Kern& k, uint32_t* hist, int breite, int hoehe, const Schattierung& s,
                  std::vector<uint8_t>& out, int threads, bool ueberschreiben = false);

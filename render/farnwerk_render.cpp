@@ -31,6 +31,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -91,7 +92,8 @@ constexpr const char* kHilfe_Kopf =
     "  --threads N       Rechenkerne, Vorgabe alle\n"
     "  --memory MB       höchstens so viel Speicher nehmen; ein größeres Bild wird in Streifen\n"
     "                    gezeichnet (dasselbe Bild, mehr Zeit), Vorgabe etwa 1 GB\n"
-    "  --verbose         den Speicherbedarf nennen, vorher und danach\n";
+    "  --depth 8|16      Bits je Farbkanal des PNG-Bildes (16 für den Druck), Vorgabe 8\n"
+    "  --verbose         Speicherbedarf und Zeiten nennen, vorher und danach\n";
 
 // The picture settings with their defaults; an .mfs brings its own, which these options override.
 std::string Hilfe_Bild() {
@@ -139,6 +141,7 @@ struct Aufruf {
   double qualitaet = 50;
   int threads = 0;
   int speicher_mb = 0;  // 0: the renderer's own limit
+  int tiefe = 8;        // bits per channel of the PNG
   bool hilfe = false;
   // Picture settings given as options, applied over the file's own.
   std::vector<std::function<void(Bild_Einstellungen&)>> bild;
@@ -277,6 +280,9 @@ int Lesen(int argc, char** argv, Aufruf& a) {
           e.hg_b = static_cast<uint8_t>(rgb);
         });
       }
+    } else if (arg == "--depth") {
+      if (!wert(v) || (v != "8" && v != "16")) return Fehler(kAufruffehler, "--depth braucht 8 oder 16");
+      a.tiefe = v == "16" ? 16 : 8;
     } else if (arg == "--verbose") {
       a.gespraechig = true;
     } else if (arg == "--fit") {
@@ -736,6 +742,7 @@ int Hauptprogramm(int argc, char** argv) {
   opt.threads = a.threads;
   opt.speicher_max = size_t(a.speicher_mb) << 20;
   opt.bild = bild;
+  opt.tiefe = a.tiefe;
   int zuletzt = -1;
   // The progress line is for a person watching; a log or a pipe gets only the lines that matter.
   const bool terminal = isatty(STDERR_FILENO) == 1;
@@ -786,8 +793,20 @@ int Hauptprogramm(int argc, char** argv) {
   }
   std::string fehler;
   const bool alpha = bild.hintergrund == Bild_Hintergrund::Transparent;
-  if (!(alpha ? platform::WritePngRgba : platform::WritePngRgb)(ziel, a.breite, a.hoehe, rgb.data(), &fehler))
+  const auto t_png = std::chrono::steady_clock::now();
+  platform::Png_Bild png;
+  png.breite = a.breite;
+  png.hoehe = a.hoehe;
+  png.kanaele = alpha ? 4 : 3;
+  png.tiefe = a.tiefe;
+  png.pixel8 = rgb.data();
+  png.pixel16 = reinterpret_cast<const uint16_t*>(rgb.data());
+  if (!platform::WritePng(ziel, png, &fehler))
     return Fehler(kDateifehler, "kann \"" + a.ausgabe + "\" nicht schreiben: " + platform::Utf8FromCp437(fehler));
+  if (a.gespraechig)
+    std::fprintf(stderr, "%s: Zeit: Chaosspiel %.3f s, Mischen %.3f s, Schattierung %.3f s, PNG %.3f s\n", kName,
+                 statistik.sek_zeichnen, statistik.sek_mischen, statistik.sek_schatten,
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t_png).count());
   return kOk;
 }
 

@@ -575,14 +575,17 @@ TEST_F(RenderCli, TransparentBackgroundRegionAndFit) {
   ASSERT_TRUE(platform::ReadPngRgb((dir / "b.png").string(), w, h, rgb));
   EXPECT_EQ(Belegt(rgb, 0, rgb.size() / 3, w, 100, 400), 0);
   EXPECT_GT(Belegt(rgb, 0, rgb.size() / 3, w, 400, 700), 2000);
-  // --verbose names the memory in one line before the picture and what it took in one after.
+  // --verbose names the memory in one line before the picture, what it took in one after and
+  // the time of each stage in a last one.
   const Ergebnis v = Lauf("zwei.mfs -o v.png --size 40x30 --quality 1 --verbose");
   ASSERT_EQ(v.code, 0) << v.fehler;
-  const size_t zeile = v.fehler.find('\n');
+  const size_t zeile = v.fehler.find('\n'), zweite = v.fehler.find('\n', zeile + 1);
   EXPECT_NE(v.fehler.find("Speicher höchstens"), std::string::npos) << v.fehler;
   EXPECT_LT(v.fehler.find("Speicher höchstens"), zeile) << v.fehler;
   EXPECT_NE(v.fehler.find("Speicher genutzt", zeile), std::string::npos) << v.fehler;
-  EXPECT_EQ(v.fehler.find('\n', zeile + 1), v.fehler.size() - 1) << v.fehler;
+  EXPECT_LT(v.fehler.find("Speicher genutzt", zeile), zweite) << v.fehler;
+  EXPECT_GT(v.fehler.find("Zeit: Chaosspiel", zweite), zweite) << v.fehler;
+  EXPECT_EQ(v.fehler.find('\n', zweite + 1), v.fehler.size() - 1) << v.fehler;
   // Fitted, region B is centred and spreads into the left half too.
   ASSERT_EQ(Lauf("zwei.mfs -o f.png --region B --fit --estimator 0 --quality 5").code, 0);
   ASSERT_TRUE(platform::ReadPngRgb((dir / "f.png").string(), w, h, rgb));

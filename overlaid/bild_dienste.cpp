@@ -56,6 +56,7 @@ struct Bild_Zustand {
   Palette_RGB palette{};             // the job's
   Bild_Abbildung abbildung;          // the job's
   uint64_t auftrag = 0;              // the job's number
+  Bild_Zaehler zaehler;
   // The last pictures at rest and what they show, newest first: the model coming back to one of
   // them (a drag dropped with the right button, an undo) shows it again at once.
   struct Ruhebild {
@@ -172,6 +173,7 @@ void Bild_Dienste_Start() {
 
 bool Bild_Ruht() { return z.ruht; }
 uint64_t Bild_Pixel() { return z.pixel; }
+Bild_Zaehler Bild_Zaehlen() { return z.zaehler; }
 bool Bild_Gezeichnet() { return z.ruht || (live_da && Live().Fertig()); }
 uint64_t Bild_Schritte() { return live_da ? Live().Schritte() : 0; }
 
@@ -248,6 +250,7 @@ void Neu_Starten() {
   a.qualitaet = Bild_Live_Qualitaet;
   live_da = true;
   z.auftrag = Live().Setzen(std::move(a));
+  z.zaehler.auftrag = z.auftrag;
   z.ruht = false;
 }
 
@@ -306,9 +309,12 @@ void Bild_Leerlauf() {
   if (!z.laeuft || Bild_Signatur() != z.signatur) Neu_Starten();
   if (!live_da || z.ruht) return;
   Live_Stand st;
-  if (Live().Holen(st) && st.auftrag == z.auftrag) {
+  // A frame of an older state is shown too: during a drag it is the newest picture there is.
+  if (Live().Holen(st) && st.auftrag <= z.auftrag) {
     Zeigen(st);
-    if (st.fertig) {
+    ++z.zaehler.gezeigt;
+    z.zaehler.auftrag_gezeigt = st.auftrag;
+    if (st.fertig && st.auftrag == z.auftrag) {
       std::erase_if(z.ruhe, [](const Bild_Zustand::Ruhebild& r) { return r.signatur == z.signatur; });
       z.ruhe.insert(z.ruhe.begin(), {z.signatur, z.live_e, z.palette, std::move(st)});
       if (z.ruhe.size() > kRuhebilder) z.ruhe.resize(kRuhebilder);

@@ -41,6 +41,11 @@ bool Bild_Ruht();
 uint64_t Bild_Pixel();
 // Whether the picture of the current state has all its samples, shown or not (tests).
 bool Bild_Gezeichnet();
+// Frames shown, the number of the newest job and of the job whose frame is shown (benchmarks).
+struct Bild_Zaehler {
+  uint64_t gezeigt = 0, auftrag = 0, auftrag_gezeigt = 0;
+};
+Bild_Zaehler Bild_Zaehlen();
 // Steps of the chaos game run by the live picture since the service started (tests, benchmarks).
 uint64_t Bild_Schritte();
 // The model's picture settings (Modell_Einstellungen, stored in the .mfs). Setting them starts

@@ -1,9 +1,12 @@
-// The live picture's conductor and workers.
-// Sections: the job; the conductor (passes and frames); the workers; the caller's side.
+// The live picture's conductor, workers and shader.
+// Sections: the job; the conductor (passes); the workers; the shader (frames); the caller's side.
 #include "picture/live_bild.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+
+#include <sched.h>
 
 #include "picture/chaosspiel.h"
 #include "picture/rendern.h"
@@ -16,14 +19,17 @@ namespace farnwerk {
 struct Live_Bild::Job {
   Live_Auftrag a;
   uint64_t nummer = 0;
+  uint64_t halt = 0;   // halt_ when it was set
   Kern k;
-  Schattierung s;
+  Schattierung s;      // under the lock once gebaut
   Lauf_Fn lauf = nullptr;
-  std::vector<uint32_t> hist;  // shared by the workers, added to atomically
-  uint64_t gesamt = 0;         // steps at rest
-  uint64_t stuecke = 0;        // pieces at rest
-  uint64_t fertig = 0;         // pieces in the histogram
-  bool gebaut = false;         // kernel and shading set up (under the lock)
+  size_t woerter = 0;  // 32-bit words of a histogram
+  uint64_t gesamt = 0; // steps at rest
+  uint64_t stuecke = 0;  // pieces at rest
+  uint64_t fertig = 0;   // pieces summed
+  bool gebaut = false;   // kernel and shading set up (under the lock)
+  uint64_t aussehen = 0; // reshadings: a frame shaded in an older look is dropped
+  std::shared_ptr<const std::vector<uint32_t>> summe;  // the last pass's sum
 };
 
 bool Gleicher_Kern(const Bild_Einstellungen& a, const Bild_Einstellungen& b) {
@@ -41,13 +47,29 @@ void Schatten_Setzen(Schattierung& s, const Bild_Einstellungen& e, const Palette
     if (!k.rgb && f.slot < k.slots) s.slot_farbe[f.slot] = pal[f.farbe];
 }
 
+// The cores this process may run on (its affinity, as taskset or a container sets it).
+int Kerne() {
+  cpu_set_t satz;
+  if (sched_getaffinity(0, sizeof satz, &satz) == 0) return std::max(1, CPU_COUNT(&satz));
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Threads of one shading: a few, beside the workers' next pass.
+constexpr int kSchatten_Threads = 4;
+// How long after its coarse pass a job waits for a newer one before it is refined: longer than
+// the time between two motions of a moving hand.
+constexpr auto kRuhe_Pause = std::chrono::milliseconds(25);
+
 }  // namespace
 
 Live_Bild::Live_Bild(int threads) {
-  if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency()) - 1;
+  // One core is left to the program, whose drag must never wait for the picture.
+  if (threads <= 0) threads = Kerne() - 1;
   threads = std::clamp(threads, 1, 256);
-  for (int t = 0; t < threads; ++t) arbeiter_.emplace_back([this] { Arbeiter(); });
+  privat_.resize(size_t(threads));
+  for (int t = 0; t < threads; ++t) arbeiter_.emplace_back([this, t] { Arbeiter(t); });
   dirigent_ = std::thread([this] { Dirigent(); });
+  schattierer_ = std::thread([this] { Schattierer(); });
 }
 
 Live_Bild::~Live_Bild() {
@@ -58,37 +80,40 @@ Live_Bild::~Live_Bild() {
   }
   cv_.notify_all();
   cv_pass_.notify_all();
+  cv_schatten_.notify_all();
   dirigent_.join();
+  schattierer_.join();
   for (auto& t : arbeiter_) t.join();
 }
 
 // ---- the conductor ----
 
-void Live_Bild::Zeigen(Job& j, bool fertig) {
-  // Shaded outside the lock from a copy of the settings, so a caller is never held up by it.
-  Schattierung s;
-  {
-    std::lock_guard<std::mutex> l(mx_);
-    s = j.s;
-  }
-  Live_Stand st;
-  const int b = j.a.abbildung.breite, h = j.a.abbildung.hoehe;
-  Schattieren(j.k, j.hist.data(), b, h, s, st.rgb, Threads());
-  uint64_t n = 0;
-  for (size_t i = 0; i < j.k.zellen; ++i) {
-    const uint32_t* c = &j.hist[i * j.k.slots];
-    if (j.k.rgb ? c[0] != 0 : std::any_of(c, c + j.k.slots, [](uint32_t v) { return v != 0; })) ++n;
-  }
-  st.breite = b;
-  st.hoehe = h;
-  st.hg = s.hg;
-  st.pixel = n;
-  st.auftrag = j.nummer;
-  st.fertig = fertig;
-  std::lock_guard<std::mutex> l(mx_);
-  if (abbruch_ || laeuft_.get() != &j) return;
-  stand_ = std::move(st);
-  stand_neu_ = true;
+std::shared_ptr<const std::vector<uint32_t>> Live_Bild::Summieren(const Job& j) {
+  const Kern& k = j.k;
+  auto summe = std::make_shared<std::vector<uint32_t>>(j.woerter);
+  std::vector<const uint32_t*> quellen;
+  for (const auto& p : privat_)
+    if (p.size() == j.woerter) quellen.push_back(p.data());
+  Parallel(std::min(Threads(), kSchatten_Threads), k.zellen, [&](size_t a, size_t e) {
+    uint32_t* ziel = summe->data();
+    if (!k.rgb) {
+      for (size_t i = a * k.slots; i < e * k.slots; ++i) {
+        uint64_t s = 0;
+        for (const uint32_t* q : quellen) s += q[i];
+        ziel[i] = static_cast<uint32_t>(std::min<uint64_t>(s, kGrenze_Zahl));
+      }
+      return;
+    }
+    // n, r, g, b together: a cell beyond the limit is scaled down whole, keeping its mean.
+    for (size_t i = a * 4; i < e * 4; i += 4) {
+      uint64_t s[4] = {0, 0, 0, 0};
+      for (const uint32_t* q : quellen)
+        for (int c = 0; c < 4; ++c) s[c] += q[i + c];
+      const double f = s[0] > kGrenze_RGB ? double(kGrenze_RGB) / double(s[0]) : 1.0;
+      for (int c = 0; c < 4; ++c) ziel[i + c] = static_cast<uint32_t>(double(s[c]) * f);
+    }
+  });
+  return summe;
 }
 
 void Live_Bild::Dirigent() {
@@ -105,68 +130,132 @@ void Live_Bild::Dirigent() {
     l.unlock();
     // The kernel is built here, off the caller's thread.
     j->k = Kern_bauen(j->a.modell, j->a.abbildung, 1.0, &j->a.palette, e.mischung, e.mischraum);
-    j->lauf = Lauf_waehlen(j->k, true, kGrenze_Zahl);
-    j->hist.assign(j->k.zellen * j->k.slots, 0);
+    // Each worker counts into a histogram of its own (shared cells would bounce between the
+    // cores at every hit of a dense spot); each pass's end sums them.
+    j->lauf = Lauf_waehlen(j->k, false, kGrenze_Zahl);
+    j->woerter = j->k.zellen * j->k.slots;
     const double q = std::isfinite(j->a.qualitaet) && j->a.qualitaet > 0 ? j->a.qualitaet : 1;
     j->gesamt = static_cast<uint64_t>(q * double(j->k.zellen));
     j->stuecke = (j->gesamt + Live_Stueck - 1) / Live_Stueck;
     const double g = std::isfinite(j->a.grob) && j->a.grob > 0 ? std::min(j->a.grob, q) : q;
     const uint64_t grob = std::clamp<uint64_t>(
-        (static_cast<uint64_t>(g * double(j->k.zellen)) + Live_Stueck - 1) / Live_Stueck, 1, std::max<uint64_t>(1, j->stuecke));
+        (static_cast<uint64_t>(g * double(j->k.zellen)) + Live_Stueck - 1) / Live_Stueck, 1,
+        std::max<uint64_t>(1, j->stuecke));
     l.lock();
     // The settings as they are now: a reshading may have come in meanwhile.
     Schatten_Setzen(j->s, j->a.einstellungen, j->a.palette, j->k);
     j->gebaut = true;
-    if (Attraktor_leer(j->a.modell) || j->k.zellen == 0) {
+    if (Attraktor_leer(j->a.modell) || j->k.zellen == 0 || j->stuecke == 0) {
       if (laeuft_ == j && !abbruch_) ruht_ = true;
       continue;
     }
-    while (j->fertig < j->stuecke && !abbruch_ && !ende_) {
+    while (j->fertig < j->stuecke && !ende_) {
+      const bool abbrechbar = j->fertig > 0;
+      // Refined only once the hand rests: while it moves, a newer job comes within a motion's
+      // time, and its coarse frame is worth more than a finer one of a state already left.
+      if (j->fertig == grob) cv_.wait_for(l, kRuhe_Pause, [&] { return ende_ || neu_ != nullptr; });
+      if (abbrechbar && abbruch_) break;
       const uint64_t bis = j->fertig == 0 ? grob : std::min(j->stuecke, std::max(j->fertig + 1, j->fertig * 2));
       pass_job_ = j;
       pass_bis_ = bis;
+      pass_abbrechbar_ = abbrechbar;
       pass_naechstes_ = j->fertig;
       pass_offen_ = static_cast<int>(arbeiter_.size());
       ++pass_;
       cv_pass_.notify_all();
       cv_pass_.wait(l, [&] { return pass_offen_ == 0; });
       pass_job_.reset();
-      if (abbruch_ || ende_) break;
+      if (ende_ || (abbrechbar && abbruch_)) break;
       j->fertig = bis;
-      const bool fertig = bis == j->stuecke;
       l.unlock();
-      Zeigen(*j, fertig);
+      auto summe = Summieren(*j);
       l.lock();
+      j->summe = summe;
+      // The shader takes the newest sum; one it has not begun is replaced.
+      schatten_neu_ = {j, std::move(summe), bis == j->stuecke, bis == grob && bis < j->stuecke};
+      cv_schatten_.notify_all();
     }
-    if (laeuft_ == j && !abbruch_ && j->fertig == j->stuecke) ruht_ = true;
   }
 }
 
 // ---- the workers ----
 
-void Live_Bild::Arbeiter() {
+void Live_Bild::Arbeiter(int id) {
   std::unique_lock<std::mutex> l(mx_);
   uint64_t gesehen = 0;
+  const Job* zuletzt = nullptr;
   for (;;) {
     cv_pass_.wait(l, [&] { return ende_ || pass_ != gesehen; });
     if (ende_) return;
     gesehen = pass_;
     const std::shared_ptr<Job> j = pass_job_;
     const uint64_t bis = pass_bis_;
+    const bool abbrechbar = pass_abbrechbar_;
     l.unlock();
+    std::vector<uint32_t>& hist = privat_[size_t(id)];
+    if (j && j.get() != zuletzt) {
+      // A new job: this worker's histogram cleared by itself, so the clearing runs on all cores.
+      hist.assign(j->woerter, 0);
+      zuletzt = j.get();
+    }
     Kern_Zustand z;
-    while (j && !abbruch_) {
+    while (j && !ende_ && !(abbrechbar && abbruch_)) {
       const uint64_t s = pass_naechstes_.fetch_add(1);
       if (s >= bis) break;
       // Seeded by its number, as the renderer seeds its pieces.
       Zustand_Start(j->k, z, j->a.seed * 0x9E3779B97F4A7C15ull + s);
       Vorlauf(j->k, z);
       const uint64_t n = std::min(Live_Stueck, j->gesamt - s * Live_Stueck);
-      j->lauf(j->k, z, n, j->hist.data());
+      j->lauf(j->k, z, n, hist.data());
       schritte_ += n;
     }
     l.lock();
     if (--pass_offen_ == 0) cv_pass_.notify_all();
+  }
+}
+
+// ---- the shader ----
+
+Live_Stand Live_Bild::Schattieren_Zu(const Job& j, const Schattierung& s, const std::vector<uint32_t>& summe,
+                                      bool fertig, int threads) const {
+  Live_Stand st;
+  const int b = j.a.abbildung.breite, h = j.a.abbildung.hoehe;
+  // Not overwritten: the sum stays for a reshading.
+  Schattieren(j.k, const_cast<uint32_t*>(summe.data()), b, h, s, st.rgb, threads);
+  uint64_t n = 0;
+  for (size_t i = 0; i < j.k.zellen; ++i) {
+    const uint32_t* c = &summe[i * j.k.slots];
+    if (j.k.rgb ? c[0] != 0 : std::any_of(c, c + j.k.slots, [](uint32_t v) { return v != 0; })) ++n;
+  }
+  st.breite = b;
+  st.hoehe = h;
+  st.hg = s.hg;
+  st.pixel = n;
+  st.auftrag = j.nummer;
+  st.fertig = fertig;
+  return st;
+}
+
+void Live_Bild::Schattierer() {
+  std::unique_lock<std::mutex> l(mx_);
+  for (;;) {
+    cv_schatten_.wait(l, [&] { return ende_ || schatten_neu_.job != nullptr; });
+    if (ende_) return;
+    const Schatten_Auftrag a = std::move(schatten_neu_);
+    schatten_neu_ = {};
+    Schattierung s = a.job->s;
+    // A hand that moves sees the coarse frames: quick to shade, so the picture keeps up.
+    if (a.grob) s.e.schaetzer = 0;
+    const uint64_t aussehen = a.job->aussehen;
+    l.unlock();
+    Live_Stand st = Schattieren_Zu(*a.job, s, *a.summe, a.fertig, kSchatten_Threads);
+    l.lock();
+    if (a.job->halt != halt_ || a.job->aussehen != aussehen) continue;  // stopped or reshaded meanwhile
+    // A frame newer than this one (a reshading at rest) stays.
+    if (stand_neu_ && stand_.auftrag > st.auftrag) continue;
+    stand_ = std::move(st);
+    stand_neu_ = true;
+    if (a.fertig && laeuft_ == a.job && neu_ == nullptr && schatten_neu_.job == nullptr) ruht_ = true;
   }
 }
 
@@ -177,9 +266,9 @@ uint64_t Live_Bild::Setzen(Live_Auftrag auftrag) {
   j->a = std::move(auftrag);
   std::lock_guard<std::mutex> l(mx_);
   j->nummer = ++nummer_;
+  j->halt = halt_;
   neu_ = std::move(j);
-  abbruch_ = true;  // the pass in flight ends; the conductor takes the new job next
-  stand_neu_ = false;
+  abbruch_ = true;  // a refining pass in flight ends; the conductor takes the new job next
   ruht_ = false;
   cv_.notify_all();
   return nummer_;
@@ -190,6 +279,8 @@ void Live_Bild::Anhalten() {
   neu_.reset();
   laeuft_.reset();
   abbruch_ = true;
+  ++halt_;
+  schatten_neu_ = {};
   stand_neu_ = false;
   ruht_ = true;
 }
@@ -205,25 +296,22 @@ bool Live_Bild::Neu_Schattieren(const Bild_Einstellungen& e) {
   }
   Schatten_Setzen(j->s, e, j->a.palette, j->k);
   j->a.einstellungen = e;
-  if (!ruht_) return true;  // the next pass shades with them
-  // At rest the histogram is still: shade it now, so the change shows at once.
-  Live_Stand st;
-  Schattieren(j->k, j->hist.data(), j->a.abbildung.breite, j->a.abbildung.hoehe, j->s, st.rgb, Threads());
-  st.breite = j->a.abbildung.breite;
-  st.hoehe = j->a.abbildung.hoehe;
-  st.hg = j->s.hg;
-  st.pixel = stand_.auftrag == j->nummer ? stand_.pixel : 0;
-  st.auftrag = j->nummer;
-  st.fertig = true;
+  ++j->aussehen;
+  if (j->fertig < j->stuecke || !j->summe) return true;  // the next frame shades with them
+  // All samples in: shaded now, so the change shows at once (a frame of the old look still in
+  // the shader is dropped).
+  schatten_neu_ = {};
+  Live_Stand st = Schattieren_Zu(*j, j->s, *j->summe, true, kSchatten_Threads);
   stand_ = std::move(st);
   stand_neu_ = true;
+  ruht_ = true;
   return true;
 }
 
 bool Live_Bild::Holen(Live_Stand& out) {
   std::lock_guard<std::mutex> l(mx_);
   if (!stand_neu_) return false;
-  out = stand_;  // kept: a later reshading at rest reads its pixel count
+  out = stand_;
   stand_neu_ = false;
   return true;
 }

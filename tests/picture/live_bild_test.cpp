@@ -85,7 +85,11 @@ TEST(LiveBild, CoarseFirstAndTheSamePictureAtRestWhateverCameBefore) {
   const uint64_t m = drei.Setzen(Auftrag(0.25));
   const std::vector<Live_Stand> b = Bis_Ruhe(drei);
   ASSERT_FALSE(b.empty());
-  for (const Live_Stand& st : b) EXPECT_EQ(st.auftrag, m) << "a frame of a dropped job";
+  // Frames of the jobs before may come first (each job taken shows its coarse frame), never
+  // after a newer one's.
+  for (size_t i = 1; i < b.size(); ++i) EXPECT_LE(b[i - 1].auftrag, b[i].auftrag);
+  EXPECT_EQ(b.back().auftrag, m);
+  EXPECT_TRUE(b.back().fertig);
   EXPECT_EQ(b.back().rgb, a.back().rgb);
   EXPECT_EQ(b.back().pixel, a.back().pixel);
 }

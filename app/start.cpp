@@ -200,9 +200,9 @@ void Farnwerk_Programm() {
   Cursor_Init();
   SetMouseBereich(0, 0, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
   Tasten_Verwerfen();
-  Rettung_Anbieten();
-  // The model the user starts with, recovered or empty, is where going back ends.
-  Verlauf_Leeren();
+  // The model the user starts with, recovered or empty, is where going back ends, unless the
+  // recovered work brought its own history.
+  if (!Rettung_Anbieten()) Verlauf_Leeren();
   Rettung_Scharf_Schalten();
 
   if (Vor_Hauptschleife != nullptr) Vor_Hauptschleife();

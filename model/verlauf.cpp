@@ -545,6 +545,129 @@ bool Verlauf_Schritt(const Verlauf_Anzeige& anzeige) {
   return !g_schritte.empty();
 }
 
+// Keeping with a recovery copy -------------------------------------------------------------------
+//
+// "FWVL", version 1, done steps (4 bytes), steps (4 bytes); per step its kind, its size in KB
+// (2 bytes) and the block's bytes; then the state after the last step: its Kopf, and per letter
+// A to O the length of its image (2 bytes) and the image. Little-endian.
+
+namespace {
+
+constexpr uint8_t kVerlauf_Marke[4] = {'F', 'W', 'V', 'L'};
+
+void Lang(Bild& d, uint32_t v) {
+  for (int i = 0; i < 4; ++i) d.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+struct Leser {
+  const uint8_t* d;
+  size_t n, o = 0;
+  bool Hat(size_t k) const { return o + k <= n; }
+  uint32_t Lang() {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(d[o + i]) << (8 * i);
+    o += 4;
+    return v;
+  }
+  uint32_t Wort() {
+    const uint32_t v = d[o] | (d[o + 1] << 8);
+    o += 2;
+    return v;
+  }
+};
+
+}  // namespace
+
+bool Verlauf_Packen(std::vector<uint8_t>& d) {
+  d.clear();
+  if (!g_stand_da) return false;
+  d.insert(d.end(), kVerlauf_Marke, kVerlauf_Marke + 4);
+  d.push_back(1);
+  Lang(d, static_cast<uint32_t>(g_jetzt));
+  Lang(d, static_cast<uint32_t>(g_schritte.size()));
+  for (const Schritt_Info& s : g_schritte) {
+    d.push_back(s.art);
+    Wort(d, s.kb);
+    const size_t o = d.size();
+    d.resize(o + static_cast<size_t>(s.kb) * 1024);
+    XMS_Kopieren(s.handle, 0, 0, reinterpret_cast<uintptr_t>(d.data() + o), static_cast<uint32_t>(s.kb) * 512);
+    if (XMS_Fehler != 0) return false;
+  }
+  Kopf_schreiben(g_stand.kopf, d);
+  for (const Bild& b : g_stand.bild) {
+    Wort(d, b.size());
+    d.insert(d.end(), b.begin(), b.end());
+  }
+  return true;
+}
+
+bool Verlauf_Auspacken(const uint8_t* d, size_t n) {
+  Leser l{d, n};
+  if (!l.Hat(13) || std::memcmp(d, kVerlauf_Marke, 4) != 0 || d[4] != 1) return false;
+  l.o = 5;
+  const uint32_t jetzt = l.Lang(), anzahl = l.Lang();
+  if (jetzt > anzahl) return false;
+  struct Roh {
+    uint8_t art;
+    uint16_t kb;
+    size_t o;
+  };
+  std::vector<Roh> roh;
+  for (uint32_t i = 0; i < anzahl; ++i) {
+    if (!l.Hat(3)) return false;
+    const uint8_t art = d[l.o++];
+    const uint32_t kb = l.Wort();
+    if (kb == 0 || !l.Hat(static_cast<size_t>(kb) * 1024)) return false;
+    roh.push_back({art, static_cast<uint16_t>(kb), l.o});
+    l.o += static_cast<size_t>(kb) * 1024;
+  }
+  const size_t kopf = Kopf_Groesse(d + l.o, n - l.o);
+  if (kopf == 0) return false;
+  Zustand stand;
+  stand.kopf = Kopf_lesen(d + l.o);
+  l.o += kopf;
+  for (Bild& b : stand.bild) {
+    if (!l.Hat(2)) return false;
+    const uint32_t len = l.Wort();
+    if (len > Bild_Puffer || !l.Hat(len)) return false;
+    b.assign(d + l.o, d + l.o + len);
+    l.o += len;
+  }
+  if (l.o != n || stand.kopf.Anzahl > 15) return false;
+
+  // Every block first; when the store cannot give them all, the history stays as it was.
+  std::deque<Schritt_Info> schritte;
+  uint32_t kb_summe = 0;
+  bool ok = true;
+  for (const Roh& r : roh) {
+    const uint16_t h = XMS_Belegen(r.kb);
+    if (h == 0) {
+      ok = false;
+      break;
+    }
+    XMS_Kopieren(0, reinterpret_cast<uintptr_t>(d + r.o), h, 0, static_cast<uint32_t>(r.kb) * 512);
+    schritte.push_back({h, r.kb, r.art});
+    kb_summe += r.kb;
+    if (XMS_Fehler != 0) {
+      ok = false;
+      break;
+    }
+  }
+  if (!ok) {
+    for (const Schritt_Info& s : schritte) XMS_Freigeben(s.handle);
+    return false;
+  }
+  Alle_frei();
+  g_schritte = std::move(schritte);
+  g_kb = kb_summe;
+  g_jetzt = jetzt;
+  g_stand = std::move(stand);
+  g_stand_da = true;
+  Vorne_frei_bis_Grenze();
+  Rueck_Art = Oberste_Art();
+  return true;
+}
+
 // Going ------------------------------------------------------------------------------------------
 
 bool Verlauf_Zurueck(const Verlauf_Anzeige& anzeige, Verlauf_Umzug& u) {

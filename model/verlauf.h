@@ -80,6 +80,14 @@ uint8_t Verlauf_Art(size_t i);      // kind of step i, 0 the oldest kept
 uint32_t Verlauf_KB();              // KB of the store the steps hold
 uint32_t Verlauf_Bloecke();         // store blocks the steps hold
 
+// The whole history as bytes (every step, how many are done, and the state after the last step),
+// to be kept with a recovery copy; and put back from such bytes, replacing the history. The
+// restored history is checked step by step as it is used, as any history is, so one that does
+// not fit the model is never applied; bytes that are not a history are refused (false) and the
+// history is left as it was. Steps beyond the limits are dropped, oldest first.
+bool Verlauf_Packen(std::vector<uint8_t>& d);
+bool Verlauf_Auspacken(const uint8_t* d, size_t n);
+
 // The packed image of the region at position p in the state of the last step (the model as it is
 // after Verlauf_Schritt, Verlauf_Zurueck or Verlauf_Vor); empty when there is none.
 const std::vector<uint8_t>& Verlauf_Bild(uint8_t p);

@@ -3,7 +3,10 @@
 // Sections: state, writing and removing, the poll hook, the start-up question.
 #include "overlaid/rettung.h"
 
+#include <zlib.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include "screen/ansicht.h"
 #include "model/ifs_def.h"
 #include "formats/mrfs_datei.h"
+#include "model/verlauf.h"
 #include "mouse/mymouse.h"
 #include "overlaid/bild_dienste.h"
 #include "overlaid/datei_dienste.h"
@@ -35,6 +39,7 @@ struct Rettung_Zustand {
   uint32_t geprueft = 0;               // tick of the last look at the model
   std::vector<uint8_t> geschrieben;    // the image the copy holds now; empty: no copy of ours
   std::string ziel_geschrieben;        // the save target written beside it
+  std::vector<uint8_t> verlauf_geschrieben;  // the history written beside it
   bool fehler = false;                 // a copy could not be written
   int fehler_errno = 0;
   bool gemeldet = false;               // ... and the user was told (once a session)
@@ -72,16 +77,26 @@ void Rettung_Start() {
 
 namespace {
 
-// Beside the copy: the file "Speichern" wrote to, so the restored work goes back there.
+// Beside the copy: the file "Speichern" wrote to, so the restored work goes back there; and the
+// undo history, so the restored work can still be taken back step by step.
 std::string Ziel_Datei() { return r.datei + ".ziel"; }
+std::string Verlauf_Datei() { return r.datei + ".verlauf"; }
+
+// The history's file starts with the checksum of the copy it belongs to, so a history is never
+// put back beside another copy than its own.
+uint32_t Pruefsumme(const std::vector<uint8_t>& d) {
+  return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), d.data(), static_cast<uInt>(d.size())));
+}
 
 void Kopie_Entfernen() {
   if (r.datei.empty()) return;
   std::error_code ec;
   std::filesystem::remove(r.datei, ec);
   std::filesystem::remove(Ziel_Datei(), ec);
+  std::filesystem::remove(Verlauf_Datei(), ec);
   r.geschrieben.clear();
   r.ziel_geschrieben.clear();
+  r.verlauf_geschrieben.clear();
 }
 
 void Fehler_Merken(int fehler) {
@@ -109,6 +124,38 @@ bool Ziel_Sichern() {
   return true;
 }
 
+// Written after the copy, with the copy's checksum; a history that cannot be written is no
+// failure of the copy: the work itself is kept.
+void Verlauf_Sichern() {
+  std::vector<uint8_t> d;
+  if (!Verlauf_Packen(d)) {
+    std::error_code ec;
+    std::filesystem::remove(Verlauf_Datei(), ec);
+    r.verlauf_geschrieben.clear();
+    return;
+  }
+  const uint32_t summe = Pruefsumme(r.geschrieben);
+  for (int i = 0; i < 4; ++i) d.insert(d.begin() + i, static_cast<uint8_t>(summe >> (8 * i)));
+  std::error_code ec;
+  if (d == r.verlauf_geschrieben && std::filesystem::exists(Verlauf_Datei(), ec)) return;
+  int fehler = 0;
+  if (g::WriteFileAtomically(Verlauf_Datei(), d.data(), d.size(), &fehler))
+    r.verlauf_geschrieben = std::move(d);
+  else
+    r.verlauf_geschrieben.clear();
+}
+
+// Puts the history kept beside the copy (whose bytes are kopie) back, when it is the copy's.
+bool Verlauf_Holen(const std::vector<uint8_t>& kopie) {
+  std::vector<uint8_t> d;
+  if (Datei_Einlesen(Verlauf_Datei(), size_t(Verlauf_Standard_KB) * 1024 + (1u << 20), d) != Einlesen::Ok ||
+      d.size() < 4)
+    return false;
+  uint32_t summe = 0;
+  for (int i = 0; i < 4; ++i) summe |= static_cast<uint32_t>(d[i]) << (8 * i);
+  return summe == Pruefsumme(kopie) && Verlauf_Auspacken(d.data() + 4, d.size() - 4);
+}
+
 std::string Ziel_Lesen() {
   std::vector<uint8_t> d;
   if (Datei_Einlesen(Ziel_Datei(), 1024, d) != Einlesen::Ok) return {};
@@ -129,7 +176,10 @@ bool Rettung_Sichern() {
   if (!Ziel_Sichern()) return false;
   // Written again when someone took it away (another editor in this folder discarded it).
   std::error_code ec;
-  if (bild == r.geschrieben && std::filesystem::exists(r.datei, ec)) return true;
+  if (bild == r.geschrieben && std::filesystem::exists(r.datei, ec)) {
+    Verlauf_Sichern();  // a step back or forward changes the history, not always the model
+    return true;
+  }
   // Beside its place and renamed over it: a kill in the middle leaves the older copy whole.
   int fehler = 0;
   if (!g::WriteFileAtomically(r.datei, bild.data(), bild.size(), &fehler)) {
@@ -138,6 +188,7 @@ bool Rettung_Sichern() {
     return false;
   }
   r.geschrieben = std::move(bild);
+  Verlauf_Sichern();
   return true;
 }
 
@@ -207,6 +258,7 @@ void Kopie_Beiseite(const std::string& meldung) {
   const std::string neu = r.datei + ".defekt";
   std::error_code ec;
   std::filesystem::rename(r.datei, neu, ec);
+  std::filesystem::remove(Verlauf_Datei(), ec);
   Meldung(g::Cp437("Wiederherstellung nicht möglich: ") + meldung);
 }
 
@@ -216,7 +268,7 @@ void Reste_Entfernen() {
   namespace fs = std::filesystem;
   std::error_code ec;
   std::vector<fs::path> weg;
-  for (const std::string& datei : {r.datei, Ziel_Datei()}) {
+  for (const std::string& datei : {r.datei, Ziel_Datei(), Verlauf_Datei()}) {
     const fs::path p(datei);
     const std::string anfang = "." + p.filename().string() + ".";
     for (fs::directory_iterator it(p.parent_path(), ec), ende; !ec && it != ende; it.increment(ec)) {
@@ -225,8 +277,11 @@ void Reste_Entfernen() {
     }
   }
   for (const fs::path& p : weg) fs::remove(p, ec);
-  // A target without its copy belongs to nothing.
-  if (!fs::exists(r.datei, ec)) fs::remove(Ziel_Datei(), ec);
+  // A target or a history without its copy belongs to nothing.
+  if (!fs::exists(r.datei, ec)) {
+    fs::remove(Ziel_Datei(), ec);
+    fs::remove(Verlauf_Datei(), ec);
+  }
 }
 
 // Every editor in a folder keeps its copy in a place of its own, held by a lock that ends with
@@ -269,21 +324,40 @@ void Platz_Nehmen() {
 
 }  // namespace
 
-void Rettung_Anbieten() {
+std::string Rettung_Frage(const std::string& kopie, const std::string& ziel) {
+  const std::string datei = ziel.empty() ? std::string("einem neuen Modell")
+                                         : std::filesystem::path(ziel).filename().string();
+  std::string wann;
+  g::DateTime t, heute;
+  if (g::GetFileTime(kopie, t)) {
+    g::GetNow(heute);
+    char buf[48];
+    if (t.Year == heute.Year && t.Month == heute.Month && t.Day == heute.Day)
+      std::snprintf(buf, sizeof buf, " von %02d:%02d", t.Hour, t.Min);
+    else
+      std::snprintf(buf, sizeof buf, " vom %d.%d.%d, %02d:%02d", t.Day, t.Month, t.Year, t.Hour, t.Min);
+    wann = buf;
+  }
+  return g::Cp437("Ungespeicherte Änderungen an " + datei + wann + " wiederherstellen?");
+}
+
+bool Rettung_Anbieten() {
   Platz_Nehmen();
-  if (r.sperre < 0) return;
+  if (r.sperre < 0) return false;
   Reste_Entfernen();
   std::error_code ec;
-  if (!std::filesystem::exists(r.datei, ec)) return;
+  if (!std::filesystem::exists(r.datei, ec)) return false;
+  bool verlauf = false;
   Titel_Nachfuehren();  // the main loop names the window only after this question
   MouseWeg();
-  const int wahl = Frage(g::Cp437("Ungespeicherte Änderungen wiederherstellen?"),
-                         {"Ja", "Verwerfen"});
+  const int wahl = Frage(Rettung_Frage(r.datei, Ziel_Lesen()), {"Ja", "Verwerfen"});
   if (wahl == 0) {
     MRFS_Ansicht ansicht;
     std::string meldung;
-    if (MRFS_Laden(r.datei, ansicht, meldung)) {
+    std::vector<uint8_t> kopie;
+    if (Datei_Einlesen(r.datei, 64u << 20, kopie) == Einlesen::Ok && MRFS_Laden(r.datei, ansicht, meldung)) {
       MRFS_Geladen_Zeigen(ansicht);
+      verlauf = Verlauf_Holen(kopie);
       Speicherziel_Setzen(Ziel_Lesen());
       // None of it is in a file yet.
       Ungespeichert_Merken();
@@ -295,6 +369,7 @@ void Rettung_Anbieten() {
     Kopie_Entfernen();
   }
   MouseHer();
+  return verlauf;
 }
 
 }  // namespace farnwerk

@@ -25,9 +25,15 @@ void Rettung_Start();
 // At start, before the main loop (cursor shown): takes this editor's place for its copy (the
 // first free one that holds a copy left behind, else the first free one) and, when there is a
 // copy, asks whether to restore it.
-// Enter restores: the model is the copy's and counts as unsaved. Esc discards the copy. A copy
-// that cannot be read is named in one line and set aside, never deleted.
-void Rettung_Anbieten();
+// Enter restores: the model is the copy's and counts as unsaved, and the undo history kept with
+// the copy comes back with it. Esc discards the copy. A copy that cannot be read is named in one
+// line and set aside, never deleted. True when a history came back.
+bool Rettung_Anbieten();
+// The start-up question (CP437) for the copy at kopie: which file the work belongs to (ziel, the
+// save target kept beside it; none: a new model) and when the copy was written, e.g.
+// "Ungespeicherte Änderungen an farn.mfs von 10:42 wiederherstellen?" (another day: "vom
+// 3.1.2027, 10:42").
+std::string Rettung_Frage(const std::string& kopie, const std::string& ziel);
 
 // From now on the copy follows the model and the end signals are answered with it (a poll hook
 // of the platform, so this also holds while a command or a dialog waits for input).

@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -519,5 +520,22 @@ void DelayMs(uint32_t ms) {
   AdvanceClockMs(ms);
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
+
+namespace {
+void Aus_Zeit(time_t sekunden, DateTime& t) {
+  struct tm l {};
+  localtime_r(&sekunden, &l);
+  t = DateTime{l.tm_year + 1900, l.tm_mon + 1, l.tm_mday, l.tm_hour, l.tm_min, l.tm_sec};
+}
+}  // namespace
+
+bool GetFileTime(const std::string& path, DateTime& t) {
+  struct stat st {};
+  if (stat(DosPath(path).c_str(), &st) != 0) return false;
+  Aus_Zeit(st.st_mtime, t);
+  return true;
+}
+
+void GetNow(DateTime& t) { Aus_Zeit(time(nullptr), t); }
 
 }  // namespace farnwerk::platform

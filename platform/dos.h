@@ -93,6 +93,13 @@ bool ReadLnText(TextFile& file, std::string& line);
 bool EofText(TextFile& file);
 void CloseText(TextFile& file);
 
+// A file's time of last change, and the time now, in local time (as the DOS unit's DateTime).
+struct DateTime {
+  int Year = 0, Month = 0, Day = 0, Hour = 0, Min = 0, Sec = 0;
+};
+bool GetFileTime(const std::string& path, DateTime& t);  // false when the file is not there
+void GetNow(DateTime& t);
+
 // Random numbers and time ---------------------------------------------------------------------
 void Randomize();               // seed from the clock
 void RandSeed(uint32_t seed);   // tests fix the sequence

@@ -6,9 +6,11 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +23,7 @@
 #include "app/start.h"
 #include "model/heap.h"
 #include "model/modell.h"
+#include "model/verlauf.h"
 #include "formats/mrfs_datei.h"
 #include "overlaid/datei_dienste.h"
 #include "overlaid/einheiten.h"
@@ -74,7 +77,7 @@ std::vector<std::string> Reste(const fs::path& dir) {
   std::vector<std::string> aus;
   for (const auto& e : fs::directory_iterator(dir / "ifs")) {
     const std::string n = e.path().filename();
-    if (n != kopie && n != kopie + ".sperre") aus.push_back(n);
+    if (n != kopie && n != kopie + ".sperre" && n != kopie + ".verlauf") aus.push_back(n);
   }
   return aus;
 }
@@ -205,7 +208,7 @@ class Rettung : public test::FrischerLaufTest {
 struct Signalfall {
   const char* name;
   int signal;
-  bool frage_offen;  // "Farnwerk beenden?" stands when the signal comes
+  bool frage_offen;  // the end question stands when the signal comes
 };
 
 class RettungSignal : public Rettung, public ::testing::WithParamInterface<Signalfall> {};
@@ -269,6 +272,100 @@ TEST_F(Rettung, NachKillWiederhergestelltUndUngespeichert) {
   EXPECT_EQ(bereiche, 1);
   EXPECT_TRUE(ungespeichert);
   EXPECT_FALSE(fs::exists(kopie_));
+}
+
+// The undo history is kept beside the copy (with the copy's checksum): after a kill and "Ja" the
+// restored work can be taken back step by step, and the question names the work and the time of
+// the copy.
+TEST_F(Rettung, NachKillMitVerlaufWiederhergestellt) {
+  Skript a;
+  Zelle(a, 0);
+  Zelle(a, 0);
+  Zelle(a, 0);  // regions A, B and C: three steps
+  Starten(a, "20");
+  ASSERT_TRUE(Warten_Auf(kopie_, 3));
+  // The history is written right after its copy; wait until it is this copy's.
+  const fs::path verlauf = kopie_.string() + ".verlauf";
+  const auto bis = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  auto Passt = [&] {
+    std::ifstream k(kopie_, std::ios::binary), v(verlauf, std::ios::binary);
+    const std::string kb((std::istreambuf_iterator<char>(k)), {}), vb((std::istreambuf_iterator<char>(v)), {});
+    if (vb.size() < 4) return false;
+    const uint32_t summe = static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(kb.data()),
+                                                       static_cast<uInt>(kb.size())));
+    uint32_t steht = 0;
+    for (int i = 0; i < 4; ++i) steht |= static_cast<uint32_t>(static_cast<uint8_t>(vb[i])) << (8 * i);
+    return Bereiche_In(kopie_) == 3 && steht == summe;
+  };
+  while (!Passt() && std::chrono::steady_clock::now() < bis) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(Passt());
+  ASSERT_TRUE(WIFSIGNALED(Beenden(SIGKILL)));
+  pf::DateTime t;
+  ASSERT_TRUE(pf::GetFileTime(kopie_.string(), t));
+
+  static size_t zurueck;
+  static std::string frage;
+  static uint8_t am_ende;
+  zurueck = 0;
+  frage.clear();
+  am_ende = 99;
+  Vor_Hauptschleife = [] {
+    zurueck = Verlauf_Zurueck_Moeglich();
+    Ziele.Kopf_Menue_4 = [](bool& ende) {
+      am_ende = Anzahl_Bereiche;
+      Kopf_Menue_4(ende);
+    };
+  };
+  Fenster_Beobachter = [](const char* n) {
+    if (std::string(n) == "frage" && frage.empty()) frage = Letzte_Zeile();
+  };
+  Skript s;
+  s.Bewege(1, 0).Taste(pf::kEnter);  // Ja: restore
+  Zelle(s, 8);                       // Rücknehmen: C goes
+  Zelle(s, 8);                       // and B
+  s.Klick(700, 10);
+  Knopf(s, Ende_Frage_Text, 3, 1);  // Verwerfen
+  ASSERT_EQ(Lauf(s), 0);
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_GE(zurueck, 3u);
+  EXPECT_EQ(am_ende, 1);
+  char uhr[8];
+  std::snprintf(uhr, sizeof uhr, "%02d:%02d", t.Hour, t.Min);
+  EXPECT_EQ(frage, pf::Cp437(std::string("Ungespeicherte Änderungen an einem neuen Modell von ") + uhr +
+                             " wiederherstellen?"));
+  EXPECT_FALSE(fs::exists(verlauf));
+}
+
+// The question names the file the work belongs to and when the copy was written; a copy of
+// another day says the day.
+TEST_F(Rettung, FrageNenntDateiUndZeit) {
+  std::ofstream(kopie_) << "x";
+  struct Fall {
+    std::string ziel;
+    bool gestern;
+    std::string erwartet;  // UTF-8, the time left out
+  };
+  const Fall faelle[] = {
+      {"ifs/farn.mfs", false, "Ungespeicherte Änderungen an farn.mfs von %s wiederherstellen?"},
+      {"ifs/Grün.mfs", false, "Ungespeicherte Änderungen an Grün.mfs von %s wiederherstellen?"},
+      {"", false, "Ungespeicherte Änderungen an einem neuen Modell von %s wiederherstellen?"},
+      {"ifs/farn.mfs", true, "Ungespeicherte Änderungen an farn.mfs vom %s wiederherstellen?"},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.erwartet);
+    const auto zeit = fs::file_time_type::clock::now() - std::chrono::hours(f.gestern ? 48 : 0);
+    fs::last_write_time(kopie_, zeit);
+    pf::DateTime t;
+    ASSERT_TRUE(pf::GetFileTime(kopie_.string(), t));
+    char wann[40];
+    if (f.gestern)
+      std::snprintf(wann, sizeof wann, "%d.%d.%d, %02d:%02d", t.Day, t.Month, t.Year, t.Hour, t.Min);
+    else
+      std::snprintf(wann, sizeof wann, "%02d:%02d", t.Hour, t.Min);
+    char soll[200];
+    std::snprintf(soll, sizeof soll, f.erwartet.c_str(), wann);
+    EXPECT_EQ(Rettung_Frage(kopie_.string(), f.ziel), pf::Cp437(soll));
+  }
 }
 
 // Esc discards the copy: the empty model, nothing unsaved, no copy on disk; the temporary file

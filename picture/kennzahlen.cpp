@@ -656,7 +656,7 @@ Boxzaehlung Boxen_Zaehlen(const Attraktor_Modell& m, uint64_t budget, int nur) {
 // Text ------------------------------------------------------------------------------------------
 
 std::string Dimension_Text(double d, bool schranke) {
-  if (std::isnan(d)) return "unbestimmt (nicht kontrahierend)";
+  if (std::isnan(d)) return "unbestimmt";  // the verdict says why
   return Zahl(d, 5) + (schranke ? " (obere Schranke)" : "");
 }
 

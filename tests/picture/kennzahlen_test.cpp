@@ -194,7 +194,7 @@ TEST(Kennzahlen, KontraktionUndUrteil) {
     const Kennzahlen k = Kennzahlen_Berechnen(m);
     EXPECT_EQ(k.zustand, f.zustand);
     // Without an attractor there are no boxes to count.
-    EXPECT_EQ(Boxen_Zaehlen(m).gueltig, f.zustand != Kenn_Zustand::Kein_Attraktor && f.zustand != Kenn_Zustand::Leer);
+    EXPECT_EQ(Boxen_Zaehlen(m, 1 << 16).gueltig, f.zustand != Kenn_Zustand::Kein_Attraktor && f.zustand != Kenn_Zustand::Leer);
     for (const Kenn_Fkt& kf : k.fkt)
       EXPECT_EQ(kf.kontrahierend, !(kf.bereich == 0 && kf.nummer == f.dehnt)) << int(kf.nummer);
     if (*f.meldung) {

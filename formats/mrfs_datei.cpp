@@ -455,7 +455,7 @@ bool Modell_Ersetzen(const std::vector<std::vector<uint8_t>>& bilder, std::strin
 // Files ----------------------------------------------------------------------------------------
 
 Einlesen Datei_Einlesen(const std::string& pfad, size_t max_laenge, std::vector<uint8_t>& out) {
-  std::FILE* f = std::fopen(pfad.c_str(), "rb");
+  std::FILE* f = platform::OpenRegularForReading(pfad);
   if (f == nullptr) return Einlesen::Nicht_Lesbar;
   std::vector<uint8_t> d;
   uint8_t block[8192];

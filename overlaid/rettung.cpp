@@ -222,6 +222,7 @@ void Rettung_Abfrage() {
   if (g::EndSignalReceived() != 0) {
     // Whatever the program was waiting for, the work is kept and the program ends; no question,
     // since nobody may be there to answer it.
+    g::TakeEndSignal();
     Rettung_Sichern();
     g::HaltNow(0);
   }

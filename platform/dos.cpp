@@ -201,19 +201,26 @@ bool ListDirectory(const std::string& dir, std::string* names, size_t max, size_
 
 // Typed files ---------------------------------------------------------------------------------
 
-namespace {
-
-// Opens an existing file for reading; directories are refused (fopen would accept them).
-std::FILE* OpenForReading(const std::string& name) {
-  std::FILE* f = std::fopen(DosPath(name).c_str(), "rb");
-  if (f == nullptr) return nullptr;
+std::FILE* OpenRegularForReading(const std::string& path) {
+  // Opened without blocking, so a pipe without a writer does not hang the open; what is not a
+  // regular file (a pipe, a device such as /dev/zero, a directory) is closed again unread.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
   struct stat st {};
-  if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-    std::fclose(f);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
     return nullptr;
   }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::FILE* f = fdopen(fd, "rb");
+  if (f == nullptr) ::close(fd);
   return f;
 }
+
+namespace {
+
+std::FILE* OpenForReading(const std::string& name) { return OpenRegularForReading(DosPath(name)); }
 
 }  // namespace
 

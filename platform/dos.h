@@ -47,7 +47,12 @@ struct TypedFile {
   size_t recordSize = 0;
   std::string name;
 };
-// Reset: open an existing file for reading. False when it cannot be opened.
+// Opens path (as given, no DOS lookup) for reading when it is a regular file; a pipe, a device or
+// a directory is refused without blocking and without reading a byte. nullptr when refused.
+std::FILE* OpenRegularForReading(const std::string& path);
+
+// Reset: open an existing regular file for reading. False when it cannot be opened or is no
+// regular file.
 bool ResetTyped(TypedFile& file, const std::string& name, size_t recordSize);
 // Rewrite: create or truncate for writing. False on failure.
 bool RewriteTyped(TypedFile& file, const std::string& name, size_t recordSize);

@@ -12,8 +12,13 @@ namespace farnwerk::platform {
 void InstallEndSignals();
 // Puts the previous handlers back, turns deferral off and forgets a noted signal.
 void RestoreEndSignals();
-// On: a signal is only noted. Off: a signal ends the process with exit code 0 at once.
+// On: a signal is only noted, and the program acts on it at its next input query. A program that
+// does not take it (TakeEndSignal) within a few seconds, stuck in a loop that polls no input, is
+// ended with exit code 0 all the same. Off: a signal ends the process with exit code 0 at once.
 void DeferEndSignals(bool on);
+// The program acts on the noted signal now (writes what it keeps, then ends): the grace above
+// no longer runs out under it.
+void TakeEndSignal();
 // The end signal noted since the handlers were installed, or 0.
 int EndSignalReceived();
 

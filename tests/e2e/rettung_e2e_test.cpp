@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -235,6 +236,31 @@ INSTANTIATE_TEST_SUITE_P(
                       Signalfall{"TermBeiOffenerFrage", SIGTERM, true},
                       Signalfall{"HupBeiOffenerFrage", SIGHUP, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A help file that is no regular file (a link to /dev/zero, a pipe) shows no help and hangs
+// nothing: F1 comes back, and an end signal then writes the copy and ends with exit code 0.
+TEST_F(Rettung, HilfeAusGeraetOderRohrHaengtNicht) {
+  for (const bool rohr : {false, true}) {
+    SCOPED_TRACE(rohr ? "pipe" : "/dev/zero");
+    fs::remove(dir_ / "help.hlp");
+    if (rohr) {
+      ASSERT_EQ(mkfifo((dir_ / "help.hlp").c_str(), 0644), 0);
+    } else {
+      fs::create_symlink("/dev/zero", dir_ / "help.hlp");
+    }
+    fs::remove(kopie_);
+    Skript s;
+    Zelle(s, 0);
+    s.Erweitert(59);  // F1
+    s.Bewege(3, 0);
+    Starten(s, "3600000", rohr ? "rohr" : "null");
+    ASSERT_TRUE(Warten_Auf(dir_ / (rohr ? "rohr" : "null")));
+    const int status = Beenden(SIGTERM);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Bereiche_In(kopie_), 1) << "the copy comes from the main loop, not from the last interval";
+  }
+}
 
 // Without unsaved changes a signal leaves no copy behind.
 TEST_F(Rettung, SignalOhneAenderungHinterlaesstNichts) {

@@ -2,6 +2,7 @@
 #include "platform/cp437.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -181,6 +182,29 @@ TEST_F(DosFilesTest, ResetRefusesMissingFilesAndDirectories) {
   EXPECT_FALSE(ResetText(t, "missing.hlp"));
   EXPECT_FALSE(ResetText(t, "sub"));
   EXPECT_TRUE(EofText(t));
+}
+
+// Only regular files are read: a pipe (even one with a writer, which would give the reader
+// bytes forever or block it) and a device such as /dev/zero, also through a link, are refused at
+// once, as the help file, the colour table and the defaults are opened.
+TEST_F(DosFilesTest, ResetRefusesPipesAndDevices) {
+  ASSERT_EQ(mkfifo("rohr", 0644), 0);
+  const int schreiber = open("rohr", O_RDWR | O_NONBLOCK);  // so an open for reading would not block
+  ASSERT_GE(schreiber, 0);
+  fs::create_symlink("/dev/zero", "help.hlp");
+  Put("echt.hlp", "00 01\r\nText\r\n");
+  for (const char* name : {"rohr", "help.hlp", "/dev/zero", "/dev/null"}) {
+    SCOPED_TRACE(name);
+    TextFile t;
+    EXPECT_FALSE(ResetText(t, name));
+    TypedFile f;
+    EXPECT_FALSE(ResetTyped(f, name, 89));
+    EXPECT_EQ(OpenRegularForReading(name), nullptr);
+  }
+  TextFile t;
+  EXPECT_TRUE(ResetText(t, "echt.hlp"));
+  CloseText(t);
+  close(schreiber);
 }
 
 TEST_F(DosFilesTest, AtomicWriteReplacesWholeOrNotAtAll) {

@@ -43,6 +43,33 @@ TEST_P(EndSignals, UndeferredSignalEndsWithZero) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// Deferred, a signal the program never takes (stuck in a loop that polls no input) still ends it
+// with exit code 0. The wait only ends a hung run; it measures nothing.
+TEST(EndSignalsStuck, DeferredSignalEndsAProgramThatNeverTakesIt) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    InstallEndSignals();
+    DeferEndSignals(true);
+    raise(SIGTERM);
+    for (volatile bool weiter = true; weiter;) {
+    }
+    _exit(7);
+  }
+  int status = 0;
+  pid_t fertig = 0;
+  for (int i = 0; i < 6000 && fertig == 0; ++i) {
+    fertig = waitpid(pid, &status, WNOHANG);
+    if (fertig == 0) usleep(20000);
+  }
+  if (fertig == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "the signal did not end the program";
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(All, EndSignals, ::testing::Values(SIGTERM, SIGHUP, SIGINT));
 
 }  // namespace

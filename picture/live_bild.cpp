@@ -56,6 +56,8 @@ int Kerne() {
 
 // Threads of one shading: a few, beside the workers' next pass.
 constexpr int kSchatten_Threads = 4;
+// Pieces of a coarse pass per worker taking part.
+constexpr uint64_t kStuecke_Je_Teilnehmer = 8;
 // How long after its coarse pass a job waits for a newer one before it is refined: longer than
 // the time between two motions of a moving hand.
 constexpr auto kRuhe_Pause = std::chrono::milliseconds(25);
@@ -67,6 +69,7 @@ Live_Bild::Live_Bild(int threads) {
   if (threads <= 0) threads = Kerne() - 1;
   threads = std::clamp(threads, 1, 256);
   privat_.resize(size_t(threads));
+  privat_auftrag_.assign(size_t(threads), 0);
   for (int t = 0; t < threads; ++t) arbeiter_.emplace_back([this, t] { Arbeiter(t); });
   dirigent_ = std::thread([this] { Dirigent(); });
   schattierer_ = std::thread([this] { Schattierer(); });
@@ -92,8 +95,8 @@ std::shared_ptr<const std::vector<uint32_t>> Live_Bild::Summieren(const Job& j) 
   const Kern& k = j.k;
   auto summe = std::make_shared<std::vector<uint32_t>>(j.woerter);
   std::vector<const uint32_t*> quellen;
-  for (const auto& p : privat_)
-    if (p.size() == j.woerter) quellen.push_back(p.data());
+  for (size_t w = 0; w < privat_.size(); ++w)
+    if (privat_auftrag_[w] == j.nummer && privat_[w].size() == j.woerter) quellen.push_back(privat_[w].data());
   Parallel(std::min(Threads(), kSchatten_Threads), k.zellen, [&](size_t a, size_t e) {
     uint32_t* ziel = summe->data();
     if (!k.rgb) {
@@ -159,6 +162,12 @@ void Live_Bild::Dirigent() {
       pass_job_ = j;
       pass_bis_ = bis;
       pass_abbrechbar_ = abbrechbar;
+      // The coarse pass on a few workers: each one that takes part clears and sums a histogram
+      // of the whole picture, which costs more than a few pieces gain.
+      pass_teilnehmer_ = abbrechbar ? Threads()
+                                    : static_cast<int>(std::clamp<uint64_t>((bis + kStuecke_Je_Teilnehmer - 1) /
+                                                                                kStuecke_Je_Teilnehmer,
+                                                                            1, uint64_t(Threads())));
       pass_naechstes_ = j->fertig;
       pass_offen_ = static_cast<int>(arbeiter_.size());
       ++pass_;
@@ -191,15 +200,17 @@ void Live_Bild::Arbeiter(int id) {
     const std::shared_ptr<Job> j = pass_job_;
     const uint64_t bis = pass_bis_;
     const bool abbrechbar = pass_abbrechbar_;
+    const bool dabei = id < pass_teilnehmer_;
     l.unlock();
     std::vector<uint32_t>& hist = privat_[size_t(id)];
-    if (j && j.get() != zuletzt) {
+    if (j && dabei && j.get() != zuletzt) {
       // A new job: this worker's histogram cleared by itself, so the clearing runs on all cores.
       hist.assign(j->woerter, 0);
+      privat_auftrag_[size_t(id)] = j->nummer;
       zuletzt = j.get();
     }
     Kern_Zustand z;
-    while (j && !ende_ && !(abbrechbar && abbruch_)) {
+    while (j && dabei && !ende_ && !(abbrechbar && abbruch_)) {
       const uint64_t s = pass_naechstes_.fetch_add(1);
       if (s >= bis) break;
       // Seeded by its number, as the renderer seeds its pieces.

@@ -107,6 +107,7 @@ class Live_Bild {
   std::shared_ptr<Job> pass_job_;
   uint64_t pass_ = 0, pass_bis_ = 0;
   bool pass_abbrechbar_ = false;
+  int pass_teilnehmer_ = 0;             // workers 0 .. this - 1 take part
   std::atomic<uint64_t> pass_naechstes_{0};
   int pass_offen_ = 0;                  // workers still in the pass
   Schatten_Auftrag schatten_neu_;       // waiting for the shader (a newer one replaces it)
@@ -115,6 +116,7 @@ class Live_Bild {
   bool stand_neu_ = false;
   std::atomic<uint64_t> schritte_{0};
   std::vector<std::vector<uint32_t>> privat_;  // each worker's histogram, kept from job to job
+  std::vector<uint64_t> privat_auftrag_;       // the job each one counts for
   std::vector<std::thread> arbeiter_;
   std::thread dirigent_, schattierer_;
 };

@@ -116,6 +116,10 @@ TEST_F(Kennzahlen, BereichsgraphZeigtKnotenUndGehtOhneSpur) {
     EXPECT_GT(CountIndex({cx - 8, cy - 8, cx + 8, cy + 8}, 2), 40) << int(p);
     EXPECT_GT(CountIndex({cx - 8, cy - 8, cx + 8, cy + 8}, 63), 5) << int(p);  // the letter
   }
+  // Two regions that do not reach each other: two parts, each in a colour of its own (its
+  // node ring, its loops, its frame's letter).
+  EXPECT_GT(CountIndex(Arbeitsrechteck(), 208), 30);
+  EXPECT_GT(CountIndex(Arbeitsrechteck(), 136), 30);
   // Drawn over: back after the gesture.
   const std::vector<uint8_t> mit = Ausschnitt(Arbeitsrechteck());
   Arbeitsfeld_Neu_Zeichnen();

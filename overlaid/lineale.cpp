@@ -29,6 +29,15 @@ void Streifen_leeren(int x0, int y0, int x1, int y1, int richtung) {
   g::SetTextJustify(g::LeftText, g::TopText);
 }
 
+// Where a label of width w goes beside its tick at t on a strip of length n, a pixel clear of
+// both ends: after the tick, else (at the strip's far end) before it; -1 when it fits neither
+// way, so no label is ever cut.
+int Beschriftung_Ort(int t, int w, int n) {
+  if (t + 2 >= 1 && t + 2 + w <= n - 1) return t + 2;
+  if (t - 2 - w >= 1 && t - 2 <= n - 1) return t - 2 - w;
+  return -1;
+}
+
 }  // namespace
 
 double Lineal_Schritt(double pixel_je_einheit) {
@@ -76,7 +85,10 @@ void Lineal_X_Zeichnen() {
     const int px = static_cast<int>(std::lround(Lineal_X(u))) - x0;
     const bool gross = k % 5 == 0;
     g::Line(px, 0, px, gross ? 7 : 3);
-    if (gross) g::OutTextXY(px + 2, 5, Lineal_Text(u, schritt));
+    if (!gross) continue;
+    const char* text = Lineal_Text(u, schritt);
+    const int lx = Beschriftung_Ort(px, g::TextWidth(text), x1 - x0 + 1);
+    if (lx >= 0) g::OutTextXY(lx, 5, text);
   }
   g::SetViewPort(0, 0, x, y, true);
 }
@@ -98,7 +110,13 @@ void Lineal_Y_Zeichnen() {
     const int py = static_cast<int>(std::lround(Lineal_Y(v))) - y0;
     const bool gross = k % 5 == 0;
     g::Line(breite - (gross ? 7 : 3), py, breite, py);
-    if (gross) g::OutTextXY(1, py - 2, Lineal_Text(v, schritt));
+    if (!gross) continue;
+    // Upright text runs upwards from its point: measured from the strip's bottom it is a label
+    // after its tick.
+    const char* text = Lineal_Text(v, schritt);
+    const int hoehe = y1 - y0 + 1;
+    const int ly = Beschriftung_Ort(hoehe - 1 - py, g::TextWidth(text), hoehe);
+    if (ly >= 0) g::OutTextXY(1, hoehe - 1 - ly, text);
   }
   g::SetTextStyle(g::SmallFont, g::HorizDir, 4);
   g::SetViewPort(0, 0, x, y, true);

@@ -323,5 +323,38 @@ TEST_F(Kopfleiste, LinealeFolgenDemSchwenkenUndBleibenInDenStreifen) {
   }
 }
 
+// No label is cut at a ruler's ends: wherever the pan and the scale put the ticks, a label that
+// does not fit after its tick stands before it, or is left out; so the first and the last pixel
+// of each strip's label rows stay clear ("1.0" never shows as "1.", nor "1.5" as "1.!").
+TEST_F(Kopfleiste, LinealbeschriftungWirdNieAbgeschnitten) {
+  const int x0 = Arbeit_Links + 1, x1 = x - Streifen - 1;          // bottom strip, label rows
+  const int ly0 = y - Streifen + 9, ly1 = y - 1;  // below the ticks
+  const int vx0 = Tafel_Breite + 1, vx1 = Arbeit_Links - 9;         // left strip, label columns
+  const int vy0 = Kopf_Hoehe + Streifen + 1, vy1 = y - Streifen - 1;
+  for (double m : {1.0, 0.5, 2.0, 0.25}) {
+    Massstab = m;
+    for (int s = -60; s <= 60; s += 3) {
+      SCOPED_TRACE(std::to_string(m) + " " + std::to_string(s));
+      Scroll_X = static_cast<int16_t>(s);
+      Scroll_Y = static_cast<int16_t>(-s);
+      Zeige_Scroll_X();
+      Zeige_Scroll_Y();
+      int tinte = 0;
+      for (int yy = ly0; yy <= ly1; ++yy) {
+        EXPECT_NE(test::PixelIndex(x0, yy), 63) << "cut at the left end, row " << yy;
+        EXPECT_NE(test::PixelIndex(x1, yy), 63) << "cut at the right end, row " << yy;
+      }
+      for (int xx = vx0; xx <= vx1; ++xx) {
+        EXPECT_NE(test::PixelIndex(xx, vy0), 63) << "cut at the top, column " << xx;
+        EXPECT_NE(test::PixelIndex(xx, vy1), 63) << "cut at the bottom, column " << xx;
+      }
+      tinte = test::CountIndex({x0, ly0, x1, ly1}, 63);
+      EXPECT_GT(tinte, 0) << "no labels at all";
+    }
+  }
+  Massstab = 1.0;
+  Scroll_X = Scroll_Y = 0;
+}
+
 }  // namespace
 }  // namespace farnwerk

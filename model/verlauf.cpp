@@ -22,6 +22,7 @@
 #include "model/modell.h"
 #include "model/rueck.h"
 #include "model/xms_speicher.h"
+#include "platform/dos.h"
 
 namespace farnwerk {
 
@@ -451,7 +452,8 @@ bool Verlauf_Start() {
   g_max_schritte = Verlauf_Standard_Schritte;
   g_max_kb = Verlauf_Standard_KB;
   g_stand_da = Zustand_nehmen(g_stand, Verlauf_Anzeige{});  // no region is loaded yet
-  XMS_Platz_schaffen = &Aeltesten_entfernen;
+  // Its oldest steps give way to a block someone else needs.
+  if (!XMS_Platz_Angemeldet(&Aeltesten_entfernen)) XMS_Platz_Anmelden(&Aeltesten_entfernen);
   g_reserve = XMS_Belegen(Bereich_KB);
   return g_reserve != 0;
 }
@@ -462,7 +464,7 @@ void Verlauf_Ende() {
   g_reserve = 0;
   g_stand = Zustand{};
   g_stand_da = false;
-  XMS_Platz_schaffen = nullptr;
+  if (XMS_Platz_Angemeldet(&Aeltesten_entfernen)) XMS_Platz_Abmelden(&Aeltesten_entfernen);
 }
 
 void Verlauf_Leeren(const Verlauf_Anzeige& anzeige) {
@@ -528,6 +530,8 @@ bool Verlauf_Schritt(const Verlauf_Anzeige& anzeige) {
     if (Gleicher_Aufbau(s.vorher, ohne)) s.Art = Art_Bildausschnitt;
   }
 
+  // Steps taken without the history started would hold store blocks nobody could get back.
+  if (!XMS_Platz_Angemeldet(&Aeltesten_entfernen)) platform::ProgramError("Verlauf_Schritt ohne Verlauf_Start");
   Voraus_frei();
   const Bild d = Satz_packen(s);
   const uint32_t kb = static_cast<uint32_t>((d.size() + 1023) / 1024);

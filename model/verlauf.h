@@ -14,7 +14,7 @@
 // it as before).
 //
 // The history keeps at most a number of steps and of KB, dropping the oldest first; when the store
-// refuses a block to anyone, the oldest steps are dropped to make room (XMS_Platz_schaffen), so
+// refuses a block to anyone, the oldest steps are dropped to make room (it registers as XMS_Platz_Anmelden's giver), so
 // the history never makes a command fail.
 #pragma once
 

@@ -2,18 +2,22 @@
 // start-up report. Failures set XMS_Fehler to the driver's error code, as the driver would.
 #include "model/xms_speicher.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
+#include "platform/dos.h"
 #include "platform/textscreen.h"
 #include "platform/xms.h"
 
 namespace farnwerk {
 
 uint8_t XMS_Fehler = 0;
-bool (*XMS_Platz_schaffen)() = nullptr;
 
 namespace {
+
+std::vector<XMS_Platz_Geber> g_geber;  // in the order they registered
 
 // The driver's error codes (BL).
 constexpr uint8_t Fehler_Nicht_Vorhanden = 0x80;  // function not implemented
@@ -35,6 +39,20 @@ uint16_t XMS_BCD_Dezimal(uint16_t bcd) {
 
 std::string XMS_Versionstext(uint16_t V) {
   return std::to_string(V / 100) + "." + std::to_string(V % 100);
+}
+
+void XMS_Platz_Anmelden(XMS_Platz_Geber geber) {
+  if (geber == nullptr || XMS_Platz_Angemeldet(geber)) platform::ProgramError("XMS_Platz_Anmelden: Geber doppelt");
+  g_geber.push_back(geber);
+}
+
+void XMS_Platz_Abmelden(XMS_Platz_Geber geber) {
+  if (!XMS_Platz_Angemeldet(geber)) platform::ProgramError("XMS_Platz_Abmelden: Geber nicht angemeldet");
+  std::erase(g_geber, geber);
+}
+
+bool XMS_Platz_Angemeldet(XMS_Platz_Geber geber) {
+  return std::find(g_geber.begin(), g_geber.end(), geber) != g_geber.end();
 }
 
 bool XMS_Test() {
@@ -67,8 +85,12 @@ uint16_t XMS_Belegen(uint16_t KB) {
   }
   uint16_t handle = platform::XmsAllocate(KB);
   // What is kept only for convenience (old undo steps) gives way to a block someone needs.
-  while (handle == 0 && KB != 0 && XMS_Platz_schaffen != nullptr && XMS_Platz_schaffen())
-    handle = platform::XmsAllocate(KB);
+  for (size_t i = 0; handle == 0 && KB != 0 && i < g_geber.size();) {
+    if (g_geber[i]())
+      handle = platform::XmsAllocate(KB);
+    else
+      ++i;
+  }
   XMS_Fehler = handle == 0 ? Fehler_Kein_Speicher : 0;
   return handle;
 }

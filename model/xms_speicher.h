@@ -8,9 +8,15 @@
 namespace farnwerk {
 
 extern uint8_t XMS_Fehler;
-// Called when the store refuses a block: releases something kept only for convenience and
-// returns true when it did, so that the allocation is tried again. Set by the history.
-extern bool (*XMS_Platz_schaffen)();
+// Room for others: a user of the store that keeps blocks only for convenience (the history's
+// oldest steps) registers a giver. When the store refuses a block, XMS_Belegen asks the givers in
+// the order they registered; a giver releases something and returns true, or returns false when
+// it has nothing more to give; the allocation is tried again after every release. Registering a
+// giver twice, or removing one that is not registered, is a programming error (ProgramError).
+using XMS_Platz_Geber = bool (*)();
+void XMS_Platz_Anmelden(XMS_Platz_Geber geber);
+void XMS_Platz_Abmelden(XMS_Platz_Geber geber);
+bool XMS_Platz_Angemeldet(XMS_Platz_Geber geber);
 
 bool XMS_Test();
 bool XMS_Version(uint16_t& V, uint16_t& Rev);  // decimal from BCD: 0x0300 -> 300; result: HMA exists

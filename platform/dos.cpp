@@ -17,6 +17,8 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <thread>
@@ -92,6 +94,13 @@ void HaltNow(int code) {
   std::fflush(stdout);
   std::fflush(stderr);
   _exit(code);
+}
+
+void ProgramError(const char* what) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "Programmfehler: %s\n", what);
+  std::fflush(stderr);
+  std::abort();
 }
 
 void AddExitProc(ExitProc proc) {

@@ -24,6 +24,10 @@ struct ProgramHalt {
 // procedures, flushes standard output, and exits without unwinding (other threads may be running,
 // and nothing on the way up is waited for). For the end on a signal.
 [[noreturn]] void HaltNow(int code);
+// The program broke one of its own rules (a start procedure not run, a hook registered twice):
+// one line "Programmfehler: what" on standard error, then abort, so the fault shows at once
+// instead of the program going on with a silent default.
+[[noreturn]] void ProgramError(const char* what);
 using ExitProc = void (*)();
 void AddExitProc(ExitProc proc);
 // Runs body as the program: returns its exit code (0 when body returns normally). Exit

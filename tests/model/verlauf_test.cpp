@@ -270,6 +270,16 @@ TEST_F(VerlaufTest, AStepThatDoesNotStartFromTheModelIsNotApplied) {
   EXPECT_EQ(Heap_Belegt(), heap);
 }
 
+// A history that was not started has not offered its steps to the store: recording one is a
+// programming error, not a silent step nobody can take room from.
+using VerlaufDeathTest = VerlaufTest;
+TEST_F(VerlaufDeathTest, AStepWithoutTheStartIsAProgrammingError) {
+  Verlauf_Ende();
+  Verlauf_Schritt(kAlle);  // takes the state to compare with
+  Name(1);
+  EXPECT_DEATH(Verlauf_Schritt(kAlle), "Programmfehler: Verlauf_Schritt ohne Verlauf_Start");
+}
+
 // The end releases every step's block.
 TEST_F(VerlaufTest, TheEndReleasesEveryStep) {
   for (int i = 1; i <= 4; ++i) Aendern(i);

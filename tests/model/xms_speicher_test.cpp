@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 #include "model/xms_speicher.h"
@@ -88,6 +89,59 @@ TEST_F(Xms, FailuresGiveHandleZeroAndChangeNothing) {
   uint16_t groesster = 1, gesamt = 1;
   XMS_Frei(groesster, gesamt);
   EXPECT_EQ(gesamt, 0);
+}
+
+// A refused block asks the registered givers in their order, trying again after every release;
+// a giver with nothing left answers false and the next one is asked.
+TEST_F(Xms, ARefusedBlockAsksTheGiversInTheirOrder) {
+  pf::XmsReset(30);
+  static std::vector<uint16_t> a_haelt, b_haelt;
+  static std::string gefragt;
+  a_haelt = {XMS_Belegen(10)};
+  b_haelt = {XMS_Belegen(10), XMS_Belegen(10)};
+  gefragt.clear();
+  const XMS_Platz_Geber a = [] {
+    gefragt += 'a';
+    if (a_haelt.empty()) return false;
+    XMS_Freigeben(a_haelt.back());
+    a_haelt.pop_back();
+    return true;
+  };
+  const XMS_Platz_Geber b = [] {
+    gefragt += 'b';
+    if (b_haelt.empty()) return false;
+    XMS_Freigeben(b_haelt.back());
+    b_haelt.pop_back();
+    return true;
+  };
+  XMS_Platz_Anmelden(a);
+  XMS_Platz_Anmelden(b);
+  EXPECT_TRUE(XMS_Platz_Angemeldet(a));
+  const uint16_t h = XMS_Belegen(20);  // needs a's block and one of b's
+  EXPECT_NE(h, 0);
+  EXPECT_EQ(XMS_Fehler, 0);
+  EXPECT_EQ(gefragt, "aab");
+  EXPECT_EQ(b_haelt.size(), 1u);
+  gefragt.clear();
+  EXPECT_EQ(XMS_Belegen(20), 0);  // all b has left is not enough
+  EXPECT_EQ(gefragt, "abb");
+  XMS_Platz_Abmelden(a);
+  XMS_Platz_Abmelden(b);
+  EXPECT_FALSE(XMS_Platz_Angemeldet(a));
+  gefragt.clear();
+  EXPECT_EQ(XMS_Belegen(20), 0);
+  EXPECT_EQ(gefragt, "");
+}
+
+TEST(XmsDeathTest, AGiverTwiceOrRemovedUnregisteredIsAProgrammingError) {
+  const XMS_Platz_Geber g = [] { return false; };
+  EXPECT_DEATH(
+      {
+        XMS_Platz_Anmelden(g);
+        XMS_Platz_Anmelden(g);
+      },
+      "Programmfehler: XMS_Platz_Anmelden");
+  EXPECT_DEATH(XMS_Platz_Abmelden(g), "Programmfehler: XMS_Platz_Abmelden");
 }
 
 TEST_F(Xms, StartupReport) {

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "geometry/ausschnitt.h"
 #include "screen/ansicht.h"
 #include "screen/layout.h"
 #include "model/modell.h"
@@ -118,6 +119,7 @@ void Arbeitsfeld_Neu_Zeichnen() {
   Arbeitsrand_zeichnen();
   const uint8_t f = Aktiver_Bereich != 0 && Arbeitsbereich != nullptr ? Aktive_Fkt[Aktiver_Bereich] : 0;
   Arbeitsbereich_zeichnen(Aktiver_Bereich, f, true, true);
+  Ausschnitt_zeichnen(true);
 }
 
 namespace {
@@ -323,7 +325,8 @@ void Arbeitsfeld_Auffrischen() {
   Gemalt& g = Zuletzt();
   static Slot_Liste neu[16];  // kept for its storage
   Listen_nehmen(neu);
-  if (!Zeigt_Kopie(g)) {
+  // The picture frame is no slot: when it changed, all is drawn anew.
+  if (!Zeigt_Kopie(g) || Ausschnitt_Veraltet()) {
     Arbeitsfeld_Neu_Zeichnen();
     g.x1 = Arbeit_Links;
     g.y1 = Kopf_Hoehe;
@@ -374,6 +377,7 @@ void Arbeitsfeld_Auffrischen() {
   Arbeitsrand_zeichnen();
   if (!Teile_zeichnen(g.listen, Kasten{ax1 - Arbeit_Links, ay1 - Kopf_Hoehe, ax2 - Arbeit_Links, ay2 - Kopf_Hoehe}))
     Arbeitsfeld_Neu_Zeichnen();  // cannot happen; all of it, to be sure
+  Ausschnitt_zeichnen(true);  // over the frames, inside the cleared rectangle only
   pf::UnlimitDrawing();
   Kopie_nehmen(g, int(ax1), int(ay1), int(ax2), int(ay2));
   g.generation = pf::ScreenGeneration();
@@ -459,10 +463,11 @@ void Arbeitsbereich_zeichnen(uint8_t r, uint8_t f, bool region_solid, bool fkt_s
       Fktrahmen_zeichnen(i, j, true, fkt_aktiv, !(fkt_aktiv && !fkt_solid));
     }
   }
-  // The active items once more, on top of whatever crosses them.
+  // The active items once more, on top of whatever crosses them; the picture frame over all.
   Bereichsrahmen_zeichnen(r, true, true, region_solid);
   Fktrahmen_zeichnen(r, f, true, true, fkt_solid);
   Zuruecksetzen();
+  Ausschnitt_zeichnen(true);
 }
 
 void Fktrahmen_loeschen(uint8_t r) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "screen/ansicht.h"
 #include "screen/layout.h"
 #include "screen/textfenster.h"
+#include "formats/flame_kamera.h"
 #include "picture/abbildung.h"
 #include "picture/chaosspiel.h"
 #include "picture/farbe.h"
@@ -21,11 +23,14 @@
 #include "picture/schattierung.h"
 #include "picture/schnappschuss.h"
 #include "picture/zeichenbar.h"
+#include "geometry/ausschnitt.h"
 #include "geometry/rahmen_tab.h"
+#include "geometry/rahmen_zeichnen.h"
 #include "model/bereich_speicher.h"
 #include "model/bildmodell.h"
 #include "model/modell.h"
 #include "mouse/mymouse.h"
+#include "transforms/ziehen.h"
 #include "overlaid/anzeige.h"
 #include "overlaid/datei_dienste.h"
 #include "overlaid/dialoge.h"
@@ -165,6 +170,7 @@ bool live_da = false;
 }  // namespace
 
 void Bild_Dienste_Start() {
+  Ausschnitt_Start();
   if (live_da) Live().Anhalten();
   g::RemovePollHook(&Bild_Leerlauf);
   z = Bild_Zustand{};
@@ -573,6 +579,150 @@ void Bild_Einstellungen_Dialog() {
   }
 }
 
+// Picture frame --------------------------------------------------------------------------------
+
+namespace {
+
+// What the work area shows, as a frame of this size around its middle, as large as fits inside
+// the work area with a margin of 12 pixels, so all of it can be seen and taken by the mouse.
+Bildausschnitt Ausschnitt_Arbeitsbereich(int breite, int hoehe) {
+  const Kamera k = Arbeitsbereich_Kamera();
+  Bildausschnitt a{true, k};
+  a.kamera.streckung = 1;  // the picture's pixels are square
+  a.kamera.breite = breite;
+  a.kamera.hoehe = hoehe;
+  // The work area spans W x H pixels of unit size X_Pixel(1) x Y_Pixel(1).
+  const double innen_x = (Arbeit_Breite() - 24) / X_Pixel(1), innen_y = (Arbeit_Hoehe() - 24) / Y_Pixel(1);
+  a.kamera.massstab = std::max(breite / innen_x, hoehe / innen_y);
+  return a;
+}
+
+// The services return with the cursor hidden, as the loop calls them.
+void Ausschnitt_Neu_Zeigen() {
+  MouseWeg();
+  Alles_Neu_Zeichnen();
+}
+
+enum class Ausschnitt_Zug { Verschieben, Skalieren, Drehen };
+
+// A point of unit coordinates on the screen, and a screen motion in unit coordinates.
+void Auf_Schirm(const Rahmen_Punkt& u) {
+  mx = Schirm_X(X_Pixel(u.x));
+  my = Schirm_Y(Y_Pixel(u.y));
+}
+
+Rahmen_Punkt Griff(Ausschnitt_Zug art, const Kamera& k) {
+  if (art == Ausschnitt_Zug::Verschieben) return {k.mitte_x, k.mitte_y};
+  if (art == Ausschnitt_Zug::Drehen) return Ausschnitt_Oben(k);
+  Rahmen_Punkt e[4];
+  Ausschnitt_Ecken(k, e);
+  return e[2];
+}
+
+// One step of a drag: the handle follows the motion; the frame moves with it, grows or shrinks
+// about its centre by the handle's distance from it, or turns about its centre with it.
+void Ausschnitt_Schritt(Ausschnitt_Zug art, Kamera& k, int16_t dx, int16_t dy) {
+  const double du = dx / X_Pixel(1), dv = -dy / Y_Pixel(1);
+  if (art == Ausschnitt_Zug::Verschieben) {
+    k.mitte_x += du;
+    k.mitte_y += dv;
+    return;
+  }
+  // In frame units, where the screen's pixels are square.
+  const Rahmen_Punkt g = Griff(art, k);
+  const double gx = X_Pixel(g.x - k.mitte_x), gy = Y_Pixel(g.y - k.mitte_y);
+  const double nx = gx + dx, ny = gy - dy;
+  if (art == Ausschnitt_Zug::Skalieren) {
+    const double alt = std::hypot(gx, gy), neu = std::hypot(nx, ny);
+    if (alt > 0 && neu > 2 && std::isfinite(k.massstab * alt / neu)) k.massstab *= alt / neu;
+    return;
+  }
+  const double w = (std::atan2(ny, nx) - std::atan2(gy, gx)) * (180 / M_PI);
+  if (std::isfinite(w)) k.drehung = std::remainder(k.drehung - w, 360.0);
+}
+
+// The drag protocol of the transforms: the cursor jumps onto the handle, every motion is a step,
+// the next press ends it, the right button dropping the change. One history step, as any command.
+void Ausschnitt_Ziehen(Ausschnitt_Zug art) {
+  if (!Modell_Ausschnitt.gesetzt || !Ausschnitt_Sichtbar) return;
+  const Bildausschnitt alt = Modell_Ausschnitt;
+  const int16_t mx0 = mx, my0 = my;
+  MouseWeg();
+  Auf_Schirm(Griff(art, Modell_Ausschnitt.kamera));
+  Maus_Festhalten(true);
+  MouseHer();
+  int16_t dx = 0, dy = 0;
+  Mouse_Mickeys(dx, dy);
+  Entprellen();
+  while (!ButtonPressed()) {
+    Mouse_Mickeys(dx, dy);
+    if (dx == 0 && dy == 0) continue;
+    MouseWeg();
+    Ausschnitt_zeichnen(false);
+    Kamera k = Modell_Ausschnitt.kamera;
+    Ausschnitt_Schritt(art, k, dx, dy);
+    if (Ausschnitt_Gueltig({true, k})) Modell_Ausschnitt.kamera = k;
+    Arbeitsfeld_Neu_Zeichnen();
+    Auf_Schirm(Griff(art, Modell_Ausschnitt.kamera));
+    MouseHer();
+  }
+  Maus_Festhalten(false);
+  MouseWeg();
+  if (RightButton()) Modell_Ausschnitt = alt;
+  Alles_Neu_Zeichnen();
+  Entprellen();
+  mx = mx0;
+  my = my0;
+}
+
+// The picture sizes offered for a frame.
+constexpr int kFormate[][2] = {{800, 600}, {1600, 1200}, {1600, 900}, {1920, 1080}, {1000, 1000}, {900, 1600}};
+
+void Ausschnitt_Format() {
+  std::vector<Menue_Eintrag> e;
+  for (const auto& f : kFormate) e.push_back({std::to_string(f[0]) + " x " + std::to_string(f[1]), true});
+  const int k = Menue_Waehlen(1, e);
+  if (k < 0) return;
+  // The frame stays as it is, its shorter side extended to the new aspect.
+  Modell_Ausschnitt.kamera = Kamera_Einpassen(Modell_Ausschnitt.kamera, kFormate[k][0], kFormate[k][1]);
+  Ausschnitt_Neu_Zeigen();
+}
+
+}  // namespace
+
+void Bildausschnitt_Menue() {
+  const bool an = Ausschnitt_Sichtbar && Modell_Ausschnitt.gesetzt;
+  const std::vector<Menue_Eintrag> e = {
+      {an ? "Verbergen" : "Zeigen", Anzahl_Bereiche > 0 || Modell_Ausschnitt.gesetzt},
+      {"Verschieben", an},
+      {"Größer/Kleiner", an},
+      {"Drehen", an},
+      {"Format...", an},
+      {"Zurücksetzen", Anzahl_Bereiche > 0 || Modell_Ausschnitt.gesetzt},
+  };
+  const int k = Menue_Waehlen(1, e);
+  const Kamera& jetzt = Modell_Ausschnitt.kamera;
+  switch (k) {
+    case 0:
+      // A model without a frame gets the one its exports showed until now.
+      if (!an && !Modell_Ausschnitt.gesetzt) Modell_Ausschnitt = Ausschnitt_Arbeitsbereich(Flame_Breite, Flame_Hoehe);
+      Ausschnitt_Sichtbar = !an;
+      Ausschnitt_Neu_Zeigen();
+      break;
+    case 1: Ausschnitt_Ziehen(Ausschnitt_Zug::Verschieben); break;
+    case 2: Ausschnitt_Ziehen(Ausschnitt_Zug::Skalieren); break;
+    case 3: Ausschnitt_Ziehen(Ausschnitt_Zug::Drehen); break;
+    case 4: Ausschnitt_Format(); break;
+    case 5:
+      Modell_Ausschnitt = Modell_Ausschnitt.gesetzt ? Ausschnitt_Arbeitsbereich(jetzt.breite, jetzt.hoehe)
+                                                    : Ausschnitt_Arbeitsbereich(Flame_Breite, Flame_Hoehe);
+      Ausschnitt_Sichtbar = true;
+      Ausschnitt_Neu_Zeigen();
+      break;
+    default: break;
+  }
+}
+
 void Bild_Menue() {
   const std::vector<Menue_Eintrag> e = {
       {z.an ? "Attraktor verbergen" : "Attraktor zeigen", true},
@@ -580,8 +730,10 @@ void Bild_Menue() {
       {"Bildeinstellungen...", true, Hilfe_Bildeinstellungen},
       {Kennzahlen_Offen() ? "Kennzahlen schließen" : "Kennzahlen", true, Hilfe_Kennzahlen},
       {"Schrittweise", Anzahl_Bereiche > 0, Hilfe_Schrittweise},
+      {"Bildausschnitt...", Anzahl_Bereiche > 0 || Modell_Ausschnitt.gesetzt},
   };
   const int k = Menue_Waehlen(1, e);
+  if (k == 5) Bildausschnitt_Menue();
   if (k == 0) Attraktor_Schalten(!z.an);
   if (k == 2) Bild_Einstellungen_Dialog();
   if (k == 3) Kennzahlen_Schalten();

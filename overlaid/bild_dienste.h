@@ -53,6 +53,10 @@ uint64_t Bild_Schritte();
 // of range give the defaults.
 const Bild_Einstellungen& Bild_Einstellungen_Jetzt();
 void Bild_Einstellungen_Setzen(const Bild_Einstellungen& e);
+// The picture frame's menu: show or hide it, move, scale or turn it with the mouse, choose its
+// picture size, reset it to what the work area shows.
+void Bildausschnitt_Menue();
+
 // The settings dialog of the "Bild" menu.
 void Bild_Einstellungen_Dialog();
 // The signature the picture compares; exposed for tests.

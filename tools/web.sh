@@ -83,7 +83,19 @@ cmake --build build-web -j"$jobs" --target farnwerk_web
 
 case $mode in
   build) echo "web: built build-web/ (tools/web.sh serve to try it)" ;;
-  serve) exec node "$top/web/serve.js" "$top/build-web/site" ;;
-  test) exec tools/web_test.sh ;;
+  serve) exec env -u NODE_OPTIONS node "$top/web/serve.js" "$top/build-web/site" ;;
+  test)
+    # playwright-core from the npm registry (cached), driving Debian's Chromium; the native
+    # headless editor gives the screens the page must show.
+    npm_dir=$cache/npm
+    if [ ! -f "$npm_dir/node_modules/playwright-core/package.json" ]; then
+      mkdir -p "$npm_dir"
+      npm install --prefix "$npm_dir" --no-save --no-package-lock --no-audit --no-fund \
+        playwright-core@1.65.1 >/dev/null
+    fi
+    [ -d build ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j"$jobs" --target farnwerk_kopflos run_dir >/dev/null
+    FARNWERK_PLAYWRIGHT=$npm_dir/node_modules/playwright-core/index.mjs \
+      exec env -u NODE_OPTIONS node web/test.mjs build-web/site build/tests/farnwerk_kopflos build/run ;;
   *) echo "web: unknown mode '$mode' (build, serve or test)" >&2; exit 2 ;;
 esac

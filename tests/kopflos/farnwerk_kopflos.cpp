@@ -4,15 +4,19 @@
 // SKRIPT holds one input event a line: "M dx dy", "D button", "U button" or "K code". Once the
 // program has taken the last event and polled a while longer, the file MARKE (default "bereit")
 // appears in the current directory; the program then keeps polling, as a user's editor waits, until it ends or
-// is ended.
+// is ended. With FARNWERK_KOPFLOS_SCHIRM set, the screen as shown (with the live picture, once it
+// rests) is written to that PNG just before the mark appears: the browser test compares its
+// canvas with it.
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/start.h"
+#include "overlaid/bild_dienste.h"
 #include "platform/backend.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
@@ -25,10 +29,16 @@ constexpr int kNachlauf = 2000;  // polls after the last event: the command it e
 int g_nachlauf = 0;
 const char* g_marke = "bereit";
 
+const char* g_schirm = nullptr;
+
 void Pumpen(pf::QueryKind kind) {
   pf::HeadlessBackend()->pump(kind);
   if (!pf::ScriptFinished() || g_nachlauf > kNachlauf) return;
-  if (++g_nachlauf > kNachlauf) std::ofstream(g_marke) << "1\n";
+  if (g_nachlauf == kNachlauf && g_schirm != nullptr && !farnwerk::Bild_Ruht()) return;
+  if (++g_nachlauf > kNachlauf) {
+    if (g_schirm != nullptr) pf::WriteShownScreenPng(g_schirm);
+    std::ofstream(g_marke) << "1\n";
+  }
 }
 
 bool Lesen(const char* pfad, std::vector<pf::ScriptEvent>& events) {
@@ -63,6 +73,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (argc == 3) g_marke = argv[2];
+  g_schirm = std::getenv("FARNWERK_KOPFLOS_SCHIRM");
   const pf::Backend* h = pf::HeadlessBackend();
   static const pf::Backend kKopflos = {"kopflos", h->open, h->close, &Pumpen,
                                        h->watched, h->holdPointer, h->placePointer};

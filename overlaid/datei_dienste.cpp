@@ -30,6 +30,7 @@
 #include "overlaid/rettung.h"
 #include "palette/farben_tab.h"
 #include "formats/flame_kamera.h"
+#include "platform/austausch.h"
 #include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
@@ -238,13 +239,22 @@ void Datei_Menue() {
       {"Exportieren...", Anzahl_Bereiche > 0},
       {"Vorgaben speichern", bereich},
   };
-  switch (Menue_Waehlen(0, e)) {
+  // In the browser the folders live in its storage: two more entries move files to and from
+  // the user's disk.
+  std::vector<Menue_Eintrag> alle = e;
+  if (g::Austausch_Moeglich()) {
+    alle.push_back({"Hochladen...", true});
+    alle.push_back({"Herunterladen...", true});
+  }
+  switch (Menue_Waehlen(0, alle)) {
     case 0: Datei_Neu(); break;
     case 1: Datei_Laden(); break;
     case 2: Datei_Speichern(); break;
     case 3: Datei_Speichern_Unter(); break;
     case 4: Datei_Exportieren(); break;
     case 5: Vorgaben_Speichern(); break;
+    case 6: g::Hochladen_Anbieten(); break;
+    case 7: g::Herunterladen_Anbieten(); break;
     default: break;
   }
 }

@@ -49,8 +49,10 @@ void Schatten_Setzen(Schattierung& s, const Bild_Einstellungen& e, const Palette
 
 // The cores this process may run on (its affinity, as taskset or a container sets it).
 int Kerne() {
+#if !defined(__EMSCRIPTEN__)  // a browser has no affinity: its count is the page's
   cpu_set_t satz;
   if (sched_getaffinity(0, sizeof satz, &satz) == 0) return std::max(1, CPU_COUNT(&satz));
+#endif
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/austausch.h"
 #include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/graph.h"
@@ -397,6 +398,11 @@ void WebPlace(int x, int y) {
 const Backend kWeb = {"web", WebOpen, WebClose, WebPump, WebWatched, WebHold, WebPlace};
 
 }  // namespace
+
+// The page's panels (web/vorlauf.js) do the work on the page's thread.
+bool Austausch_Moeglich() { return true; }
+void Hochladen_Anbieten() { MAIN_THREAD_ASYNC_EM_ASM({ Module['farnwerkHochladen'](); }); }
+void Herunterladen_Anbieten() { MAIN_THREAD_ASYNC_EM_ASM({ Module['farnwerkHerunterladen'](); }); }
 
 // The window of this build is the browser's canvas.
 const Backend* WindowBackend() { return &kWeb; }

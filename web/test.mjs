@@ -123,7 +123,7 @@ const browser = await chromium.launch({
   executablePath: process.env.FARNWERK_CHROMIUM || '/usr/bin/chromium',
   args: ['--no-sandbox', '--disable-gpu'],
 });
-const context = await browser.newContext({ viewport: { width: 1000, height: 720 } });
+const context = await browser.newContext({ viewport: { width: 1000, height: 720 }, acceptDownloads: true });
 const draussen = [];
 await context.route('**/*', (route) => {
   const url = route.request().url();
@@ -188,6 +188,23 @@ try {
   const v = await vergleiche(page, await nativ('wieder', [...schritte.sichern, '\r', ...schritte.wieder]));
   pruefe('after a reload the saved design loads as the native editor shows it', v.n === 0, `${v.n} pixels differ, first ${JSON.stringify(v.erst)}`);
   await page.screenshot({ path: path.join(site, '..', 'test-wieder.png') });
+  // Files from the user's disk and back: Datei, Hochladen... takes a file into ifs/; Datei,
+  // Herunterladen... gives a file of ifs/ back as it is stored.
+  await laden();
+  const klein = 'Klein {\n 0.5 0 0 0.5 0 0 0.5\n 0.5 0 0 0.5 0.5 0 0.5\n}\n';
+  await spielen([Datei, [40, 165]]);
+  await page.locator('#farnwerk-hochladen').setInputFiles({ name: 'klein.ifs', mimeType: 'text/plain', buffer: Buffer.from(klein) });
+  await page.waitForFunction(() => FS.analyzePath('/run/ifs/klein.ifs').exists, null, { timeout: 10000 });
+  const oben = await page.evaluate(() => new TextDecoder().decode(FS.readFile('/run/ifs/klein.ifs')));
+  pruefe('a file chosen in Hochladen... lies in ifs/ as it was', oben === klein);
+  await page.click('#farnwerk-schliessen');
+  await spielen([Datei, [40, 185]]);
+  const [runter] = await Promise.all([page.waitForEvent('download'), page.click('text=ifs/beispiele.ifs')]);
+  const geholt = fs.readFileSync(await runter.path());
+  const original = fs.readFileSync(path.join(rundir, 'ifs', 'beispiele.ifs'));
+  pruefe('Herunterladen... gives beispiele.ifs byte for byte', Buffer.compare(geholt, original) === 0);
+  await page.click('#farnwerk-schliessen');
+
 } catch (e) {
   pruefe('the browser test ran to its end', false, e.message);
 }

@@ -496,6 +496,10 @@ bool MRFS_Laden(const std::string& pfad, MRFS_Ansicht& ansicht, std::string& mel
     meldung = T(e == Einlesen::Zu_Gross ? "MRFS-Datei ist zu groß" : "Datei kann nicht gelesen werden");
     return false;
   }
+  return MRFS_Laden_Daten(d, ansicht, meldung);
+}
+
+bool MRFS_Laden_Daten(const std::vector<uint8_t>& d, MRFS_Ansicht& ansicht, std::string& meldung) {
   MRFS_Inhalt inhalt;
   if (!MRFS_Pruefen(d.data(), d.size(), &inhalt, meldung)) return false;
   if (!Modell_Ersetzen(inhalt.Bilder, meldung)) return false;

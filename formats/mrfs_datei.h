@@ -108,6 +108,8 @@ bool MRFS_Speichern(const std::string& pfad, const MRFS_Ansicht& ansicht, std::s
 // stored view in ansicht. On any failure the model, MRFS_Name and ansicht are unchanged. (A
 // caller that wants the chosen file's own name may set MRFS_Name afterwards.)
 bool MRFS_Laden(const std::string& pfad, MRFS_Ansicht& ansicht, std::string& meldung);
+// The same from a file's bytes (a PNG's recipe holds them).
+bool MRFS_Laden_Daten(const std::vector<uint8_t>& daten, MRFS_Ansicht& ansicht, std::string& meldung);
 
 // Reads a whole file of at most max_laenge bytes into out (unchanged on failure).
 enum class Einlesen { Ok, Nicht_Lesbar, Zu_Gross };

@@ -33,6 +33,8 @@
 #include "transforms/ziehen.h"
 #include "overlaid/anzeige.h"
 #include "overlaid/datei_dienste.h"
+#include "formats/mrfs_datei.h"
+#include "formats/png_rezept.h"
 #include "overlaid/dialoge.h"
 #include "overlaid/ifs_gedit.h"
 #include "overlaid/kennzahlen_fenster.h"
@@ -365,13 +367,28 @@ void Balken(const Fortschritt_Lage& f, double anteil) {
 
 }  // namespace
 
-bool Bild_Exportieren(const std::string& name, int breite, int hoehe, double qualitaet) {
+bool Bild_Exportieren(const std::string& name, int breite, int hoehe, double qualitaet, int tiefe) {
   const Attraktor_Modell m = Attraktor_aus_Modell();
   // The picture frame when the model has one (this size, its shorter side extended), else what
   // the work area shows.
-  const Bild_Abbildung a = Modell_Ausschnitt.gesetzt
-                               ? Abbildung_Kamera(m, Kamera_Einpassen(Modell_Ausschnitt.kamera, breite, hoehe))
-                               : Abbildung_Arbeitsbild(m, Arbeitsbereich_Kamera(), breite, hoehe);
+  const Kamera kamera = Kamera_Einpassen(Modell_Ausschnitt.gesetzt ? Modell_Ausschnitt.kamera : Arbeitsbereich_Kamera(),
+                                         breite, hoehe);
+  const Bild_Abbildung a = Modell_Ausschnitt.gesetzt ? Abbildung_Kamera(m, kamera)
+                                                     : Abbildung_Arbeitsbild(m, Arbeitsbereich_Kamera(), breite, hoehe);
+  // The recipe the PNG carries: the model as it would be saved, and how it is drawn.
+  PNG_Rezept rezept;
+  {
+    std::string meldung;
+    if (!MRFS_Kodieren(Ansicht_Jetzt(), rezept.mfs, meldung)) {
+      Meldung(meldung);
+      return false;
+    }
+  }
+  rezept.kamera = kamera;
+  rezept.kamera.breite = breite;
+  rezept.kamera.hoehe = hoehe;
+  rezept.qualitaet = qualitaet;
+  rezept.tiefe = tiefe == 16 ? 16 : 8;
   // The renderer's own check, so neither writes a picture that shows nothing.
   if (const std::string grund = Attraktor_Pruefen(m, a); !grund.empty()) {
     Meldung(g::Cp437("Kein Bild: ") + grund);
@@ -401,6 +418,7 @@ bool Bild_Exportieren(const std::string& name, int breite, int hoehe, double qua
   Render_Optionen opt;
   opt.qualitaet = qualitaet;
   opt.bild = Modell_Einstellungen;
+  opt.tiefe = rezept.tiefe;
   opt.abbrechen = &abbrechen;
   opt.fortschritt = [&anteil](double a) { anteil = a; };
   // The render runs beside the window's loop, so the cursor moves and "Abbrechen" answers.
@@ -441,7 +459,15 @@ bool Bild_Exportieren(const std::string& name, int breite, int hoehe, double qua
   }
   std::string fehler;
   const bool alpha = opt.bild.hintergrund == Bild_Hintergrund::Transparent;
-  if (!(alpha ? g::WritePngRgba : g::WritePngRgb)(g::DosPath(std::string("rgb/") + g::Utf8FromCp437(name)), breite, hoehe, rgb.data(), &fehler)) {
+  g::Png_Bild png;
+  png.breite = breite;
+  png.hoehe = hoehe;
+  png.kanaele = alpha ? 4 : 3;
+  png.tiefe = rezept.tiefe;
+  png.pixel8 = rgb.data();
+  png.pixel16 = reinterpret_cast<const uint16_t*>(rgb.data());
+  png.texte = {{PNG_Rezept_Schluessel, PNG_Rezept_Text(rezept)}};
+  if (!g::WritePng(g::DosPath(std::string("rgb/") + g::Utf8FromCp437(name)), png, &fehler)) {
     Meldung(g::Cp437("Bild nicht gespeichert: ") + fehler);
     return false;
   }
@@ -756,7 +782,10 @@ void Bild_Menue() {
   static const double kQualitaet[3] = {10, 50, 200};
   const int q = Frage(g::Cp437("Qualität"), {"Entwurf", "Normal", "Fein", "Abbrechen"});
   if (q < 0 || q > 2) return;
-  Bild_Exportieren(name, groessen[static_cast<size_t>(gr)][0], groessen[static_cast<size_t>(gr)][1], kQualitaet[q]);
+  const int t = Frage(g::Cp437("Farbtiefe"), {"8 Bit", "16 Bit (Druck)", "Abbrechen"});
+  if (t < 0 || t > 1) return;
+  Bild_Exportieren(name, groessen[static_cast<size_t>(gr)][0], groessen[static_cast<size_t>(gr)][1], kQualitaet[q],
+                   t == 1 ? 16 : 8);
 }
 
 }  // namespace farnwerk

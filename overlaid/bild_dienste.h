@@ -64,6 +64,7 @@ uint64_t Bild_Signatur();
 
 // Renders the work area's picture to rgb/<name> at breite x hoehe with the quality (samples per
 // pixel), with a progress window and "Abbrechen". False with a message shown on failure.
-bool Bild_Exportieren(const std::string& name, int breite, int hoehe, double qualitaet);
+// The PNG carries its recipe (formats/png_rezept.h); tiefe: bits per channel, 8 or 16.
+bool Bild_Exportieren(const std::string& name, int breite, int hoehe, double qualitaet, int tiefe = 8);
 
 }  // namespace farnwerk

@@ -19,6 +19,7 @@
 #include "model/ifs_def.h"
 #include "model/modell.h"
 #include "formats/mrfs_datei.h"
+#include "formats/png_rezept.h"
 #include "formats/vorgaben_datei.h"
 #include "model/verlauf.h"
 #include "mouse/mymouse.h"
@@ -34,6 +35,7 @@
 #include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/png_rgb.h"
 
 namespace farnwerk {
 
@@ -170,6 +172,13 @@ std::string Pfad(const std::string& name) {
   return g::DosPath(std::string(Datei_Verzeichnis) + "/" + g::Utf8FromCp437(name));
 }
 
+// A name of the load list: in IFS, or a picture with its folder.
+std::string Lade_Pfad(const std::string& name) {
+  const std::string vorn = std::string(Bild_Verzeichnis) + "/";
+  if (name.compare(0, vorn.size(), vorn) == 0) return g::DosPath(g::Utf8FromCp437(name));
+  return Pfad(name);
+}
+
 std::string Kleinbuchstaben(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -278,16 +287,25 @@ void Datei_Neu() {
 
 std::vector<std::string> Ladbare_Dateien() {
   constexpr size_t kMax = 512;
-  std::vector<std::string> namen(kMax);
-  size_t n = 0;
-  if (!g::ListDirectory(Datei_Verzeichnis, namen.data(), kMax, n)) return {};
-  namen.resize(n);
   std::vector<std::string> aus;
-  for (const std::string& s : namen) {
-    // Shown and typed in CP437: a name with characters beyond it could not be opened again.
-    const std::string c = g::Cp437(s);
-    if (g::Utf8FromCp437(c) != s) continue;
-    if (Endet_Mit(c, ".mfs") || Endet_Mit(c, ".ifs") || Endet_Mit(c, ".flame")) aus.push_back(c);
+  // The model files of IFS, then the pictures that carry their recipe, of IFS and of the
+  // pictures' folder (named with it: "rgb/farn.png").
+  for (const char* ordner : {Datei_Verzeichnis, Bild_Verzeichnis}) {
+    std::vector<std::string> namen(kMax);
+    size_t n = 0;
+    if (!g::ListDirectory(ordner, namen.data(), kMax, n)) continue;
+    namen.resize(n);
+    const bool bilder = ordner == Bild_Verzeichnis;
+    for (const std::string& s : namen) {
+      // Shown and typed in CP437: a name with characters beyond it could not be opened again.
+      const std::string c = g::Cp437(s);
+      if (g::Utf8FromCp437(c) != s) continue;
+      if (!bilder && (Endet_Mit(c, ".mfs") || Endet_Mit(c, ".ifs") || Endet_Mit(c, ".flame"))) aus.push_back(c);
+      if (!Endet_Mit(c, ".png")) continue;
+      const std::string name = bilder ? std::string(Bild_Verzeichnis) + "/" + c : c;
+      std::string text;
+      if (g::ReadPngText(Lade_Pfad(name), PNG_Rezept_Schluessel, text) == g::Png_Text_Ergebnis::Ok) aus.push_back(name);
+    }
   }
   return aus;
 }
@@ -367,11 +385,40 @@ bool Flame_Laden(const std::string& name) {
   return true;
 }
 
+// A picture opens as the model it was drawn from: its regions, settings, view, frame and
+// palette, as the .mfs it carries. The model's name follows the picture; it has no file of its
+// own to save to.
+bool Bild_Laden(const std::string& name) {
+  PNG_Rezept r;
+  std::string meldung;
+  if (!PNG_Rezept_Laden(Lade_Pfad(name), r, meldung)) {
+    Meldung(meldung);
+    return false;
+  }
+  MRFS_Ansicht ansicht;
+  if (!MRFS_Laden_Daten(r.mfs, ansicht, meldung)) {
+    Meldung(meldung);
+    return false;
+  }
+  const std::string datei = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
+  MRFS_Name.set(Modellname_Fuer(Stamm(datei) + ".mfs"));
+  Ziel().clear();  // drawn from a model, so no file of its own to save to
+  Massstab = Massstab_Berichtigt(ansicht.Massstab);
+  Scroll_X = ansicht.Scroll_X;
+  Scroll_Y = ansicht.Scroll_Y;
+  Bild_Einstellungen_Setzen(ansicht.Bild);
+  Nach_Ersetzen(Einpassen::Wenn_Verdeckt);
+  Gespeichert_Merken();
+  Titel_Nachfuehren();
+  return true;
+}
+
 }  // namespace
 
 bool Datei_Laden_Name(const std::string& name) {
   if (Endet_Mit(name, ".ifs")) return IFS_Laden(name);
   if (Endet_Mit(name, ".flame")) return Flame_Laden(name);
+  if (Endet_Mit(name, ".png")) return Bild_Laden(name);
   MRFS_Ansicht ansicht;
   std::string meldung;
   if (!MRFS_Laden(Pfad(name), ansicht, meldung)) {

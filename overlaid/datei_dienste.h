@@ -13,6 +13,7 @@
 namespace farnwerk {
 
 constexpr const char* Datei_Verzeichnis = "ifs";
+constexpr const char* Bild_Verzeichnis = "rgb";  // where the pictures go
 
 // Resets the saved-state checksum to the model as it is now (the start's empty model); no file
 // to save to yet.

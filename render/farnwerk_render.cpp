@@ -2,7 +2,7 @@
 // .flame file to a PNG, or converts it, without a display and without the editor. Shares the
 // renderer and the file readers and writers with the editor.
 //
-//   farnwerk-render INPUT.mfs|INPUT.ifs[:NAME]|INPUT.flame[:NAME] -o OUT.png|OUT.flame|OUT.ifs|OUT.mfs
+//   farnwerk-render INPUT.mfs|INPUT.ifs[:NAME]|INPUT.flame[:NAME]|INPUT.png -o OUT.png|OUT.flame|OUT.ifs|OUT.mfs
 //                   [--size WxH] [--quality Q] [--threads N] [--memory MB] [picture settings] [--fit]
 //                   [--region LETTER] [--steps K]
 //   farnwerk-render INPUT --analyse [--region LETTER]
@@ -13,6 +13,8 @@
 // anything is read or written, so a mistyped -o never turns a model or a colour table into a
 // picture.
 //
+// Every PNG written carries its recipe (formats/png_rezept.h); such a PNG is an input too: its
+// model drawn again at its size, quality, depth and view, unless options say otherwise.
 // An .mfs shows what the editor's work area shows (every region at its frame, with the stored
 // view, mended as the editor mends it on load); an IFS is imported as the editor imports it and
 // fitted to its attractor. What cannot be drawn is refused by the editor's own check before any
@@ -60,6 +62,7 @@
 #include "formats/ifs_datei.h"
 #include "model/ifs_def.h"
 #include "formats/mrfs_datei.h"
+#include "formats/png_rezept.h"
 #include "palette/farben_tab.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
@@ -75,13 +78,14 @@ constexpr int kSchritte_Max = 64;
 constexpr uint64_t kSchritt_Stuecke_Max = uint64_t(1) << 22;
 
 constexpr const char* kHilfe_Kopf =
-    "Aufruf: farnwerk-render EINGABE.mfs|EINGABE.ifs[:NAME]|EINGABE.flame[:NAME] -o AUSGABE [Optionen]\n"
+    "Aufruf: farnwerk-render EINGABE.mfs|EINGABE.ifs[:NAME]|EINGABE.flame[:NAME]|EINGABE.png -o AUSGABE [Optionen]\n"
     "        farnwerk-render EINGABE --analyse [--region BUCHST]\n"
     "\n"
     "Zeichnet den Attraktor eines MRFS, eines IFS oder einer Flamme als PNG-Bild, oder wandelt um.\n"
     "Ein MRFS erscheint wie in der Arbeitsfläche des Editors (alle Bereiche in ihren Rahmen),\n"
     "ein IFS wird in das Bild eingepasst; NAME wählt ein System der .ifs-Datei oder eine Flamme\n"
-    "der .flame-Datei (sonst das erste brauchbare).\n"
+    "der .flame-Datei (sonst das erste brauchbare). Jedes PNG-Bild trägt sein Rezept (Modell,\n"
+    "Einstellungen, Größe, Ausschnitt); ein solches Bild wird wieder gezeichnet oder umgewandelt.\n"
     "\n"
     "  -o DATEI          DATEI.png das Bild, DATEI.flame die Flamme, DATEI.ifs die IFS-Bereiche,\n"
     "                    DATEI.mfs das Modell, wie der Editor es speichert\n"
@@ -138,6 +142,9 @@ struct Aufruf {
   enum { Bild, Als_Flame, Als_Ifs, Als_Mfs } ziel = Bild;
   int breite = 800, hoehe = 600;
   bool groesse = false;  // --size given: else a picture frame's own size
+  bool qualitaet_gesetzt = false, tiefe_gesetzt = false;
+  bool png = false;      // the input is a PNG with its recipe
+  PNG_Rezept rezept;
   double qualitaet = 50;
   int threads = 0;
   int speicher_mb = 0;  // 0: the renderer's own limit
@@ -245,6 +252,7 @@ int Lesen(int argc, char** argv, Aufruf& a) {
       if (v.empty() || *ende != 0 || !(q > 0 && q <= 100000))
         return Fehler(kAufruffehler, "ungültige Qualität \"" + v + "\": eine Zahl über 0 bis 100000 erwartet");
       a.qualitaet = q;
+      a.qualitaet_gesetzt = true;
     } else if (arg == "--threads") {
       if (!wert(v) || !Zahl(v, a.threads, 1, 256))
         return Fehler(kAufruffehler, "ungültige Zahl der Threads: 1 bis 256 erwartet");
@@ -283,6 +291,7 @@ int Lesen(int argc, char** argv, Aufruf& a) {
     } else if (arg == "--depth") {
       if (!wert(v) || (v != "8" && v != "16")) return Fehler(kAufruffehler, "--depth braucht 8 oder 16");
       a.tiefe = v == "16" ? 16 : 8;
+      a.tiefe_gesetzt = true;
     } else if (arg == "--verbose") {
       a.gespraechig = true;
     } else if (arg == "--fit") {
@@ -325,8 +334,10 @@ int Lesen(int argc, char** argv, Aufruf& a) {
     a.ifs = true;
   } else if (Endet_mit(a.eingabe, ".flame")) {
     a.flame = true;
+  } else if (Endet_mit(a.eingabe, ".png")) {
+    a.png = true;
   } else if (!Endet_mit(a.eingabe, ".mfs")) {
-    return Fehler(kAufruffehler, "\"" + a.eingabe + "\": .mfs, .ifs oder .flame erwartet");
+    return Fehler(kAufruffehler, "\"" + a.eingabe + "\": .mfs, .ifs, .flame oder .png erwartet");
   }
   if (a.analyse) return 0;
   // The output's kind from its extension; the animations' outputs (a video, a pattern of frame
@@ -408,14 +419,24 @@ int Bilder_zeigen(Aufruf& a, const std::vector<std::vector<uint8_t>>& bilder, co
 }
 
 // The regions of a checked .mfs as trees, their snapshot and the work-area view.
-int Mfs_laden(Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb, Bild_Einstellungen& bild, Bildquelle& q) {
-  std::vector<uint8_t> daten;
+// The .mfs file's bytes, or those of a PNG's recipe.
+int Mfs_Einlesen(const Aufruf& a, std::vector<uint8_t>& daten) {
+  if (a.png) {
+    daten = a.rezept.mfs;
+    return 0;
+  }
   // Sixteen region blocks are more than any valid file holds.
   switch (Datei_Einlesen(a.eingabe, 16 * 8192, daten)) {
-    case Einlesen::Ok: break;
+    case Einlesen::Ok: return 0;
     case Einlesen::Nicht_Lesbar: return Fehler(kDateifehler, "kann \"" + a.eingabe + "\" nicht lesen");
     case Einlesen::Zu_Gross: return Fehler(kDateifehler, "\"" + a.eingabe + "\" ist keine MRFS-Datei (zu groß)");
   }
+  return kDateifehler;
+}
+
+int Mfs_laden(Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb, Bild_Einstellungen& bild, Bildquelle& q) {
+  std::vector<uint8_t> daten;
+  if (const int code = Mfs_Einlesen(a, daten)) return code;
   MRFS_Inhalt inhalt;
   std::string meldung;
   if (!MRFS_Pruefen(daten.data(), daten.size(), &inhalt, meldung))
@@ -520,14 +541,45 @@ int Eingabe_Bilder(const Aufruf& a, std::vector<std::vector<uint8_t>>& bilder, M
     return 0;
   }
   std::vector<uint8_t> daten;
-  if (Datei_Einlesen(a.eingabe, 16 * 8192, daten) != Einlesen::Ok)
-    return Fehler(kDateifehler, "kann \"" + a.eingabe + "\" nicht lesen");
+  if (const int code = Mfs_Einlesen(a, daten)) return code;
   MRFS_Inhalt inhalt;
   if (!MRFS_Pruefen(daten.data(), daten.size(), &inhalt, meldung))
     return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
   bilder = std::move(inhalt.Bilder);
   ansicht = inhalt.Ansicht;
   q = {inhalt.Ausschnitt, inhalt.Hat_Palette, inhalt.Palette};
+  // A PNG's model keeps the name it was saved under.
+  if (a.png && !inhalt.Name.empty())
+    name = std::filesystem::path(platform::Utf8FromCp437(inhalt.Name)).stem().string().substr(0, 8);
+  return 0;
+}
+
+// The recipe of the picture drawn: the input as the .mfs the editor would save after importing
+// it, with the picture settings used, the picture's camera and size, quality and depth, and
+// whether it was fitted or shows one region. An IFS is fitted to its attractor, as it is drawn.
+int Rezept_Bauen(const Aufruf& a, const Bild_Einstellungen& bild, PNG_Rezept& r) {
+  std::vector<std::vector<uint8_t>> bilder;
+  MRFS_Ansicht ansicht;
+  std::string name;
+  Bildquelle q;
+  if (const int code = Eingabe_Bilder(a, bilder, ansicht, name, q)) return code;
+  ansicht.Bild = bild;
+  Modell_Ausschnitt = q.ausschnitt;
+  Modell_Hat_Palette = q.hat_palette;
+  Modell_Palette = q.palette;
+  std::string gespeichert = platform::Cp437(name) + ".mfs";
+  if (!MRFS_Name_Gueltig(gespeichert)) gespeichert = "Noname.mfs";
+  std::string meldung;
+  if (!MRFS_Aus_Bildern(gespeichert, ansicht, std::move(bilder), r.mfs, meldung))
+    return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
+  r.einpassen = a.einpassen || a.ifs;
+  r.bereich = a.bereich;
+  r.qualitaet = a.qualitaet;
+  r.tiefe = a.tiefe;
+  r.kamera = q.ausschnitt.gesetzt && !r.einpassen ? Kamera_Einpassen(q.ausschnitt.kamera, a.breite, a.hoehe)
+                                                  : Kamera_Einpassen(Kamera_Editor(ansicht), a.breite, a.hoehe);
+  r.kamera.breite = a.breite;
+  r.kamera.hoehe = a.hoehe;
   return 0;
 }
 
@@ -710,6 +762,21 @@ int Hauptprogramm(int argc, char** argv) {
   std::string ziel;
   if (!a.analyse)
     if (const int code = Ausgabe_Pruefen(a, ziel)) return code;
+  // A PNG is read for its recipe: the model and how it was drawn, each overridden by an option.
+  if (a.png) {
+    std::string meldung;
+    if (!PNG_Rezept_Laden(a.eingabe, a.rezept, meldung))
+      return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
+    if (!a.groesse) {
+      a.breite = std::min(a.rezept.kamera.breite, kMaxSeite);
+      a.hoehe = std::min(a.rezept.kamera.hoehe, kMaxSeite);
+      a.groesse = true;
+    }
+    if (!a.qualitaet_gesetzt) a.qualitaet = a.rezept.qualitaet;
+    if (!a.tiefe_gesetzt) a.tiefe = a.rezept.tiefe;
+    a.einpassen = a.einpassen || a.rezept.einpassen;
+    if (!a.bereich) a.bereich = a.rezept.bereich;
+  }
   Attraktor_Modell m;
   Bild_Abbildung abb;
   Bild_Einstellungen bild;
@@ -794,7 +861,10 @@ int Hauptprogramm(int argc, char** argv) {
   std::string fehler;
   const bool alpha = bild.hintergrund == Bild_Hintergrund::Transparent;
   const auto t_png = std::chrono::steady_clock::now();
+  PNG_Rezept rezept;
+  if (const int code = Rezept_Bauen(a, bild, rezept)) return code;
   platform::Png_Bild png;
+  png.texte = {{PNG_Rezept_Schluessel, PNG_Rezept_Text(rezept)}};
   png.breite = a.breite;
   png.hoehe = a.hoehe;
   png.kanaele = alpha ? 4 : 3;

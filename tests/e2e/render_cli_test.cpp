@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "model/bereich_speicher.h"
 #include "model/ifs_def.h"
 #include "formats/mrfs_datei.h"
+#include "formats/png_rezept.h"
 #include "platform/png_rgb.h"
 
 namespace farnwerk {
@@ -215,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fehlerfall{"OutputWithoutName", "gut.mfs -o", 2, "-o"},
         Fehlerfall{"TwoInputs", "gut.mfs zwei.ifs -o a.png", 2, "nur eine"},
         Fehlerfall{"UnknownOption", "gut.mfs -o a.png --farbe rot", 2, "--farbe"},
-        Fehlerfall{"WrongSuffix", "bild.txt -o a.png", 2, ".mfs, .ifs oder .flame"},
+        Fehlerfall{"WrongSuffix", "bild.txt -o a.png", 2, ".mfs, .ifs, .flame oder .png"},
         Fehlerfall{"SizeWithoutX", "gut.mfs -o a.png --size 800", 2, "800"},
         Fehlerfall{"SizeZero", "gut.mfs -o a.png --size 0x600", 2, "0x600"},
         Fehlerfall{"SizeHuge", "gut.mfs -o a.png --size 99999x600", 2, "99999x600"},
@@ -464,6 +466,70 @@ TEST_F(RenderCli, ConvertsToAnMfsThatLoadsAndDraws) {
     std::vector<uint8_t> rgb;
     ASSERT_TRUE(platform::ReadPngRgb((dir / "bild.png").string(), w, h, rgb));
     EXPECT_GT(Belegt(rgb, 0, rgb.size() / 3, w, 0, w), 50);
+  }
+}
+
+TEST_F(RenderCli, APngCarriesItsRecipeAndIsDrawnAgainFromIt) {
+  // Drawn from an .mfs with settings of its own and from an IFS (fitted to its attractor).
+  Schreiben("gut.mfs", Mfs());
+  struct Fall {
+    const char* eingabe;
+    size_t bereiche;
+  };
+  for (const Fall& f : {Fall{"gut.mfs", 2}, Fall{"zwei.ifs:Farn", 1}}) {
+    SCOPED_TRACE(f.eingabe);
+    const Ergebnis e = Lauf(std::string(f.eingabe) + " -o a.png --size 120x90 --quality 7 --gamma 3 --blend-space rgb");
+    ASSERT_EQ(e.code, 0) << e.fehler;
+    std::string text, meldung;
+    ASSERT_EQ(platform::ReadPngText((dir / "a.png").string(), "Farnwerk", text), platform::Png_Text_Ergebnis::Ok);
+    PNG_Rezept r;
+    ASSERT_TRUE(PNG_Rezept_Lesen(text, r, meldung)) << meldung;
+    EXPECT_EQ(r.kamera.breite, 120);
+    EXPECT_EQ(r.kamera.hoehe, 90);
+    EXPECT_EQ(r.qualitaet, 7);
+    MRFS_Inhalt inhalt;
+    ASSERT_TRUE(MRFS_Pruefen(r.mfs.data(), r.mfs.size(), &inhalt, meldung)) << meldung;
+    EXPECT_EQ(inhalt.Bilder.size(), f.bereiche);
+    EXPECT_EQ(inhalt.Ansicht.Bild.gamma, 3);
+    EXPECT_EQ(inhalt.Ansicht.Bild.mischraum, Bild_Mischraum::RGB);
+    // The PNG as input: the same picture, at its own size, quality and settings.
+    const Ergebnis z = Lauf("a.png -o b.png");
+    ASSERT_EQ(z.code, 0) << z.fehler;
+    int w = 0, h = 0, w2 = 0, h2 = 0;
+    std::vector<uint8_t> a, b;
+    ASSERT_TRUE(platform::ReadPngRgb((dir / "a.png").string(), w, h, a));
+    ASSERT_TRUE(platform::ReadPngRgb((dir / "b.png").string(), w2, h2, b));
+    EXPECT_EQ(w2, 120);
+    EXPECT_EQ(h2, 90);
+    EXPECT_TRUE(a == b);
+    EXPECT_GT(Belegt(a, 0, a.size() / 3, w, 0, w), 200);
+    // and the model it came from, as an .mfs: its regions as they were.
+    ASSERT_EQ(Lauf("a.png -o zurueck.mfs").code, 0);
+    std::ifstream in(dir / "zurueck.mfs", std::ios::binary);
+    const std::vector<uint8_t> d(std::istreambuf_iterator<char>(in), {});
+    MRFS_Inhalt zurueck;
+    ASSERT_TRUE(MRFS_Pruefen(d.data(), d.size(), &zurueck, meldung)) << meldung;
+    EXPECT_EQ(zurueck.Bilder, inhalt.Bilder);
+  }
+  // 16 bits per channel: the same picture in finer steps.
+  ASSERT_EQ(Lauf("gut.mfs -o acht.png --size 60x40 --quality 5").code, 0);
+  ASSERT_EQ(Lauf("acht.png -o sechzehn.png --depth 16").code, 0);
+  std::ifstream sechzehn(dir / "sechzehn.png", std::ios::binary);
+  std::vector<uint8_t> kopf(26);
+  sechzehn.read(reinterpret_cast<char*>(kopf.data()), 26);
+  EXPECT_EQ(kopf[24], 16);  // IHDR's bit depth
+  // A PNG of another program, and a file that is no PNG: one line, exit 1, nothing written.
+  {
+    const std::vector<uint8_t> grau(4 * 4 * 3, 128);
+    ASSERT_TRUE(platform::WritePngRgb((dir / "fremd.png").string(), 4, 4, grau.data()));
+    std::ofstream(dir / "kaputt.png") << "kein Bild";
+  }
+  for (const char* name : {"fremd.png", "kaputt.png"}) {
+    const Ergebnis e = Lauf(std::string(name) + " -o neu.png");
+    EXPECT_EQ(e.code, 1) << name;
+    EXPECT_EQ(std::count(e.fehler.begin(), e.fehler.end(), '\n'), 1) << e.fehler;
+    EXPECT_NE(e.fehler.find(name), std::string::npos) << e.fehler;
+    EXPECT_FALSE(fs::exists(dir / "neu.png"));
   }
 }
 

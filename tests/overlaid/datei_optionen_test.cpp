@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/png_rezept.h"
 #include "dienste_fixture.h"
 #include "editing/ruecknehmen.h"
 #include "geometry/affin.h"
@@ -897,6 +898,31 @@ TEST_F(Dienste, BildExportSchreibtPng) {
   ASSERT_TRUE(pf::ReadPngRgb("rgb/t.png", w, h, rgb));
   EXPECT_EQ(w, 160);
   EXPECT_EQ(h, 120);
+  // It carries its recipe: "Laden..." lists it (a picture without one it leaves out) and opens
+  // it as the model it was drawn from, settings and all.
+  std::string text;
+  ASSERT_EQ(pf::ReadPngText("rgb/t.png", PNG_Rezept_Schluessel, text), pf::Png_Text_Ergebnis::Ok);
+  ASSERT_TRUE(pf::WritePngRgb("rgb/fremd.png", w, h, rgb.data()));
+  const std::vector<std::string> namen = Ladbare_Dateien();
+  EXPECT_NE(std::find(namen.begin(), namen.end(), "rgb/t.png"), namen.end());
+  EXPECT_EQ(std::find(namen.begin(), namen.end(), "rgb/fremd.png"), namen.end());
+  const Bild_Einstellungen vorher = Bild_Einstellungen_Jetzt();
+  Arbeitsbereich->Funktion[2]->Lin->e = real(0.25);
+  Bild_Einstellungen anders = vorher;
+  anders.gamma = 4;
+  Bild_Einstellungen_Setzen(anders);
+  ASSERT_TRUE(Datei_Laden_Name("rgb/t.png"));
+  ASSERT_EQ(Anzahl_Bereiche, 1);
+  EXPECT_EQ(double(Arbeitsbereich->Funktion[2]->Lin->e), 0.5);
+  EXPECT_EQ(Bild_Einstellungen_Jetzt().gamma, vorher.gamma);
+  EXPECT_EQ(MRFS_Name.str(), "t.mfs");
+  // A picture without a recipe is refused with a message, the model kept.
+  Skript m;
+  m.Taste(pf::kEnter);
+  m.Setzen();
+  EXPECT_FALSE(Datei_Laden_Name("rgb/fremd.png"));
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_EQ(double(Arbeitsbereich->Funktion[2]->Lin->e), 0.5);
 }
 
 // A picture exported to a symbolic link in rgb/ goes to the file the link names, as the

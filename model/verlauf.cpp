@@ -1,6 +1,7 @@
 // The history of model changes.
 //
-//   State          the model around the regions (Kopf) and the whole state (Zustand)
+//   State          the model around the regions (Kopf), the whole state (Zustand), and all the
+//                  history keeps (Verlauf_Zustand)
 //   Records        a step packed into its store block and read back
 //   Keeping        limits, dropping the oldest, room for others
 //   Recording      Verlauf_Schritt
@@ -25,7 +26,6 @@
 #include "platform/dos.h"
 
 namespace farnwerk {
-
 
 namespace {
 
@@ -64,11 +64,38 @@ struct Gelesen {
   uint64_t stempel = 0;
   Bild bild;
 };
-Gelesen g_gelesen[16];
+
+// A step kept in the store: its block and its kind.
+struct Schritt_Info {
+  uint16_t handle = 0;
+  uint16_t kb = 0;
+  uint8_t art = 0;
+};
+
+constexpr size_t kKeiner = static_cast<size_t>(-1);
+
+// All the history keeps, in one place; Verlauf_Start sets it afresh.
+struct Verlauf_Zustand {
+  std::deque<Schritt_Info> schritte;
+  size_t jetzt = 0;       // steps [0, jetzt) are done, the rest can be re-applied
+  Zustand stand;          // the model after the last step
+  bool stand_da = false;  // ... and whether it could be taken
+  uint32_t max_schritte = Verlauf_Standard_Schritte;
+  uint32_t max_kb = Verlauf_Standard_KB;
+  uint32_t kb = 0;        // KB the steps' blocks hold
+  // While a step is applied: its index. Only steps before it may be dropped for room.
+  size_t in_arbeit = kKeiner;
+  // The history's reservation in the store: one region block held from start to end. The model
+  // does not start when the store cannot give it, and the regions have the room beside it that
+  // they always had.
+  uint16_t reserve = 0;
+  Gelesen gelesen[16];    // by position
+};
+Verlauf_Zustand verlauf;
 
 // The image of the region at position p (at most Bild_Puffer bytes); false when there is none.
 bool Bild_holen(uint8_t p, Bild& b) {
-  Gelesen& g = g_gelesen[p];
+  Gelesen& g = verlauf.gelesen[p];
   const bool geparkt = p != Aktiver_Bereich;
   const uint16_t h = geparkt ? Bereich_Handle[p] : 0;
   const uint64_t stempel = h != 0 ? XMS_Stempel(h) : 0;
@@ -138,12 +165,6 @@ struct Satz {
   uint8_t Art = 0;
   Kopf vorher, nachher;
   std::vector<Aenderung> aenderungen;
-};
-
-struct Schritt_Info {
-  uint16_t handle = 0;
-  uint16_t kb = 0;
-  uint8_t art = 0;
 };
 
 void Kopf_schreiben(const Kopf& k, Bild& d) {
@@ -250,69 +271,55 @@ bool Satz_lesen(const Schritt_Info& info, Satz& s) {
 
 // Keeping ----------------------------------------------------------------------------------------
 
-std::deque<Schritt_Info> g_schritte;
-size_t g_jetzt = 0;  // steps [0, g_jetzt) are done, the rest can be re-applied
-Zustand g_stand;     // the model after the last step
-bool g_stand_da = false;
-uint32_t g_max_schritte = Verlauf_Standard_Schritte;
-uint32_t g_max_kb = Verlauf_Standard_KB;
-uint32_t g_kb = 0;
-// While a step is applied: its index. Only steps before it may be dropped for room.
-constexpr size_t kKeiner = static_cast<size_t>(-1);
-size_t g_in_arbeit = kKeiner;
-const Bild g_kein_bild;
-// The history's reservation in the store: one region block held from start to end. The model
-// does not start when the store cannot give it, and the regions have the room beside it that
-// they always had.
-uint16_t g_reserve = 0;
+const Bild kKein_Bild;
 
 void Block_frei(const Schritt_Info& s) {
   XMS_Freigeben(s.handle);
-  g_kb -= s.kb;
+  verlauf.kb -= s.kb;
 }
 
 void Vorne_frei() {
-  Block_frei(g_schritte.front());
-  g_schritte.pop_front();
+  Block_frei(verlauf.schritte.front());
+  verlauf.schritte.pop_front();
 }
 
 void Alle_frei() {
-  for (const Schritt_Info& s : g_schritte) Block_frei(s);
-  g_schritte.clear();
-  g_jetzt = 0;
-  g_kb = 0;
+  for (const Schritt_Info& s : verlauf.schritte) Block_frei(s);
+  verlauf.schritte.clear();
+  verlauf.jetzt = 0;
+  verlauf.kb = 0;
 }
 
 // Drops the oldest step. A step ahead (nothing done before it) cannot go alone: the steps after
 // it start from its state, so all of them go.
 bool Aeltesten_entfernen() {
-  if (g_schritte.empty()) return false;
-  if (g_in_arbeit != kKeiner) {
-    if (g_in_arbeit == 0) return false;
-    --g_in_arbeit;
+  if (verlauf.schritte.empty()) return false;
+  if (verlauf.in_arbeit != kKeiner) {
+    if (verlauf.in_arbeit == 0) return false;
+    --verlauf.in_arbeit;
   }
-  if (g_jetzt == 0) {
+  if (verlauf.jetzt == 0) {
     Alle_frei();
     return true;
   }
   Vorne_frei();
-  --g_jetzt;
+  --verlauf.jetzt;
   return true;
 }
 
 void Vorne_frei_bis_Grenze() {
-  while (!g_schritte.empty() && (g_schritte.size() > g_max_schritte || g_kb > g_max_kb))
+  while (!verlauf.schritte.empty() && (verlauf.schritte.size() > verlauf.max_schritte || verlauf.kb > verlauf.max_kb))
     Aeltesten_entfernen();
 }
 
 void Voraus_frei() {
-  while (g_schritte.size() > g_jetzt) {
-    Block_frei(g_schritte.back());
-    g_schritte.pop_back();
+  while (verlauf.schritte.size() > verlauf.jetzt) {
+    Block_frei(verlauf.schritte.back());
+    verlauf.schritte.pop_back();
   }
 }
 
-uint8_t Oberste_Art() { return g_jetzt == 0 ? 0 : g_schritte[g_jetzt - 1].art; }
+uint8_t Oberste_Art() { return verlauf.jetzt == 0 ? 0 : verlauf.schritte[verlauf.jetzt - 1].art; }
 
 // Going ------------------------------------------------------------------------------------------
 
@@ -330,9 +337,9 @@ bool Schreiben(uint16_t handle, const Bild& b) {
 
 bool Anwenden(size_t i, bool zurueck, Verlauf_Umzug& u) {
   Satz s;
-  if (!Satz_lesen(g_schritte[i], s)) return false;
+  if (!Satz_lesen(verlauf.schritte[i], s)) return false;
   const Kopf& T = zurueck ? s.vorher : s.nachher;
-  const Kopf& K = g_stand.kopf;
+  const Kopf& K = verlauf.stand.kopf;
   if (T.Anzahl > 15 || T.Aktiv > T.Anzahl || K.Aktiv != Aktiver_Bereich) return false;
 
   // The state to go to: the current one with the step's regions exchanged. The step must start
@@ -340,10 +347,10 @@ bool Anwenden(size_t i, bool zurueck, Verlauf_Umzug& u) {
   Zustand ziel;
   ziel.kopf = T;
   bool geaendert[15] = {};
-  for (int L = 0; L < 15; ++L) ziel.bild[L] = g_stand.bild[L];
+  for (int L = 0; L < 15; ++L) ziel.bild[L] = verlauf.stand.bild[L];
   for (const Aenderung& a : s.aenderungen) {
     const int L = Index(a.Buchstabe);
-    if (g_stand.bild[L] != (zurueck ? a.nachher : a.vorher)) return false;
+    if (verlauf.stand.bild[L] != (zurueck ? a.nachher : a.vorher)) return false;
     ziel.bild[L] = zurueck ? a.vorher : a.nachher;
     geaendert[L] = true;
   }
@@ -366,7 +373,7 @@ bool Anwenden(size_t i, bool zurueck, Verlauf_Umzug& u) {
   Bereich_Baum_Freigeben(Pruefbereich);
   uint32_t frei = MaxAvail();
   if (Arbeitsbereich != nullptr && jetzt_L >= 0) {
-    const Bild& b = g_stand.bild[jetzt_L];
+    const Bild& b = verlauf.stand.bild[jetzt_L];
     frei += Bereich_Bild_Heapbedarf(b.data(), static_cast<uint32_t>(b.size()));
   }
   if (brauche > frei) return false;
@@ -377,7 +384,7 @@ bool Anwenden(size_t i, bool zurueck, Verlauf_Umzug& u) {
   for (uint8_t p = 1; p <= K.Anzahl; ++p)
     if (Bereich_Handle[p] == 0) return false;  // a region without a block cannot be parked
   uint16_t neu_h[15] = {};
-  g_in_arbeit = i;
+  verlauf.in_arbeit = i;
   bool ok = true;
   for (uint8_t p = 1; p <= T.Anzahl && ok; ++p) {
     const int L = Index(T.Buchstabe[p]);
@@ -385,7 +392,7 @@ bool Anwenden(size_t i, bool zurueck, Verlauf_Umzug& u) {
     neu_h[L] = XMS_Belegen(Bereich_KB);
     ok = neu_h[L] != 0;
   }
-  g_in_arbeit = kKeiner;
+  verlauf.in_arbeit = kKeiner;
   if (!ok) {
     for (uint16_t h : neu_h)
       if (h != 0) XMS_Freigeben(h);
@@ -435,7 +442,7 @@ bool Anwenden(size_t i, bool zurueck, Verlauf_Umzug& u) {
     const Bild& b = ziel.bild[ziel_L];
     Arbeitsbereich = Bereich_Bild_Lesen(b.data(), static_cast<uint32_t>(b.size()));
   }
-  g_stand = std::move(ziel);
+  verlauf.stand = std::move(ziel);
   return true;
 }
 
@@ -445,36 +452,31 @@ bool Anwenden(size_t i, bool zurueck, Verlauf_Umzug& u) {
 
 bool Verlauf_Start() {
   // The blocks of an earlier run belong to a store that was started afresh.
-  g_schritte.clear();
-  g_jetzt = 0;
-  g_kb = 0;
-  g_in_arbeit = kKeiner;
-  g_max_schritte = Verlauf_Standard_Schritte;
-  g_max_kb = Verlauf_Standard_KB;
-  g_stand_da = Zustand_nehmen(g_stand, Verlauf_Anzeige{});  // no region is loaded yet
+  verlauf = Verlauf_Zustand{};
+  verlauf.stand_da = Zustand_nehmen(verlauf.stand, Verlauf_Anzeige{});  // no region is loaded yet
   // Its oldest steps give way to a block someone else needs.
   if (!XMS_Platz_Angemeldet(&Aeltesten_entfernen)) XMS_Platz_Anmelden(&Aeltesten_entfernen);
-  g_reserve = XMS_Belegen(Bereich_KB);
-  return g_reserve != 0;
+  verlauf.reserve = XMS_Belegen(Bereich_KB);
+  return verlauf.reserve != 0;
 }
 
 void Verlauf_Ende() {
   Alle_frei();
-  if (g_reserve != 0) XMS_Freigeben(g_reserve);
-  g_reserve = 0;
-  g_stand = Zustand{};
-  g_stand_da = false;
+  if (verlauf.reserve != 0) XMS_Freigeben(verlauf.reserve);
+  verlauf.reserve = 0;
+  verlauf.stand = Zustand{};
+  verlauf.stand_da = false;
   if (XMS_Platz_Angemeldet(&Aeltesten_entfernen)) XMS_Platz_Abmelden(&Aeltesten_entfernen);
 }
 
 void Verlauf_Leeren(const Verlauf_Anzeige& anzeige) {
   Alle_frei();
-  g_stand_da = Zustand_nehmen(g_stand, anzeige);
+  verlauf.stand_da = Zustand_nehmen(verlauf.stand, anzeige);
 }
 
 void Verlauf_Grenzen(uint32_t max_schritte, uint32_t max_kb) {
-  g_max_schritte = max_schritte;
-  g_max_kb = max_kb;
+  verlauf.max_schritte = max_schritte;
+  verlauf.max_kb = max_kb;
   Vorne_frei_bis_Grenze();
 }
 
@@ -483,34 +485,34 @@ void Verlauf_Grenzen(uint32_t max_schritte, uint32_t max_kb) {
 bool Verlauf_Schritt(const Verlauf_Anzeige& anzeige) {
   Zustand neu;
   if (!Zustand_nehmen(neu, anzeige)) return false;
-  if (!g_stand_da) {
-    g_stand = std::move(neu);
-    g_stand_da = true;
+  if (!verlauf.stand_da) {
+    verlauf.stand = std::move(neu);
+    verlauf.stand_da = true;
     return false;
   }
   Satz s;
   s.Art = Rueck_Art;  // the command's kind; the settings alone get theirs below
-  s.vorher = g_stand.kopf;
+  s.vorher = verlauf.stand.kopf;
   s.nachher = neu.kopf;
   for (int L = 0; L < 15; ++L) {
-    if (g_stand.bild[L] == neu.bild[L]) continue;
+    if (verlauf.stand.bild[L] == neu.bild[L]) continue;
     Aenderung a;
     a.Buchstabe = static_cast<char>('A' + L);
-    a.vorher = g_stand.bild[L];
+    a.vorher = verlauf.stand.bild[L];
     a.nachher = neu.bild[L];
     s.aenderungen.push_back(std::move(a));
   }
   const bool gleich = s.aenderungen.empty() && Gleicher_Aufbau(s.vorher, s.nachher);
-  g_stand = std::move(neu);
+  verlauf.stand = std::move(neu);
   if (gleich) return false;
   Kopf umbenannt = s.vorher;
   umbenannt.Name = s.nachher.Name;
   if (s.aenderungen.empty() && Gleicher_Aufbau(umbenannt, s.nachher)) {
     // Only the model's name changed ("Speichern unter" names it after its file): no step of its
     // own, which going back would undo without anything to see; it joins the step before.
-    if (g_jetzt > 0) {
+    if (verlauf.jetzt > 0) {
       Satz alt;
-      const Schritt_Info& info = g_schritte[g_jetzt - 1];
+      const Schritt_Info& info = verlauf.schritte[verlauf.jetzt - 1];
       if (Satz_lesen(info, alt)) {
         alt.nachher.Name = s.nachher.Name;
         const Bild d = Satz_packen(alt);
@@ -542,11 +544,11 @@ bool Verlauf_Schritt(const Verlauf_Anzeige& anzeige) {
     Alle_frei();
     return false;
   }
-  g_schritte.push_back({h, static_cast<uint16_t>(kb), s.Art});
-  g_kb += kb;
-  g_jetzt = g_schritte.size();
+  verlauf.schritte.push_back({h, static_cast<uint16_t>(kb), s.Art});
+  verlauf.kb += kb;
+  verlauf.jetzt = verlauf.schritte.size();
   Vorne_frei_bis_Grenze();
-  return !g_schritte.empty();
+  return !verlauf.schritte.empty();
 }
 
 // Keeping with a recovery copy -------------------------------------------------------------------
@@ -584,12 +586,12 @@ struct Leser {
 
 bool Verlauf_Packen(std::vector<uint8_t>& d) {
   d.clear();
-  if (!g_stand_da) return false;
+  if (!verlauf.stand_da) return false;
   d.insert(d.end(), kVerlauf_Marke, kVerlauf_Marke + 4);
   d.push_back(1);
-  Lang(d, static_cast<uint32_t>(g_jetzt));
-  Lang(d, static_cast<uint32_t>(g_schritte.size()));
-  for (const Schritt_Info& s : g_schritte) {
+  Lang(d, static_cast<uint32_t>(verlauf.jetzt));
+  Lang(d, static_cast<uint32_t>(verlauf.schritte.size()));
+  for (const Schritt_Info& s : verlauf.schritte) {
     d.push_back(s.art);
     Wort(d, s.kb);
     const size_t o = d.size();
@@ -597,8 +599,8 @@ bool Verlauf_Packen(std::vector<uint8_t>& d) {
     XMS_Kopieren(s.handle, 0, 0, reinterpret_cast<uintptr_t>(d.data() + o), static_cast<uint32_t>(s.kb) * 512);
     if (XMS_Fehler != 0) return false;
   }
-  Kopf_schreiben(g_stand.kopf, d);
-  for (const Bild& b : g_stand.bild) {
+  Kopf_schreiben(verlauf.stand.kopf, d);
+  for (const Bild& b : verlauf.stand.bild) {
     Wort(d, b.size());
     d.insert(d.end(), b.begin(), b.end());
   }
@@ -662,11 +664,11 @@ bool Verlauf_Auspacken(const uint8_t* d, size_t n) {
     return false;
   }
   Alle_frei();
-  g_schritte = std::move(schritte);
-  g_kb = kb_summe;
-  g_jetzt = jetzt;
-  g_stand = std::move(stand);
-  g_stand_da = true;
+  verlauf.schritte = std::move(schritte);
+  verlauf.kb = kb_summe;
+  verlauf.jetzt = jetzt;
+  verlauf.stand = std::move(stand);
+  verlauf.stand_da = true;
   Vorne_frei_bis_Grenze();
   Rueck_Art = Oberste_Art();
   return true;
@@ -676,32 +678,32 @@ bool Verlauf_Auspacken(const uint8_t* d, size_t n) {
 
 bool Verlauf_Zurueck(const Verlauf_Anzeige& anzeige, Verlauf_Umzug& u) {
   Verlauf_Schritt(anzeige);
-  if (g_jetzt == 0 || !g_stand_da) return false;
-  if (!Anwenden(g_jetzt - 1, true, u)) return false;
-  --g_jetzt;
+  if (verlauf.jetzt == 0 || !verlauf.stand_da) return false;
+  if (!Anwenden(verlauf.jetzt - 1, true, u)) return false;
+  --verlauf.jetzt;
   Rueck_Art = Oberste_Art();
   return true;
 }
 
 bool Verlauf_Vor(const Verlauf_Anzeige& anzeige, Verlauf_Umzug& u) {
   Verlauf_Schritt(anzeige);
-  if (g_jetzt >= g_schritte.size() || !g_stand_da) return false;
-  if (!Anwenden(g_jetzt, false, u)) return false;
-  ++g_jetzt;
+  if (verlauf.jetzt >= verlauf.schritte.size() || !verlauf.stand_da) return false;
+  if (!Anwenden(verlauf.jetzt, false, u)) return false;
+  ++verlauf.jetzt;
   Rueck_Art = Oberste_Art();
   return true;
 }
 
-size_t Verlauf_Zurueck_Moeglich() { return g_jetzt; }
-size_t Verlauf_Vor_Moeglich() { return g_schritte.size() - g_jetzt; }
-uint8_t Verlauf_Art(size_t i) { return i < g_schritte.size() ? g_schritte[i].art : 0; }
-uint32_t Verlauf_KB() { return g_kb; }
-uint32_t Verlauf_Bloecke() { return static_cast<uint32_t>(g_schritte.size()); }
+size_t Verlauf_Zurueck_Moeglich() { return verlauf.jetzt; }
+size_t Verlauf_Vor_Moeglich() { return verlauf.schritte.size() - verlauf.jetzt; }
+uint8_t Verlauf_Art(size_t i) { return i < verlauf.schritte.size() ? verlauf.schritte[i].art : 0; }
+uint32_t Verlauf_KB() { return verlauf.kb; }
+uint32_t Verlauf_Bloecke() { return static_cast<uint32_t>(verlauf.schritte.size()); }
 
 const std::vector<uint8_t>& Verlauf_Bild(uint8_t p) {
-  const Kopf& k = g_stand.kopf;
-  if (!g_stand_da || p < 1 || p > k.Anzahl || !Ist_Buchstabe(k.Buchstabe[p])) return g_kein_bild;
-  return g_stand.bild[Index(k.Buchstabe[p])];
+  const Kopf& k = verlauf.stand.kopf;
+  if (!verlauf.stand_da || p < 1 || p > k.Anzahl || !Ist_Buchstabe(k.Buchstabe[p])) return kKein_Bild;
+  return verlauf.stand.bild[Index(k.Buchstabe[p])];
 }
 
 }  // namespace farnwerk

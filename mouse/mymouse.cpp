@@ -35,6 +35,9 @@ constexpr int Bildgroesse = 16;
 struct MouseState {
   int16_t savedX = Cursor_X, savedY = Cursor_Y;
   bool visible = true;
+  // The arrow is on the screen and the buffer holds the pixels under it: visible, and the
+  // pointer over the window (while it is outside, nothing is drawn, so no arrow stays behind).
+  bool drawn = true;
   std::vector<uint8_t> background;            // 260 bytes once Cursor_Init ran
   std::vector<uint8_t> images[Bildgroesse];   // image i: leftmost 16 - i columns
   uint16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;     // confine rectangle
@@ -147,6 +150,7 @@ void Cursor_Init() {
   s.savedX = Cursor_X;
   s.savedY = Cursor_Y;
   s.visible = true;
+  s.drawn = true;
   pf::PutImage(Cursor_X, Cursor_Y, s.images[0].data(), pf::TransparentPut);
 }
 
@@ -179,7 +183,15 @@ void SaveAndDraw() {
   pf::PutImage(mx, my, s.images[image].data(), pf::TransparentPut);
   s.savedX = static_cast<int16_t>(blockX);
   s.savedY = my;
+  s.drawn = true;
 }
+
+void Restore() {
+  pf::PutImage(s.savedX, s.savedY, s.background.data(), pf::CopyPut);
+  s.drawn = false;
+}
+
+bool Pointer_Inside() { return !Mouse_installiert || pf::PointerInside(); }
 
 }  // namespace
 
@@ -190,7 +202,8 @@ void MouseHer() {
   s.visible = true;
   s.savedX = mx;
   s.savedY = my;
-  if (HaveImages()) SaveAndDraw();
+  s.drawn = false;
+  if (HaveImages() && Pointer_Inside()) SaveAndDraw();
 }
 
 void MouseWeg() {
@@ -199,7 +212,8 @@ void MouseWeg() {
   // painting stale pixels over the picture; callers move the cursor while it is hidden.
   if (!s.visible) return;
   s.visible = false;
-  if (!HaveImages()) return;
+  if (!HaveImages() || !s.drawn) return;
+  s.drawn = false;
   const int blockX = mx > MaxX() - 15 ? MaxX() - 15 : mx;
   pf::PutImage(blockX, my, s.background.data(), pf::CopyPut);
 }
@@ -209,6 +223,12 @@ void Mouse_bewegen() {
   if (Mouse_installiert) pf::MouseSetPosition(mx, my);
   int16_t dx, dy;
   Mouse_Mickeys(dx, dy);
+  // The pointer left the window or came back: the arrow goes or comes, where it stands.
+  if (s.visible && HaveImages() && OnScreen()) {
+    const bool inside = Pointer_Inside();
+    if (s.drawn && !inside) Restore();
+    if (!s.drawn && inside && dx == 0 && dy == 0) SaveAndDraw();
+  }
   if (dx == 0 && dy == 0) return;
   // Summed in 32 bits, so a large motion clamps at the edge it went towards instead of wrapping
   // around to the other side.
@@ -226,8 +246,8 @@ void Mouse_bewegen() {
   // A clamped position puts the pointer back against the confining edge.
   pf::MouseSetPosition(mx, my);
   if (s.visible && HaveImages()) {
-    pf::PutImage(s.savedX, s.savedY, s.background.data(), pf::CopyPut);
-    SaveAndDraw();
+    if (s.drawn) Restore();
+    if (Pointer_Inside()) SaveAndDraw();
   }
 }
 

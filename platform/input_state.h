@@ -21,6 +21,8 @@ struct InputState {
   // Below 256 a DOS key code (a CP437 character, or 0 followed by a scan code); from
   // kShortcutEntry up a shortcut (keyboard.h), kept in the same queue so the order holds.
   std::deque<uint16_t> keys;
+  // The free pointer has left the window (the program's cursor is not drawn meanwhile).
+  bool pointerOutside = false;
 };
 
 constexpr uint16_t kShortcutEntry = 0x100;  // | the letter 'A'..'Z'

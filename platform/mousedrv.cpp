@@ -50,6 +50,9 @@ void MouseHold(bool on) {
 
 bool MouseHeld() { return g_held; }
 
+bool PointerInside() { return g_held || !Input().pointerOutside; }
+void SetPointerOutside(bool outside) { Input().pointerOutside = outside; }
+
 uint16_t MouseButtonState() {
   if (!g_installed) return 0;
   PumpInput(QueryKind::Buttons);

@@ -28,6 +28,11 @@ void MouseSetPosition(int16_t x, int16_t y);
 // program's cursor stands where the pointer is.
 void MouseHold(bool on);
 bool MouseHeld();
+// False while the free pointer is outside the window: the program's cursor is not drawn then, so
+// no arrow stays behind where the pointer left (also after one fast move out).
+bool PointerInside();
+// For tests: the pointer leaves the window or comes back.
+void SetPointerOutside(bool outside);
 
 // For tests and for the window backend: whether a driver is present at all.
 void SetMouseDriverInstalled(bool on);

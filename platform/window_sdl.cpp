@@ -298,6 +298,13 @@ bool Handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_CLOSE:
           SetQuitRequested(true);
           break;
+        case SDL_WINDOWEVENT_LEAVE:
+          in.pointerOutside = true;
+          break;
+        case SDL_WINDOWEVENT_ENTER:
+          in.pointerOutside = false;
+          FollowPointer();
+          break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           w.exposed = true;
@@ -307,6 +314,7 @@ bool Handle(const SDL_Event& e) {
       return true;
     case SDL_MOUSEMOTION: {
       if (!w.captured) {
+        in.pointerOutside = SDL_GetMouseFocus() != w.window;
         FollowPointer();
         return true;
       }

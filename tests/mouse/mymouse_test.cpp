@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/dos.h"
@@ -186,6 +187,47 @@ TEST_F(MouseTest, ZeroMotionDoesNotRedraw) {
   EXPECT_EQ(Bildschirm(), vorher);
   EXPECT_EQ(mx, 500);
   EXPECT_EQ(my, 290);
+}
+
+// While the free pointer is outside the window no arrow is drawn: leaving in one fast move leaves
+// none behind at the last inside position; hiding and showing meanwhile leave the screen clean;
+// moving meanwhile moves the position only; back inside, the arrow stands where the cursor is.
+// The cursor counts as shown all along.
+TEST_F(MouseTest, NoArrowWhileThePointerIsOutside) {
+  struct Fall {
+    const char* name;
+    std::function<void()> draussen;  // what happens while the pointer is out
+    int16_t x, y;                    // where the arrow stands after coming back
+  };
+  const Fall faelle[] = {
+      {"left and back", [] {}, 500, 290},
+      {"hidden and shown meanwhile", [] { MouseWeg(); MouseHer(); }, 500, 290},
+      {"moved meanwhile", [] { Skript().Bewege(40, -30).Setzen(); Mouse_bewegen(); }, 540, 260},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    MouseWeg();
+    mx = 500;
+    my = 290;
+    MouseHer();
+    ASSERT_EQ(PixelIndex(500, 290), 63);
+
+    pf::SetPointerOutside(true);
+    Mouse_bewegen();
+    EXPECT_EQ(Bildschirm(), muster) << "an arrow stayed behind";
+    EXPECT_TRUE(Cursor_Sichtbar());
+    f.draussen();
+    EXPECT_EQ(Bildschirm(), muster) << "drawn while outside";
+
+    pf::SetPointerOutside(false);
+    Mouse_bewegen();
+    EXPECT_EQ(mx, f.x);
+    EXPECT_EQ(my, f.y);
+    EXPECT_EQ(PixelIndex(f.x, f.y), 63) << "no arrow after coming back";
+    MouseWeg();
+    EXPECT_EQ(Bildschirm(), muster);
+    MouseHer();
+  }
 }
 
 TEST_F(MouseTest, HiddenCursorStillMovesWithoutDrawing) {

@@ -13,6 +13,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/heap.h>
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <new>
 #include <string>
@@ -307,6 +311,13 @@ namespace {
 // The machine's memory still free for us: what the system says is available, at most the
 // physical memory and what our control group still allows.
 size_t Verfuegbarer_Speicher() {
+#if defined(__EMSCRIPTEN__)
+  // A page's memory is its heap, which may grow up to its maximum; what the program holds
+  // already is not free (the system's figures describe the heap, not the machine).
+  const struct mallinfo mi = mallinfo();
+  const size_t max = emscripten_get_heap_max(), belegt = size_t(mi.uordblks);
+  return max > belegt ? max - belegt : 0;
+#endif
   const long seiten = sysconf(_SC_PHYS_PAGES), groesse = sysconf(_SC_PAGE_SIZE);
   size_t frei = seiten > 0 && groesse > 0 ? size_t(seiten) * size_t(groesse) : SIZE_MAX;
   if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {

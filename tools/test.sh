@@ -34,3 +34,8 @@ for _ in $(seq 100); do [ -s "$dfile" ] && break; sleep 0.1; done
 display=":$(head -1 "$dfile")"
 for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 (cd build && DISPLAY=$display ctest --output-on-failure -L window)
+
+# The editor in a browser: the web build (Debian's emscripten; the libraries it builds from
+# Debian's sources are cached in ~/.cache/farnwerk-web) driven in Debian's headless Chromium and
+# compared with the native headless editor.
+tools/web.sh test

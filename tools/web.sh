@@ -3,6 +3,7 @@
 #   tools/web.sh          builds build-web/ (index.html, farnwerk.js, .wasm, .data, the service worker)
 #   tools/web.sh serve    builds, then serves build-web/ on 127.0.0.1 with the headers threads need
 #   tools/web.sh test     builds, then runs the browser test in headless Chromium
+#   tools/web.sh bench    builds, then times the renderer in Chromium against the native one
 #
 # Everything comes from Debian: emscripten (its own library ports download and fail offline), and
 # zlib, libpng and expat built from Debian's source packages with emscripten. The libraries and
@@ -79,23 +80,32 @@ emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DFARNWERK_WEB=ON -DF
   -DZLIB_ROOT="$prefix" -DPNG_PNG_INCLUDE_DIR="$prefix/include" -DPNG_LIBRARY="$prefix/lib/libpng16.a" \
   -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" \
   -DEXPAT_INCLUDE_DIR="$prefix/include" -DEXPAT_LIBRARY="$prefix/lib/libexpat.a" >/dev/null
-cmake --build build-web -j"$jobs" --target farnwerk_web
+cmake --build build-web -j"$jobs" --target farnwerk_web render_zeit_web
+
+# playwright-core from the npm registry (cached), driving Debian's Chromium.
+playwright() {
+  npm_dir=$cache/npm
+  if [ ! -f "$npm_dir/node_modules/playwright-core/package.json" ]; then
+    mkdir -p "$npm_dir"
+    npm install --prefix "$npm_dir" --no-save --no-package-lock --no-audit --no-fund \
+      playwright-core@1.65.1 >/dev/null
+  fi
+  export FARNWERK_PLAYWRIGHT=$npm_dir/node_modules/playwright-core/index.mjs
+}
 
 case $mode in
   build) echo "web: built build-web/ (tools/web.sh serve to try it)" ;;
   serve) exec env -u NODE_OPTIONS node "$top/web/serve.js" "$top/build-web/site" ;;
   test)
-    # playwright-core from the npm registry (cached), driving Debian's Chromium; the native
-    # headless editor gives the screens the page must show.
-    npm_dir=$cache/npm
-    if [ ! -f "$npm_dir/node_modules/playwright-core/package.json" ]; then
-      mkdir -p "$npm_dir"
-      npm install --prefix "$npm_dir" --no-save --no-package-lock --no-audit --no-fund \
-        playwright-core@1.65.1 >/dev/null
-    fi
-    [ -d build ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    # The native headless editor gives the screens the page must show.
+    playwright
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build build -j"$jobs" --target farnwerk_kopflos run_dir >/dev/null
-    FARNWERK_PLAYWRIGHT=$npm_dir/node_modules/playwright-core/index.mjs \
-      exec env -u NODE_OPTIONS node web/test.mjs build-web/site build/tests/farnwerk_kopflos build/run ;;
-  *) echo "web: unknown mode '$mode' (build, serve or test)" >&2; exit 2 ;;
+    exec env -u NODE_OPTIONS node web/test.mjs build-web/site build/tests/farnwerk_kopflos build/run ;;
+  bench)
+    playwright
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j"$jobs" --target render_zeit >/dev/null
+    exec env -u NODE_OPTIONS node web/zeit.mjs build-web/site build/bench/render_zeit "${2:-5}" ;;
+  *) echo "web: unknown mode '$mode' (build, serve, test or bench)" >&2; exit 2 ;;
 esac

@@ -269,7 +269,7 @@ void Flame_Beginnen(Leser& l, const XML_Char** attr) {
       Wert_In(v, {1, double(Bild_Ueberabtastung_Max)}, 1, w);
       e.ueberabtastung = static_cast<int>(std::lround(w));
     } else if (n == "quality") {
-      Wert_In(v, {1, 1e6}, 1, l.sys->Qualitaet);
+      Wert_In(v, Bild_Qualitaet, 1, e.qualitaet);
     } else if (n == "name") {
       l.sys->Name = platform::Cp437(std::string(v).substr(0, 200));
     } else if (n == "size") {
@@ -1197,7 +1197,7 @@ bool Flame_Text_Bauen(const std::vector<std::vector<uint8_t>>& bilder, const std
   t += "<flame version=\"Farnwerk\" name=\"" + Xml_Text(name) + "\" size=\"" + std::to_string(kamera.breite) + " " +
        std::to_string(kamera.hoehe) + "\" center=\"" + Zahl_Exakt(kamera.mitte_x) + " " + Zahl_Exakt(kamera.mitte_y) +
        "\" scale=\"" + Zahl_Exakt(kamera.massstab) + "\" rotate=\"" + Zahl_Exakt(kamera.drehung) +
-       "\" quality=\"50\" brightness=\"" + Zahl_Exakt(e.helligkeit * 4) + "\" gamma=\"" + Zahl_Exakt(e.gamma) +
+       "\" quality=\"" + Zahl_Exakt(e.qualitaet) + "\" brightness=\"" + Zahl_Exakt(e.helligkeit * 4) + "\" gamma=\"" + Zahl_Exakt(e.gamma) +
        "\" vibrancy=\"" + Zahl_Exakt(e.vibrancy) + "\" estimator_radius=\"" + Zahl_Exakt(e.schaetzer) +
        "\" estimator_curve=\"" + Zahl_Exakt(e.kurve) + "\" supersample=\"" + std::to_string(e.ueberabtastung) +
        "\" filter=\"0.5\" background=\"" + Zahl_Exakt(hg[0] / 255.0) + " " + Zahl_Exakt(hg[1] / 255.0) + " " +

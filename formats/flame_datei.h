@@ -113,8 +113,7 @@ struct Flame_System {
   Flame_Angaben Angaben;
   bool hat_palette = false;  // all 256 entries given
   Flame_Palette Palette{};
-  Bild_Einstellungen Bild;   // background and tone as the flame asks for them
-  double Qualitaet = 50;     // samples per pixel
+  Bild_Einstellungen Bild;   // background, tone and quality as the flame asks for them
   // The regions its chaos rows describe (when usable): their number, and per xform its region
   // and its reference region as indices in letter order.
   int Bereiche = 0;

@@ -31,7 +31,7 @@ bool Bild_Einstellungen_Gueltig(const Bild_Einstellungen& e) {
   return In(e.mischung, Bild_Mischung) && In(e.gamma, Bild_Gamma) && In(e.helligkeit, Bild_Helligkeit) &&
          In(e.vibrancy, Bild_Vibrancy) && In(e.schaetzer, Bild_Schaetzer) && In(e.kurve, Bild_Kurve) &&
          static_cast<uint8_t>(e.hintergrund) <= 2 && static_cast<uint8_t>(e.mischraum) <= 1 && e.ueberabtastung >= 1 &&
-         e.ueberabtastung <= Bild_Ueberabtastung_Max;
+         e.ueberabtastung <= Bild_Ueberabtastung_Max && In(e.qualitaet, Bild_Qualitaet);
 }
 
 void Bild_Einstellungen_Kodieren(const Bild_Einstellungen& e, std::vector<uint8_t>& out) {
@@ -47,6 +47,7 @@ void Bild_Einstellungen_Kodieren(const Bild_Einstellungen& e, std::vector<uint8_
   F64_Schreiben(e.kurve, out);
   out.push_back(static_cast<uint8_t>(e.ueberabtastung));
   out.push_back(static_cast<uint8_t>(e.mischraum));
+  F64_Schreiben(e.qualitaet, out);
 }
 
 bool Bild_Einstellungen_Dekodieren(const uint8_t* d, size_t laenge, Bild_Einstellungen& e) {
@@ -64,6 +65,7 @@ bool Bild_Einstellungen_Dekodieren(const uint8_t* d, size_t laenge, Bild_Einstel
   n.kurve = F64_Lesen(d + 44);
   n.ueberabtastung = d[52];
   n.mischraum = laenge > Bild_Einstellungen_Groesse_Alt ? static_cast<Bild_Mischraum>(d[53]) : Bild_Mischraum::RGB;
+  if (laenge > Bild_Einstellungen_Groesse_Alt) n.qualitaet = F64_Lesen(d + 54);
   if (!Bild_Einstellungen_Gueltig(n)) return false;
   e = n;
   return true;

@@ -27,6 +27,7 @@ struct Bild_Einstellungen {
   double schaetzer = 1.5;   // largest blur radius of the density estimator in pixels, 0 off
   double kurve = 0.5;       // how fast the radius shrinks with density
   int ueberabtastung = 2;   // subpixels per pixel and axis
+  double qualitaet = 50;    // samples per pixel of a picture drawn without a quality of its own
   bool operator==(const Bild_Einstellungen&) const = default;
 };
 
@@ -35,7 +36,7 @@ struct Bild_Bereich {
   double lo, hi;
 };
 constexpr Bild_Bereich Bild_Mischung{0, 1}, Bild_Gamma{0.2, 10}, Bild_Helligkeit{0.01, 100},
-    Bild_Vibrancy{0, 1}, Bild_Schaetzer{0, 20}, Bild_Kurve{0.05, 2};
+    Bild_Vibrancy{0, 1}, Bild_Schaetzer{0, 20}, Bild_Kurve{0.05, 2}, Bild_Qualitaet{0.001, 100000};
 constexpr int Bild_Ueberabtastung_Max = 4;
 
 bool Bild_Einstellungen_Gueltig(const Bild_Einstellungen& e);
@@ -45,10 +46,11 @@ bool Bild_Einstellungen_Gueltig(const Bild_Einstellungen& e);
 // defaults; whoever changes them keeps them valid (Bild_Einstellungen_Gueltig).
 extern Bild_Einstellungen Modell_Einstellungen;
 
-// The stored form: little-endian, the doubles as their IEEE bits; the blend space in a byte after
-// the older form's 53 bytes. The older form (without it) was drawn blending RGB and reads so.
+// The stored form: little-endian, the doubles as their IEEE bits; after the older form's 53
+// bytes the blend space in a byte and the quality. The older form (without them) was drawn
+// blending RGB and reads so, with the default quality.
 constexpr size_t Bild_Einstellungen_Groesse_Alt = 6 * 8 + 5;
-constexpr size_t Bild_Einstellungen_Groesse = Bild_Einstellungen_Groesse_Alt + 1;
+constexpr size_t Bild_Einstellungen_Groesse = Bild_Einstellungen_Groesse_Alt + 1 + 8;
 void Bild_Einstellungen_Kodieren(const Bild_Einstellungen& e, std::vector<uint8_t>& out);
 // laenge is the stored form's: either size. False when it is neither or a value is out of
 // range; e is then unchanged.

@@ -574,7 +574,7 @@ int Rezept_Bauen(const Aufruf& a, const Bild_Einstellungen& bild, PNG_Rezept& r)
     return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
   r.einpassen = a.einpassen || a.ifs;
   r.bereich = a.bereich;
-  r.qualitaet = a.qualitaet;
+  r.qualitaet = a.qualitaet_gesetzt || a.png ? a.qualitaet : ansicht.Bild.qualitaet;
   r.tiefe = a.tiefe;
   r.kamera = q.ausschnitt.gesetzt && !r.einpassen ? Kamera_Einpassen(q.ausschnitt.kamera, a.breite, a.hoehe)
                                                   : Kamera_Einpassen(Kamera_Editor(ansicht), a.breite, a.hoehe);
@@ -609,6 +609,8 @@ int Umwandeln(Aufruf a, const std::string& ziel) {
       return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
     text.assign(d.begin(), d.end());
   } else if (a.ziel == Aufruf::Als_Flame) {
+    for (const auto& setzen : a.bild) setzen(ansicht.Bild);
+    if (a.qualitaet_gesetzt) ansicht.Bild.qualitaet = std::max(a.qualitaet, Bild_Qualitaet.lo);
     // A flame that would draw nothing is not written: the check the picture gets.
     {
       Attraktor_Modell m;
@@ -805,7 +807,8 @@ int Hauptprogramm(int argc, char** argv) {
     Fehler(0, warnung);
 
   Render_Optionen opt;
-  opt.qualitaet = a.qualitaet;
+  // --quality, else a recipe's, else the model's own.
+  opt.qualitaet = a.qualitaet_gesetzt || a.png ? a.qualitaet : bild.qualitaet;
   opt.threads = a.threads;
   opt.speicher_max = size_t(a.speicher_mb) << 20;
   opt.bild = bild;

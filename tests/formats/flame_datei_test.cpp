@@ -488,7 +488,7 @@ TEST_F(FlameTest, ReaderKeepsTheFlamesLook) {
     EXPECT_EQ(e.kurve, 0.6);
     EXPECT_EQ(e.ueberabtastung, 3);
     EXPECT_EQ(e.mischung, 0.25);
-    EXPECT_EQ(s.Qualitaet, 200);
+    EXPECT_EQ(e.qualitaet, 200);
     // The import carries palette and settings along.
     Flame_Modell fm;
     std::string m;
@@ -529,6 +529,7 @@ TEST_F(FlameTest, ExportCarriesTheLookAndTheSystemsName) {
   a.Bild.kurve = 0.7;
   a.Bild.ueberabtastung = 3;
   a.Bild.mischung = 0.75;
+  a.Bild.qualitaet = 120;
   Flame_Kamera k;
   k.drehung = -12.5;
   std::vector<std::vector<uint8_t>> bilder = {Bild(Farn[0])};
@@ -536,7 +537,7 @@ TEST_F(FlameTest, ExportCarriesTheLookAndTheSystemsName) {
   ASSERT_TRUE(Flame_Text_Bauen(bilder, Flame_Systemname(bilder, "datei"), a, k, palette_, ex)) << ex.Meldung;
   for (const char* w : {"name=\"Farn\"", "rotate=\"-12.5\"", "brightness=\"2\"", "gamma=\"3.5\"", "vibrancy=\"0.25\"",
                         "background=\"1 0 0.2\"", "estimator_radius=\"4\"", "estimator_curve=\"0.7\"",
-                        "supersample=\"3\"", "color_speed=\"0.75\""})
+                        "supersample=\"3\"", "color_speed=\"0.75\"", "quality=\"120\""})
     EXPECT_NE(ex.Text.find(w), std::string::npos) << w;
   const Flame_Datei d = Lesen(ex.Text);
   const Flame_System& s = d.Systeme[0];
@@ -555,6 +556,7 @@ TEST_F(FlameTest, ExportCarriesTheLookAndTheSystemsName) {
   EXPECT_EQ(e.kurve, 0.7);
   EXPECT_EQ(e.ueberabtastung, 3);
   EXPECT_EQ(e.mischung, 0.75);
+  EXPECT_EQ(e.qualitaet, 120);
   // Every function's colour comes back as it was, 0 and 255 included.
   Bereichs_Rec* A = Bereich_Bild_Lesen(fm.Bilder[0].data(), uint32_t(fm.Bilder[0].size()));
   ASSERT_TRUE(A);

@@ -286,6 +286,7 @@ TEST_F(MrfsTest, HandWrittenFileLoadsToKnownValuesAndIsWrittenBackByteForByte) {
   EXPECT_EQ(a.Bild.kurve, 0.625);
   EXPECT_EQ(a.Bild.ueberabtastung, 3);
   EXPECT_EQ(a.Bild.mischraum, Bild_Mischraum::RGB);
+  EXPECT_EQ(a.Bild.qualitaet, 200);
   EXPECT_TRUE(Modell_Ausschnitt.gesetzt);
   EXPECT_EQ(Modell_Ausschnitt.kamera.breite, 1600);
   EXPECT_EQ(Modell_Ausschnitt.kamera.hoehe, 900);
@@ -724,7 +725,7 @@ TEST_F(MrfsTest, PictureSettingsRoundTripAndVersionOneFilesGetTheDefaults) {
   std::vector<uint8_t> v2 = Kodiert(a);
   v2[4] = 2;
   v2.erase(v2.end() - MRFS_Pruefsumme - kAnhang, v2.end() - MRFS_Pruefsumme);
-  v2.erase(v2.end() - MRFS_Pruefsumme - 1);
+  v2.erase(v2.end() - MRFS_Pruefsumme - (Bild_Einstellungen_Groesse - Bild_Einstellungen_Groesse_Alt), v2.end() - MRFS_Pruefsumme);
   v2[v2.size() - MRFS_Pruefsumme - Bild_Einstellungen_Groesse_Alt - 2] = Bild_Einstellungen_Groesse_Alt;
   Neu_Pruefen(v2);
   MRFS_Inhalt zwei;
@@ -770,6 +771,8 @@ TEST_F(MrfsTest, DamagedPictureSettingsAreRefused) {
       {"supersampling 0", [=](auto& d) { d[s + 52] = 0; }, "Bildeinstellungen"},
       {"supersampling 5", [=](auto& d) { d[s + 52] = 5; }, "Bildeinstellungen"},
       {"blend space 2", [=](auto& d) { d[s + 53] = 2; }, "Bildeinstellungen"},
+      {"quality 0", [=](auto& d) { const double v = 0; std::memcpy(&d[s + 54], &v, 8); }, "Bildeinstellungen"},
+      {"quality NaN", [=](auto& d) { std::memcpy(&d[s + 54], &nan, 8); }, "Bildeinstellungen"},
       {"block length", [=](auto& d) { d[s - 2] += 1; }, "falsche Länge"},
       {"block missing", [=](auto& d) { d.erase(d.begin() + static_cast<long>(s) - 2, d.end() - 4); }, "falsche Länge"},
   };
@@ -837,7 +840,7 @@ TEST_F(MrfsTest, PictureFrameAndPaletteRoundTripAndOlderFilesHaveNone) {
   std::vector<uint8_t> v2 = d;
   v2[4] = 2;
   v2.erase(v2.end() - MRFS_Pruefsumme - kAnhang - long(Palette_Groesse), v2.end() - MRFS_Pruefsumme);
-  v2.erase(v2.end() - MRFS_Pruefsumme - 1);
+  v2.erase(v2.end() - MRFS_Pruefsumme - (Bild_Einstellungen_Groesse - Bild_Einstellungen_Groesse_Alt), v2.end() - MRFS_Pruefsumme);
   v2[v2.size() - MRFS_Pruefsumme - Bild_Einstellungen_Groesse_Alt - 2] = Bild_Einstellungen_Groesse_Alt;
   Neu_Pruefen(v2);
   {

@@ -2,31 +2,9 @@
 
 namespace farnwerk {
 
-bool Fkt_Modus = false;
-uint8_t Tab_Seite = 0;
-int16_t Scroll_X = 0;
-int16_t Scroll_Y = 0;
-real Massstab = [] {  // 1.0 without calling into another unit before main
-  real r;
-  r.bytes[0] = 129;
-  return r;
-}();
-bool Fkt_scroll = true;
-bool Rahmen_Neu = false;
-bool Programm_Ende = false;
-bool Leerlauf_Aktiv = true;
+Ansicht_Zustand Ansicht;
 
-void Ansicht_Start() {
-  Fkt_Modus = false;
-  Tab_Seite = 0;
-  Scroll_X = 0;
-  Scroll_Y = 0;
-  Massstab = real(1.0);
-  Fkt_scroll = true;
-  Rahmen_Neu = false;
-  Programm_Ende = false;
-  Leerlauf_Aktiv = true;
-}
+void Ansicht_Start() { Ansicht = Ansicht_Zustand{}; }
 
 }  // namespace farnwerk
 

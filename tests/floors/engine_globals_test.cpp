@@ -48,8 +48,8 @@ std::string Code(const std::string& s) {
   return out;
 }
 
-// The globals a header declares (extern ... Name; or extern ... Name[...];), with names of two
-// letters or more: the layout's x and y cannot be told from any local of the same name.
+// The globals a header declares (extern ... Name; or extern ... Name[...];, and the names of a
+// state record's fields, inline T& Name = ...), with names of two letters or more: the layout's x and y cannot be told from any local of the same name.
 std::set<std::string> Externs(const fs::path& header) {
   std::ifstream in(header);
   std::stringstream ss;
@@ -63,6 +63,11 @@ std::set<std::string> Externs(const fs::path& header) {
     for (std::sregex_iterator n(text.begin(), text.end(), name); n != e; ++n)
       if ((*n)[1].length() > 1) names.insert((*n)[1]);
   }
+  // The names a unit gives the fields of its one state record: inline T& Name = Record.Name;
+  // and inline T (&Name)[n] = Record.Name;
+  static const std::regex feld(R"(\binline\s+[\w:<>*\s]*(&\s*|\(\s*&\s*)([A-Za-z_]\w*)\s*\)?\s*(\[[^\]]*\]\s*)?=)");
+  for (std::sregex_iterator d(code.begin(), code.end(), feld), e; d != e; ++d)
+    if ((*d)[2].length() > 1) names.insert((*d)[2]);
   return names;
 }
 
@@ -112,6 +117,7 @@ TEST(EngineGlobals, TheCheckerSeesANameOfTheView) {
   };
   const Fall faelle[] = {
       {"const double M = double(Massstab);", true},
+      {"const double M = double(Ansicht.Massstab);", true},  // the record the names belong to
       {"a.bereich[r] = X + Scroll_X;", true},
       {"farnwerk::Scroll_Y = 3;", true},
       {"Layout_Berechnen_Fuer(799, 599);", true},

@@ -8,13 +8,7 @@
 
 namespace farnwerk {
 
-int16_t x = 0, y = 0;
-int16_t Kopf_Hoehe = 0, Tafel_Breite = 0, Streifen = 0, Arbeit_Links = 0, Tab_Oben = 0,
-        Tab_Unten = 0, Menue_Oben = 0;
-int16_t Knopf_Breite = 0, Knopf_Hoehe = 0, Knopf_Rand = 0, Titel_X = 0, Titel_Y = 0, Zeile_X = 0,
-        Zeile_Start = 0;
-int16_t Zeile_Hoehe = 0, Kopf_X = 0, Kopf_Y = 0, Spalte_Breite = 0, Breite_55_80 = 0,
-        Kopf_Zweidrittel = 0;
+Layout_Werte Layout;
 
 int16_t Layout_Runden(double v) {
   double r = std::floor(v);

@@ -38,6 +38,9 @@ constexpr int Farbe_Eingabe = 15;
 constexpr int Farbe_Info = 25;
 constexpr uint8_t Namenslaenge = 11;
 constexpr int16_t Name_X = 50, Name_Y = 550;
+// The current entry's marker: black in the built-in table (the text colours 15, 17 and 25 take
+// the table's light greys once it is loaded).
+constexpr int Farbe_Marke = 63;
 
 int SVGA256_Erkennen() { return 3; }  // the driver's 800 x 600 mode
 
@@ -46,7 +49,21 @@ void Eintrag_Setzen(int i) {
   gr::SetRGBPalette(i, e.r, e.g, e.b);
 }
 
+// The marker under the current entry's bar, between the bar and the index labels.
+void Marke(int i, int farbe) {
+  const int c = i % 64, r = i / 64;
+  gr::SetFillStyle(gr::SolidFill, farbe);
+  gr::Bar(11 * c, 110 * r + 92, 11 * c + 7, 110 * r + 94);
+}
+
+// The table as it was last read from or written to the file: while Farben_Tab equals it, nothing
+// is unsaved, and a table changed on disk by someone else may be read again.
+Farben_Tab_Rec g_geladen{};
+bool g_info_da = false;  // the info line stands
+uint32_t g_geprueft = 0;  // tick of the last look at the file
+
 void Info_Schreiben() {
+  g_info_da = true;
   gr::SetFillStyle(gr::SolidFill, 0);
   gr::Bar(50, 500, 550, 590);
   gr::SetColor(Farbe_Info);
@@ -70,6 +87,23 @@ void Tabelle_Laden() {
       gr::CloseGraph();
       gr::RunError(100, name);
   }
+  g_geladen = Farben_Tab;
+}
+
+// Once a second while editing: a table someone else wrote to the file (Farnwerk's colours
+// changed by hand, another Farbtopf) is shown at once, unless there are edits of our own that it
+// would throw away. A file that cannot be read whole is left alone.
+void Datei_Nachsehen() {
+  const uint32_t jetzt = gr::TicksMs();
+  if (jetzt - g_geprueft < Farbtopf_Nachsehen_ms) return;
+  g_geprueft = jetzt;
+  if (Farben_Tab != g_geladen) return;
+  Farben_Tab_Rec neu{};
+  if (Farben_Tab_Lesen(Farbtopf_Dateiname(Datei_Name), neu) != Farben_Tab_Ergebnis::Ok || neu == g_geladen) return;
+  Farben_Tab = g_geladen = neu;
+  // Entry 0 stays the white background, as at the start.
+  for (int i = 1; i < 256; ++i) Eintrag_Setzen(i);
+  if (g_info_da) Info_Schreiben();
 }
 
 enum class Ereignis { Taste, Knopf, Fenster_Zu };
@@ -79,6 +113,7 @@ enum class Ereignis { Taste, Knopf, Fenster_Zu };
 // window never sends another key or click, so it is answered at once.
 Ereignis Warten() {
   for (;;) {
+    Datei_Nachsehen();
     if (gr::QuitRequested()) return Ereignis::Fenster_Zu;
     if (ButtonPressed()) return Ereignis::Knopf;
     if (gr::KeyPressed()) return Ereignis::Taste;
@@ -103,11 +138,15 @@ Ende_Ergebnis Ende() {
   } while (antwort != 'J' && antwort != 'j' && antwort != 'N' && antwort != 'n');
 
   if (antwort != 'J' && antwort != 'j') return Ende_Ergebnis::Nicht_Gespeichert;
+  // The name line stands where the info line does: that goes first, or they run into each other.
+  gr::SetFillStyle(gr::SolidFill, 0);
+  gr::Bar(50, 520, 550, 590);
   Name_Bearbeiten();
   // Written beside the target and renamed over it: a failure leaves the old table whole.
   const std::string name = Farbtopf_Dateiname(Datei_Name);
   int fehler = 0;
   if (Farben_Tab_Schreiben(name, Farben_Tab, &fehler)) {
+    g_geladen = Farben_Tab;
     gr::OutTextXY(250, 500, "Alles Paletti !!!");
     return Ende_Ergebnis::Gespeichert;
   }
@@ -126,6 +165,9 @@ void Farbtopf_Start() {
   Farbnummer = 1;
   meldung.clear();
   Farben_Tab_Start();
+  g_geladen = Farben_Tab;
+  g_info_da = false;
+  g_geprueft = 0;
 }
 
 std::string Farbtopf_Dateiname(const std::string& Name) {
@@ -164,12 +206,15 @@ void Farbtopf_Taste(uint8_t Taste) {
     case 'B': schritt(e.b, +1); break;
     case 'n':
     case 'N':
-      if (Farbnummer != 255) ++Farbnummer;
-      break;
     case 'v':
-    case 'V':
-      if (Farbnummer != 0) --Farbnummer;
+    case 'V': {
+      const int16_t neu = static_cast<int16_t>(Taste == 'n' || Taste == 'N' ? (Farbnummer != 255 ? Farbnummer + 1 : 255)
+                                                                            : (Farbnummer != 0 ? Farbnummer - 1 : 0));
+      Marke(Farbnummer, 0);
+      Farbnummer = neu;
+      Marke(Farbnummer, Farbe_Marke);
       break;
+    }
     default: break;
   }
   Info_Schreiben();
@@ -211,6 +256,8 @@ void Farbtopf_Programm() {
   // Entry 0 stays white, the background, until the user changes it.
   for (int i = 1; i < 256; ++i) Eintrag_Setzen(i);
   Farbnummer = 1;
+  Marke(Farbnummer, Farbe_Marke);
+  g_geprueft = gr::TicksMs();
 
   // Editing until a click ends it; after a failed save the edits are still here to save again.
   // Ending without saving after a failure is exit code 1: the edits are lost.

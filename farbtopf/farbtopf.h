@@ -25,6 +25,8 @@ void Farbtopf_Start();
 
 // Draws the 256 bars and the labels under every tenth one.
 void Farbtopf_Balken();
+// How often the editing loop looks whether the table's file was changed by someone else.
+constexpr uint32_t Farbtopf_Nachsehen_ms = 1000;
 // "<Farbnummer>   <red> <green> <blue>" of the current entry.
 std::string Farbtopf_Infozeile();
 // Acts on one key byte of the editing loop (an extended key's scan code counts as a key of its

@@ -17,6 +17,7 @@ namespace {
 constexpr int Farbe_Schrift = 15;
 constexpr int Farbe_Loeschen = 0;
 constexpr size_t Mindestlaenge = 6;
+constexpr int Cursor_Tiefer = 3;  // pixels below the baseline
 
 struct Editor {
   std::string T;
@@ -42,10 +43,15 @@ struct Editor {
     gr::SetColor(farbe);
     gr::OutTextXY(X + w * q, Y, std::string(1, c));
   }
-  void Cursor_Her() const { Zeichne(p, '_', Farbe_Schrift); }
-  // Erasing the cursor can take pixels of the glyph it underlines; that glyph is drawn again.
+  // The cursor stands a little below the line, clear of the glyph it underlines: an underscore
+  // on the baseline would join an "F" into an "E".
+  void Strich(int farbe) const {
+    gr::SetColor(farbe);
+    gr::OutTextXY(X + w * p, Y + Cursor_Tiefer, "_");
+  }
+  void Cursor_Her() const { Strich(Farbe_Schrift); }
   void Cursor_Weg() const {
-    Zeichne(p, '_', Farbe_Loeschen);
+    Strich(Farbe_Loeschen);
     Zeichne(p, Zeichen(p), Farbe_Schrift);
   }
   void Gehe_Zu(int q) {
@@ -90,7 +96,7 @@ void Zeilen_Edit(std::string& Text, uint8_t Laenge, uint8_t Modus, int16_t X, in
         continue;
       }
       e.Zeichne(e.p - 1, e.Zeichen(e.p - 1), Farbe_Loeschen);
-      e.Zeichne(e.p, '_', Farbe_Loeschen);
+      e.Strich(Farbe_Loeschen);
       e.Zeichne(e.p, e.Zeichen(e.p), Farbe_Schrift);
       --e.p;
       if (e.p == e.Nicht_Blanks() + 1 && !e.T.empty()) e.T.pop_back();
@@ -119,7 +125,7 @@ void Zeilen_Edit(std::string& Text, uint8_t Laenge, uint8_t Modus, int16_t X, in
       continue;
     }
     if (e.p > Laenge) continue;
-    e.Zeichne(e.p, '_', Farbe_Loeschen);
+    e.Strich(Farbe_Loeschen);
     e.Zeichne(e.p, e.Zeichen(e.p), Farbe_Loeschen);
     // A position past the end (reached with Right) lengthens the line, so the character counts.
     e.Setze(e.p, static_cast<char>(k));

@@ -216,6 +216,80 @@ TEST_P(FarbtopfSitzung, Datei) {
 INSTANTIATE_TEST_SUITE_P(Faelle, FarbtopfSitzung, ::testing::ValuesIn(kSitzungen),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The current entry has a marker under its bar that follows n and v; after "J" the name line
+// stands alone, the info line cleared away from under it.
+TEST_F(FarbtopfLauf, MarkeUndNamenszeileNachDemSpeichern) {
+  auto Marken = [] {
+    std::vector<int> m;
+    for (int i = 0; i < 256; ++i) {
+      const int c = i % 64, r = i / 64;
+      if (test::CountIndex({11 * c, 110 * r + 92, 11 * c + 7, 110 * r + 94}, 63) > 0) m.push_back(i);
+    }
+    return m;
+  };
+  Skript s;
+  s.Taste(pf::kEnter).Taste('n').Taste('n').Taste('v').Taste('R');
+  Klick(s);
+  s.Taste('j');
+  s.Setzen();
+  std::vector<int> nach_tasten;
+  int info_unter_name = -1;
+  // Looked at while the name line waits a second time (the script has run out there).
+  pf::SetIdlePollLimit(200);
+  try {
+    pf::RunProgram(Farbtopf_Programm);
+  } catch (const pf::ScriptRanOut&) {
+    nach_tasten = Marken();
+    info_unter_name = test::CountIndex({50, 520, 550, 590}, 25);
+  }
+  EXPECT_EQ(nach_tasten, std::vector<int>{2});
+  EXPECT_EQ(info_unter_name, 0) << "the info line is still under the name line";
+  EXPECT_GT(test::CountIndex({50, 530, 550, 560}, 15), 0) << "no name line";
+}
+
+// A table someone else writes to the file while Farbtopf edits is shown within a second,
+// unless there are edits of our own it would throw away; the name line and the save question
+// are not disturbed by it.
+TEST_F(FarbtopfLauf, GeaenderteDateiWirdNeuGelesen) {
+  struct Fall {
+    const char* name;
+    bool eigene_aenderung;
+    bool neu_gelesen;
+  };
+  const Fall faelle[] = {{"no edits: read again", false, true}, {"own edits: kept", true, false}};
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    test::FrischerLauf();
+    pf::SetSimulatedClock(true);
+    Schreiben("Farben.tab", Eingebaut());
+    static Bytes neu;
+    neu = Eingebaut();
+    Setze16(neu, 6 * 5, 7);  // red of entry 5
+    static uint32_t ab;
+    static bool geschrieben;
+    geschrieben = false;
+    ab = pf::TicksMs() + 200;
+    pf::AddPollHook([] {
+      if (geschrieben || pf::TicksMs() < ab) return;
+      geschrieben = true;
+      Schreiben("Farben.tab", neu);
+    });
+    Skript s;
+    s.Taste(pf::kEnter);
+    if (f.eigene_aenderung) s.Taste('G');  // green of entry 1
+    s.Warte(1500);
+    s.Taste('x');
+    Klick(s);
+    s.Taste('n');
+    s.Setzen();
+    EXPECT_EQ(pf::RunProgram(Farbtopf_Programm), 0);
+    pf::ClearPollHooks();
+    EXPECT_TRUE(geschrieben);
+    EXPECT_EQ(pf::GetRGBPalette(5).r, f.neu_gelesen ? 7 : Lies16(Eingebaut(), 30));
+    EXPECT_EQ(Lesen("Farben.tab"), neu) << "answered n: the file stays as the other one wrote it";
+  }
+}
+
 // The file as the window test expects it, byte for byte at both ends.
 TEST_F(FarbtopfLauf, BuiltInTableBytes) {
   Skript s;

@@ -135,11 +135,35 @@ TEST_F(FarbtopfTeil, ZeilenEditLeavesOnlyTheFinalLine) {
   for (int p = 1; p <= 10; ++p) {
     if (text[p - 1] != ' ') pf::OutTextXY(50 + w * p, 550, std::string(1, text[p - 1]));
   }
-  pf::OutTextXY(50 + w * 2, 550, "_");
+  pf::OutTextXY(50 + w * 2, 553, "_");  // the cursor stands 3 pixels below the line
   int unterschiede = 0;
   for (int i = 0; i < 800 * 600; ++i) unterschiede += nach[i] != pf::ScreenPixels()[i];
   EXPECT_EQ(unterschiede, 0);
   EXPECT_GT(test::CountIndex({50, 520, 50 + 12 * w, 560}, 15), 0);
+}
+
+// The cursor under the first character stays clear of it: between the "F" of "Farben.tab" and
+// the underscore there is a blank row in the cell, so the name never reads "Earben.tab".
+TEST_F(FarbtopfTeil, ZeilenEditCursorStandsClearOfTheGlyph) {
+  pf::SetIdlePollLimit(50);
+  Skript{}.Setzen();
+  std::string text = "Farben.tab";
+  int16_t code = 0;
+  try {
+    Zeilen_Edit(text, 11, 0, 50, 550, code);
+  } catch (const pf::ScriptRanOut&) {
+  }
+  pf::SetTextStyle(pf::DefaultFont, pf::HorizDir, 2);
+  const int w = pf::TextWidth("9");
+  // Rows of the first cell with ink, from the bottom of the glyph down to the cursor.
+  std::vector<bool> tinte;
+  for (int yy = 520; yy <= 560; ++yy) tinte.push_back(test::CountIndex({50 + w, yy, 50 + 2 * w - 1, yy}, 15) > 0);
+  int letzte_glyphe = -1, erster_strich = -1;
+  for (int i = 0; i < static_cast<int>(tinte.size()); ++i)
+    if (tinte[i] && letzte_glyphe >= 0 && !tinte[i - 1] && erster_strich < 0) erster_strich = i;
+    else if (tinte[i] && erster_strich < 0) letzte_glyphe = i;
+  EXPECT_GE(letzte_glyphe, 0) << "no glyph";
+  EXPECT_GT(erster_strich, letzte_glyphe + 1) << "the cursor joins the glyph";
 }
 
 TEST_F(FarbtopfTeil, ZeilenEditRestoresTextSettings) {

@@ -576,6 +576,50 @@ TEST_F(FlameTest, ExportCarriesTheLookAndTheSystemsName) {
   EXPECT_EQ(Flame_Systemname(bilder, "datei"), "datei");
 }
 
+// A flame's camera (size, centre, scale, zoom, rotate) is the picture frame, and the frame goes
+// out as the same camera again, to the last bit: y and the turn change sign, zoom joins the scale.
+TEST_F(FlameTest, TheCameraIsThePictureFrameAndBackExactly) {
+  const Flame_Datei d = Lesen(
+      "<flame name=\"k\" size=\"1600 900\" center=\"0.1 -0.30000000000000004\" scale=\"123.456789\" zoom=\"0.5\" "
+      "rotate=\"-33.3\">\n<xform weight=\"1\" linear=\"1\" coefs=\"0.5 0 0 0.5 0 0\"/>\n</flame>\n");
+  ASSERT_EQ(d.Systeme.size(), 1u);
+  const Flame_System& s = d.Systeme[0];
+  Flame_Modell fm;
+  std::string m;
+  ASSERT_TRUE(Flame_Bilder(s, fm, m)) << m;
+  ASSERT_TRUE(fm.Ausschnitt.gesetzt);
+  const Kamera& k = fm.Ausschnitt.kamera;
+  EXPECT_EQ(k.breite, 1600);
+  EXPECT_EQ(k.hoehe, 900);
+  EXPECT_EQ(k.mitte_x, 0.1);
+  EXPECT_EQ(k.mitte_y, 0.30000000000000004);
+  EXPECT_EQ(k.massstab, 123.456789 * std::exp2(0.5));
+  EXPECT_EQ(k.drehung, 33.3);
+  EXPECT_EQ(k.streckung, 1);
+  // Out as a flame and in again: the same frame, every number.
+  Flame_Export ex;
+  ASSERT_TRUE(Flame_Text_Bauen(fm.Bilder, "k", fm.Ansicht, Flame_aus_Kamera(k), palette_, ex)) << ex.Meldung;
+  const Flame_Datei e = Lesen(ex.Text);
+  Flame_Modell gm;
+  ASSERT_TRUE(Flame_Bilder(e.Systeme[0], gm, m)) << m;
+  ASSERT_TRUE(gm.Ausschnitt.gesetzt);
+  const Kamera& j = gm.Ausschnitt.kamera;
+  EXPECT_EQ(j.breite, k.breite);
+  EXPECT_EQ(j.hoehe, k.hoehe);
+  EXPECT_EQ(j.mitte_x, k.mitte_x);
+  EXPECT_EQ(j.mitte_y, k.mitte_y);
+  EXPECT_EQ(j.massstab, k.massstab);
+  EXPECT_EQ(j.drehung, k.drehung);
+  // Our own flame of a model without a frame comes back without one (as before the frame).
+  ASSERT_TRUE(Flame_Text_Bauen(fm.Bilder, "k", fm.Ansicht, Flame_aus_Kamera(k), palette_, ex, false));
+  ASSERT_TRUE(Flame_Bilder(Lesen(ex.Text).Systeme[0], gm, m)) << m;
+  EXPECT_FALSE(gm.Ausschnitt.gesetzt);
+  // Importing sets the model's frame.
+  ASSERT_TRUE(Flame_Importieren(e.Systeme[0], gm, m)) << m;
+  EXPECT_TRUE(Modell_Ausschnitt.gesetzt);
+  EXPECT_EQ(Modell_Ausschnitt.kamera.drehung, 33.3);
+}
+
 // Refusals ---------------------------------------------------------------------------------------
 
 TEST_F(FlameTest, UnsupportedFeaturesRefuseTheFlameWithTheirLine) {

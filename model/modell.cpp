@@ -1,6 +1,6 @@
 // The model state: the loaded regions, their letters, and the records of the working region.
 //
-//   State            the globals of modell.h
+//   State            Modell_Daten, the record of modell.h
 //   Letters          Get_Bereichsnummer, Bereichsindex
 //   Records          Fkt_Neu, Fkt_Frei, Bereich_Neu, Bereich_Frei
 //   Start and end    Modell_Start, Modell_Ende
@@ -15,15 +15,7 @@
 
 namespace farnwerk {
 
-uint8_t Anzahl_Bereiche = 0;
-uint8_t Aktiver_Bereich = 0;
-Bereichs_Rec* Arbeitsbereich = nullptr;
-Bereichs_Rec* Pruefbereich = nullptr;
-uint8_t Aktive_Fkt[16] = {};
-uint16_t Bereich_Handle[16] = {};
-uint16_t Bereich_KB = 6;
-char Freie_Buchstaben[16] = {};
-uint8_t Neu_Linear = 1;
+Modell_Zustand Modell_Daten;
 
 // Letters --------------------------------------------------------------------------------------
 // The used and the free letters together are the first k letters from 'A', so a position maps to
@@ -75,24 +67,18 @@ void Bereich_Frei(Bereichs_Rec* b) {
 
 namespace {
 
+// No region loaded, as at the start; the block size and the kind of new functions stay.
 void Leeres_Modell() {
-  Anzahl_Bereiche = 0;
-  Aktiver_Bereich = 0;
-  Arbeitsbereich = nullptr;
-  Pruefbereich = nullptr;
-  for (int i = 0; i <= 15; ++i) {
-    Freie_Buchstaben[i] = ' ';
-    Aktive_Fkt[i] = 0;
-    Bereich_Handle[i] = 0;
-  }
+  Modell_Zustand leer;
+  leer.Bereich_KB = Bereich_KB;
+  leer.Neu_Linear = Neu_Linear;
+  Modell_Daten = leer;
 }
 
 }  // namespace
 
 bool Modell_Start() {
-  Leeres_Modell();
-  Neu_Linear = 1;
-  Bereich_KB = 6;
+  Modell_Daten = Modell_Zustand{};
   Rueck_Art = 0;
   Bildmodell_Start();
   Modell_Einstellungen = Bild_Einstellungen{};

@@ -1,4 +1,5 @@
 #include "model/bildmodell.h"
+#include "model/film.h"
 
 #include <cmath>
 #include <cstring>
@@ -39,6 +40,7 @@ void Bildmodell_Start() {
   Modell_Ausschnitt = Bildausschnitt{};
   Modell_Hat_Palette = false;
   Modell_Palette = Farbtabelle_RGB{};
+  Film_Start();
 }
 
 bool Ausschnitt_Gueltig(const Bildausschnitt& a) {

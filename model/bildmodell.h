@@ -27,7 +27,7 @@ extern Bildausschnitt Modell_Ausschnitt;
 extern bool Modell_Hat_Palette;        // false: the pictures take the screen's colour table
 extern Farbtabelle_RGB Modell_Palette;
 
-// No frame, no palette of its own.
+// No frame, no palette of its own, no film (model/film.h).
 void Bildmodell_Start();
 
 bool Ausschnitt_Gueltig(const Bildausschnitt& a);

@@ -662,27 +662,11 @@ void Schattieren_Band(const Kern& k, uint32_t* band, int h0, int h1, int breite,
       z = z_puffer.get();
       Parallel_Kopieren(threads, z, roh, n * 4);
     }
-    // The subpixel rows the filter reads.
-    const int fa = std::max(0, wy0 * ss - (ss > 1 ? ss : 0)), fe = std::min(H, wy1 * ss + (ss > 1 ? ss : 0));
+    // The subpixel rows the filter reads: the window's own.
+    const int fa = wy0 * ss, fe = std::min(H, wy1 * ss);
 
-    // Tone per subpixel: (tone, tone times the mean colour), the colour in 0..1.
-    Zeilen_Parallel(threads, fe - fa, [&](int j) {
-      float* c = z + (size_t(fa - sa + j) * W) * 4;
-      for (int x = 0; x < W; ++x, c += 4) {
-        if (!(c[0] > 0)) {
-          c[0] = c[1] = c[2] = c[3] = 0;
-          continue;
-        }
-        const double ton = std::log1p(c[0] * skala) * norm;
-        const double f = ton / (255.0 * c[0]);
-        c[1] = float(c[1] * f);
-        c[2] = float(c[2] * f);
-        c[3] = float(c[3] * f);
-        c[0] = float(ton);
-      }
-    });
-
-    // The filter, rows first, then columns.
+    // Tone per subpixel, (tone, tone times the mean colour) with the colour in 0..1, and the
+    // filter along the rows in the same pass; then along the columns.
     Zeilen_Parallel(threads, fe - fa, [&](int j) {
       const float* zeile = z + size_t(fa - sa + j) * W * 4;
       float* o = &gefiltert[size_t(j) * breite * 4];
@@ -691,9 +675,14 @@ void Schattieren_Band(const Kern& k, uint32_t* band, int h0, int h1, int breite,
         for (int t = 0; t < fx.breite; ++t) {
           const int i = fx.erste[x] + t;
           const float w = fx.w[size_t(x) * fx.breite + t];
-          if (w == 0) continue;
           const float* c = &zeile[4 * size_t(i)];
-          for (int q = 0; q < 4; ++q) acc[q] += c[q] * w;
+          if (w == 0 || !(c[0] > 0)) continue;
+          const double ton = std::log1p(c[0] * skala) * norm;
+          const double f = ton / (255.0 * c[0]) * w;
+          acc[0] += float(ton * w);
+          acc[1] += float(c[1] * f);
+          acc[2] += float(c[2] * f);
+          acc[3] += float(c[3] * f);
         }
         std::memcpy(&o[4 * size_t(x)], acc, sizeof acc);
       }

@@ -30,6 +30,7 @@
 #include "platform/keyboard.h"
 #include "platform/signale.h"
 #include "platform/textscreen.h"
+#include "platform/zwischendateien.h"
 
 namespace farnwerk {
 
@@ -189,6 +190,8 @@ void Farnwerk_Programm() {
   });
   Module_Starten();
   Verzeichnisse_Pruefen();
+  // What interrupted writes of an earlier run left in the folders the editor writes to.
+  for (const char* ordner : {".", "ifs", "rgb"}) pf::RemoveStaleTemps(pf::DosPath(ordner));
   Graphik_Start();
   Titelbild();
   Hauptbild_Zeichnen();

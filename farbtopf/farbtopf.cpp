@@ -16,7 +16,9 @@
 #include "platform/graph.h"
 #include "platform/keyboard.h"
 #include "platform/mousedrv.h"
+#include "platform/signale.h"
 #include "platform/textscreen.h"
+#include "platform/zwischendateien.h"
 
 #ifndef FARBTOPF_FONT_DIR
 #define FARBTOPF_FONT_DIR "bgi"
@@ -222,6 +224,9 @@ void Farbtopf_Taste(uint8_t Taste) {
 
 void Farbtopf_Programm() {
   Farbtopf_Start();
+  // What an interrupted save of an earlier run left beside the table.
+  gr::RemoveStaleTemps(".");
+  gr::InstallTempRemovalOnEndSignals();
   Mouse_Init();
 
   gr::InstallUserDriver("SVGA256", SVGA256_Erkennen);

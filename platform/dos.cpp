@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/zwischendateien.h"
 
 namespace farnwerk::platform {
 
@@ -320,9 +321,8 @@ bool WriteFileAtomically(const std::string& name, const void* data, size_t size,
   }
   const fs::path target(path);
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-
-  const int fd = mkstemp(temp.data());
+  std::string temp;
+  const int fd = CreateTemp(path, temp);
   if (fd < 0) {
     fail(errno);
     return done(false);
@@ -361,18 +361,19 @@ bool WriteFileAtomically(const std::string& name, const void* data, size_t size,
     fail(errno);
     ok = false;
   }
-  if (::close(fd) != 0) {
-    fail(errno);
-    ok = false;
-  }
+  // Renamed while it is still open and locked, so no cleaner takes it for a dead writer's.
   if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
     fail(errno);
     ok = false;
   }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return done(false);
+  if (!ok) ::unlink(temp.c_str());
+  ForgetTemp(temp);
+  if (::close(fd) != 0 && ok) {
+    // The data was synced before the rename; a late close error still says the write failed.
+    fail(errno);
+    ok = false;
   }
+  if (!ok) return done(false);
   // Make the rename itself durable; a failure here leaves a complete file either way.
   const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
   if (dirFd >= 0) {

@@ -18,6 +18,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/zwischendateien.h"
 
 namespace farnwerk::platform {
 
@@ -285,7 +286,6 @@ bool Png_Schreiben(const std::string& path, const Png_Bild& b, std::string* fehl
     Melden(fehler, Cp437("ungültige Bildgröße oder leerer Dateiname"));
     return false;
   }
-  namespace fs = std::filesystem;
   // Through a symbolic link to the file it names: the picture replaces that file, the link stays.
   std::string datei;
   if (int e = 0; !FollowLinks(path, datei, &e)) {
@@ -298,10 +298,14 @@ bool Png_Schreiben(const std::string& path, const Png_Bild& b, std::string* fehl
     Melden(fehler, ErrnoText(EINVAL));
     return false;
   }
-  const fs::path ziel(datei);
-  const fs::path dir = ziel.has_parent_path() ? ziel.parent_path() : fs::path(".");
-  std::string temp = (dir / ("." + ziel.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(temp.data());
+  // Encoded before the temporary exists, so an interrupted run leaves one only for the write.
+  std::vector<uint8_t> daten;
+  if (!Kodieren(b, daten)) {
+    Melden(fehler, WriteFailureText(path, ENOMEM));
+    return false;
+  }
+  std::string temp;
+  const int fd = CreateTemp(datei, temp);
   if (fd < 0) {
     Melden(fehler, WriteFailureText(path, errno));
     return false;
@@ -315,25 +319,22 @@ bool Png_Schreiben(const std::string& path, const Png_Bild& b, std::string* fehl
     ::close(fd);
     ok = false;
   }
-  std::vector<uint8_t> daten;
-  if (ok && !Kodieren(b, daten)) {
-    ok = false;
-    errno = ENOMEM;
-  }
   if (ok && std::fwrite(daten.data(), 1, daten.size(), f) != daten.size()) ok = false;
-  if (f) {
-    if (std::fflush(f) != 0 || fsync(fileno(f)) != 0) ok = false;
-    if (std::fclose(f) != 0) ok = false;
-  }
-  const int fehlernr = errno;
+  if (f && (std::fflush(f) != 0 || fsync(fileno(f)) != 0)) ok = false;
+  int fehlernr = errno;
+  // Renamed while it is still open and locked, so no cleaner takes it for a dead writer's.
   if (ok && std::rename(temp.c_str(), datei.c_str()) != 0) {
-    Melden(fehler, WriteFailureText(path, errno));
-    ::unlink(temp.c_str());
-    return false;
+    fehlernr = errno;
+    ok = false;
+  }
+  if (!ok) ::unlink(temp.c_str());
+  ForgetTemp(temp);
+  if (f && std::fclose(f) != 0 && ok) {
+    fehlernr = errno;
+    ok = false;
   }
   if (!ok) {
     Melden(fehler, WriteFailureText(path, fehlernr));
-    ::unlink(temp.c_str());
     return false;
   }
   return true;

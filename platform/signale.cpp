@@ -9,6 +9,8 @@
 #include <csignal>
 #include <thread>
 
+#include "platform/zwischendateien.h"
+
 namespace farnwerk::platform {
 
 namespace {
@@ -41,7 +43,10 @@ void Waechter() {
       if (g_taken.load() || g_received.load() == 0 || !g_deferred.load()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    if (!g_taken.load() && g_received.load() != 0 && g_deferred.load()) _exit(0);
+    if (!g_taken.load() && g_received.load() != 0 && g_deferred.load()) {
+      RemoveHeldTemps();
+      _exit(0);
+    }
   }
 }
 
@@ -53,7 +58,10 @@ void Waechter_Starten() {
 }
 
 extern "C" void OnEndSignal(int sig) {
-  if (!g_deferred.load()) _exit(0);
+  if (!g_deferred.load()) {
+    RemoveHeldTemps();
+    _exit(0);
+  }
   int none = 0;
   if (g_received.compare_exchange_strong(none, sig) && g_waechter_pid == getpid()) sem_post(&g_wecker);
 }
@@ -89,6 +97,23 @@ void DeferEndSignals(bool on) {
 }
 
 void TakeEndSignal() { g_taken = true; }
+
+namespace {
+
+extern "C" void OnEndSignalRemovingTemps(int sig) {
+  RemoveHeldTemps();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+}  // namespace
+
+void InstallTempRemovalOnEndSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = OnEndSignalRemovingTemps;
+  sigemptyset(&sa.sa_mask);
+  for (int s : kSignale) sigaction(s, &sa, nullptr);
+}
 
 int EndSignalReceived() { return g_received.load(); }
 

@@ -1,4 +1,5 @@
-// The end signals SIGTERM, SIGHUP and SIGINT (logout, kill, Ctrl+C in the terminal).
+// The end signals SIGTERM, SIGHUP and SIGINT (logout, kill, Ctrl+C in the terminal). Whatever
+// ends the process on one first removes the temporary files it is writing (zwischendateien.h).
 //
 // A signal handler may do almost nothing safely, so the handler only notes the signal; the
 // program acts on it at its next input query (backend.h's poll hook), where it can write files.
@@ -19,6 +20,10 @@ void DeferEndSignals(bool on);
 // The program acts on the noted signal now (writes what it keeps, then ends): the grace above
 // no longer runs out under it.
 void TakeEndSignal();
+// For a program with no work to keep (the renderer): an end signal removes the temporary files
+// this process is writing and then ends it as the signal would have.
+void InstallTempRemovalOnEndSignals();
+
 // The end signal noted since the handlers were installed, or 0.
 int EndSignalReceived();
 

@@ -67,6 +67,8 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/png_rgb.h"
+#include "platform/signale.h"
+#include "platform/zwischendateien.h"
 
 namespace farnwerk {
 namespace {
@@ -703,6 +705,8 @@ int Ausgabe_Pruefen(const Aufruf& a, std::string& ziel) {
   }
   ::close(fd);
   ::unlink(probe.c_str());
+  // What interrupted runs before left there.
+  platform::RemoveStaleTemps(ordner.string());
   ziel = p.string();
   return 0;
 }
@@ -752,6 +756,8 @@ int Schritt_Zeichnen(const Aufruf& a, const Attraktor_Modell& m, const Bild_Abbi
 }
 
 int Hauptprogramm(int argc, char** argv) {
+  // Ctrl+C or a kill while the output is written leaves no temporary file.
+  platform::InstallTempRemovalOnEndSignals();
   Aufruf a;
   if (const int code = Lesen(argc, argv, a)) return code;
   if (a.hilfe) {

@@ -22,6 +22,7 @@
 #include "formats/mrfs_datei.h"
 #include "formats/png_rezept.h"
 #include "platform/png_rgb.h"
+#include "platform/zwischendateien.h"
 
 namespace farnwerk {
 namespace {
@@ -531,6 +532,25 @@ TEST_F(RenderCli, APngCarriesItsRecipeAndIsDrawnAgainFromIt) {
     EXPECT_NE(e.fehler.find(name), std::string::npos) << e.fehler;
     EXPECT_FALSE(fs::exists(dir / "neu.png"));
   }
+}
+
+// A run removes the temporaries that interrupted runs left in the output's folder, but not one
+// whose writer still runs (held here), nor files of other names.
+TEST_F(RenderCli, StaleTemporariesInTheOutputFolderGo) {
+  std::ofstream(dir / ".alt.png.farnwerk-Ab12Cd") << "halb";
+  std::ofstream(dir / ".notiz.txt.Ab12Cd") << "fremd";
+  std::string gehalten;
+  const int fd = platform::CreateTemp((dir / "laeuft.png").string(), gehalten);
+  ASSERT_GE(fd, 0);
+  const Ergebnis e = Lauf("zwei.ifs:Dreieck -o bild.png --size 40x30 --quality 1");
+  EXPECT_EQ(e.code, 0) << e.fehler;
+  EXPECT_FALSE(fs::exists(dir / ".alt.png.farnwerk-Ab12Cd"));
+  EXPECT_TRUE(fs::exists(dir / ".notiz.txt.Ab12Cd"));
+  EXPECT_TRUE(fs::exists(gehalten));
+  platform::ForgetTemp(gehalten);
+  close(fd);
+  fs::remove(gehalten);
+  fs::remove(dir / ".notiz.txt.Ab12Cd");
 }
 
 // Through a symbolic link (a chain, a relative target in another folder, a link whose target

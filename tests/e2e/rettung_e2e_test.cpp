@@ -402,6 +402,10 @@ TEST_F(Rettung, EscVerwirftDieKopie) {
   const fs::path fremd = dir_ / "ifs" / "..farnwerk-rettung.kurz";
   std::ofstream(rest) << "halb";
   std::ofstream(fremd) << "nicht unser";
+  // Half-written files of saves and exports whose writer is gone go at the start too.
+  const fs::path reste[] = {dir_ / "ifs" / ".farn.mfs.farnwerk-Ab12Cd", dir_ / "rgb" / ".farn.png.farnwerk-Xy34Zw",
+                            dir_ / ".Farben.tab.farnwerk-Qq77Rr"};
+  for (const fs::path& p : reste) std::ofstream(p) << "halb";
   static uint8_t bereiche;
   static bool kopie_da;
   bereiche = 99;
@@ -430,6 +434,7 @@ TEST_F(Rettung, EscVerwirftDieKopie) {
   EXPECT_FALSE(kopie_da);
   EXPECT_FALSE(fs::exists(rest));
   EXPECT_TRUE(fs::exists(fremd));
+  for (const fs::path& p : reste) EXPECT_FALSE(fs::exists(p)) << p;
 }
 
 // A copy that does not load is named in one line and kept under another name, byte for byte.

@@ -100,7 +100,7 @@ case $mode in
     # The native headless editor gives the screens the page must show.
     playwright
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build build -j"$jobs" --target farnwerk_kopflos run_dir >/dev/null
+    cmake --build build -j"$jobs" --target farnwerk_kopflos farnwerk-render run_dir >/dev/null
     exec env -u NODE_OPTIONS node web/test.mjs build-web/site build/tests/farnwerk_kopflos build/run ;;
   bench)
     playwright

@@ -1,14 +1,16 @@
 // The browser test: the editor in headless Chromium against the native headless editor.
 //   node web/test.mjs SITE KOPFLOS RUNDIR
 // SITE is the built page (build-web/site), KOPFLOS the native headless editor
-// (build/tests/farnwerk_kopflos) and RUNDIR the native run directory (build/run).
+// (build/tests/farnwerk_kopflos) and RUNDIR the native run directory (build/run, with
+// farnwerk-render).
 //
 // Fails on any page error, on any request that leaves 127.0.0.1, and when the page is not cross-origin
 // isolated. It waits for the editor's ready line, drives the canvas in the editor's own (logical)
 // coordinates and compares the canvas pixel for pixel with the native editor's screen after the same
 // steps: the main screen, the fern with its attractor, and a design saved, the page reloaded and
-// the design loaded again.
-import { spawn } from 'node:child_process';
+// the design loaded again; a picture the page exports equals native farnwerk-render's of the
+// same design byte for byte; files go to and come from the user's disk.
+import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -36,6 +38,7 @@ function pruefe(name, gut, wie = '') {
 
 // The steps, as the editor's logical pixels and keys.
 const Datei = [100, 10], Laden = [40, 65], SpeichernUnter = [40, 105], Bild = [300, 10], AttraktorZeigen = [260, 45];
+const BildSpeichern = [260, 65], Groesse800 = [373, 325], Normal = [473, 325], AchtBit = [423, 325];
 const ErsteDatei = [420, 96], ZweiteDatei = [420, 116], Farn = [400, 116];
 const schritte = {
   start: [],
@@ -181,6 +184,20 @@ try {
   await spielen(schritte.sichern);
   const liste = await page.evaluate(() => FS.readdir('/run/ifs'));
   pruefe('a design saved as webtest.mfs is in the browser\'s ifs/', liste.includes('webtest.mfs'), JSON.stringify(liste));
+  // The picture exported in the page (800 x 600, Normal, 8 bits) is native farnwerk-render's of
+  // the same design, byte for byte.
+  await spielen(['\r', Bild, BildSpeichern, '\r', Groesse800, Normal, AchtBit]);
+  await page.waitForFunction(() => FS.analyzePath('/run/rgb/webtest.png').exists, null, { timeout: 120000 });
+  await page.waitForTimeout(500);
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'farnwerk-web-'));
+  fs.writeFileSync(path.join(tmp, 'webtest.mfs'), Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/run/ifs/webtest.mfs')))));
+  const webPng = Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/run/rgb/webtest.png'))));
+  execFileSync(path.resolve(rundir, 'farnwerk-render'), ['webtest.mfs', '-o', 'nativ.png', '--size', '800x600', '--quality', '50'],
+               { cwd: tmp, stdio: 'ignore' });
+  const natPng = fs.readFileSync(path.join(tmp, 'nativ.png'));
+  pruefe('the exported PNG equals native farnwerk-render\'s byte for byte', Buffer.compare(webPng, natPng) === 0,
+         `${webPng.length} against ${natPng.length} bytes`);
+  fs.rmSync(tmp, { recursive: true, force: true });
   await page.waitForTimeout(2500);  // the storage is written on a timer
   await laden();
   await spielen(schritte.wieder);

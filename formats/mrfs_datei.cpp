@@ -100,9 +100,9 @@ std::vector<uint8_t> Block_Bild(uint8_t i) {
   if (i == Aktiver_Bereich && Arbeitsbereich != nullptr) {
     laenge = Bereich_Bild_Schreiben(*Arbeitsbereich, bild.data());
   } else if (Bereich_Handle[i] != 0) {
-    XMS_Kopieren(Bereich_Handle[i], 0, 0, reinterpret_cast<uintptr_t>(bild.data()),
-                 Bild_Puffer / 2);
-    if (XMS_Fehler == 0) laenge = Bereich_Bild_Pruefen(bild.data(), Bild_Puffer);
+    if (XMS_Kopieren(Bereich_Handle[i], 0, 0, reinterpret_cast<uintptr_t>(bild.data()), Bild_Puffer / 2) ==
+        XMS_Ergebnis::Ok)
+      laenge = Bereich_Bild_Pruefen(bild.data(), Bild_Puffer);
   }
   bild.resize(laenge);
   return bild;
@@ -385,8 +385,8 @@ bool Modell_Ersetzen(const std::vector<std::vector<uint8_t>>& bilder, std::strin
     }
     std::fill(puffer.begin(), puffer.end(), 0);
     std::memcpy(puffer.data(), b.data(), b.size());
-    XMS_Kopieren(0, reinterpret_cast<uintptr_t>(puffer.data()), neu[i + 1], 0, Bild_Puffer / 2);
-    if (XMS_Fehler != 0) {
+    if (XMS_Kopieren(0, reinterpret_cast<uintptr_t>(puffer.data()), neu[i + 1], 0, Bild_Puffer / 2) !=
+        XMS_Ergebnis::Ok) {
       Bloecke_frei();
       meldung = T("Erweiterungsspeicher kann nicht beschrieben werden");
       return false;

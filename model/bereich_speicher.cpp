@@ -23,8 +23,7 @@ uint16_t Block(uint8_t Position) { return Position >= 1 && Position <= 15 ? Bere
 
 // One move from a store block into ordinary memory; false when the store refused it.
 bool Lesen(uint16_t handle, uint32_t offset, uint8_t* ziel, uint32_t laenge) {
-  XMS_Kopieren(handle, offset, 0, reinterpret_cast<uintptr_t>(ziel), laenge / 2);
-  return XMS_Fehler == 0;
+  return XMS_Kopieren(handle, offset, 0, reinterpret_cast<uintptr_t>(ziel), laenge / 2) == XMS_Ergebnis::Ok;
 }
 
 // Reads the image from a block record by record, checking as it goes so that a damaged count or
@@ -149,9 +148,8 @@ bool Bereich_Auslagern(uint8_t Position) {
   uint8_t bild[Bild_Puffer];
   const uint32_t laenge = Bereich_Bild_Schreiben(*Arbeitsbereich, bild);
   if (laenge == 0) return false;
-  XMS_Kopieren(0, reinterpret_cast<uintptr_t>(bild), handle, 0, laenge / 2);
   // A region whose image did not arrive keeps its records; releasing them would lose it.
-  if (XMS_Fehler != 0) return false;
+  if (XMS_Kopieren(0, reinterpret_cast<uintptr_t>(bild), handle, 0, laenge / 2) != XMS_Ergebnis::Ok) return false;
   Bereich_Baum_Freigeben(Arbeitsbereich);
   return true;
 }

@@ -241,9 +241,9 @@ Bild Satz_packen(const Satz& s) {
 
 bool Satz_lesen(const Schritt_Info& info, Satz& s) {
   Bild d(static_cast<size_t>(info.kb) * 1024);
-  XMS_Kopieren(info.handle, 0, 0, reinterpret_cast<uintptr_t>(d.data()),
-               static_cast<uint32_t>(d.size() / 2));
-  if (XMS_Fehler != 0) return false;
+  if (XMS_Kopieren(info.handle, 0, 0, reinterpret_cast<uintptr_t>(d.data()), static_cast<uint32_t>(d.size() / 2)) !=
+      XMS_Ergebnis::Ok)
+    return false;
   if (d.size() < 2) return false;
   const size_t g1 = Kopf_Groesse(d.data() + 2, d.size() - 2);
   const size_t g2 = g1 == 0 ? 0 : Kopf_Groesse(d.data() + 2 + g1, d.size() - 2 - g1);
@@ -331,8 +331,8 @@ void Positionen(const Kopf& k, uint8_t (&pos)[15]) {
 }
 
 bool Schreiben(uint16_t handle, const Bild& b) {
-  XMS_Kopieren(0, reinterpret_cast<uintptr_t>(b.data()), handle, 0, static_cast<uint32_t>(b.size() / 2));
-  return XMS_Fehler == 0;
+  return XMS_Kopieren(0, reinterpret_cast<uintptr_t>(b.data()), handle, 0, static_cast<uint32_t>(b.size() / 2)) ==
+         XMS_Ergebnis::Ok;
 }
 
 bool Anwenden(size_t i, bool zurueck, Verlauf_Umzug& u) {
@@ -596,8 +596,9 @@ bool Verlauf_Packen(std::vector<uint8_t>& d) {
     Wort(d, s.kb);
     const size_t o = d.size();
     d.resize(o + static_cast<size_t>(s.kb) * 1024);
-    XMS_Kopieren(s.handle, 0, 0, reinterpret_cast<uintptr_t>(d.data() + o), static_cast<uint32_t>(s.kb) * 512);
-    if (XMS_Fehler != 0) return false;
+    if (XMS_Kopieren(s.handle, 0, 0, reinterpret_cast<uintptr_t>(d.data() + o), static_cast<uint32_t>(s.kb) * 512) !=
+        XMS_Ergebnis::Ok)
+      return false;
   }
   Kopf_schreiben(verlauf.stand.kopf, d);
   for (const Bild& b : verlauf.stand.bild) {
@@ -651,10 +652,10 @@ bool Verlauf_Auspacken(const uint8_t* d, size_t n) {
       ok = false;
       break;
     }
-    XMS_Kopieren(0, reinterpret_cast<uintptr_t>(d + r.o), h, 0, static_cast<uint32_t>(r.kb) * 512);
+    const XMS_Ergebnis e = XMS_Kopieren(0, reinterpret_cast<uintptr_t>(d + r.o), h, 0, static_cast<uint32_t>(r.kb) * 512);
     schritte.push_back({h, r.kb, r.art});
     kb_summe += r.kb;
-    if (XMS_Fehler != 0) {
+    if (e != XMS_Ergebnis::Ok) {
       ok = false;
       break;
     }

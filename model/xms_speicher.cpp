@@ -19,11 +19,13 @@ namespace {
 
 std::vector<XMS_Platz_Geber> g_geber;  // in the order they registered
 
-// The driver's error codes (BL).
-constexpr uint8_t Fehler_Nicht_Vorhanden = 0x80;  // function not implemented
-constexpr uint8_t Fehler_Kein_Speicher = 0xA0;    // all extended memory is allocated
-constexpr uint8_t Fehler_Handle = 0xA2;           // invalid handle
-constexpr uint8_t Fehler_Laenge = 0xA7;           // invalid length
+// Keeps the code where the driver's unit kept it, and returns it.
+XMS_Ergebnis Ergebnis(XMS_Ergebnis e) {
+  XMS_Fehler = static_cast<uint8_t>(e);
+  return e;
+}
+constexpr uint8_t Fehler_Nicht_Vorhanden = static_cast<uint8_t>(XMS_Ergebnis::Nicht_Vorhanden);
+constexpr uint8_t Fehler_Kein_Speicher = static_cast<uint8_t>(XMS_Ergebnis::Kein_Speicher);
 
 // The figures without the HMA; below 64 KB there is nothing left to show but 0.
 uint16_t Ohne_HMA(uint16_t kb) { return kb > 64 ? static_cast<uint16_t>(kb - 64) : 0; }
@@ -95,27 +97,18 @@ uint16_t XMS_Belegen(uint16_t KB) {
   return handle;
 }
 
-void XMS_Freigeben(uint16_t handle) {
-  if (!platform::XmsInstalled()) {
-    XMS_Fehler = Fehler_Nicht_Vorhanden;
-    return;
-  }
-  XMS_Fehler = platform::XmsFree(handle) ? 0 : Fehler_Handle;
+XMS_Ergebnis XMS_Freigeben(uint16_t handle) {
+  if (!platform::XmsInstalled()) return Ergebnis(XMS_Ergebnis::Nicht_Vorhanden);
+  return Ergebnis(platform::XmsFree(handle) ? XMS_Ergebnis::Ok : XMS_Ergebnis::Handle_Ungueltig);
 }
 
-void XMS_Kopieren(uint16_t Quelle, uintptr_t Quelloffset, uint16_t Ziel, uintptr_t Zieloffset,
-                  uint32_t Worte) {
-  if (!platform::XmsInstalled()) {
-    XMS_Fehler = Fehler_Nicht_Vorhanden;
-    return;
-  }
+XMS_Ergebnis XMS_Kopieren(uint16_t Quelle, uintptr_t Quelloffset, uint16_t Ziel, uintptr_t Zieloffset,
+                          uint32_t Worte) {
+  if (!platform::XmsInstalled()) return Ergebnis(XMS_Ergebnis::Nicht_Vorhanden);
   // The driver's length is 32 bits of bytes; more words than that cannot be described.
-  if (Worte > 0x7FFFFFFFu) {
-    XMS_Fehler = Fehler_Laenge;
-    return;
-  }
+  if (Worte > 0x7FFFFFFFu) return Ergebnis(XMS_Ergebnis::Laenge_Ungueltig);
   const bool ok = platform::XmsMove(Quelle, Quelloffset, Ziel, Zieloffset, Worte * 2u);
-  XMS_Fehler = ok ? 0 : Fehler_Laenge;
+  return Ergebnis(ok ? XMS_Ergebnis::Ok : XMS_Ergebnis::Laenge_Ungueltig);
 }
 
 uint64_t XMS_Stempel(uint16_t handle) { return platform::XmsBlockStamp(handle); }

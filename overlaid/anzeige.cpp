@@ -35,8 +35,10 @@ struct Geparkt {
 bool Geparkt_Lesen(uint8_t r, Geparkt& g) {
   std::vector<uint8_t> bild(Bild_Puffer, 0);
   if (Bereich_Handle[r] == 0) return false;
-  XMS_Kopieren(Bereich_Handle[r], 0, 0, reinterpret_cast<uintptr_t>(bild.data()), Bild_Puffer / 2);
-  if (XMS_Fehler != 0 || Bereich_Bild_Pruefen(bild.data(), Bild_Puffer) == 0) return false;
+  if (XMS_Kopieren(Bereich_Handle[r], 0, 0, reinterpret_cast<uintptr_t>(bild.data()), Bild_Puffer / 2) !=
+          XMS_Ergebnis::Ok ||
+      Bereich_Bild_Pruefen(bild.data(), Bild_Puffer) == 0)
+    return false;
   g.B = Bereichs_Rec_Lesen(bild.data());
   uint32_t off = Bild_Kopf;
   for (uint8_t j = 1; j <= g.B.Anzahl_Fkt && j <= 15; ++j) {

@@ -91,6 +91,39 @@ TEST_F(Xms, FailuresGiveHandleZeroAndChangeNothing) {
   EXPECT_EQ(gesamt, 0);
 }
 
+// Every failure says what it was, as its result and in XMS_Fehler alike.
+TEST_F(Xms, FailuresAreTypedResults) {
+  pf::XmsReset(64);
+  const uint16_t h = XMS_Belegen(1);
+  ASSERT_NE(h, 0);
+  uint8_t puffer[1024] = {};
+  const auto p = reinterpret_cast<uintptr_t>(puffer);
+  struct Fall {
+    const char* was;
+    XMS_Ergebnis soll;
+    XMS_Ergebnis (*ruf)(uint16_t, uintptr_t);
+  };
+  const Fall faelle[] = {
+      {"copy in", XMS_Ergebnis::Ok, [](uint16_t h, uintptr_t p) { return XMS_Kopieren(0, p, h, 0, 512); }},
+      {"copy out", XMS_Ergebnis::Ok, [](uint16_t h, uintptr_t p) { return XMS_Kopieren(h, 0, 0, p, 512); }},
+      {"past the block", XMS_Ergebnis::Laenge_Ungueltig, [](uint16_t h, uintptr_t p) { return XMS_Kopieren(h, 2, 0, p, 512); }},
+      {"no such block", XMS_Ergebnis::Laenge_Ungueltig, [](uint16_t h, uintptr_t p) { return XMS_Kopieren(h + 1, 0, 0, p, 1); }},
+      {"too long to say", XMS_Ergebnis::Laenge_Ungueltig, [](uint16_t h, uintptr_t p) { return XMS_Kopieren(h, 0, 0, p, 0x80000000u); }},
+      {"release twice", XMS_Ergebnis::Handle_Ungueltig, [](uint16_t h, uintptr_t) {
+         XMS_Freigeben(h);
+         return XMS_Freigeben(h);
+       }},
+  };
+  for (const Fall& f : faelle) {
+    XMS_Fehler = 0x55;
+    EXPECT_EQ(f.ruf(h, p), f.soll) << f.was;
+    EXPECT_EQ(XMS_Fehler, static_cast<uint8_t>(f.soll)) << f.was;
+  }
+  pf::XmsReset(pf::XmsDefaultCapacityKB, false);
+  EXPECT_EQ(XMS_Kopieren(0, p, 1, 0, 1), XMS_Ergebnis::Nicht_Vorhanden);
+  EXPECT_EQ(XMS_Freigeben(1), XMS_Ergebnis::Nicht_Vorhanden);
+}
+
 // A refused block asks the registered givers in their order, trying again after every release;
 // a giver with nothing left answers false and the next one is asked.
 TEST_F(Xms, ARefusedBlockAsksTheGiversInTheirOrder) {

@@ -11,6 +11,8 @@
 //   satt     mean HSV saturation of the ink, on black and on white
 //   flaeche  pixels of ink (some channel more than 8 from the background); for the tree also
 //            against --supersample 1 --estimator 0, the width its thin lines keep
+//   linie    red to cyan along a line, the least saturated of its pixels, blending along the
+//            palette and in RGB (the grey in between)
 //
 // Arguments: PNG files (another renderer's pictures, say) are measured the same way, their
 // background taken from the top left pixel.
@@ -233,6 +235,30 @@ int main(int argc, char** argv) {
       std::printf("%-11s %8zu  (--supersample 1 --estimator 0); defaults / that = %.2f (goal at most 1.1)\n", "",
                   scharf.flaeche, double(ms.flaeche) / double(scharf.flaeche));
     }
+  }
+  // Red (64) to cyan (160) along a line: two halvings of it, blended by half, put each point's
+  // colour coordinate at 64 + 96 x; the least saturated of its pixels, blending along the
+  // palette and in RGB.
+  for (const Bild_Mischraum raum : {Bild_Mischraum::Palette, Bild_Mischraum::RGB}) {
+    const std::vector<Teil> linie = {{0.5, 0, 0, 0, 0, 0.5, 0.5}, {0.5, 0, 0, 0, 0.5, 0.5, 0.5}};
+    const uint8_t farben[2] = {64, 160};
+    const Attraktor_Modell m = bench::Teile_Modell(linie.data(), 2, farben);
+    const Bild_Abbildung abb = Abbildung_Fenster(m, 0, 0, 0.4, 1, 0.6, 400, 40);
+    Render_Optionen o;
+    o.qualitaet = 50;
+    o.bild.hintergrund = Bild_Hintergrund::Farbe;
+    o.bild.mischraum = raum;
+    Bild b{400, 40, {}, {0, 0, 0}};
+    Attraktor_Rendern(m, abb, pal, o, b.rgb);
+    double kleinste = 1;
+    for (size_t i = 0; i < b.rgb.size() / 3; ++i) {
+      if (!Tinte(b, i)) continue;
+      const int mx = std::max({b.rgb[3 * i], b.rgb[3 * i + 1], b.rgb[3 * i + 2]});
+      const int mn = std::min({b.rgb[3 * i], b.rgb[3 * i + 1], b.rgb[3 * i + 2]});
+      if (mx > 64) kleinste = std::min(kleinste, double(mx - mn) / mx);
+    }
+    std::printf("red -> cyan, blending %-7s: least saturation of the line %.2f\n",
+                raum == Bild_Mischraum::Palette ? "palette" : "RGB", kleinste);
   }
   std::printf("goals: grau at most 0.03 (Farn, Drache); flach at most 0.01 (Farn, Drache, both backgrounds); "
               "w/s at least 0.8\n");

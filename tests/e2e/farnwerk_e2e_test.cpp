@@ -159,6 +159,30 @@ TEST(VonAussenDefaults, ShortDefaultsFileEndsWith100) {
   EXPECT_EQ(e.out.find("Fehler bei Graphikinitialisierung"), std::string::npos) << e.out;
 }
 
+// README against the program: its opening does not promise a single level of undo (the history
+// keeps many steps), it names the start-up lines the program really writes to the terminal, and
+// it says how tools/run.sh builds.
+TEST(Readme, SagtWasDasProgrammTut) {
+  std::ifstream in(std::string(FARNWERK_SOURCE_DIR) + "/README.md");
+  const std::string readme((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(readme.empty());
+  const std::string anfang = readme.substr(0, readme.find("\n## "));
+  EXPECT_EQ(anfang.find("one level of undo"), std::string::npos) << anfang;
+  EXPECT_NE(anfang.find("any number of steps back"), std::string::npos) << anfang;
+
+  const fs::path dir = Testverzeichnis("farnwerk_e2e_aussen");
+  Laufverzeichnis{}.Anlegen(dir);
+  const Ergebnis e = Ausfuehren(dir, "\n");
+  for (const char* zeile : {"Maustreiber installiert", "XMS - Installation", "Zugriff auf HMA möglich"}) {
+    EXPECT_NE(e.out.find(zeile), std::string::npos) << "the program no longer writes " << zeile;
+    EXPECT_NE(readme.find(std::string("\"") + zeile + "\""), std::string::npos) << "README does not name " << zeile;
+  }
+  std::ifstream run(std::string(FARNWERK_SOURCE_DIR) + "/tools/run.sh");
+  const std::string skript((std::istreambuf_iterator<char>(run)), {});
+  EXPECT_NE(skript.find("-j\"$(nproc)\""), std::string::npos);
+  EXPECT_NE(readme.find("all cores"), std::string::npos);
+}
+
 // The graphics message waits for a line; end of input counts as Enter, so it ends either way.
 TEST(VonAussenDefaults, GraphicsMessageEndsOnEndOfInput) {
   const fs::path dir = Testverzeichnis("farnwerk_e2e_aussen");

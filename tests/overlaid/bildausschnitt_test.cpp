@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "dienste_fixture.h"
 #include "editing/ruecknehmen.h"
 #include "geometry/affin.h"
 #include "geometry/ausschnitt.h"
 #include "model/bildmodell.h"
+#include "model/modell.h"
 #include "model/verlauf.h"
 #include "overlaid/bild_dienste.h"
 #include "overlaid/kopfleiste.h"
@@ -153,6 +156,63 @@ TEST(Ausschnitt_Ecken, AreWhereTheCameraPutsThePicturesCorners) {
     EXPECT_NEAR(A.a * e[i].x + A.b * e[i].y + A.e, px[i], 1e-9) << i;
     EXPECT_NEAR(A.c * e[i].x + A.d * e[i].y + A.f, py[i], 1e-9) << i;
   }
+}
+
+
+// The editor's picture export draws the frame: a 16:9 frame over a filled square gives ink in
+// every column of its own 1600 x 900 and, at 800 x 600, keeps the frame and extends its height.
+TEST_F(Bildausschnitt_Test, ThePictureExportDrawsTheFrame) {
+  Bereich_Mit_Fkt(4);
+  // Four quarters of the region's frame fill it.
+  for (int j = 1; j <= 4; ++j) {
+    Lin_Koeff& k = *Arbeitsbereich->Funktion[j]->Lin;
+    k = {real(0.5), real(0), real(0), real(0.5), real(0.5 * ((j - 1) % 2)), real(0.5 * ((j - 1) / 2))};
+  }
+  const Lin_Koeff& R = Arbeitsbereich->Rahmen.Koeff;
+  const double mx_ = double(R.e) + double(R.a) / 2, my_ = double(R.f) + double(R.d) / 2;
+  // The frame shows 0.9 of the region's width about its middle.
+  Modell_Ausschnitt = {true, {mx_, my_, 1600 / (0.9 * double(R.a)), 1, 0, 1600, 900}};
+  Fenster_Beobachter = [](const char*) {
+    Skript antwort;
+    antwort.Taste(pf::kEnter).Setzen();
+  };
+  pf::SetIdlePollLimit(1000000);
+  // The built-in colours: paper white (entry 0), the functions' colours ink.
+  const Farben_Tab_Rec t = Farben_Tab_Eingebaut();
+  for (int i = 0; i < 256; ++i) pf::SetRGBPalette(i, t[i].r, t[i].g, t[i].b);
+  struct Fall {
+    int w, h, spalten;
+  };
+  for (const Fall f : {Fall{1600, 900, 1600}, Fall{800, 600, 800}}) {
+    Skript s;
+    s.Setzen();
+    ASSERT_TRUE(Bild_Exportieren("breit.png", f.w, f.h, 2));
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(pf::ReadPngRgb("rgb/breit.png", w, h, rgb));
+    ASSERT_EQ(w, f.w);
+    ASSERT_EQ(h, f.h);
+    const uint8_t hg[3] = {255, 255, 255};
+    int mit = 0, zeilen = 0;
+    for (int px = 0; px < w; ++px) {
+      bool tinte = false;
+      for (int py = 0; py < h && !tinte; ++py) tinte = std::memcmp(&rgb[3 * (size_t(py) * w + px)], hg, 3) != 0;
+      mit += tinte;
+    }
+    for (int py = 0; py < h; ++py) {
+      bool tinte = false;
+      for (int px = 0; px < w && !tinte; ++px) tinte = std::memcmp(&rgb[3 * (size_t(py) * w + px)], hg, 3) != 0;
+      zeilen += tinte;
+    }
+    EXPECT_EQ(mit, f.spalten) << "ink across the frame's whole width";
+    if (f.h == 900) {
+      EXPECT_EQ(zeilen, 900);
+    } else {
+      // 0.9 wide at 800 pixels: the square's height is 800 / 0.9 > 600, all of it ink too.
+      EXPECT_EQ(zeilen, 600);
+    }
+  }
+  Fenster_Beobachter = nullptr;
 }
 
 }  // namespace

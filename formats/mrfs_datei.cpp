@@ -44,6 +44,10 @@ uint32_t U32_Lesen(const uint8_t* p) {
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
+void U32_Schreiben(uint32_t v, std::vector<uint8_t>& out) {
+  for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
+}
+
 uint32_t Crc(const uint8_t* p, size_t n) {
   return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), p, static_cast<uInt>(n)));
 }
@@ -170,6 +174,13 @@ bool MRFS_Aus_Bildern(const std::string& name, const MRFS_Ansicht& ansicht, std:
   U16_Schreiben(static_cast<uint16_t>(Modell_Hat_Palette ? Palette_Groesse : 0), d);
   if (Modell_Hat_Palette)
     for (const auto& c : Modell_Palette) d.insert(d.end(), c.begin(), c.end());
+  // The film only when there is one, so a model without keyframes is the file it always was.
+  if (!(Modell_Film == Film{})) {
+    std::vector<uint8_t> f;
+    Film_Kodieren(Modell_Film, f);
+    U32_Schreiben(static_cast<uint32_t>(f.size()), d);
+    d.insert(d.end(), f.begin(), f.end());
+  }
   const uint32_t crc = Crc(d.data(), d.size());
   for (int k = 0; k < 4; ++k) d.push_back(static_cast<uint8_t>(crc >> (8 * k)));
   // What cannot be loaded again is not written: an inconsistent model is reported instead.
@@ -253,6 +264,16 @@ bool MRFS_Pruefen(const uint8_t* daten, size_t laenge, MRFS_Inhalt* inhalt, std:
       }
     }
   }
+  // Then the film, when the model has one: its length (4 bytes) and its stored form.
+  size_t film_off = 0, film_n = 0;
+  if (palette_off != 0 && off + 4 <= laenge - MRFS_Pruefsumme) {
+    const size_t n = U32_Lesen(daten + off);
+    if (n <= laenge - MRFS_Pruefsumme - off - 4) {
+      film_off = off + 4;
+      film_n = n;
+      off += 4 + n;
+    }
+  }
   if (off != laenge - MRFS_Pruefsumme || (version >= 2 && bild_off == 0) ||
       (version >= 3 && (rahmen_off == 0 || palette_off == 0))) {
     meldung = T("MRFS-Datei hat eine falsche Länge");
@@ -274,6 +295,11 @@ bool MRFS_Pruefen(const uint8_t* daten, size_t laenge, MRFS_Inhalt* inhalt, std:
   Bildausschnitt rahmen;
   if (rahmen_off != 0 && !Ausschnitt_Dekodieren(daten + rahmen_off, Ausschnitt_Groesse, rahmen)) {
     meldung = T("MRFS-Datei: Bildausschnitt ist ungültig");
+    return false;
+  }
+  Film film;
+  if (film_off != 0 && !Film_Dekodieren(daten + film_off, film_n, film)) {
+    meldung = T("MRFS-Datei: Schlüsselbilder sind ungültig");
     return false;
   }
   const real massstab = real::FromBytes(daten + 19);
@@ -347,6 +373,7 @@ bool MRFS_Pruefen(const uint8_t* daten, size_t laenge, MRFS_Inhalt* inhalt, std:
     inhalt->Palette = Farbtabelle_RGB{};
     if (inhalt->Hat_Palette)
       for (size_t i = 0; i < Palette_Groesse; ++i) inhalt->Palette[i / 3][i % 3] = daten[palette_off + i];
+    inhalt->Schluesselbilder = std::move(film);
     inhalt->Bilder.clear();
     for (const auto& [o, n] : bilder) inhalt->Bilder.emplace_back(daten + o, daten + o + n);
   }
@@ -489,9 +516,8 @@ bool MRFS_Speichern(const std::string& pfad, const MRFS_Ansicht& ansicht, std::s
 }
 
 bool MRFS_Laden(const std::string& pfad, MRFS_Ansicht& ansicht, std::string& meldung) {
-  constexpr size_t Groesste = MRFS_Kopf + 15 * (2 + Bild_Groesste) + MRFS_Bildteil + MRFS_Pruefsumme;
   std::vector<uint8_t> d;
-  const Einlesen e = Datei_Einlesen(pfad, Groesste, d);
+  const Einlesen e = Datei_Einlesen(pfad, MRFS_Max_Datei, d);
   if (e != Einlesen::Ok) {
     meldung = T(e == Einlesen::Zu_Gross ? "MRFS-Datei ist zu groß" : "Datei kann nicht gelesen werden");
     return false;
@@ -507,6 +533,7 @@ bool MRFS_Laden_Daten(const std::vector<uint8_t>& d, MRFS_Ansicht& ansicht, std:
   Modell_Ausschnitt = inhalt.Ausschnitt;
   Modell_Hat_Palette = inhalt.Hat_Palette;
   Modell_Palette = inhalt.Palette;
+  Modell_Film = inhalt.Schluesselbilder;
   ansicht = inhalt.Ansicht;
   return true;
 }

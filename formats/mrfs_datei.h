@@ -16,6 +16,8 @@
 //           version 3: the picture frame, its length (2 bytes) and its stored form, then the
 //           model's palette, its length (2 bytes: 0 for none, or 768) and its RGB triples
 //           (model/bildmodell.h); older files have no frame and no palette
+//           then, only for a model with keyframes, the film: its length (4 bytes) and its
+//           stored form (model/film.h)
 //  end  4   CRC-32 (zlib) over every byte before it
 //
 // Reading validates everything into an MRFS_Inhalt before the model is touched: a file that
@@ -37,6 +39,7 @@
 
 #include "model/bild_einstellungen.h"
 #include "model/bildmodell.h"
+#include "model/film.h"
 #include "model/ifs_def.h"
 #include "model/real6.h"
 
@@ -46,6 +49,7 @@ constexpr uint8_t MRFS_Magie[4] = {'F', 'W', 'M', 'R'};
 constexpr uint16_t MRFS_Version = 3;       // written; 1 to 3 are read
 constexpr uint32_t MRFS_Kopf = 30;          // bytes before the first region
 constexpr uint32_t MRFS_Pruefsumme = 4;     // the CRC at the end
+constexpr size_t MRFS_Max_Datei = 64u << 20;  // a larger file is refused unread (a long film fits)
 // The settings, the frame and the palette as written, at most.
 constexpr uint32_t MRFS_Bildteil = 2 + Bild_Einstellungen_Groesse + 2 + Ausschnitt_Groesse + 2 + Palette_Groesse;
 
@@ -65,6 +69,7 @@ struct MRFS_Inhalt {
   Bildausschnitt Ausschnitt;                 // the picture frame (not set before version 3)
   bool Hat_Palette = false;
   Farbtabelle_RGB Palette{};
+  farnwerk::Film Schluesselbilder;  // the film (none before version 3 or without keyframes)
 };
 
 // A name that names a file in a directory and nothing else: 1 to 12 characters, none of them a
@@ -103,8 +108,8 @@ bool Modell_Ersetzen(const std::vector<std::vector<uint8_t>>& bilder, std::strin
 // an existing file as it was; meldung then names the cause (platform::WriteFailureText).
 bool MRFS_Speichern(const std::string& pfad, const MRFS_Ansicht& ansicht, std::string& meldung);
 
-// Loads pfad: checks it, replaces the model, sets MRFS_Name, the picture frame and the model's
-// palette to the stored ones and returns the
+// Loads pfad: checks it, replaces the model, sets MRFS_Name, the picture frame, the model's
+// palette and its film to the stored ones and returns the
 // stored view in ansicht. On any failure the model, MRFS_Name and ansicht are unchanged. (A
 // caller that wants the chosen file's own name may set MRFS_Name afterwards.)
 bool MRFS_Laden(const std::string& pfad, MRFS_Ansicht& ansicht, std::string& meldung);

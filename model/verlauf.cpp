@@ -17,6 +17,7 @@
 #include <deque>
 
 #include "model/bereich_speicher.h"
+#include "model/film.h"
 #include "model/bildmodell.h"
 #include "model/heap.h"
 #include "model/ifs_def.h"
@@ -45,6 +46,10 @@ struct Kopf {
   PString<12> Name;
   std::vector<uint8_t> Einstellungen;  // the picture settings, in their stored form
   std::vector<uint8_t> Bildmodell;     // frame, palette flag, and the palette when there is one
+  // The film's stored form (empty without one). A step whose film did not change leaves it out
+  // (Film_da false): going that step keeps the film as it is.
+  std::vector<uint8_t> Film;
+  bool Film_da = true;
 };
 
 using Bild = std::vector<uint8_t>;
@@ -128,6 +133,7 @@ bool Zustand_nehmen(Zustand& z, const Verlauf_Anzeige& anzeige) {
   k.Bildmodell.push_back(Modell_Hat_Palette ? 1 : 0);
   if (Modell_Hat_Palette)
     for (const auto& c : Modell_Palette) k.Bildmodell.insert(k.Bildmodell.end(), c.begin(), c.end());
+  if (!(Modell_Film == Film{})) Film_Kodieren(Modell_Film, k.Film);
   Bild bild;
   for (uint8_t p = 1; p <= k.Anzahl; ++p) {
     if (!Bild_holen(p, bild)) return false;
@@ -143,7 +149,7 @@ bool Zustand_nehmen(Zustand& z, const Verlauf_Anzeige& anzeige) {
 // Equal apart from what selecting and the display switches change.
 bool Gleicher_Aufbau(const Kopf& a, const Kopf& b) {
   if (a.Anzahl != b.Anzahl || a.Name.str() != b.Name.str() || a.Einstellungen != b.Einstellungen ||
-      a.Bildmodell != b.Bildmodell)
+      a.Bildmodell != b.Bildmodell || a.Film != b.Film)
     return false;
   for (int i = 1; i <= 15; ++i)
     if (a.Frei[i] != b.Frei[i] || (i <= a.Anzahl && a.Buchstabe[i] != b.Buchstabe[i])) return false;
@@ -167,7 +173,11 @@ struct Satz {
   std::vector<Aenderung> aenderungen;
 };
 
-void Kopf_schreiben(const Kopf& k, Bild& d) {
+// After the fixed part and the palette: the film's length (4 bytes, kOhne_Film when left out)
+// and its bytes.
+constexpr uint32_t kOhne_Film = 0xFFFFFFFF;
+
+void Kopf_schreiben(const Kopf& k, Bild& d, bool mit_film = true) {
   const size_t o = d.size();
   d.resize(o + kKopf, 0);
   uint8_t* p = d.data() + o;
@@ -189,13 +199,24 @@ void Kopf_schreiben(const Kopf& k, Bild& d) {
     d.insert(d.end(), k.Bildmodell.begin() + Ausschnitt_Groesse + 1, k.Bildmodell.end());
   else if (m == Ausschnitt_Groesse + 1)
     d[o + kKopf - 1] = 0;
+  const bool film = mit_film && k.Film_da;
+  const uint32_t n_film = film ? static_cast<uint32_t>(k.Film.size()) : kOhne_Film;
+  for (int i = 0; i < 4; ++i) d.push_back(static_cast<uint8_t>(n_film >> (8 * i)));
+  if (film) d.insert(d.end(), k.Film.begin(), k.Film.end());
+}
+
+uint32_t Film_Laenge(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 // The packed size of the Kopf at p (of at most n bytes); 0 when it does not fit.
 size_t Kopf_Groesse(const uint8_t* p, size_t n) {
   if (n < kKopf) return 0;
   const size_t g = p[kKopf - 1] == 1 ? kKopf + Palette_Groesse : kKopf;
-  return g <= n ? g : 0;
+  if (g + 4 > n) return 0;
+  const uint32_t f = Film_Laenge(p + g);
+  const size_t gesamt = g + 4 + (f == kOhne_Film ? 0 : f);
+  return gesamt <= n ? gesamt : 0;
 }
 
 Kopf Kopf_lesen(const uint8_t* p) {
@@ -213,6 +234,10 @@ Kopf Kopf_lesen(const uint8_t* p) {
   k.Einstellungen.assign(p + 76, p + 76 + Bild_Einstellungen_Groesse);
   k.Bildmodell.assign(p + 76 + Bild_Einstellungen_Groesse, p + kKopf);
   if (p[kKopf - 1] == 1) k.Bildmodell.insert(k.Bildmodell.end(), p + kKopf, p + kKopf + Palette_Groesse);
+  const uint8_t* f = p + (p[kKopf - 1] == 1 ? kKopf + Palette_Groesse : kKopf);
+  const uint32_t n = Film_Laenge(f);
+  k.Film_da = n != kOhne_Film;
+  if (k.Film_da) k.Film.assign(f + 4, f + 4 + n);
   return k;
 }
 
@@ -225,8 +250,10 @@ Bild Satz_packen(const Satz& s) {
   Bild d;
   d.push_back(s.Art);
   d.push_back(static_cast<uint8_t>(s.aenderungen.size()));
-  Kopf_schreiben(s.vorher, d);
-  Kopf_schreiben(s.nachher, d);
+  // The film goes with a step only when the step changed it.
+  const bool film = s.vorher.Film_da && s.nachher.Film_da && s.vorher.Film != s.nachher.Film;
+  Kopf_schreiben(s.vorher, d, film);
+  Kopf_schreiben(s.nachher, d, film);
   for (const Aenderung& a : s.aenderungen) {
     d.push_back(static_cast<uint8_t>(a.Buchstabe));
     d.push_back(0);
@@ -346,6 +373,9 @@ bool Anwenden(size_t i, bool zurueck, Verlauf_Umzug& u) {
   // from the current state, or it belongs to another history.
   Zustand ziel;
   ziel.kopf = T;
+  if (!T.Film_da) ziel.kopf.Film = K.Film, ziel.kopf.Film_da = true;
+  Film film;
+  if (!ziel.kopf.Film.empty() && !Film_Dekodieren(ziel.kopf.Film.data(), ziel.kopf.Film.size(), film)) return false;
   bool geaendert[15] = {};
   for (int L = 0; L < 15; ++L) ziel.bild[L] = verlauf.stand.bild[L];
   for (const Aenderung& a : s.aenderungen) {
@@ -438,6 +468,7 @@ bool Anwenden(size_t i, bool zurueck, Verlauf_Umzug& u) {
       for (int i = 0; i < 256; ++i)
         for (int c = 0; c < 3; ++c) Modell_Palette[i][c] = q[1 + 3 * i + c];
   }
+  Modell_Film = std::move(film);
   if (ziel_L >= 0) {
     const Bild& b = ziel.bild[ziel_L];
     Arbeitsbereich = Bereich_Bild_Lesen(b.data(), static_cast<uint32_t>(b.size()));
@@ -531,6 +562,11 @@ bool Verlauf_Schritt(const Verlauf_Anzeige& anzeige) {
     ohne.Bildmodell = s.vorher.Bildmodell;
     if (Gleicher_Aufbau(s.vorher, ohne)) s.Art = Art_Bildausschnitt;
   }
+  if (s.aenderungen.empty() && s.vorher.Film != s.nachher.Film) {
+    Kopf ohne = s.nachher;
+    ohne.Film = s.vorher.Film;
+    if (Gleicher_Aufbau(s.vorher, ohne)) s.Art = Art_Film;
+  }
 
   // Steps taken without the history started would hold store blocks nobody could get back.
   if (!XMS_Platz_Angemeldet(&Aeltesten_entfernen)) platform::ProgramError("Verlauf_Schritt ohne Verlauf_Start");
@@ -588,7 +624,7 @@ bool Verlauf_Packen(std::vector<uint8_t>& d) {
   d.clear();
   if (!verlauf.stand_da) return false;
   d.insert(d.end(), kVerlauf_Marke, kVerlauf_Marke + 4);
-  d.push_back(1);
+  d.push_back(2);  // 2: the state's Kopf carries the film
   Lang(d, static_cast<uint32_t>(verlauf.jetzt));
   Lang(d, static_cast<uint32_t>(verlauf.schritte.size()));
   for (const Schritt_Info& s : verlauf.schritte) {
@@ -610,7 +646,7 @@ bool Verlauf_Packen(std::vector<uint8_t>& d) {
 
 bool Verlauf_Auspacken(const uint8_t* d, size_t n) {
   Leser l{d, n};
-  if (!l.Hat(13) || std::memcmp(d, kVerlauf_Marke, 4) != 0 || d[4] != 1) return false;
+  if (!l.Hat(13) || std::memcmp(d, kVerlauf_Marke, 4) != 0 || d[4] != 2) return false;
   l.o = 5;
   const uint32_t jetzt = l.Lang(), anzahl = l.Lang();
   if (jetzt > anzahl) return false;

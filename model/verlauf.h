@@ -5,7 +5,7 @@
 // A step holds, for each region it changed, the region's packed image before and after (none for
 // a region that did not exist on that side), and both times the model's state around the regions:
 // count, working position, active functions, letters by position, free letters, the MRFS name,
-// the picture settings, the picture frame, the model's palette and the display switches of every position. Going back or forward puts exactly that state back.
+// the picture settings, the picture frame, the model's palette, the film (only in a step that changed it) and the display switches of every position. Going back or forward puts exactly that state back.
 //
 // Steps are found by comparison, not announced: Verlauf_Schritt compares the model with the state
 // after the last step and records the difference as one step. The main loop calls it around every
@@ -32,6 +32,7 @@ constexpr uint8_t Art_Bereich_Eigenschaft = 14; // the region's name
 constexpr uint8_t Art_Modell_Ersetzt = 20;      // new, loaded, imported
 constexpr uint8_t Art_Bild_Einstellungen = 21;  // only the picture settings changed
 constexpr uint8_t Art_Bildausschnitt = 22;      // only the picture frame (or the palette) changed
+constexpr uint8_t Art_Film = 23;                // only the film's keyframes changed
 
 constexpr uint32_t Verlauf_Standard_Schritte = 1000;
 constexpr uint32_t Verlauf_Standard_KB = 64 * 1024;

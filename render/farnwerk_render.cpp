@@ -428,7 +428,7 @@ int Mfs_Einlesen(const Aufruf& a, std::vector<uint8_t>& daten) {
     return 0;
   }
   // Sixteen region blocks are more than any valid file holds.
-  switch (Datei_Einlesen(a.eingabe, 16 * 8192, daten)) {
+  switch (Datei_Einlesen(a.eingabe, MRFS_Max_Datei, daten)) {
     case Einlesen::Ok: return 0;
     case Einlesen::Nicht_Lesbar: return Fehler(kDateifehler, "kann \"" + a.eingabe + "\" nicht lesen");
     case Einlesen::Zu_Gross: return Fehler(kDateifehler, "\"" + a.eingabe + "\" ist keine MRFS-Datei (zu groß)");

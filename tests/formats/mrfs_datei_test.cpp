@@ -495,7 +495,8 @@ TEST_F(MrfsTest, RefusedLoadsLeaveTheModelUntouched) {
   EXPECT_EQ(m, platform::Cp437("Datei kann nicht gelesen werden"));
   EXPECT_FALSE(MRFS_Laden(dir_.string(), ansicht, m));  // a directory
   EXPECT_EQ(m, platform::Cp437("Datei kann nicht gelesen werden"));
-  Schreiben("riesig.mfs", std::vector<uint8_t>(200000, 0));
+  Schreiben("riesig.mfs", {});
+  fs::resize_file(Pfad("riesig.mfs"), MRFS_Max_Datei + 1);
   EXPECT_FALSE(MRFS_Laden(Pfad("riesig.mfs"), ansicht, m));
   EXPECT_EQ(m, platform::Cp437("MRFS-Datei ist zu groß"));
   EXPECT_TRUE(Zustand::Jetzt() == vorher);
@@ -850,6 +851,53 @@ TEST_F(MrfsTest, PictureFrameAndPaletteRoundTripAndOlderFilesHaveNone) {
   ASSERT_TRUE(MRFS_Laden(pfad, a, m)) << m;
   EXPECT_FALSE(Modell_Ausschnitt.gesetzt);
   EXPECT_FALSE(Modell_Hat_Palette);
+}
+
+}  // namespace
+}  // namespace farnwerk
+
+namespace farnwerk {
+namespace {
+
+// A film saved with the model comes back keyframe for keyframe; a model without one is the file
+// it always was; a film that does not hold together is refused by name.
+TEST_F(MrfsTest, KeyframesRoundTripAndDamagedOnesAreRefused) {
+  Modell("AB", {"LN", "L"}, 1);
+  const std::vector<uint8_t> ohne = Kodiert();
+  std::vector<std::vector<uint8_t>> bilder;
+  std::string m;
+  ASSERT_TRUE(Modell_Bilder(bilder, m)) << m;
+  for (double t : {0.0, 1.25}) {
+    Schluesselbild k;
+    k.zeit = t;
+    k.bilder = bilder;
+    k.ausschnitt = {true, {0.5 + t, 0.5, 200, 1, 10 * t, 640, 360}};
+    k.bild.gamma = 2 + t;
+    ASSERT_TRUE(Film_Setzen(Modell_Film, k, m)) << m;
+  }
+  Modell_Film.schleife = true;
+  const Film film = Modell_Film;
+  const std::vector<uint8_t> d = Kodiert();
+  EXPECT_EQ(std::vector<uint8_t>(d.begin(), d.begin() + long(ohne.size()) - 4),
+            std::vector<uint8_t>(ohne.begin(), ohne.end() - 4));
+  Film_Start();
+  Schreiben("film.mfs", d);
+  MRFS_Ansicht a;
+  ASSERT_TRUE(MRFS_Laden(Pfad("film.mfs"), a, m)) << m;
+  EXPECT_TRUE(Modell_Film == film);
+  // Another file loaded has no film.
+  Schreiben("ohne.mfs", ohne);
+  ASSERT_TRUE(MRFS_Laden(Pfad("ohne.mfs"), a, m)) << m;
+  EXPECT_TRUE(Modell_Film.bilder.empty());
+
+  const size_t f = ohne.size() - MRFS_Pruefsumme;  // the film's length
+  using Fall = Schadensfall;
+  Schaeden_Pruefen(d, {
+      Fall{"film length one short", [&](auto& v) { v[f] -= 1; }, "falsche Länge"},
+      Fall{"keyframe count 3", [&](auto& v) { v[f + 4] = 3; }, "Schlüsselbilder sind ungültig"},
+      Fall{"loop flag 2", [&](auto& v) { v[f + 6] = 2; }, "Schlüsselbilder sind ungültig"},
+      Fall{"film cut", [&](auto& v) { v.erase(v.end() - 10, v.end() - 4); v[f] -= 6; }, "Schlüsselbilder sind ungültig"},
+  });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "harness.h"
 #include "model/bereich_speicher.h"
 #include "model/bildmodell.h"
+#include "model/film.h"
 #include "model/heap.h"
 #include "model/ifs_def.h"
 #include "model/modell.h"
@@ -298,6 +299,50 @@ namespace {
 // The picture frame and the model's palette are part of every step: a frame moved is a step of
 // its own kind, a palette taken on is undone with the change that brought it, and going back and
 // forward puts both back exactly (a palette takes its room in the step only while there is one).
+// Keyframes set, retimed and deleted are steps; a step that leaves the film alone does not carry it.
+TEST_F(VerlaufTest, KeyframesGoBackAndForthAndOtherStepsLeaveThemOut) {
+  auto schluessel = [](double zeit) {
+    Schluesselbild k;
+    k.zeit = zeit;
+    uint8_t bild[Bild_Puffer];
+    k.bilder = {std::vector<uint8_t>(bild, bild + Bereich_Bild_Holen(1, bild))};
+    k.ausschnitt = {true, {0.5, 0.5, 300, 1, 0, 640, 360}};
+    return k;
+  };
+  std::string m;
+  ASSERT_TRUE(Film_Setzen(Modell_Film, schluessel(0), m)) << m;
+  ASSERT_TRUE(Verlauf_Schritt(kAlle));
+  EXPECT_EQ(Verlauf_Art(Verlauf_Zurueck_Moeglich() - 1), Art_Film);
+  for (int i = 1; i <= 8; ++i) ASSERT_TRUE(Film_Setzen(Modell_Film, schluessel(i), m)) << m;
+  ASSERT_TRUE(Verlauf_Schritt(kAlle));
+  const uint32_t kb = Verlauf_KB();
+  Aendern(1);
+  EXPECT_LT(Verlauf_KB() - kb, 2u) << "a step of the region alone holds no film";
+  ASSERT_TRUE(Film_Zeit_Aendern(Modell_Film, 0, 20, m));
+  ASSERT_TRUE(Verlauf_Schritt(kAlle));
+  Film_Loeschen(Modell_Film, 3);
+  ASSERT_TRUE(Verlauf_Schritt(kAlle));
+  const Film zuletzt = Modell_Film;
+  ASSERT_TRUE(Zurueck());
+  EXPECT_EQ(Modell_Film.bilder.size(), 9u);
+  ASSERT_TRUE(Zurueck());
+  EXPECT_EQ(Modell_Film.bilder.front().zeit, 0);
+  ASSERT_TRUE(Zurueck());  // the name: the film stays
+  EXPECT_EQ(Jetzt(), "n0");
+  EXPECT_EQ(Modell_Film.bilder.size(), 9u);
+  ASSERT_TRUE(Zurueck() && Zurueck());
+  EXPECT_TRUE(Modell_Film.bilder.empty());
+  ASSERT_TRUE(Vor() && Vor() && Vor() && Vor() && Vor());
+  EXPECT_TRUE(Modell_Film == zuletzt);
+  EXPECT_EQ(Jetzt(), "n1");
+  // The history kept with a recovery copy carries the film too.
+  std::vector<uint8_t> d;
+  ASSERT_TRUE(Verlauf_Packen(d));
+  ASSERT_TRUE(Verlauf_Auspacken(d.data(), d.size()));
+  ASSERT_TRUE(Zurueck());
+  EXPECT_EQ(Modell_Film.bilder.size(), 9u);
+}
+
 TEST_F(VerlaufTest, PictureFrameAndPaletteGoBackAndForth) {
   Modell_Ausschnitt = {true, {0.25, -0.5, 123.5, 1, 30, 1600, 900}};
   ASSERT_TRUE(Verlauf_Schritt(kAlle));

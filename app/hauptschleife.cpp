@@ -5,6 +5,7 @@
 #include "app/hauptschleife.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "screen/ansicht.h"
 #include "screen/layout.h"
@@ -24,13 +25,16 @@
 #include "overlaid/datei_dienste.h"
 #include "overlaid/einheiten.h"
 #include "overlaid/kennzahlen_fenster.h"
+#include "overlaid/optionen.h"
 #include "platform/backend.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
+#include "platform/mousedrv.h"
 #include "transforms/dehnen.h"
 #include "transforms/drehen.h"
 #include "transforms/skalieren.h"
 #include "transforms/spiegeln.h"
+#include "transforms/tasten.h"
 #include "transforms/verschieben.h"
 #include "transforms/verzerren.h"
 
@@ -282,9 +286,52 @@ void Kuerzel_Behandeln() {
 
 namespace {
 
-void Taste_Behandeln() {
-  if (platform::ReadKey() == 0 && platform::ReadKey() == platform::kF1) Kontext_Hilfe();
+// A key the loop acts on: F1, or one of the keyboard's transform steps.
+struct Taste_Gelesen {
+  uint8_t code = 0;
+  bool erweitert = false, umschalt = false, wiederholt = false;
+};
+
+Taste_Gelesen Taste_Lesen() {
+  Taste_Gelesen t;
+  t.code = platform::ReadKey();
+  if (t.code == 0) {
+    t.erweitert = true;
+    t.code = platform::ReadKey();
+  }
+  t.umschalt = platform::KeyShifted();
+  t.wiederholt = platform::KeyRepeated();
+  return t;
+}
+
+// F1 opens the help; every other key still waiting is dropped.
+void Taste_Behandeln(const Taste_Gelesen& t) {
+  if (t.erweitert && t.code == platform::kF1) Kontext_Hilfe();
   while (platform::KeyPressed()) platform::ReadKey();
+}
+
+// An arrow, + - , or . on the transforms' target. A press is one step of the history: it closes
+// the change before it, and its own stays open for the repeats of the held key, which join it;
+// repeats already waiting are taken in the same redraw, so a held key never runs behind.
+void Tastenschritt_Behandeln(const Taste_Gelesen& t, Tastenschritt s) {
+  if (!t.wiederholt) Verlauf_Schritt();
+  int n = 1;
+  while (platform::KeyRepeatWaiting(t.code, t.erweitert)) {
+    if (t.erweitert) platform::ReadKey();
+    platform::ReadKey();
+    ++n;
+  }
+  Tastenschritt_Anwenden(s, n, t.umschalt ? Tasten_Pixel_Umschalt : 1);
+}
+
+// The wheel over the work area zooms about the pointer, a notch a step of the zoom (the view is
+// no step of the history).
+void Rad_Behandeln(int16_t rasten) {
+  if (rasten == 0 || !In_Arbeitsfeld()) return;
+  MouseWeg();
+  for (int i = 0; i < std::abs(int(rasten)); ++i)
+    if (!Zoomen_Bei(rasten > 0 ? 2.0 : 0.5, mx, my)) break;
+  MouseHer();
 }
 
 void Kopfleiste_Klick() {
@@ -335,15 +382,24 @@ void Hauptschleife() {
       Titel_Nachfuehren();
       Analyse_Nachfuehren();
     } else {
+      Rad_Behandeln(platform::MouseReadWheel());
       const bool knopf = ButtonPressed();
       const bool taste = platform::KeyPressed();
-      if (knopf || taste) {
+      Taste_Gelesen t;
+      Tastenschritt s;
+      if (taste) t = Taste_Lesen();
+      if (taste && Tastenschritt_von(t.code, t.erweitert, s)) {
+        Tastenschritt_Behandeln(t, s);
+        Entprellen();
+        Titel_Nachfuehren();
+        Analyse_Nachfuehren();
+      } else if (knopf || taste) {
         // One gesture, one step of the history: the state before it (with the selection made
         // since the last step) and whatever it changed.
         Verlauf_Schritt();
         // A key wins over a button pressed at the same time; the click is consumed.
         if (taste)
-          Taste_Behandeln();
+          Taste_Behandeln(t);
         else
           Klick_Verteilen();
         Entprellen();

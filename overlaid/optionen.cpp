@@ -63,13 +63,19 @@ bool Zum_Gitter(uint8_t j, Funktions_Rec& F, const Lin_Koeff& K) {
 
 // Zoom -------------------------------------------------------------------------------------------
 
-bool Zoomen(double faktor) {
+bool Zoomen(double faktor) { return Zoomen_Um(faktor, Arbeit_Breite() / 2, Arbeit_Hoehe() / 2); }
+
+bool Zoomen_Bei(double faktor, int16_t px, int16_t py) {
+  // The pointer's place in the viewport: x from the work area's left edge, y from its bottom.
+  return Zoomen_Um(faktor, double(px) - double(Arbeit_Links), double(y) - double(Streifen) - double(py));
+}
+
+bool Zoomen_Um(double faktor, double vx, double vy) {
   const double alt = double(Massstab), neu = alt * faktor;
   if (neu < Massstab_Min * (1 - 1e-9) || neu > Massstab_Max * (1 + 1e-9)) return false;
-  // The centre of the work area in frame units stays where it is on the screen.
-  const double W = Arbeit_Breite(), H = Arbeit_Hoehe();
-  const double sx = std::round((W / 2 + Scroll_X) * faktor - W / 2);
-  const double sy = std::round((H / 2 + Scroll_Y) * faktor - H / 2);
+  // The frame point at (vx, vy) of the viewport stays where it is on the screen.
+  const double sx = std::round((vx + Scroll_X) * faktor - vx);
+  const double sy = std::round((vy + Scroll_Y) * faktor - vy);
   constexpr double kMax = std::numeric_limits<int16_t>::max(), kMin = std::numeric_limits<int16_t>::min();
   if (sx > kMax || sx < kMin || sy > kMax || sy < kMin) return false;
   Massstab = real(neu);

@@ -18,6 +18,10 @@ void Optionen_Menue();  // cursor hidden on entry and exit
 // Multiplies Massstab by faktor (2 or 0.5) keeping the work area's centre in place; false, with
 // nothing changed, at the scale limits or when the pan would leave its 16-bit range.
 bool Zoomen(double faktor);
+// The same about the screen point (px, py) (the wheel's zoom about the pointer), and about the
+// viewport point (vx, vy): pixels from the work area's left edge and from its bottom edge.
+bool Zoomen_Bei(double faktor, int16_t px, int16_t py);
+bool Zoomen_Um(double faktor, double vx, double vy);
 // Scale and pan so that every frame and mesh of every loaded region fits the work area with a
 // margin around it, centred; the frame points follow, nothing is drawn. False, with the view
 // unchanged, when no region is loaded. The scale stays within the zoom's limits.

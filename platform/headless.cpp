@@ -33,7 +33,8 @@ uint32_t g_waitEnd = 0;
 
 QueryKind KindOf(const ScriptEvent& e) {
   switch (e.kind) {
-    case ScriptEvent::Move: return QueryKind::Motion;
+    case ScriptEvent::Move:
+    case ScriptEvent::Wheel: return QueryKind::Motion;
     case ScriptEvent::Down:
     case ScriptEvent::Up:
     case ScriptEvent::Tap: return QueryKind::Buttons;
@@ -78,7 +79,10 @@ void Apply(const ScriptEvent& e) {
       PressButtons(e.button & 7u);
       ReleaseButtons(e.button & 7u);
       break;
-    case ScriptEvent::Key: in.keys.push_back(e.key); break;
+    case ScriptEvent::Key:
+      in.keys.push_back(static_cast<uint16_t>(e.key | (e.shift ? kKeyShift : 0) | (e.repeat ? kKeyRepeat : 0)));
+      break;
+    case ScriptEvent::Wheel: in.wheel += e.dy; break;
     case ScriptEvent::Shortcut: in.keys.push_back(ShortcutEntry(e.key, e.shift)); break;
     case ScriptEvent::Wait: break;
   }
@@ -163,6 +167,7 @@ std::string ScriptEvent::Describe() const {
     case Up: return "Up(" + buttonName(button) + (nebenbei ? ", nebenbei)" : ")");
     case Tap: return "Tap(" + buttonName(button) + ")";
     case Wait: return "Wait(" + std::to_string(ms) + " ms)";
+    case Wheel: return "Wheel(" + std::to_string(dy) + ")";
     case Shortcut: return std::string("Shortcut(Ctrl+") + (shift ? "Shift+" : "") + static_cast<char>(key) + ")";
     case Key: break;
   }

@@ -19,12 +19,14 @@ struct ScriptEvent {
   // while it waits is an idle poll of 1 ms on the simulated clock).
   // Tap: a click whose press and release reach the program in one poll, as a touchpad's tap
   // or a synthetic click brings them; taken by the next query of any kind.
-  enum Kind { Move, Down, Up, Key, Shortcut, Wait, Tap } kind;
+  // Wheel: dy notches of the mouse wheel, positive away from the user; taken by a mickey read.
+  enum Kind { Move, Down, Up, Key, Shortcut, Wait, Tap, Wheel } kind;
   int dx = 0, dy = 0;     // Move
   unsigned button = 1;    // Down/Up/Tap: 1 left, 2 right, 4 middle
   uint8_t key = 0;        // Key: a DOS code byte (an extended key is two events: 0, then the scan code);
                           // Shortcut: the letter 'A'..'Z' typed with Ctrl
-  bool shift = false;     // Shortcut: with Shift
+  bool shift = false;     // Shortcut, Key: with Shift
+  bool repeat = false;    // Key: sent again while the key is held
   // Down/Up: made by the hand whatever the program polls, so it reaches the program through any
   // query, and a short click is held for the next button query as the window backend holds it.
   bool nebenbei = false;

@@ -18,16 +18,21 @@ struct InputState {
   unsigned pendingUp = 0;
   int pressSeen = 1 << 20;  // button queries since the last press
 
-  // Below 256 a DOS key code (a CP437 character, or 0 followed by a scan code); from
-  // kShortcutEntry up a shortcut (keyboard.h), kept in the same queue so the order holds.
+  // A DOS key code in the low byte (a CP437 character, or 0 followed by a scan code), with the
+  // flags kKeyShift and kKeyRepeat; with kShortcutEntry a shortcut (keyboard.h), kept in the same
+  // queue so the order holds.
   std::deque<uint16_t> keys;
   // The free pointer has left the window (the program's cursor is not drawn meanwhile).
   bool pointerOutside = false;
+  int32_t wheel = 0;        // wheel notches since the last wheel read, positive away from the user
 };
 
 constexpr uint16_t kShortcutEntry = 0x100;  // | the letter 'A'..'Z'
 constexpr uint16_t kShortcutShift = 0x200;
 constexpr uint16_t kShortcutPassed = 0x400;  // a key reader has passed over it once
+// On a DOS key code: typed with Shift held, and sent again by the keyboard while the key is held.
+constexpr uint16_t kKeyShift = 0x1000;
+constexpr uint16_t kKeyRepeat = 0x2000;
 inline uint16_t ShortcutEntry(char letter, bool shift) {
   return static_cast<uint16_t>(kShortcutEntry | static_cast<uint8_t>(letter) | (shift ? kShortcutShift : 0));
 }

@@ -8,7 +8,9 @@ namespace farnwerk::platform {
 
 namespace {
 
-bool IsShortcut(uint16_t entry) { return entry >= kShortcutEntry; }
+bool IsShortcut(uint16_t entry) { return (entry & kShortcutEntry) != 0; }
+
+uint16_t g_last = 0;  // the entry ReadKey returned last
 
 // A key reader passes over a shortcut once and drops it the next time: the main loop, which asks
 // ShortcutPressed every pass, still gets one that came in during another of its polls, but one
@@ -44,9 +46,20 @@ uint8_t ReadKey() {
     if (QuitRequested()) return kEsc;
     PumpInput(QueryKind::Keys);
   }
-  const uint8_t k = static_cast<uint8_t>(keys.front());
+  g_last = keys.front();
   keys.pop_front();
-  return k;
+  return static_cast<uint8_t>(g_last);
+}
+
+bool KeyShifted() { return (g_last & kKeyShift) != 0; }
+bool KeyRepeated() { return (g_last & kKeyRepeat) != 0; }
+
+bool KeyRepeatWaiting(uint8_t code, bool extended) {
+  PumpInput(QueryKind::Keys);
+  const std::deque<uint16_t>& keys = Input().keys;
+  const size_t i = extended ? 1 : 0;
+  if (keys.size() <= i || (extended && static_cast<uint8_t>(keys[0]) != 0)) return false;
+  return !IsShortcut(keys[i]) && (keys[i] & kKeyRepeat) && static_cast<uint8_t>(keys[i]) == code;
 }
 
 bool ShortcutPressed() {

@@ -14,6 +14,13 @@ enum Keys : uint8_t {
 
 bool KeyPressed();
 uint8_t ReadKey();  // waits (pumping the backend) until a key is there
+// Of the code ReadKey returned last (for an extended key, its scan code): whether Shift was held,
+// and whether the keyboard sent it again because the key is held.
+bool KeyShifted();
+bool KeyRepeated();
+// Whether the next waiting key is a held key's repeat of this one (an extended key's scan code, or
+// a character), so a reader can take a held key's repeats together.
+bool KeyRepeatWaiting(uint8_t code, bool extended);
 
 // Ctrl with a letter (Shift optional) is a command shortcut, not a DOS key: ReadKey never sees
 // it. The main loop asks ShortcutPressed every pass. KeyPressed and ReadKey pass over a shortcut

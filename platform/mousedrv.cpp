@@ -66,6 +66,16 @@ void ForgetReleasedClicks() {
   in.pendingUp = 0;
 }
 
+int16_t MouseReadWheel() {
+  if (!g_installed) return 0;
+  // No poll of its own: the motion read before it polled, and a poll more would take the next
+  // scripted event ahead of the query it waits for.
+  InputState& in = Input();
+  const int16_t n = Wrap16(in.wheel);
+  in.wheel = 0;
+  return n;
+}
+
 void MouseReadMickeys(int16_t& dx, int16_t& dy) {
   dx = 0;
   dy = 0;

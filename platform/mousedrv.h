@@ -15,6 +15,10 @@ uint16_t MouseButtonState();
 // Function 0Bh: motion since the last call, as signed 16-bit counts (wraps like the driver's).
 void MouseReadMickeys(int16_t& dx, int16_t& dy);
 
+// The wheel extension of function 03h: notches turned since the last call, positive away from the
+// user (up), as the polls of the other queries collected them (a motion read's, say).
+int16_t MouseReadWheel();
+
 // Forgets clicks already released that no button query has seen: clicks made while the program
 // read only keys, which would otherwise reach its next button query as a press.
 void ForgetReleasedClicks();

@@ -41,6 +41,7 @@ struct WindowState {
   bool exposed = false;          // the window needs repainting even without a screen change
   bool holdWanted = false;       // the program holds the mouse (MouseHold)
   bool captured = false;         // relative mouse mode is on
+  bool keyRepeat = false;        // the last key down was the keyboard's repeat: so is its text
   bool userReleased = false;     // Ctrl+F10: not held again until the program asks anew
   // The free pointer. cursorX/Y is where the program's cursor will stand once it has read the
   // motion counters: the last position it reported, plus the motion counted since.
@@ -243,6 +244,7 @@ bool TextBlocked() { return (SDL_GetModState() & (KMOD_CTRL | KMOD_LALT)) != 0; 
 void OnKeyDown(const SDL_KeyboardEvent& e) {
   InputState& in = Input();
   const SDL_Scancode sc = e.keysym.scancode;
+  w.keyRepeat = e.repeat != 0;
   if (sc == SDL_SCANCODE_F10 && (e.keysym.mod & KMOD_CTRL)) {
     // The way out of a held pointer; the command goes on with the free one.
     if (w.captured) w.userReleased = true;
@@ -259,8 +261,10 @@ void OnKeyDown(const SDL_KeyboardEvent& e) {
     return;
   }
   if (uint8_t scan = ExtendedScanCode(sc)) {
-    in.keys.push_back(0);
-    in.keys.push_back(scan);
+    // The scan code carries Shift and the keyboard's repeat; the 0 before it the repeat.
+    in.keys.push_back(e.repeat ? kKeyRepeat : 0);
+    in.keys.push_back(static_cast<uint16_t>(scan | ((e.keysym.mod & KMOD_SHIFT) ? kKeyShift : 0) |
+                                            (e.repeat ? kKeyRepeat : 0)));
   } else if (uint8_t code = PlainCode(sc)) {
     in.keys.push_back(code);
   }
@@ -268,7 +272,8 @@ void OnKeyDown(const SDL_KeyboardEvent& e) {
 
 void OnText(const SDL_TextInputEvent& e) {
   if (TextBlocked()) return;
-  for (char c : Cp437(e.text)) Input().keys.push_back(static_cast<uint8_t>(c));
+  for (char c : Cp437(e.text))
+    Input().keys.push_back(static_cast<uint16_t>(static_cast<uint8_t>(c) | (w.keyRepeat ? kKeyRepeat : 0)));
 }
 
 // Pump -------------------------------------------------------------------------------------------
@@ -312,6 +317,9 @@ bool Handle(const SDL_Event& e) {
         default: break;
       }
       return true;
+    case SDL_MOUSEWHEEL:
+      in.wheel += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      return e.wheel.y != 0;
     case SDL_MOUSEMOTION: {
       if (!w.captured) {
         in.pointerOutside = SDL_GetMouseFocus() != w.window;

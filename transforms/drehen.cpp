@@ -45,7 +45,10 @@ void Spalten_drehen(Lin_Koeff& k, double alt, double neu) {
 
 void Bereich_Drehen_Schritt(Rahmen_Rec& R, const Rahmen_Punkt& P0, const Rahmen_Punkt& P1,
                             double dX, double dY) {
-  const double delta = Drehwinkel(P0, P1, dX, -dY);
+  Bereich_Drehen_Um(R, Drehwinkel(P0, P1, dX, -dY));
+}
+
+void Bereich_Drehen_Um(Rahmen_Rec& R, double delta) {
   const double neu = R.Winkel + delta;
   if (delta == 0 || !std::isfinite(neu)) return;
   Spalten_drehen(R.Koeff, R.Winkel, neu);
@@ -57,7 +60,10 @@ void Fkt_Drehen_Schritt(Funktions_Rec& F, const Lin_Koeff& Rk, const Rahmen_Punk
   // A mirrored frame shows the turn in the opposite sense; the sign keeps the function
   // following the mouse.
   const int sigma = Vorzeichen(double(Rk.a) * double(Rk.d));
-  const double delta = Drehwinkel(pivot, arm, sigma * dX, -sigma * dY);
+  Fkt_Drehen_Um(F, Drehwinkel(pivot, arm, sigma * dX, -sigma * dY));
+}
+
+void Fkt_Drehen_Um(Funktions_Rec& F, double delta) {
   const double alt = F.Winkel, neu = alt + delta;
   if (delta == 0 || !std::isfinite(neu)) return;
   if (F.Linear) {

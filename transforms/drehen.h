@@ -34,6 +34,10 @@ void Bereich_Drehen_Schritt(Rahmen_Rec& R, const Rahmen_Punkt& P0, const Rahmen_
 void Fkt_Drehen_Schritt(Funktions_Rec& F, const Lin_Koeff& Rk, const Rahmen_Punkt& pivot,
                         const Rahmen_Punkt& arm, double dX, double dY);
 
+// The target turned by delta (radians, in its own plane) about P0, or about Q0 or N0; its Winkel
+// follows. Nothing happens for a turn of 0 or one that would not be finite.
+void Bereich_Drehen_Um(Rahmen_Rec& R, double delta);
+void Fkt_Drehen_Um(Funktions_Rec& F, double delta);
 // The steps as the drags call them: the region's P0 and P1, or F's Q0 and Q1 (N0 and N3) from
 // the step's corners; a function step reads the working region's frame coefficients.
 void Bereich_Drehschritt(Rahmen_Rec& R, const Zugschritt& s);

@@ -48,7 +48,10 @@ void Bereich_Groesser_Kleiner_Schritt(Rahmen_Rec& R, const Zugschritt& s) {
 }
 
 void Fkt_Groesser_Kleiner_Schritt(Funktions_Rec& F, const Zugschritt& s) {
-  const double k = Faktor(s, s.Theta, F.Winkel);
+  Fkt_Skalieren(F, Faktor(s, s.Theta, F.Winkel));
+}
+
+void Fkt_Skalieren(Funktions_Rec& F, double k) {
   if (F.Linear) {
     if (F.Lin != nullptr) Spalten_mal(*F.Lin, k, k);
     return;

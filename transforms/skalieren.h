@@ -17,6 +17,8 @@ void Spalten_mal(Lin_Koeff& k, double fa, double fb);
 
 void Bereich_Groesser_Kleiner_Schritt(Rahmen_Rec& R, const Zugschritt& s);
 void Fkt_Groesser_Kleiner_Schritt(Funktions_Rec& F, const Zugschritt& s);
+// F scaled by k about Q0 (its columns) or N0 (its mesh).
+void Fkt_Skalieren(Funktions_Rec& F, double k);
 
 void Bereich_Groesser_Kleiner();  // command 14
 void Fkt_Groesser_Kleiner();      // command 4

@@ -129,6 +129,33 @@ Skript& Skript::Erweitert(uint8_t scanCode) {
   return Taste(static_cast<char>(scanCode));
 }
 
+Skript& Skript::Erweitert(uint8_t scanCode, bool shift, bool repeat) {
+  pf::ScriptEvent null = Event(pf::ScriptEvent::Key);
+  null.repeat = repeat;
+  events.push_back(null);
+  pf::ScriptEvent e = Event(pf::ScriptEvent::Key);
+  e.key = scanCode;
+  e.shift = shift;
+  e.repeat = repeat;
+  events.push_back(e);
+  return *this;
+}
+
+Skript& Skript::Wiederholt(char c) {
+  pf::ScriptEvent e = Event(pf::ScriptEvent::Key);
+  e.key = static_cast<uint8_t>(c);
+  e.repeat = true;
+  events.push_back(e);
+  return *this;
+}
+
+Skript& Skript::Rad(int notches) {
+  pf::ScriptEvent e = Event(pf::ScriptEvent::Wheel);
+  e.dy = notches;
+  events.push_back(e);
+  return *this;
+}
+
 Skript& Skript::Tippe(const std::string& cp437) {
   for (char c : cp437) Taste(c);
   return *this;

@@ -57,6 +57,10 @@ struct Skript {
   Skript& Taste(platform::Keys key);         // Enter, Esc, Backspace plain; others 0 + scan code
   Skript& Taste(char c);                     // one CP437 character
   Skript& Erweitert(uint8_t scanCode);       // 0 followed by the scan code
+  // The same typed with Shift, or sent again by the keyboard while the key is held.
+  Skript& Erweitert(uint8_t scanCode, bool shift, bool repeat = false);
+  Skript& Wiederholt(char c);                // a held character key's repeat
+  Skript& Rad(int notches);                  // the mouse wheel, positive away from the user
   Skript& Warte(uint32_t ms);                 // the next events wait until the clock moved on by ms
   Skript& Kuerzel(char letter, bool shift = false);  // Ctrl (+Shift) with the letter 'A'..'Z'
   Skript& Tippe(const std::string& cp437);   // each byte a key (convert umlauts with Cp437())

@@ -194,7 +194,7 @@ void Live_Bild::Dirigent() {
 void Live_Bild::Arbeiter(int id) {
   std::unique_lock<std::mutex> l(mx_);
   uint64_t gesehen = 0;
-  const Job* zuletzt = nullptr;
+  uint64_t zuletzt = 0;  // the job its histogram counts for (by number: a new job may take an old one's address)
   for (;;) {
     cv_pass_.wait(l, [&] { return ende_ || pass_ != gesehen; });
     if (ende_) return;
@@ -205,11 +205,11 @@ void Live_Bild::Arbeiter(int id) {
     const bool dabei = id < pass_teilnehmer_;
     l.unlock();
     std::vector<uint32_t>& hist = privat_[size_t(id)];
-    if (j && dabei && j.get() != zuletzt) {
+    if (j && dabei && j->nummer != zuletzt) {
       // A new job: this worker's histogram cleared by itself, so the clearing runs on all cores.
       hist.assign(j->woerter, 0);
       privat_auftrag_[size_t(id)] = j->nummer;
-      zuletzt = j.get();
+      zuletzt = j->nummer;
     }
     Kern_Zustand z;
     while (j && dabei && !ende_ && !(abbrechbar && abbruch_)) {

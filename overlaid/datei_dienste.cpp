@@ -3,6 +3,8 @@
 // Sections: saved state, names, the menu, new/load, save, export and defaults.
 #include "overlaid/datei_dienste.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -49,11 +51,33 @@ uint32_t g_gespeichert = 0;
 // back or forward over a load, "Neu" or an import since it was set makes the model no longer
 // (only) what that file holds, so "Speichern" then asks instead of writing over it: the target
 // is dropped when it is next looked at.
+// The target as it was on disk when it was loaded or last saved, so that "Speichern" notices
+// when someone else (another editor, another program) has written it since.
+struct Datei_Stand {
+  bool da = false;
+  uintmax_t groesse = 0;
+  int64_t zeit_ns = 0;
+  uint32_t crc = 0;
+};
 struct Ziel_Stand {
   std::string pfad;
   uint32_t ersetzungen = 0;  // Ersetzungen_Uebergangen() when it was set
+  Datei_Stand stand;         // of pfad; da false: not known (a restored copy's target)
 };
 Ziel_Stand g_ziel_stand;
+
+Datei_Stand Stand_Lesen(const std::string& pfad) {
+  Datei_Stand d;
+  struct stat st {};
+  if (stat(g::DosPath(pfad).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return d;
+  std::vector<uint8_t> inhalt;
+  if (Datei_Einlesen(g::DosPath(pfad), size_t(1) << 24, inhalt) != Einlesen::Ok) return d;
+  d.da = true;
+  d.groesse = static_cast<uintmax_t>(st.st_size);
+  d.zeit_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  d.crc = static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), inhalt.data(), static_cast<uInt>(inhalt.size())));
+  return d;
+}
 
 std::string& Ziel() {
   Ziel_Stand& z = g_ziel_stand;
@@ -73,6 +97,7 @@ void Speicherziel_Setzen(const std::string& pfad) {
   const bool gut = pfad.compare(0, vorn.size(), vorn) == 0 && !rest.empty() && rest[0] != '.' &&
                    rest.find('/') == std::string::npos && rest.size() <= Dateiname_Max;
   Ziel() = gut ? pfad : std::string();
+  g_ziel_stand.stand = Datei_Stand{};
 }
 
 uint32_t Modell_Pruefsumme() {
@@ -432,6 +457,7 @@ bool Datei_Laden_Name(const std::string& name) {
   Bild_Einstellungen_Setzen(ansicht.Bild);  // the file's own look, not the one before it
   Nach_Ersetzen(Einpassen::Wenn_Verdeckt);
   Ziel() = Pfad(name);
+  g_ziel_stand.stand = Stand_Lesen(Ziel());
   Gespeichert_Merken();
   Titel_Nachfuehren();
   return true;
@@ -470,6 +496,7 @@ bool Speichern_Nach(const std::string& pfad) {
     return false;
   }
   Ziel() = pfad;
+  g_ziel_stand.stand = Stand_Lesen(pfad);
   Gespeichert_Merken();
   Titel_Nachfuehren();
   // A name longer than the model's own field is kept whole on disk; the model's stored copy is
@@ -484,9 +511,33 @@ bool Speichern_Nach(const std::string& pfad) {
 
 }  // namespace
 
+namespace {
+
+// Before "Speichern" replaces its file: a file that someone wrote since it was loaded or saved
+// here (its size, or its time and checksum, differ), or one that is write-protected, is
+// replaced only after "Ja". A file that is gone is written anew without a question.
+bool Ueberschreiben_Erlaubt(const std::string& pfad) {
+  const Datei_Stand jetzt = Stand_Lesen(pfad);
+  if (!jetzt.da) return true;
+  const Datei_Stand& alt = g_ziel_stand.stand;
+  const std::string name = g::Cp437(std::filesystem::path(pfad).filename().string());
+  const bool geaendert =
+      alt.da && (jetzt.groesse != alt.groesse || (jetzt.zeit_ns != alt.zeit_ns && jetzt.crc != alt.crc));
+  if (geaendert) return Frage(name + g::Cp437(" wurde inzwischen geändert. Überschreiben?"), {"Ja", "Nein"}) == 0;
+  struct stat st {};
+  const std::string datei = g::DosPath(pfad);
+  const bool geschuetzt = stat(datei.c_str(), &st) == 0 &&
+                          ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(datei.c_str(), W_OK) != 0);
+  if (geschuetzt) return Frage(name + g::Cp437(" ist schreibgeschützt. Überschreiben?"), {"Ja", "Nein"}) == 0;
+  return true;
+}
+
+}  // namespace
+
 bool Datei_Speichern() {
   // A model from no file of its own (new, imported) asks where it goes.
   if (Ziel().empty()) return Datei_Speichern_Unter();
+  if (!Ueberschreiben_Erlaubt(Ziel())) return false;
   return Speichern_Nach(Ziel());
 }
 

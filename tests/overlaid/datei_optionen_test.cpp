@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -155,6 +157,78 @@ TEST_F(Dienste, SpeichernSchreibtInDieGeladeneDatei) {
   EXPECT_EQ(Anzahl_Bereiche, 2);
   ASSERT_TRUE(Datei_Laden_Name("test1.mfs"));
   EXPECT_EQ(Anzahl_Bereiche, 1);
+}
+
+// "Speichern" notices a file that someone wrote since it was loaded here, and one that is
+// write-protected: it asks, and "Nein" leaves the file as it is and the model unsaved. A file
+// only touched, or gone, is written without a question.
+TEST_F(Dienste, GeaenderteOderGeschuetzteDateiNurNachFrage) {
+  struct Fall {
+    const char* name;
+    std::function<void()> auf_platte;  // what happens to ifs/farn.mfs meanwhile
+    const char* frage;                 // nullptr: none
+    bool ja;
+  };
+  const auto fremd = [] {
+    std::vector<uint8_t> d = Datei("ifs/farn.mfs");
+    std::ofstream("ifs/farn.mfs", std::ios::binary) << std::string(d.begin(), d.end()) << "von B";
+  };
+  const auto geschuetzt = [] { fs::permissions("ifs/farn.mfs", fs::perms::owner_read, fs::perm_options::replace); };
+  const Fall faelle[] = {
+      {"GeschriebenNein", fremd, "farn.mfs wurde inzwischen geändert. Überschreiben?", false},
+      {"GeschriebenJa", fremd, "farn.mfs wurde inzwischen geändert. Überschreiben?", true},
+      {"GleicherInhaltNeueZeit",
+       [] {
+         const std::vector<uint8_t> d = Datei("ifs/farn.mfs");
+         fs::remove("ifs/farn.mfs");
+         std::ofstream("ifs/farn.mfs", std::ios::binary) << std::string(d.begin(), d.end());
+         fs::last_write_time("ifs/farn.mfs", fs::last_write_time("ifs/farn.mfs") + std::chrono::seconds(5));
+       },
+       nullptr, true},
+      {"GeschuetztNein", geschuetzt, "farn.mfs ist schreibgeschützt. Überschreiben?", false},
+      {"GeschuetztJa", geschuetzt, "farn.mfs ist schreibgeschützt. Überschreiben?", true},
+      {"Geloescht", [] { fs::remove("ifs/farn.mfs"); }, nullptr, true},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    fs::remove("ifs/farn.mfs");
+    Modell_Ersetzen({}, *std::make_unique<std::string>());
+    Bereich_Mit_Fkt(1);
+    MRFS_Name.set("farn.mfs");
+    std::string m;
+    ASSERT_TRUE(MRFS_Speichern("ifs/farn.mfs", MRFS_Ansicht{}, m)) << m;
+    ASSERT_TRUE(Datei_Laden_Name("farn.mfs"));
+    Bereich_Hinzufuegen();  // the change to save
+    MouseWeg();
+    f.auf_platte();
+    const std::vector<uint8_t> vorher = Datei("ifs/farn.mfs");
+    Skript s;
+    if (f.frage) s.Taste(f.ja ? pf::kEnter : pf::kEsc);
+    if (f.ja) s.Taste(pf::kEnter);  // "Gespeichert: farn.mfs"
+    s.Setzen();
+    std::string gefragt;
+    static std::string* zeile;
+    zeile = &gefragt;
+    Fenster_Beobachter = [](const char* n) {
+      // The question, not the line that says where the model went.
+      if (std::string(n) == "frage" && Letzte_Zeile().find(pf::Cp437("Überschreiben?")) != std::string::npos)
+        *zeile = Letzte_Zeile();
+    };
+    EXPECT_EQ(Datei_Speichern(), f.ja);
+    Fenster_Beobachter = nullptr;
+    EXPECT_TRUE(pf::ScriptFinished());
+    EXPECT_EQ(gefragt, f.frage ? pf::Cp437(f.frage) : std::string());
+    EXPECT_EQ(Ungespeichert(), !f.ja);
+    if (f.ja) {
+      MRFS_Ansicht a;
+      ASSERT_TRUE(MRFS_Laden("ifs/farn.mfs", a, m)) << m;
+      EXPECT_EQ(Anzahl_Bereiche, 2);
+    } else {
+      EXPECT_EQ(Datei("ifs/farn.mfs"), vorher);
+    }
+    std::error_code ec;
+    fs::permissions("ifs/farn.mfs", fs::perms::owner_all, fs::perm_options::replace, ec);
+  }
 }
 
 // A model from no file of its own (imported, or new) asks where to go at "Speichern": an import

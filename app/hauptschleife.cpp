@@ -1,7 +1,12 @@
 // The main loop and everything it hands a click to.
 //
-// Sections: where control goes (Ziele), area tests, scroll fields, menu handler and dispatcher,
-// context help, the loop.
+//   Where control goes           Hauptschleife_Start
+//   Area tests                   In_Kopfleiste, In_Menue, In_Arbeitsfeld, In_Tabelle, Scroll_Feld
+//   Scroll fields                Tabellenseite, Schwenken, Scroll_Klick
+//   Menu handler and dispatcher  Menue_Befehl, Befehl
+//   Context help                 Hilfe_Thema, Kontext_Hilfe
+//   Shortcuts                    Speichern_Kuerzel, Beenden_Kuerzel, Kuerzel_Behandeln
+//   The loop                     Hauptschleife
 #include "app/hauptschleife.h"
 
 #include <algorithm>

@@ -1,6 +1,10 @@
 // The main screen's static drawing and the command menu.
 //
-// Sections: button looks, captions, arrow markers, hit test, whole screen.
+//   Button looks   Bildschirm_Rahmen, Knopf_Oben, Knopf_Unten, Schalter_Bereich, Schalter_Funktion
+//   Captions       Menue_Texte
+//   Arrow markers  Pfeil_Rechts, Pfeil_Links, Pfeil_Hoch
+//   Hit test       Menue_Index, Knopf_Ecke
+//   Whole screen   Hauptbild_Zeichnen
 #include "app/menue.h"
 
 #include <string>

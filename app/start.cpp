@@ -1,6 +1,11 @@
 // Start-up and shutdown.
 //
-// Sections: module start, directory checks, graphics start, title screen, program body.
+//   Module start      Module_Starten
+//   Directory checks  Verzeichnisse_Pruefen
+//   Graphics start    SVGA_Erkennen, Graphik_Start
+//   Title screen      Titelbild
+//   Program body      Farnwerk_Programm
+//
 // Text mode lasts until the graphics start; a failure after it closes graphics first so its
 // message reaches the text screen.
 #include "app/start.h"

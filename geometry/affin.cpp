@@ -1,5 +1,10 @@
-// Affine arithmetic of the work area. Sections: unit corners and maps; conversions; frame maps
-// and fixed points; areas and probabilities; direction and segment distance.
+// Affine arithmetic of the work area.
+//
+//   Unit corners and maps           Einheitsecken_setzen, Affin_aus, Verkettung, Abbilden
+//   Conversions                     Arbeit_Breite, Arbeit_Hoehe, X_Pixel, Y_Pixel, Y_Bild
+//   Frame maps and fixed points     Bereichsrahmen_Punkte, Fktrahmen_Punkte, NL_Gitter_Punkte
+//   Areas and probabilities         Lin_Flaeche, NL_Flaeche, Fkt_Flaeche, Gesamtflaeche
+//   Direction and segment distance  Richtungswinkel, Vorzeichen, Streckenabstand
 #include "geometry/affin.h"
 
 #include <cmath>
@@ -12,7 +17,7 @@
 
 namespace farnwerk {
 
-// ---- unit corners and maps ----
+// Unit corners and maps --------------------------------------------------------------------------
 
 Einheitsecke Einheitsecken[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 
@@ -57,7 +62,7 @@ bool Affin_umkehren(const Affin& M, Affin& out) {
   return true;
 }
 
-// ---- conversions ----
+// Conversions ------------------------------------------------------------------------------------
 
 double Arbeit_Breite() { return double(x) - double(Arbeit_Links); }
 double Arbeit_Hoehe() { return double(y) - double(Kopf_Hoehe) - double(Streifen); }
@@ -88,7 +93,7 @@ int32_t Pixel_Y(double Y) {
   return Runden_Saettigen(std::nearbyint(Y_Bild(Y)) + double(Scroll_Y));
 }
 
-// ---- frame maps and fixed points ----
+// Frame maps and fixed points --------------------------------------------------------------------
 
 namespace {
 
@@ -121,7 +126,7 @@ bool Fixpunkt_berechnen(const Affin& R, const Affin& F, Rahmen_Punkt& p) {
   return true;
 }
 
-// ---- areas and probabilities ----
+// Areas and probabilities ------------------------------------------------------------------------
 
 double Lin_Flaeche(const Lin_Koeff& F) {
   return std::fabs(double(F.a) * double(F.d) - double(F.b) * double(F.c));
@@ -180,7 +185,7 @@ void Wahrscheinlichkeiten_berechnen() {
   }
 }
 
-// ---- direction and segment distance ----
+// Direction and segment distance -----------------------------------------------------------------
 
 double Richtungswinkel(double x1, double y1, double x2, double y2) {
   if (x1 == x2) return y1 < y2 ? std::numbers::pi / 2 : 3 * std::numbers::pi / 2;

@@ -1,5 +1,10 @@
-// The frame-point store. Sections: slots and start; computing points; opening and closing;
-// reading; rescaling.
+// The frame-point store.
+//
+//   Slots and start      Rahmen_init, Schalter_gepackt, Schalter_setzen, Rahmen_freigeben
+//   Computing points     Bereichsrahmen_berechnen, Fktrahmen_berechnen, NL_Gitter_berechnen
+//   Opening and closing  Bereich_einfuegen, Bereich_entfernen, Bereichsflags_zurueck, Lin_einfuegen
+//   Reading              Bereichspunkt_X, Bereichspunkt_Y, Fktpunkt_X, Fktpunkt_Y, Gitterpunkt_X
+//   Rescaling            Rahmen_skalieren
 #include "geometry/rahmen_tab.h"
 
 #include <new>
@@ -61,7 +66,7 @@ void Eintrag_entfernen(uint8_t r, uint8_t j) {
 
 }  // namespace
 
-// ---- slots and start ----
+// Slots and start --------------------------------------------------------------------------------
 
 void Rahmen_init() {
   for (auto& s : Rahmen_Tab) Slot_leeren(s);
@@ -94,7 +99,7 @@ void Rahmen_freigeben() {
   }
 }
 
-// ---- computing points ----
+// Computing points -------------------------------------------------------------------------------
 
 void Bereichsrahmen_berechnen(const Bereichs_Rec& B, uint8_t r) {
   if (!Gueltig(r) || !Rahmen_Tab[r].Bereichsrahmen) return;
@@ -126,7 +131,7 @@ void Bereich_Punkte_berechnen(const Bereichs_Rec& B, uint8_t r) {
   }
 }
 
-// ---- opening and closing ----
+// Opening and closing ----------------------------------------------------------------------------
 
 bool Bereich_einfuegen(uint8_t r) {
   if (!Gueltig(r)) return false;
@@ -162,7 +167,7 @@ bool NL_einfuegen(uint8_t r, uint8_t j) { return Eintrag_einfuegen(r, j, false);
 void Lin_entfernen(uint8_t r, uint8_t j) { Eintrag_entfernen(r, j); }
 void NL_entfernen(uint8_t r, uint8_t j) { Eintrag_entfernen(r, j); }
 
-// ---- reading ----
+// Reading ----------------------------------------------------------------------------------------
 
 namespace {
 
@@ -225,7 +230,7 @@ uint8_t Rahmen_Eintraege(uint8_t r) {
   return n;
 }
 
-// ---- rescaling ----
+// Rescaling --------------------------------------------------------------------------------------
 
 void Rahmen_skalieren(double s) {
   auto skaliere = [s](Rahmen_Punkt& p) {

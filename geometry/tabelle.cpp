@@ -1,11 +1,12 @@
 // The left panel: title box, coefficient table (two column pages) and formula list.
 //
-// Sections:
-//   1. Number formats
-//   2. Drawing helpers
-//   3. Boxes and title
-//   4. Headers and rows
-//   5. Whole table and formula list
+//   Number formats                  Koeff_Text
+//   Drawing helpers                 Zeilen_Text
+//   Boxes and title                 Titelkasten, Titel_zeigen, Tabellenkasten
+//   Headers and rows                Kopf_af, Kopf_pF, Zeile_loeschen, Tabellenzeile
+//   Whole table and formula list    Tabelle_zeigen, Formel_zeigen, Tabelle_oder_Liste, Bezug_zeigen
+//   Whole panel                     Tafel_Neu_Zeichnen, Tabellenseite_zeichnen
+//   Redrawing the panel after undo and redo  Tafel_Auffrischen
 //
 // All text is small stroked font, left/bottom justified, drawn twice (the second time one
 // pixel right) to make it bold. Positions are in pixels from the layout values.
@@ -32,7 +33,7 @@ int16_t Leer_Breite = 0;
 
 namespace pf = platform;
 
-// 1. Number formats ---------------------------------------------------------------------------
+// Number formats ---------------------------------------------------------------------------------
 
 namespace {
 
@@ -115,7 +116,7 @@ const Feldtexte& Gemerkt(double v) {
 std::string Koeff_Text(double v) { return Gemerkt(v).koeff; }
 std::string pF_Text(double v) { return Gemerkt(v).pF; }
 
-// 2. Drawing helpers --------------------------------------------------------------------------
+// Drawing helpers --------------------------------------------------------------------------------
 
 namespace {
 
@@ -253,7 +254,7 @@ void Eintrag_Ort(int i, int& bx, int& by) {
 
 }  // namespace
 
-// 3. Boxes and title --------------------------------------------------------------------------
+// Boxes and title --------------------------------------------------------------------------------
 
 void Titelkasten() { Kasten(0, Kopf_Hoehe, Tafel_Breite, Tab_Oben, kTitelFlaeche); }
 
@@ -269,7 +270,7 @@ void Titel_zeigen(char letter, const std::string& name) {
 
 void Tabellenkasten() { Kasten(0, Tab_Oben, Tafel_Breite, Tab_Unten, kTabelleFlaeche); }
 
-// 4. Headers and rows -------------------------------------------------------------------------
+// Headers and rows -------------------------------------------------------------------------------
 
 void Kopf_af(int16_t x0, int16_t y0) { Kopf(x0, y0, false); }
 void Kopf_pF(int16_t x0, int16_t y0) { Kopf(x0, y0, true); }
@@ -287,7 +288,7 @@ void update_pF(const Funktions_Rec& F, bool active) {
   Zeile_zeichnen(F, active, Tab_Oben, x / 4 - 1, 1);
 }
 
-// 5. Whole table and formula list -------------------------------------------------------------
+// Whole table and formula list -------------------------------------------------------------------
 
 namespace {
 

@@ -1,6 +1,10 @@
 // The live picture and the PNG export.
 //
-// Sections: signature, live picture, export, the menu.
+//   Signature      Bild_Signatur
+//   Live picture   Arbeitsbereich_Kamera, Attraktor_aus_Modell, Bild_Dienste_Start, Bild_Ruht
+//   Export         Bild_Exportieren
+//   The menu       Bild_Einstellungen_Dialog
+//   Picture frame  Bildausschnitt_Menue, Bild_Menue
 #include "overlaid/bild_dienste.h"
 
 #include <algorithm>

@@ -1,6 +1,11 @@
 // The "Datei" menu and the saved-state tracking.
 //
-// Sections: saved state, names, the menu, new/load, save, export and defaults.
+//   Saved state          Speicherziel, Speicherziel_Setzen, Modell_Pruefsumme, Gespeichert_Merken
+//   Names                Modellname_Fuer, Dateiname_Pruefen, Ansicht_Jetzt, Dateiname_Holen
+//   The menu             Datei_Menue
+//   New and load         Datei_Neu, Ladbare_Dateien, Datei_Laden_Name, MRFS_Geladen_Zeigen
+//   Save                 Datei_Speichern, Datei_Speichern_Unter
+//   Export and defaults  Datei_Exportieren, Vorgaben_Speichern
 #include "overlaid/datei_dienste.h"
 
 #include <sys/stat.h>

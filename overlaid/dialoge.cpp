@@ -1,13 +1,12 @@
 // The property dialogs: reference region, probability (with the lock dialog), colour, one
 // coefficient, and the working region's name.
 //
-// Sections:
-//   1. Colours, locks, switch elements
-//   2. The common frame (window, title, buttons, cursor, close)
-//   3. Reference region
-//   4. Probability and locks
-//   5. Colour
-//   6. Name and coefficient (the dialogs with an edit line and OK)
+//   Colours, locks, switch elements  Schalter, DipSchalter, Dialoge_Start
+//   The common frame                Warte_auf_Taste, Beenden_zeichnen, Abbrechen_OK_zeichnen
+//   Reference region                Bezugsbereich_aendern
+//   Probability and locks           Sperren, Wahrscheinlichkeit_aendern
+//   Colour                          Funktionsfarbe
+//   Name and coefficient            Zeile_Eingeben, MRFS_Name_aendern, Koeffizient_aendern
 #include "overlaid/dialoge.h"
 
 #include <algorithm>
@@ -34,7 +33,7 @@ namespace farnwerk {
 
 namespace pf = platform;
 
-// 1. Colours, locks, switch elements ----------------------------------------------------------
+// Colours, locks, switch elements ----------------------------------------------------------------
 
 // Light grey window, black text and outlines, a near-black edit frame (built-in colour table:
 // 0 white .. 63 black).
@@ -108,7 +107,7 @@ void Dialoge_Start() {
   for (bool& s : Sperre) s = false;
 }
 
-// 2. The common frame -------------------------------------------------------------------------
+// The common frame -------------------------------------------------------------------------------
 
 namespace {
 
@@ -209,7 +208,7 @@ void Abbrechen_OK_zeichnen(const Dialog& d, Knopf& abbrechen, Knopf& ok) {
 
 }  // namespace
 
-// 3. Reference region -------------------------------------------------------------------------
+// Reference region -------------------------------------------------------------------------------
 
 void Bezugsbereich_aendern() {
   Funktions_Rec* F = Aktive_Funktion();
@@ -267,7 +266,7 @@ void Bezugsbereich_aendern() {
   d.Schliessen(true);
 }
 
-// 4. Probability and locks --------------------------------------------------------------------
+// Probability and locks --------------------------------------------------------------------------
 
 namespace {
 
@@ -487,7 +486,7 @@ void Wahrscheinlichkeit_aendern() {
   d.Schliessen(true);
 }
 
-// 5. Colour -----------------------------------------------------------------------------------
+// Colour -----------------------------------------------------------------------------------------
 
 namespace {
 
@@ -551,7 +550,7 @@ void Funktionsfarbe() {
   d.Schliessen(true);
 }
 
-// 6. Name and coefficient ---------------------------------------------------------------------
+// Name and coefficient ---------------------------------------------------------------------------
 
 bool Zeile_Eingeben(int16_t winx, const std::string& titel, std::string& T, uint8_t Modus,
                     uint8_t Laenge, uint8_t hilfe) {

@@ -1,7 +1,10 @@
 // The Kennzahlen window, the region graph, balanced probabilities and the step-by-step picture.
 //
-// Sections: state and signature, the window, the region graph, following the model, balancing,
-// step by step.
+//   The window           Kennzahlen_Lage, Kennzahlen_Schliessen_Knopf, Kennzahlen_Offen
+//   The region graph     Bereichsgraph_An
+//   Following the model  Analyse_Nachfuehren, Kennzahlen_Schalten, Bereichsgraph_Schalten
+//   Balancing            Wahrscheinlichkeiten_Ausgleichen_Befehl
+//   Step by step         Schrittweise
 #include "overlaid/kennzahlen_fenster.h"
 
 #include <algorithm>

@@ -1,6 +1,10 @@
 // The top bar's captions and the modal windows of the services.
 //
-// Sections: drawing helpers, captions, drop-down menu, message and question, name entry, list.
+//   Captions              Kopfleiste_Zeichnen
+//   Drop-down menu        Menue_Lage_Von, Menue_Zeile_Y, Letztes_Menue, Menue_Waehlen
+//   Message and question  Frage_Knopf, Letzte_Zeile, Frage, Meldung
+//   Name entry            Namen_Eingeben
+//   List                  Liste_Lage_Holen, Liste_Waehlen
 #include "overlaid/kopfleiste.h"
 
 #include <algorithm>

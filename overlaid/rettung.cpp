@@ -1,6 +1,9 @@
 // The recovery copy.
 //
-// Sections: state, writing and removing, the poll hook, the start-up question.
+//   State                  Rettung_Start
+//   Writing and removing   Rettung_Sichern, Rettung_Melden, Rettung_Gespeichert
+//   The poll hook          Rettung_Scharf_Schalten, Rettung_Aus
+//   The start-up question  Rettung_Frage, Rettung_Anbieten
 #include "overlaid/rettung.h"
 
 #include <zlib.h>

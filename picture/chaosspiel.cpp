@@ -1,6 +1,10 @@
 // The chaos game: random numbers, the stepping kernels, the live picture's slices and the
 // bounding box of a region's attractor.
-// Sections: random numbers; the stepping kernel; slices; bounding box.
+//
+//   Random numbers       Splitmix, Rng_Saat, Rotl, Rng32
+//   The stepping kernel  Kern_bauen, Zustand_Start, Vorlauf, Kurz_zaehlen, Lauf_waehlen
+//   Slices               Lauf_Start, Lauf_Schritte
+//   Bounding box         Attraktor_Huelle, Abbildung_Alle_Einpassen, Abbildung_Einpassen
 #include "picture/chaosspiel.h"
 
 #include <algorithm>
@@ -15,7 +19,7 @@ namespace farnwerk {
 
 namespace {
 
-// ---- random numbers: xoshiro256+ seeded through splitmix64 ----
+// Random numbers: xoshiro256+ seeded through splitmix64 ------------------------------------------
 
 uint64_t Splitmix(uint64_t& s) {
   uint64_t z = (s += 0x9E3779B97F4A7C15ull);
@@ -44,7 +48,7 @@ inline uint32_t Rng32(uint64_t st[4]) {
   return static_cast<uint32_t>(r >> 32);
 }
 
-// ---- the stepping kernel ----
+// The stepping kernel ----------------------------------------------------------------------------
 
 // The first function of a region whose threshold lies above u.
 inline const Kern_Fkt* Waehlen(const Kern_Fkt* f0, const Kern_Bereich& B, uint32_t u) {
@@ -574,7 +578,7 @@ Lauf_Fn Lauf_waehlen_Puffer(const Kern& k) {
   return k.rgb ? Laufen<false, true, false, true> : Laufen<false, false, false, true>;
 }
 
-// ---- slices ----
+// Slices -----------------------------------------------------------------------------------------
 
 void Lauf_Start(Attraktor_Lauf& lauf, Attraktor_Modell modell, Bild_Abbildung abbildung, uint64_t seed) {
   lauf.modell = std::move(modell);
@@ -630,7 +634,7 @@ size_t Lauf_Schritte(Attraktor_Lauf& lauf, uint64_t n, std::vector<Bildpunkt>& n
   return gefunden;
 }
 
-// ---- bounding box ----
+// Bounding box -----------------------------------------------------------------------------------
 
 namespace {
 

@@ -1,7 +1,13 @@
 // The figures of an MRFS from its snapshot.
 //
-// Sections: singular values, the region graph and its parts, the dimension equation, contraction
-// and cycles, the whole analysis, box counting, balanced probabilities, the step-by-step picture.
+//   Singular values                 Singulaerwerte, Ist_Aehnlichkeit
+//   The region graph and its parts  Teile_Finden, Spektralradius, Teil_Matrix
+//   The dimension equation          Dimension_Loesen, Max_Zyklusmittel, Log, Buchstaben, Zahl
+//   The whole analysis              Kennzahlen_Berechnen
+//   Box counting                    Boxen_Zaehlen
+//   Text                            Dimension_Text, Boxdimension_Text, Zyklus_Text, Urteil_Text
+//   Balanced probabilities          Wahrscheinlichkeiten_Ausgleichen
+//   The step-by-step picture        Schritt_Anzahl, Schritt_Polygone, Polygone_Fuellen
 #include "picture/kennzahlen.h"
 
 #include <algorithm>

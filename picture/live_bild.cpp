@@ -1,5 +1,10 @@
 // The live picture's conductor, workers and shader.
-// Sections: the job; the conductor (passes); the workers; the shader (frames); the caller's side.
+//
+//   The job            Gleicher_Kern, Live_Bild
+//   The conductor      Summieren, Dirigent
+//   The workers        Arbeiter
+//   The shader         Schattieren_Zu, Schattierer
+//   The caller's side  Setzen, Anhalten, Neu_Schattieren, Holen, Fertig, Ruht
 #include "picture/live_bild.h"
 
 #include <algorithm>
@@ -14,7 +19,7 @@
 
 namespace farnwerk {
 
-// ---- the job ----
+// The job ----------------------------------------------------------------------------------------
 
 struct Live_Bild::Job {
   Live_Auftrag a;
@@ -91,7 +96,7 @@ Live_Bild::~Live_Bild() {
   for (auto& t : arbeiter_) t.join();
 }
 
-// ---- the conductor ----
+// The conductor ----------------------------------------------------------------------------------
 
 std::shared_ptr<const std::vector<uint32_t>> Live_Bild::Summieren(const Job& j) {
   const Kern& k = j.k;
@@ -189,7 +194,7 @@ void Live_Bild::Dirigent() {
   }
 }
 
-// ---- the workers ----
+// The workers ------------------------------------------------------------------------------------
 
 void Live_Bild::Arbeiter(int id) {
   std::unique_lock<std::mutex> l(mx_);
@@ -227,7 +232,7 @@ void Live_Bild::Arbeiter(int id) {
   }
 }
 
-// ---- the shader ----
+// The shader -------------------------------------------------------------------------------------
 
 Live_Stand Live_Bild::Schattieren_Zu(const Job& j, const Schattierung& s, const std::vector<uint32_t>& summe,
                                       bool fertig, int threads) const {
@@ -272,7 +277,7 @@ void Live_Bild::Schattierer() {
   }
 }
 
-// ---- the caller's side ----
+// The caller's side ------------------------------------------------------------------------------
 
 uint64_t Live_Bild::Setzen(Live_Auftrag auftrag) {
   auto j = std::make_shared<Job>();

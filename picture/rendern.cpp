@@ -1,7 +1,11 @@
 // The histogram renderer: work pieces of the chaos game spread over the threads, histograms
 // merged, then shaded.
-// Sections: histogram memory; stripes and their buffers; the plan; the memory a render may take;
-// the render, stage by stage (picture, band, chaos game, merge, shading).
+//
+//   Histogram memory              Histogramm_Neu
+//   Stripes and their buffers     Streifen_Leeren, Streifen_Hoechstens, Streifen_Verschiebung
+//   The plan                      Hintergrund_Farbe
+//   The memory a render may take  Gruppen_Speicher_Frei, Render_Speicher, Render_Speicher_Max
+//   The render, stage by stage    Attraktor_Rendern
 #include "picture/rendern.h"
 
 #include <algorithm>
@@ -34,7 +38,7 @@ namespace farnwerk {
 
 namespace {
 
-// ---- histogram memory ----
+// Histogram memory -------------------------------------------------------------------------------
 
 // Zeroed histogram memory straight from the kernel: its pages are zeroed when first touched, by
 // the thread that touches them. With small pages only the pages ink lands on take memory; huge
@@ -76,7 +80,7 @@ class Histogramm {
 
 Histogramm Histogramm_Neu(size_t elemente, bool gross) { return Histogramm(elemente, gross); }
 
-// ---- stripes and their buffers ----
+// Stripes and their buffers ----------------------------------------------------------------------
 
 // The shared histogram fed from the threads' buffers: each stripe is updated by one thread at a
 // time, under its lock. The sums are integers, so the order in which stripes take their hits
@@ -171,7 +175,7 @@ constexpr uint64_t kStueck = uint64_t(1) << 16;
 
 }  // namespace
 
-// ---- the plan ----
+// The plan ---------------------------------------------------------------------------------------
 
 Farbe_RGB Hintergrund_Farbe(const Bild_Einstellungen& e, const Palette_RGB& palette) {
   if (e.hintergrund == Bild_Hintergrund::Farbe) return {e.hg_r, e.hg_g, e.hg_b};
@@ -260,7 +264,7 @@ Plan Planen(const Kern& k, int breite, int hoehe, const Bild_Einstellungen& e, c
 
 }  // namespace
 
-// ---- the memory a render may take ----
+// The memory a render may take -------------------------------------------------------------------
 
 size_t Gruppen_Speicher_Frei(const std::string& wurzel) {
   // A number in a control file; "max" is no limit.
@@ -389,7 +393,7 @@ size_t Render_Speicher_Max(const Render_Optionen& opt) {
   return opt.speicher_max ? opt.speicher_max : Verfuegbarer_Speicher();
 }
 
-// ---- the render, stage by stage ----
+// The render, stage by stage ---------------------------------------------------------------------
 
 namespace {
 

@@ -1,5 +1,10 @@
 // Shading of the histogram renderer.
-// Sections: cells; the estimator; the smoothing; windows; tone, filter and colour.
+//
+//   Workers        Parallel_Ausfuehren
+//   Cells          Zellen_Lesen, Parallel_Nullen, Parallel_Kopieren
+//   The estimator  Schaetzer_Radius, Dichte_Schaetzen
+//   The smoothing  Rauschen_Glaetten
+//   Windows        Schatten_Fenster_Planen, Schatten_Fenster_Speicher, Histogramm_Treffer
 #include "picture/schattierung.h"
 
 #include <cmath>
@@ -13,7 +18,7 @@
 
 namespace farnwerk {
 
-// ---- workers ----
+// Workers ----------------------------------------------------------------------------------------
 
 namespace {
 
@@ -114,7 +119,7 @@ inline double Ton_Kurve(double ton, double inv_gamma) {
   return kKnie + (1 - kKnie) * (1 - std::exp(-(g - kKnie) / (1 - kKnie)));
 }
 
-// ---- cells ----
+// Cells ------------------------------------------------------------------------------------------
 
 void Zellen_Lesen(const Kern& k, const uint32_t* hist, const std::vector<Farbe_RGB>& slot_farbe, float* z,
                   size_t zellen, int threads) {
@@ -153,7 +158,7 @@ void Parallel_Kopieren(int threads, float* ziel, const float* quelle, size_t n) 
   Parallel(threads, n, [&](size_t a, size_t e) { std::memcpy(ziel + a, quelle + a, (e - a) * sizeof(float)); });
 }
 
-// ---- the estimator ----
+// The estimator ----------------------------------------------------------------------------------
 
 // Discs for radii in quarter subpixels: Gaussian weights (sigma half the radius), cut at the
 // radius and normalised to 1.
@@ -291,7 +296,7 @@ void Dichte_Schaetzen(const float* in, float* out, int breite, int hoehe, int ss
   }
 }
 
-// ---- the smoothing ----
+// The smoothing ----------------------------------------------------------------------------------
 
 namespace {
 
@@ -421,7 +426,7 @@ void Rauschen_Glaetten(float* z, int breite, int hoehe, int threads) {
 
 namespace {
 
-// ---- windows ----
+// Windows ----------------------------------------------------------------------------------------
 
 // The estimator's largest disc reaches this many subpixels from its cell (0: it copies).
 int Schaetzer_Reichweite(double radius, int ss) {

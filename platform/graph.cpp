@@ -5,15 +5,15 @@
 // widened to 64 bits at once and every primitive clips before it rasterises, so far-off
 // coordinates cost nothing and never wrap.
 //
-// Sections:
-//   1. State and defaults
-//   2. Driver registration, InitGraph, CloseGraph, GraphResult
-//   3. Palette
-//   4. Drawing state (colour, line and fill style, write mode, viewport)
-//   5. Rasterisers: pixel, span, clipped Bresenham line, clipped circle, scanline polygon
-//   6. Public drawing calls
-//   7. Images
-//   8. Direct access and reset
+//   State and defaults              TouchBox, TouchAll, DrawClip, KeepClip, Touch, DefaultPalette
+//   Driver registration, InitGraph, CloseGraph, GraphResult  InstallUserDriver, InitGraph
+//   Palette                         SetRGBPalette, GetRGBPalette, PaletteArgb
+//   Drawing state                   SetColor, GetColor, SetLineStyle, GetLineSettings, SetWriteMode
+//   Rasterisers                     Plot, Span, FillRect, Inside, WalkLine, SolidRuns, WalkRange
+//   Public drawing calls            ClearViewPort, ClearDevice, PutPixel, GetPixel, MoveTo, MoveRel
+//   Images                          ImageSize, GetImage, PutImage
+//   Direct access and reset         ScreenPixels, UsePlainRasterisers, ScreenPixelsMutable
+//   The picture layer               PictureLayerShow, PictureLayerOff, PictureLayerOn
 //
 // Choices where BGI leaves room or differs:
 //  - After InitGraph the drawing colour and the fill colour are 15, the line style solid, the
@@ -52,7 +52,7 @@ namespace {
 using i64 = int64_t;
 using i128 = __int128;
 
-// 1. State and defaults ------------------------------------------------------------------------
+// State and defaults -----------------------------------------------------------------------------
 
 constexpr int kDriverNumber = 10;  // the number InstallUserDriver hands out for "SVGA256"
 constexpr int kMode = 3;           // 800 x 600 x 256
@@ -202,7 +202,7 @@ uint8_t FillColorByte() {
 
 }  // namespace
 
-// 2. Driver registration, InitGraph, CloseGraph, GraphResult -----------------------------------
+// Driver registration, InitGraph, CloseGraph, GraphResult ----------------------------------------
 
 int InstallUserDriver(const std::string& name, DetectFunc detect) {
   if (name != "SVGA256") {
@@ -265,7 +265,7 @@ bool GraphOpen() { return g.open; }
 int GetMaxX() { return ScreenWidth - 1; }
 int GetMaxY() { return ScreenHeight - 1; }
 
-// 3. Palette -----------------------------------------------------------------------------------
+// Palette ----------------------------------------------------------------------------------------
 
 void SetRGBPalette(int index, int red, int green, int blue) {
   if (index < 0 || index > 255) {
@@ -289,7 +289,7 @@ uint32_t PaletteArgb(int index) {
   return 0xFF000000u | (widen(c.r) << 16) | (widen(c.g) << 8) | widen(c.b);
 }
 
-// 4. Drawing state -----------------------------------------------------------------------------
+// Drawing state ----------------------------------------------------------------------------------
 
 void SetColor(int color) { g.color = color & 0xFF; }
 int GetColor() { return g.color; }
@@ -367,7 +367,7 @@ bool DrawingLimit(int& x1, int& y1, int& x2, int& y2) {
   return true;
 }
 
-// 5. Rasterisers -------------------------------------------------------------------------------
+// Rasterisers ------------------------------------------------------------------------------------
 namespace {
 
 // One pixel in absolute screen coordinates, already known to be inside the clip.
@@ -834,7 +834,7 @@ std::vector<std::pair<i64, i64>> AbsPoints(int numPoints, const PointType* point
 
 }  // namespace
 
-// 6. Public drawing calls ----------------------------------------------------------------------
+// Public drawing calls ---------------------------------------------------------------------------
 
 void ClearViewPort() {
   ClipRect c = ScreenRect();
@@ -926,7 +926,7 @@ void Circle(int x, int y, int radius) {
   Touch();
 }
 
-// 7. Images ------------------------------------------------------------------------------------
+// Images -----------------------------------------------------------------------------------------
 namespace {
 
 // Width and height of the block x1..x2, y1..y2 (any order); false when it cannot be an image.
@@ -1001,7 +1001,7 @@ void PutImage(int x, int y, const void* bitmap, int op) {
   TouchAll();  // images are not limited
 }
 
-// 8. Direct access and reset -------------------------------------------------------------------
+// Direct access and reset ------------------------------------------------------------------------
 
 const uint8_t* ScreenPixels() { return g.screen; }
 void UsePlainRasterisers(bool plain) {
@@ -1055,7 +1055,7 @@ void ResetGraphics() {
   TouchAll();
 }
 
-// 9. The picture layer --------------------------------------------------------------------------
+// The picture layer ------------------------------------------------------------------------------
 
 void PictureLayerShow(int x0, int y0, int width, int height, const uint8_t* rgb, uint32_t background) {
   const int x1 = std::max(0, x0), y1 = std::max(0, y0);

@@ -1,7 +1,8 @@
 // The headless backend: the screen stays in memory (graph.cpp), input comes from a script, and
 // screens are dumped as indexed PNGs.
 //
-// Sections: script and pump, the backend table, PNG files.
+//   Script and pump  Describe, SetScript, AppendScript, ScriptFinished, ScriptPosition
+//   PNG files        WriteIndexedPng, WriteScreenPng, WriteShownScreenPng, ReadIndexedPng
 #include "platform/headless.h"
 
 #include <png.h>

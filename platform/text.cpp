@@ -1,11 +1,10 @@
 // Text output of the graphics layer: text settings, layout and the stroke rasteriser.
 //
-// Sections:
-//   1. Settings
-//   2. Glyph lookup (CP437: umlauts composed, sharp s built in, unknown codes as '?')
-//   3. Metrics and layout
-//   4. Drawing
-//   5. Public calls
+//   Settings
+//   Glyph lookup        MakeGlyph, SharpS, Resolve
+//   Metrics and layout  CurrentMetrics, RoundToInt, Bounds, PenPositions, CapRows
+//   Drawing             LayOut, InkLimit, InkHi, RasterGlyph, DrawPlain, GlyphsOfSize, ForgetGlyphs
+//   Public calls        ResetTextSettings, UsePlainText, SetTextStyle, SetTextJustify
 //
 // Choices:
 //  - Strokes are rasterised here and set in the current colour, so text is always solid and
@@ -43,13 +42,13 @@
 namespace farnwerk::platform {
 namespace {
 
-// 1. Settings -----------------------------------------------------------------------------
+// Settings ---------------------------------------------------------------------------------------
 
 constexpr int kMaxCharSize = 100;
 
 TextSettingsType settings{DefaultFont, HorizDir, 1, LeftText, TopText};
 
-// 2. Glyph lookup ---------------------------------------------------------------------------
+// Glyph lookup -----------------------------------------------------------------------------------
 
 HersheyGlyph MakeGlyph(int left, int right, std::vector<std::vector<HersheyPoint>> strokes) {
   HersheyGlyph g;
@@ -113,7 +112,7 @@ Resolved Resolve(const HersheyFace& face, unsigned char c) {
   return r;
 }
 
-// 3. Metrics and layout ---------------------------------------------------------------------
+// Metrics and layout -----------------------------------------------------------------------------
 
 struct Metrics {
   const HersheyFace* face = nullptr;
@@ -185,7 +184,7 @@ std::vector<int> PenPositions(const Metrics& m, const std::string& text) {
 
 int CapRows(const Metrics& m) { return RoundToInt(m.capUnits * m.ys); }
 
-// 4. Drawing -------------------------------------------------------------------------------
+// Drawing ----------------------------------------------------------------------------------------
 
 // Collects layout pixels (lx to the right along the text, ly downward), kept inside the
 // glyph's cell [cellLo, cellHi] x [rowLo, rowHi].
@@ -532,7 +531,7 @@ void Draw(int x, int y, const std::string& text) {
 
 }  // namespace
 
-// 5. Public calls ---------------------------------------------------------------------------
+// Public calls -----------------------------------------------------------------------------------
 
 void ResetTextSettings() {
   settings = TextSettingsType{DefaultFont, HorizDir, 1, LeftText, TopText};

@@ -9,7 +9,12 @@
 // Only while a command holds the mouse (MouseHold) is the pointer in relative mode, so a drag
 // keeps following the hand beyond the window's edge. Ctrl+F10 lets go of a held pointer.
 //
-// Sections: state, presenting, the pointer, keys, pump, the backend table.
+//   State
+//   Presenting         Present
+//   The pointer        CurrentScale, Scaled, AddWrapped, ButtonBit, PointerLogical, WarpTo, Capture
+//   Keys               ExtendedScanCode, PlainCode, TextBlocked, OnKeyDown, OnText
+//   Pump               Handle, ApplyTitle, WindowPump
+//   The backend table  WindowBackend
 #include <SDL.h>
 
 #include <cerrno>

@@ -12,7 +12,12 @@
 // While a command holds the mouse the canvas asks for pointer lock, so a drag follows the hand
 // beyond the canvas's edge.
 //
-// Sections: events, state, presenting, keys, pump, the backend table.
+//   Events                Einreihen, Knopf_Bit, Bei_Maus, Erweiterter_Code, Einfacher_Code
+//   State
+//   Presenting            Zeigen
+//   Keys and the pointer  Addiert, Logisch, Anwenden, Titel_Setzen
+//   Pump                  WebPump
+//   The backend table     Austausch_Moeglich, Hochladen_Anbieten, Herunterladen_Anbieten
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <unistd.h>

@@ -1,4 +1,7 @@
-// Rotate. Sections: steps; commands.
+// Rotate.
+//
+//   Steps     Drehwinkel, Spalten_drehen, Bereich_Drehen_Schritt, Fkt_Drehen_Schritt
+//   Commands  Bereich_Drehen, Fkt_Drehen
 #include "transforms/drehen.h"
 
 #include <cmath>
@@ -25,7 +28,7 @@ Vektor Rplus(double a, Vektor v) {
 
 }  // namespace
 
-// ---- steps ----
+// Steps ------------------------------------------------------------------------------------------
 
 double Drehwinkel(const Rahmen_Punkt& pivot, const Rahmen_Punkt& arm, double mX, double mY) {
   const double vorher = Richtungswinkel(pivot.x, pivot.y, arm.x, arm.y);
@@ -91,7 +94,7 @@ void Fkt_Drehschritt(Funktions_Rec& F, const Zugschritt& s) {
   Fkt_Drehen_Schritt(F, Arbeitsbereich->Rahmen.Koeff, s.Ecke[0], s.Ecke[1], s.dX, s.dY);
 }
 
-// ---- commands ----
+// Commands ---------------------------------------------------------------------------------------
 
 void Bereich_Drehen() {
   Bereichszug zug;

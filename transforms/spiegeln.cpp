@@ -1,4 +1,9 @@
-// Mirror. Sections: steps; the axis interaction; region mirror; function mirror.
+// Mirror.
+//
+//   Steps                 Achsenwinkel, Koeff_spiegeln, Bereich_Spiegeln_Schritt
+//   The axis interaction  Arbeitsbereich_einsperren, Freilassen, Warte_auf_Knopf, Mauspunkt
+//   Region mirror         Bereich_Spiegeln
+//   Function mirror       Fkt_Spiegeln
 #include "transforms/spiegeln.h"
 
 #include <cmath>
@@ -18,7 +23,7 @@ namespace farnwerk {
 
 namespace pf = platform;
 
-// ---- steps ----
+// Steps ------------------------------------------------------------------------------------------
 
 double Achsenwinkel(const NL_Punkt& A, const NL_Punkt& B) {
   double alpha = Richtungswinkel(A.x, A.y, B.x, B.y);
@@ -83,7 +88,7 @@ bool Fkt_Spiegeln_Schritt(Funktions_Rec& F, const NL_Punkt& A, const NL_Punkt& B
   return true;
 }
 
-// ---- the axis interaction ----
+// The axis interaction ---------------------------------------------------------------------------
 
 namespace {
 
@@ -211,7 +216,7 @@ void Altes_Bild_loeschen(uint8_t r, uint8_t j, bool linear, const Rahmen_Punkt* 
 
 }  // namespace
 
-// ---- region mirror ----
+// Region mirror ----------------------------------------------------------------------------------
 
 void Bereich_Spiegeln() {
   const uint8_t r = Aktiver_Bereich;
@@ -266,7 +271,7 @@ void Bereich_Spiegeln() {
   Mit_Aenderung_beenden(r, f, alt_mx, alt_my);
 }
 
-// ---- function mirror ----
+// Function mirror --------------------------------------------------------------------------------
 
 void Fkt_Spiegeln() {
   const uint8_t r = Aktiver_Bereich;

@@ -1,4 +1,9 @@
-// Distort. Sections: steps; picking and the button; the mesh point editor; commands.
+// Distort.
+//
+//   Steps                   Bereich_Verzerren_Schritt, Lin_Verzerren_Schritt
+//   Picking and the button  Gitterpunkt_waehlen, Beenden_getroffen
+//   The mesh point editor   Knopf_oeffnen, Knopf_schliessen, Gitterpunkt, Punkt_ziehen
+//   Commands                Bereich_Verzerren, Fkt_Verzerren
 #include "transforms/verzerren.h"
 
 #include <cmath>
@@ -18,7 +23,7 @@ namespace farnwerk {
 
 namespace pf = platform;
 
-// ---- steps ----
+// Steps ------------------------------------------------------------------------------------------
 
 void Bereich_Verzerren_Schritt(Rahmen_Rec& R, const Rahmen_Punkt& O, const Rahmen_Punkt& P1,
                                const Rahmen_Punkt& P2, const Rahmen_Punkt& P3, double dX, double dY,
@@ -80,7 +85,7 @@ void Fkt_Verzerrschritt(Funktions_Rec& F, const Zugschritt& s) {
   Lin_Verzerren_Schritt(*F.Lin, F.Winkel, Arbeitsbereich->Rahmen, s.dX, s.dY, s.W, s.H, s.z);
 }
 
-// ---- picking and the button ----
+// Picking and the button -------------------------------------------------------------------------
 
 int Gitterpunkt_waehlen(const Rahmen_Punkt* gitter, double X, double Y) {
   if (gitter == nullptr) return -1;
@@ -103,7 +108,7 @@ bool Beenden_getroffen(int16_t px, int16_t py) {
   return Knopf_Links() < px && px < Knopf_Links() + 80 && Knopf_Oben() < py && py < Knopf_Oben() + 30;
 }
 
-// ---- the mesh point editor ----
+// The mesh point editor --------------------------------------------------------------------------
 
 namespace {
 
@@ -215,7 +220,7 @@ void Punkte_editieren(uint8_t r, uint8_t j, Funktions_Rec& F) {
 
 }  // namespace
 
-// ---- commands ----
+// Commands ---------------------------------------------------------------------------------------
 
 void Bereich_Verzerren() {
   Bereichszug zug;

@@ -1,7 +1,10 @@
 // The drag protocol of the transform commands and its pieces.
 //
-// Sections: 1 screen positions and handles - 2 copies, undo, probabilities - 3 table -
-// 4 region drag - 5 function drag.
+//   Screen positions and handles  Schirm_X, Schirm_Y, Cursor_auf, Bereichsecke, Fktecke
+//   Copies, undo, probabilities   Fkt_Kopie_nehmen, Fkt_Kopie_zurueck, NL_Uebernehmen, Drehen_minus
+//   Table                         Fkt_Zeile_zeigen, Fkt_Tabelle_zeigen
+//   Region drag                   Bereich_Ziehen
+//   Function drag                 Fkt_Ziehen
 //
 // All drawing of a step happens with the cursor hidden (the row and the border included), so the
 // cursor never saves pixels that are drawn over afterwards. The border is repaired before the
@@ -56,7 +59,7 @@ bool Koeff_da(const Funktions_Rec& F) { return F.Linear ? F.Lin != nullptr : F.N
 
 }  // namespace
 
-// ---- 1 screen positions and handles ----
+// Screen positions and handles -------------------------------------------------------------------
 
 // Summed in 64 bits: the pixel of a far point saturates at the 32-bit range, and the layout and
 // pan added to it must not overflow before the result is saturated to 16 bits.
@@ -131,7 +134,7 @@ void Bereich_Fkt_Punkte_berechnen(uint8_t r) {
   for (uint8_t j = 1; j <= n; ++j) Fkt_Punkte_berechnen(r, j);
 }
 
-// ---- 2 copies, undo, probabilities ----
+// Copies, undo, probabilities --------------------------------------------------------------------
 
 Fkt_Kopie Fkt_Kopie_nehmen(const Funktions_Rec& F) {
   Fkt_Kopie k;
@@ -170,7 +173,7 @@ Rahmen_Punkt Drehen_plus(const Rahmen_Punkt& v, double a) {
   return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
-// ---- 3 table ----
+// Table ------------------------------------------------------------------------------------------
 
 void Fkt_Zeile_zeigen(const Funktions_Rec& F) {
   const int16_t y0 = Fkt_scroll ? Tab_Oben
@@ -185,7 +188,7 @@ void Fkt_Tabelle_zeigen(const Funktions_Rec& F) {
     Fkt_Zeile_zeigen(F);
 }
 
-// ---- 4 region drag ----
+// Region drag ------------------------------------------------------------------------------------
 
 void Bereich_Ziehen(const Bereichszug& zug) {
   const uint8_t r = Aktiver_Bereich;
@@ -253,7 +256,7 @@ void Bereich_Ziehen(const Bereichszug& zug) {
   my = my0;
 }
 
-// ---- 5 function drag ----
+// Function drag ----------------------------------------------------------------------------------
 
 void Fkt_Ziehen(const Fktzug& zug) {
   const uint8_t r = Aktiver_Bereich;

@@ -7,8 +7,11 @@
 // drags are made of (handles, cancel copies, undo entries, the table row) are exported for the
 // commands with interactions of their own (mirror, the mesh point editor).
 //
-// Sections: step data and runners - screen positions and handles - copies, undo and
-// probabilities - table - test hook.
+//   Step data and runners           Bereich_Ziehen, Fkt_Ziehen
+//   Screen positions and handles    Schirm_X, Schirm_Y, Cursor_auf, Bereichsecke, Fktecke
+//   Copies, undo and probabilities  Fkt_Kopie_nehmen, Fkt_Kopie_zurueck, NL_Uebernehmen
+//   Table                           Fkt_Zeile_zeigen, Fkt_Tabelle_zeigen
+//   Test hook                       Ziehen_Start
 #pragma once
 
 #include <cstdint>
@@ -19,7 +22,7 @@
 
 namespace farnwerk {
 
-// ---- step data and runners ----
+// Step data and runners --------------------------------------------------------------------------
 
 // What one step sees. Corner points are in frame units, read from the frame-point store just
 // before the step: P0..P3 for the region; Q0..Q3 for a linear function; N0, N3, N15, N12 (the
@@ -67,7 +70,7 @@ void Bereich_Ziehen(const Bereichszug& zug);
 // the cursor hidden and mx, my as they were at the call.
 void Fkt_Ziehen(const Fktzug& zug);
 
-// ---- screen positions and handles ----
+// Screen positions and handles -------------------------------------------------------------------
 
 // The screen position of a frame point, saturated to the 16-bit range of mx, my.
 int16_t Schirm_X(double X);
@@ -87,7 +90,7 @@ Zugschritt Fkt_Zugschritt(uint8_t r, uint8_t j, int16_t dx, int16_t dy, const Ra
 void Fkt_Punkte_berechnen(uint8_t r, uint8_t j);
 void Bereich_Fkt_Punkte_berechnen(uint8_t r);
 
-// ---- copies, undo and probabilities ----
+// Copies, undo and probabilities -----------------------------------------------------------------
 
 // The cancel copy of a function: its own record and its coefficients.
 struct Fkt_Kopie {
@@ -106,14 +109,14 @@ bool NL_Uebernehmen(NL_Koeff& N, const NL_Punkt neu[16]);
 Rahmen_Punkt Drehen_minus(const Rahmen_Punkt& v, double alpha);
 Rahmen_Punkt Drehen_plus(const Rahmen_Punkt& v, double alpha);
 
-// ---- table ----
+// Table ------------------------------------------------------------------------------------------
 
 // F's row: at Tab_Oben under the coefficient table, or under the formula list by its number.
 void Fkt_Zeile_zeigen(const Funktions_Rec& F);
 // The whole table when Fkt_scroll is set, otherwise F's row.
 void Fkt_Tabelle_zeigen(const Funktions_Rec& F);
 
-// ---- test hook ----
+// Test hook --------------------------------------------------------------------------------------
 
 // Called after every drag step's redraw (cursor shown) and once after the final redraw (cursor
 // hidden, before the release wait). Empty in the program.

@@ -642,6 +642,12 @@ void Histogramme_Mischen(const Auftrag& a, Band& b) {
   hist.resize(1);
 }
 
+// A band's histograms made and filled by the chaos game.
+Render_Ergebnis Band_Zeichnen(const Auftrag& a, int nummer, Band& b, uint64_t& treffer) {
+  if (!Band_Anlegen(a, nummer, b)) return Render_Ergebnis::KeinSpeicher;
+  return Chaosspiel_Laufen(a, b, treffer) ? Render_Ergebnis::Fertig : Render_Ergebnis::Abgebrochen;
+}
+
 }  // namespace
 
 Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildung& abbildung,
@@ -667,6 +673,11 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
   for (int r : a.k.zyklus) gezeichnet += a.k.b[r].zeichnen ? 1 : 0;
   a.schatten.proben = a.k.zyklus.empty() ? 0 : a.plan.gesamt / a.k.zyklus.size() * gezeichnet;
   Statistik_Beginnen(a);
+  // A render that ends early leaves the background, which the shading would have covered.
+  auto ende = [&](Render_Ergebnis e) {
+    Hintergrund_Fuellen(a, rgb);
+    return e;
+  };
   // The tone is full at the density of the picture's densest subpixels, known in bands only once
   // every band is drawn: a first round of passes gathers their counts (its own rows each), the
   // second shades. The same picture as in one pass, in more time.
@@ -675,12 +686,8 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
     Dichte_Verteilung v;
     for (int nummer = 0; nummer < a.plan.durchgaenge; ++nummer) {
       Band b;
-      if (!Band_Anlegen(a, nummer, b)) return (Hintergrund_Fuellen(a, rgb), Render_Ergebnis::KeinSpeicher);
       uint64_t treffer = 0;
-      if (!Chaosspiel_Laufen(a, b, treffer)) {
-        Hintergrund_Fuellen(a, rgb);
-        return Render_Ergebnis::Abgebrochen;
-      }
+      if (const Render_Ergebnis e = Band_Zeichnen(a, nummer, b, treffer); e != Render_Ergebnis::Fertig) return ende(e);
       Histogramme_Mischen(a, b);
       const int ss = a.schatten.e.ueberabtastung;
       const size_t vor = size_t(b.y0 * ss - b.h0) * size_t(a.W), eigen = size_t(b.y1 - b.y0) * ss * size_t(a.W);
@@ -697,12 +704,8 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
   for (int nummer = 0; nummer < a.plan.durchgaenge; ++nummer) {
     const auto t_start = std::chrono::steady_clock::now();
     Band b;
-    if (!Band_Anlegen(a, nummer, b)) return (Hintergrund_Fuellen(a, rgb), Render_Ergebnis::KeinSpeicher);
     uint64_t treffer = 0;
-    if (!Chaosspiel_Laufen(a, b, treffer)) {
-      Hintergrund_Fuellen(a, rgb);
-      return Render_Ergebnis::Abgebrochen;
-    }
+    if (const Render_Ergebnis e = Band_Zeichnen(a, nummer, b, treffer); e != Render_Ergebnis::Fertig) return ende(e);
     const auto t_gezeichnet = std::chrono::steady_clock::now();
     Histogramme_Mischen(a, b);
     if (nummer == 0)
@@ -714,7 +717,7 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
       Schattieren_Band(a.k, b.hist[0].get(), b.h0, b.h1, a.breite, a.hoehe, treffer_bild, a.schatten, rgb.data(), b.y0,
                        b.y1, a.plan.threads, true);
     } catch (const std::bad_alloc&) {
-      return (Hintergrund_Fuellen(a, rgb), Render_Ergebnis::KeinSpeicher);
+      return ende(Render_Ergebnis::KeinSpeicher);
     }
     if (opt.statistik) {
       Render_Statistik& st = *opt.statistik;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -770,8 +771,10 @@ void Bild_Menue() {
   if (k == 4) Schrittweise();
   if (k != 1) return;
 
-  std::string name = MRFS_Name.str();
-  name = name.substr(0, std::min<size_t>(name.find('.'), 8)) + ".png";
+  // Named after the model's file, whole, or else after the model.
+  std::string name = Speicherziel().empty() ? MRFS_Name.str()
+                                            : g::Cp437(std::filesystem::path(Speicherziel()).filename().string());
+  name = name.substr(0, name.find('.')) + ".png";
   if (!Dateiname_Holen("Bild speichern", "rgb", name, {".png"})) return;
   // With a picture frame its own size comes first; the others keep the frame, the shorter side
   // extended.

@@ -20,7 +20,10 @@
 #include "overlaid/anzeige.h"
 #include "overlaid/bild_dienste.h"
 #include "overlaid/datei_dienste.h"
+#include "overlaid/dialoge.h"
+#include "overlaid/ifs_gedit.h"
 #include "overlaid/kopfleiste.h"
+#include "screen/textfenster.h"
 #include "overlaid/optionen.h"
 #include "platform/cp437.h"
 #include "model/bereich_speicher.h"
@@ -944,6 +947,62 @@ TEST_F(Dienste, BildeinstellungenNehmenNurZahlenImBereich) {
   EXPECT_EQ(Bild_Einstellungen_Jetzt().mischung, Bild_Einstellungen{}.mischung);
   // They belong to the model's file: a change is a change to save.
   EXPECT_TRUE(Ungespeichert());
+}
+
+// The picture settings speak German, write decimals with a point as the table and the rulers
+// do, and F1 in their menu and in their edit lines shows their own topic.
+TEST_F(Dienste, BildeinstellungenDeutschMitPunktUndEigenerHilfe) {
+  Bereich_Mit_Fkt(1);
+  Bild_Einstellungen e = Bild_Einstellungen_Jetzt();
+  e.gamma = 2.5;
+  e.vibrancy = 1;
+  Bild_Einstellungen_Setzen(e);
+  Fenster_Start();
+  Skript s;
+  s.Taste(pf::kF1).Taste(pf::kEsc);  // help over the menu, closed
+  s.Taste(pf::kEsc);                 // the menu closed
+  s.Setzen();
+  Bild_Einstellungen_Dialog();
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_EQ(Hilfe_Gefragt(), std::vector<uint8_t>{Hilfe_Bildeinstellungen});
+  const std::vector<std::string> m = Letztes_Menue();
+  int gamma = -1;
+  for (size_t i = 0; i < m.size(); ++i)
+    if (m[i].rfind("Gamma:", 0) == 0) gamma = static_cast<int>(i);
+  ASSERT_GE(gamma, 0);
+  EXPECT_EQ(m[static_cast<size_t>(gamma)], "Gamma: 2.50");
+  EXPECT_NE(std::find(m.begin(), m.end(), "Leuchtkraft: 1.00"), m.end());
+  for (const std::string& t : m) {
+    EXPECT_EQ(t.find(','), std::string::npos) << t;
+    EXPECT_EQ(t.find("Vibrancy"), std::string::npos) << t;
+  }
+
+  // F1 in the Gamma line: the same topic; the line offered the value with a point.
+  const Menue_Lage l = Menue_Lage_Von(1, 1);
+  Skript t;
+  t.Klick(l.x0 + 40, Menue_Zeile_Y(l, gamma) + 8);
+  t.Taste(pf::kF1).Taste(pf::kEsc);  // help over the line, closed
+  t.Taste(pf::kEsc);                 // the line dropped
+  t.Taste(pf::kEsc);                 // the menu closed
+  t.Setzen();
+  Bild_Einstellungen_Dialog();
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_EQ(Hilfe_Gefragt(), (std::vector<uint8_t>{Hilfe_Bildeinstellungen, Hilfe_Bildeinstellungen}));
+  EXPECT_EQ(OLDTEXT, "2.5");
+  EXPECT_EQ(Bild_Einstellungen_Jetzt().gamma, 2.5);
+}
+
+// The picture's offered name is the model's file name, whole, with ".png".
+TEST_F(Dienste, BildNameNachDerGanzenDatei) {
+  Bereich_Mit_Fkt(1);
+  Speicherziel_Setzen("ifs/farn_mit_einem_langen_namen.mfs");
+  ASSERT_EQ(Speicherziel(), "ifs/farn_mit_einem_langen_namen.mfs");
+  const Menue_Lage l = Menue_Lage_Von(1, 1);
+  Skript s;
+  s.Klick(l.x0 + 40, Menue_Zeile_Y(l, 1) + 8).Taste(pf::kEsc).Setzen();  // Bild speichern..., then Esc
+  Bild_Menue();
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_EQ(OLDTEXT, "farn_mit_einem_langen_namen.png");
 }
 
 // PNG export renders into rgb/ at the chosen size and says where the picture went.

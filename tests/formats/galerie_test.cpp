@@ -98,7 +98,7 @@ TEST(Galerie, EveryFileLoadsDrawsFillsItsFrameAndHasNoFlatCore) {
     std::vector<uint8_t> neu;
     std::string meldung;
     ASSERT_TRUE(Entwurf_Datei(e, neu, meldung)) << meldung;
-    EXPECT_EQ(datei, neu) << "data/ifs/" << e.name << ".mfs is not what its design writes: run build/galerie_schreiben data/ifs";
+    EXPECT_TRUE(datei == neu) << "data/ifs/" << e.name << ".mfs is not what its design writes: run build/galerie_schreiben data/ifs";
 
     MRFS_Inhalt inhalt;
     ASSERT_TRUE(MRFS_Pruefen(datei.data(), datei.size(), &inhalt, meldung)) << meldung;

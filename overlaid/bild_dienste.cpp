@@ -731,7 +731,7 @@ void Bildausschnitt_Menue() {
       {"Format...", an},
       {"Zurücksetzen", Anzahl_Bereiche > 0 || Modell_Ausschnitt.gesetzt},
   };
-  const int k = Menue_Waehlen(1, e);
+  const int k = Menue_Waehlen(1, e, Hilfe_Bildausschnitt);
   const Kamera& jetzt = Modell_Ausschnitt.kamera;
   switch (k) {
     case 0:
@@ -761,7 +761,7 @@ void Bild_Menue() {
       {"Bildeinstellungen...", true, Hilfe_Bildeinstellungen},
       {Kennzahlen_Offen() ? "Kennzahlen schließen" : "Kennzahlen", true, Hilfe_Kennzahlen},
       {"Schrittweise", Anzahl_Bereiche > 0, Hilfe_Schrittweise},
-      {"Bildausschnitt...", Anzahl_Bereiche > 0 || Modell_Ausschnitt.gesetzt},
+      {"Bildausschnitt...", Anzahl_Bereiche > 0 || Modell_Ausschnitt.gesetzt, Hilfe_Bildausschnitt},
   };
   const int k = Menue_Waehlen(1, e);
   if (k == 5) Bildausschnitt_Menue();

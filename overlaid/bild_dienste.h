@@ -56,6 +56,7 @@ void Bild_Einstellungen_Setzen(const Bild_Einstellungen& e);
 // The picture frame's menu: show or hide it, move, scale or turn it with the mouse, choose its
 // picture size, reset it to what the work area shows.
 void Bildausschnitt_Menue();
+constexpr uint8_t Hilfe_Bildausschnitt = 31;  // its help topic
 
 // The settings dialog of the "Bild" menu.
 void Bild_Einstellungen_Dialog();

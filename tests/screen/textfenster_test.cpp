@@ -420,7 +420,7 @@ TEST_F(HilfeTest, ClosesOnBeendenEscOrEnterOnly) {
 std::vector<int> Themen() {
   std::vector<int> t;
   for (int i = 0; i <= 18; ++i) t.push_back(i);
-  for (int i = 27; i <= 30; ++i) t.push_back(i);
+  for (int i = 27; i <= 31; ++i) t.push_back(i);
   return t;
 }
 

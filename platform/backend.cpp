@@ -2,50 +2,55 @@
 #include "platform/backend.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace farnwerk::platform {
 
 namespace {
-const Backend* g_backend = nullptr;  // nullptr means the headless default
-bool g_quitRequested = false;
-std::vector<PollHook> g_pollHooks;
-bool g_inHook = false;
-std::string g_title;
+// All the layer keeps, in one place.
+struct Backend_State {
+  const Backend* backend = nullptr;  // nullptr means the headless default
+  bool quitRequested = false;
+  std::vector<PollHook> pollHooks;
+  bool inHook = false;  // the hooks are running (a hook that polls does not run them again)
+  std::string title;
+};
+Backend_State be;
 }  // namespace
 
-void SetWindowTitle(const std::string& utf8) { g_title = utf8; }
-const std::string& WindowTitle() { return g_title; }
+void SetWindowTitle(const std::string& utf8) { be.title = utf8; }
+const std::string& WindowTitle() { return be.title; }
 
 void PumpInput(QueryKind kind) {
   CurrentBackend()->pump(kind);
-  if (g_pollHooks.empty() || g_inHook) return;
+  if (be.pollHooks.empty() || be.inHook) return;
   // A hook may end the program by unwinding; the guard is released either way.
   struct Guard {
-    Guard() { g_inHook = true; }
-    ~Guard() { g_inHook = false; }
+    Guard() { be.inHook = true; }
+    ~Guard() { be.inHook = false; }
   } guard;
   // A copy: a hook may remove itself or another.
-  const std::vector<PollHook> hooks = g_pollHooks;
+  const std::vector<PollHook> hooks = be.pollHooks;
   for (PollHook h : hooks) h();
 }
 
 void AddPollHook(PollHook hook) {
-  if (hook != nullptr && std::find(g_pollHooks.begin(), g_pollHooks.end(), hook) == g_pollHooks.end())
-    g_pollHooks.push_back(hook);
+  if (hook != nullptr && std::find(be.pollHooks.begin(), be.pollHooks.end(), hook) == be.pollHooks.end())
+    be.pollHooks.push_back(hook);
 }
 
-void RemovePollHook(PollHook hook) { std::erase(g_pollHooks, hook); }
+void RemovePollHook(PollHook hook) { std::erase(be.pollHooks, hook); }
 
-void ClearPollHooks() { g_pollHooks.clear(); }
+void ClearPollHooks() { be.pollHooks.clear(); }
 
-void UseBackend(const Backend* backend) { g_backend = backend; }
+void UseBackend(const Backend* backend) { be.backend = backend; }
 
-const Backend* CurrentBackend() { return g_backend ? g_backend : HeadlessBackend(); }
+const Backend* CurrentBackend() { return be.backend ? be.backend : HeadlessBackend(); }
 
 bool ScreenWatched() { return CurrentBackend()->watched(); }
 
-bool QuitRequested() { return g_quitRequested; }
-void SetQuitRequested(bool on) { g_quitRequested = on; }
+bool QuitRequested() { return be.quitRequested; }
+void SetQuitRequested(bool on) { be.quitRequested = on; }
 
 }  // namespace farnwerk::platform

@@ -24,13 +24,18 @@ namespace {
 
 constexpr int kDefaultIdlePollLimit = 10000;
 
-std::vector<ScriptEvent> g_script;
-size_t g_next = 0;        // index of the head event
-int g_idlePolls = 0;      // polls since the last event was handed out
-int g_idleLimit = kDefaultIdlePollLimit;
-int g_openResult = grOk;
-bool g_waiting = false;   // the head event is a Wait whose end is g_waitEnd
-uint32_t g_waitEnd = 0;
+// All the headless backend keeps, in one place.
+struct Headless_State {
+  std::vector<ScriptEvent> script;
+  size_t next = 0;        // index of the head event
+  int idlePolls = 0;      // polls since the last event was handed out
+  int idleLimit = kDefaultIdlePollLimit;
+  int openResult = grOk;  // what opening the "screen" answers (tests make it fail)
+  bool waiting = false;   // the head event is a Wait whose end is waitEnd
+  uint32_t waitEnd = 0;
+  bool watched = false;   // a person is taken to watch (tests of what only a watcher sees)
+};
+Headless_State hl;
 
 QueryKind KindOf(const ScriptEvent& e) {
   switch (e.kind) {
@@ -90,32 +95,32 @@ void Apply(const ScriptEvent& e) {
 }
 
 [[noreturn]] void RanOut(QueryKind asked) {
-  std::string msg = "script ran out: " + std::to_string(g_idlePolls) + " polls without an event";
-  msg += g_next == 0 ? "; no event handed out yet"
-                     : "; last event handed out: #" + std::to_string(g_next) + " " +
-                           g_script[g_next - 1].Describe();
-  if (g_next < g_script.size()) {
-    const ScriptEvent& head = g_script[g_next];
-    msg += "; pending: #" + std::to_string(g_next + 1) + " " + head.Describe() + " (waits for a " +
+  std::string msg = "script ran out: " + std::to_string(hl.idlePolls) + " polls without an event";
+  msg += hl.next == 0 ? "; no event handed out yet"
+                     : "; last event handed out: #" + std::to_string(hl.next) + " " +
+                           hl.script[hl.next - 1].Describe();
+  if (hl.next < hl.script.size()) {
+    const ScriptEvent& head = hl.script[hl.next];
+    msg += "; pending: #" + std::to_string(hl.next + 1) + " " + head.Describe() + " (waits for a " +
            KindName(KindOf(head)) + ", the program keeps making " + KindName(asked) + "s)";
   } else {
     msg += "; pending: none, the script is finished";
   }
-  g_idlePolls = 0;  // a test that catches this may go on polling
+  hl.idlePolls = 0;  // a test that catches this may go on polling
   throw ScriptRanOut(msg);
 }
 
 // True while a Wait at the head still holds the script; polls meanwhile are not idle.
 bool Waiting() {
-  if (g_next >= g_script.size() || g_script[g_next].kind != ScriptEvent::Wait) return false;
-  if (!g_waiting) {
-    g_waiting = true;
-    g_waitEnd = TicksMs() + g_script[g_next].ms;
+  if (hl.next >= hl.script.size() || hl.script[hl.next].kind != ScriptEvent::Wait) return false;
+  if (!hl.waiting) {
+    hl.waiting = true;
+    hl.waitEnd = TicksMs() + hl.script[hl.next].ms;
   }
-  g_idlePolls = 0;
-  if (static_cast<int32_t>(TicksMs() - g_waitEnd) < 0) return true;
-  g_waiting = false;
-  ++g_next;
+  hl.idlePolls = 0;
+  if (static_cast<int32_t>(TicksMs() - hl.waitEnd) < 0) return true;
+  hl.waiting = false;
+  ++hl.next;
   return false;
 }
 
@@ -127,23 +132,22 @@ void HeadlessPump(QueryKind kind) {
     if (kind == QueryKind::Buttons) ButtonsQueried();
     return;
   }
-  if (g_next < g_script.size() &&
-      (KindOf(g_script[g_next]) == kind || g_script[g_next].nebenbei ||
-       g_script[g_next].kind == ScriptEvent::Tap)) {
-    Apply(g_script[g_next]);
-    ++g_next;
-    g_idlePolls = 0;
+  if (hl.next < hl.script.size() &&
+      (KindOf(hl.script[hl.next]) == kind || hl.script[hl.next].nebenbei ||
+       hl.script[hl.next].kind == ScriptEvent::Tap)) {
+    Apply(hl.script[hl.next]);
+    ++hl.next;
+    hl.idlePolls = 0;
   } else {
     AdvanceClockMs(1);
-    if (++g_idlePolls >= g_idleLimit) RanOut(kind);
+    if (++hl.idlePolls >= hl.idleLimit) RanOut(kind);
   }
   if (kind == QueryKind::Buttons) ButtonsQueried();
 }
 
-int HeadlessOpen() { return g_openResult; }
+int HeadlessOpen() { return hl.openResult; }
 void HeadlessClose() {}
-bool g_watched = false;
-bool HeadlessWatched() { return g_watched; }
+bool HeadlessWatched() { return hl.watched; }
 // Scripted motion is relative already; there is no system pointer to hold or to put anywhere.
 void HeadlessHold(bool) {}
 void HeadlessPlace(int, int) {}
@@ -178,22 +182,22 @@ std::string ScriptEvent::Describe() const {
 }
 
 void SetScript(const std::vector<ScriptEvent>& events) {
-  g_script = events;
-  g_next = 0;
-  g_idlePolls = 0;
-  g_waiting = false;
+  hl.script = events;
+  hl.next = 0;
+  hl.idlePolls = 0;
+  hl.waiting = false;
 }
 
 void AppendScript(const std::vector<ScriptEvent>& events) {
-  g_script.insert(g_script.end(), events.begin(), events.end());
-  g_idlePolls = 0;
+  hl.script.insert(hl.script.end(), events.begin(), events.end());
+  hl.idlePolls = 0;
 }
 
-bool ScriptFinished() { return g_next >= g_script.size(); }
-size_t ScriptPosition() { return g_next; }
-void SetIdlePollLimit(int polls) { g_idleLimit = polls > 0 ? polls : 1; }
-void SetHeadlessOpenResult(int graphResult) { g_openResult = graphResult; }
-void SetHeadlessWatched(bool on) { g_watched = on; }
+bool ScriptFinished() { return hl.next >= hl.script.size(); }
+size_t ScriptPosition() { return hl.next; }
+void SetIdlePollLimit(int polls) { hl.idleLimit = polls > 0 ? polls : 1; }
+void SetHeadlessOpenResult(int graphResult) { hl.openResult = graphResult; }
+void SetHeadlessWatched(bool on) { hl.watched = on; }
 
 const Backend* HeadlessBackend() { return &kHeadless; }
 

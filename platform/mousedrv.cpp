@@ -8,53 +8,57 @@
 namespace farnwerk::platform {
 
 namespace {
-bool g_installed = true;
-bool g_held = false;
-bool g_placed = false;  // a position has been reported since the driver was reset
-int16_t g_placedX = 0, g_placedY = 0;
+// All the driver keeps beside the input state, in one place.
+struct Driver_State {
+  bool installed = true;
+  bool held = false;
+  bool placed = false;  // a position has been reported since the driver was reset
+  int16_t placedX = 0, placedY = 0;
+};
+Driver_State drv;
 
 // The driver's counters are 16 bits wide: keep the low 16 bits, read as signed.
 int16_t Wrap16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }
 }  // namespace
 
-bool MouseDriverInstalled() { return g_installed; }
+bool MouseDriverInstalled() { return drv.installed; }
 void SetMouseDriverInstalled(bool on) {
-  g_installed = on;
-  g_held = false;
-  g_placed = false;
+  drv.installed = on;
+  drv.held = false;
+  drv.placed = false;
 }
 
 uint16_t MouseReset() {
-  if (!g_installed) return 0;
+  if (!drv.installed) return 0;
   Input().mickeyX = 0;
   Input().mickeyY = 0;
-  g_placed = false;
-  if (g_held) MouseHold(false);
+  drv.placed = false;
+  if (drv.held) MouseHold(false);
   return 0xFFFF;
 }
 
 void MouseSetPosition(int16_t x, int16_t y) {
-  if (!g_installed) return;
-  if (g_placed && x == g_placedX && y == g_placedY) return;
-  g_placed = true;
-  g_placedX = x;
-  g_placedY = y;
+  if (!drv.installed) return;
+  if (drv.placed && x == drv.placedX && y == drv.placedY) return;
+  drv.placed = true;
+  drv.placedX = x;
+  drv.placedY = y;
   CurrentBackend()->placePointer(x, y);
 }
 
 void MouseHold(bool on) {
-  if (!g_installed || on == g_held) return;
-  g_held = on;
+  if (!drv.installed || on == drv.held) return;
+  drv.held = on;
   CurrentBackend()->holdPointer(on);
 }
 
-bool MouseHeld() { return g_held; }
+bool MouseHeld() { return drv.held; }
 
-bool PointerInside() { return g_held || !Input().pointerOutside; }
+bool PointerInside() { return drv.held || !Input().pointerOutside; }
 void SetPointerOutside(bool outside) { Input().pointerOutside = outside; }
 
 uint16_t MouseButtonState() {
-  if (!g_installed) return 0;
+  if (!drv.installed) return 0;
   PumpInput(QueryKind::Buttons);
   return static_cast<uint16_t>(Input().buttons & 7u);
 }
@@ -67,7 +71,7 @@ void ForgetReleasedClicks() {
 }
 
 int16_t MouseReadWheel() {
-  if (!g_installed) return 0;
+  if (!drv.installed) return 0;
   // No poll of its own: the motion read before it polled, and a poll more would take the next
   // scripted event ahead of the query it waits for.
   InputState& in = Input();
@@ -79,7 +83,7 @@ int16_t MouseReadWheel() {
 void MouseReadMickeys(int16_t& dx, int16_t& dy) {
   dx = 0;
   dy = 0;
-  if (!g_installed) return;
+  if (!drv.installed) return;
   PumpInput(QueryKind::Motion);
   InputState& in = Input();
   dx = Wrap16(in.mickeyX);

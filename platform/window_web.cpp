@@ -49,11 +49,13 @@ constexpr const char* kCanvas = "#canvas";
 
 // What a handler on the page's thread saw, for the program's pump.
 struct Ereignis {
-  enum Art : uint8_t { Bewegung, Betreten, Taste, Zeichen, Knopf_Ab, Knopf_Auf, Fokus_Weg } art = Bewegung;
+  enum Art : uint8_t { Bewegung, Betreten, Verlassen, Taste, Zeichen, Knopf_Ab, Knopf_Auf, Fokus_Weg, Rad } art = Bewegung;
   double x = 0, y = 0;  // Bewegung: the step in canvas pixels; Betreten: where, in logical pixels
   uint16_t code = 0;    // Taste: a DOS code (below 256: after a 0 when erweitert) or a shortcut
   bool erweitert = false;
+  bool umschalt = false, wiederholt = false;  // Taste, Zeichen: Shift held; the keyboard's repeat
   unsigned knopf = 0;
+  int rad = 0;  // Rad: notches, positive away from the user
   std::string text;  // Zeichen: UTF-8
 };
 
@@ -90,6 +92,12 @@ EM_BOOL Bei_Maus(int typ, const EmscriptenMouseEvent* e, void*) {
       Ereignis ev; ev.art = Ereignis::Betreten;
       ev.x = e->targetX * ScreenWidth / g_css_w.load();
       ev.y = e->targetY * ScreenHeight / g_css_h.load();
+      Einreihen(ev);
+      return EM_TRUE;
+    }
+    case EMSCRIPTEN_EVENT_MOUSELEAVE: {
+      Ereignis ev;
+      ev.art = Ereignis::Verlassen;
       Einreihen(ev);
       return EM_TRUE;
     }
@@ -164,6 +172,8 @@ EM_BOOL Bei_Taste(int, const EmscriptenKeyboardEvent* e, void*) {
     Ereignis ev; ev.art = Ereignis::Taste;
     ev.code = scan;
     ev.erweitert = true;
+    ev.umschalt = e->shiftKey;
+    ev.wiederholt = e->repeat;
     Einreihen(ev);
     return EM_TRUE;
   }
@@ -177,10 +187,28 @@ EM_BOOL Bei_Taste(int, const EmscriptenKeyboardEvent* e, void*) {
   if ((!e->ctrlKey || e->altKey) && Ist_Zeichen(e->key)) {
     Ereignis ev; ev.art = Ereignis::Zeichen;
     ev.text = e->key;
+    ev.wiederholt = e->repeat;
     Einreihen(ev);
     return EM_TRUE;
   }
   return EM_FALSE;
+}
+
+EM_BOOL Bei_Rad(int, const EmscriptenWheelEvent* e, void*) {
+  // A notch is about 100 pixels of scrolling (or a line, or a page); deltaY grows towards the
+  // user, the notches away from the user.
+  const double d = e->deltaMode == DOM_DELTA_PIXEL ? e->deltaY / 100 : e->deltaY;
+  static double rest = 0;
+  rest -= d;
+  const int n = static_cast<int>(std::trunc(rest));
+  rest -= n;
+  if (n != 0) {
+    Ereignis ev;
+    ev.art = Ereignis::Rad;
+    ev.rad = n;
+    Einreihen(ev);
+  }
+  return EM_TRUE;  // the page itself does not scroll
 }
 
 EM_BOOL Bei_Sperre(int, const EmscriptenPointerlockChangeEvent* e, void*) {
@@ -273,8 +301,16 @@ bool Anwenden(const Ereignis& e) {
       w.cursor_y += dy;
       return dx != 0 || dy != 0;
     }
+    case Ereignis::Verlassen:
+      if (g_gesperrt.load()) return false;
+      in.pointerOutside = true;
+      return true;
+    case Ereignis::Rad:
+      in.wheel += e.rad;
+      return true;
     case Ereignis::Betreten: {
       if (g_gesperrt.load()) return false;
+      in.pointerOutside = false;
       const int x = static_cast<int>(std::floor(e.x)), y = static_cast<int>(std::floor(e.y));
       if (w.cursor_bekannt) {
         in.mickeyX = Addiert(in.mickeyX, x - w.cursor_x);
@@ -286,12 +322,16 @@ bool Anwenden(const Ereignis& e) {
       w.rest_x = w.rest_y = 0;
       return true;
     }
-    case Ereignis::Taste:
-      if (e.erweitert) in.keys.push_back(0);
-      in.keys.push_back(e.code);
+    case Ereignis::Taste: {
+      // An extended key's code carries Shift and the repeat; the 0 before it the repeat.
+      const uint16_t wdh = e.wiederholt ? kKeyRepeat : 0;
+      if (e.erweitert) in.keys.push_back(wdh);
+      in.keys.push_back(e.erweitert ? static_cast<uint16_t>(e.code | (e.umschalt ? kKeyShift : 0) | wdh) : e.code);
       return true;
+    }
     case Ereignis::Zeichen:
-      for (char c : Cp437(e.text)) in.keys.push_back(static_cast<uint8_t>(c));
+      for (char c : Cp437(e.text))
+        in.keys.push_back(static_cast<uint16_t>(static_cast<uint8_t>(c) | (e.wiederholt ? kKeyRepeat : 0)));
       return true;
     case Ereignis::Knopf_Ab:
       if (!e.knopf) return false;
@@ -353,7 +393,9 @@ int WebOpen() {
   const pthread_t seite = EM_CALLBACK_THREAD_CONTEXT_MAIN_BROWSER_THREAD;
   emscripten_set_mousemove_callback_on_thread(kCanvas, nullptr, EM_TRUE, Bei_Maus, seite);
   emscripten_set_mouseenter_callback_on_thread(kCanvas, nullptr, EM_TRUE, Bei_Maus, seite);
+  emscripten_set_mouseleave_callback_on_thread(kCanvas, nullptr, EM_TRUE, Bei_Maus, seite);
   emscripten_set_mousedown_callback_on_thread(kCanvas, nullptr, EM_TRUE, Bei_Maus, seite);
+  emscripten_set_wheel_callback_on_thread(kCanvas, nullptr, EM_FALSE, Bei_Rad, seite);
   emscripten_set_mouseup_callback_on_thread(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, Bei_Maus, seite);
   emscripten_set_keydown_callback_on_thread(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, Bei_Taste, seite);
   emscripten_set_pointerlockchange_callback_on_thread(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE,

@@ -249,6 +249,12 @@ void Flame_Beginnen(Leser& l, const XML_Char** attr) {
     if (n == "rotate") {
       double w = 0;
       if (Eine_Zahl(v, w) && std::fabs(w) < 1e6) k.drehung = w;
+    } else if (n == "time") {
+      double w = 0;
+      if (Eine_Zahl(v, w) && w >= 0 && w <= 1e7) {
+        l.sys->Zeit = w;
+        l.sys->Hat_Zeit = true;
+      }
     } else if (n == "background") {
       if (Zahlen(v, z, 3) && z.size() == 3) {
         auto Kanal = [](double c) { return static_cast<uint8_t>(std::lround(std::clamp(c, 0.0, 1.0) * 255)); };

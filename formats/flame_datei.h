@@ -108,6 +108,9 @@ struct Flame_Angaben {
 struct Flame_System {
   std::string Name;  // CP437
   int Zeile = 0;     // line of its <flame>
+  // Its time attribute: in an animation file the frame it is the keyframe of.
+  bool Hat_Zeit = false;
+  double Zeit = 0;
   std::vector<Flame_Xform> Xforms;
   Flame_Kamera Kamera;
   Flame_Angaben Angaben;

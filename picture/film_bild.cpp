@@ -41,12 +41,17 @@ void Linear_Teil(Zeile& z, const Affin& A, bool spiegel) {
   z.add(A.f, Art::Glatt);
 }
 
-void Linear_Setzen(const double*& q, Affin& A, bool spiegel) {
-  Polar_Zusammensetzen({q[0], q[1], q[2], q[3]}, A.a, A.b, A.c, A.d);
-  if (spiegel) A.b = -A.b, A.d = -A.d;
+// alt: the values of the keyframe A is a copy of; a part that did not move stays as it is, bit
+// for bit, so a still stretch of a film draws the same picture frame after frame.
+void Linear_Setzen(const double*& q, const double*& alt, Affin& A, bool spiegel) {
+  if (q[0] != alt[0] || q[1] != alt[1] || q[2] != alt[2] || q[3] != alt[3]) {
+    Polar_Zusammensetzen({q[0], q[1], q[2], q[3]}, A.a, A.b, A.c, A.d);
+    if (spiegel) A.b = -A.b, A.d = -A.d;
+  }
   A.e = q[4];
   A.f = q[5];
   q += 6;
+  alt += 6;
 }
 
 // Which maps of a state mirror, in the order of the line of values.
@@ -85,36 +90,40 @@ void Auslegen(const Film_Zustand& s, const std::vector<uint8_t>& sp, Zeile& z) {
   z.add(k.drehung, Art::Grad);
   const Bild_Einstellungen& e = s.bild;
   for (double x : {e.mischung, e.gamma, e.helligkeit, e.vibrancy, e.schaetzer, e.kurve, double(e.hg_r), double(e.hg_g),
-                   double(e.hg_b)})
+                   double(e.hg_b), e.qualitaet})
     z.add(x, Art::Linear);
 }
 
 uint8_t Byte(double x) { return static_cast<uint8_t>(std::clamp(std::lround(x), 0L, 255L)); }
 
-void Einsetzen(Film_Zustand& s, const std::vector<uint8_t>& sp, const double* q) {
+void Einsetzen(Film_Zustand& s, const std::vector<uint8_t>& sp, const double* q, const double* alt) {
   size_t i = 0;
   auto spiegel = [&] { return i < sp.size() && sp[i++] != 0; };
   for (Attraktor_Bereich& B : s.m.bereiche) {
-    Linear_Setzen(q, B.rahmen, spiegel());
+    Linear_Setzen(q, alt, B.rahmen, spiegel());
     for (Attraktor_Fkt& f : B.fkt) {
       if (f.linear) {
-        Linear_Setzen(q, f.lin, spiegel());
+        Linear_Setzen(q, alt, f.lin, spiegel());
       } else {
         for (Affin& D : f.dreieck) {
           D = {q[0], q[1], q[2], q[3], q[4], q[5]};
           q += 6;
+          alt += 6;
         }
       }
       f.p = q[0];
-      f.farbwert = std::clamp(q[1], 0.0, 1.0);
-      f.farbe = Byte(255 * f.farbwert);
+      if (q[1] != alt[1]) {
+        f.farbwert = std::clamp(q[1], 0.0, 1.0);
+        f.farbe = Byte(255 * f.farbwert);
+      }
       q += 2;
+      alt += 2;
     }
   }
   Kamera& k = s.kamera;
   k.mitte_x = q[0];
   k.mitte_y = q[1];
-  k.massstab = std::exp(q[2]);
+  if (q[2] != alt[2]) k.massstab = std::exp(q[2]);
   k.drehung = q[3];
   q += 4;
   Bild_Einstellungen& e = s.bild;
@@ -127,6 +136,7 @@ void Einsetzen(Film_Zustand& s, const std::vector<uint8_t>& sp, const double* q)
   e.hg_r = Byte(q[6]);
   e.hg_g = Byte(q[7]);
   e.hg_b = Byte(q[8]);
+  e.qualitaet = std::clamp(q[9], Bild_Qualitaet.lo, Bild_Qualitaet.hi);
 }
 
 // The way from angle a to angle b the short way (radians, or degrees with voll = 360).
@@ -275,7 +285,7 @@ Film_Zustand Film_Zeitpunkt(const Film_Lauf& lauf, double t) {
   std::vector<double> v(A.size());
   for (size_t j = 0; j < A.size(); ++j) {
     if (art(j) == Art::Linear) {
-      v[j] = A[j] + (B[j] - A[j]) * u;
+      v[j] = A[j] == B[j] ? A[j] : A[j] + (B[j] - A[j]) * u;
       continue;
     }
     // A wrapped neighbour's angle lies one loop's turn (its return less its start) away.
@@ -284,9 +294,10 @@ Film_Zustand Film_Zeitpunkt(const Film_Lauf& lauf, double t) {
     const double pn = N ? (*N)[j] + verschub_n * dreh : 0;
     const double m0 = V ? (B[j] - pv) / (tb - tv) : (B[j] - A[j]) / dt;
     const double m1 = N ? (pn - A[j]) / (tn - ta) : (B[j] - A[j]) / dt;
-    v[j] = Hermite(A[j], m0 * dt, B[j], m1 * dt, u);
+    // A value that stays between still neighbours stays exactly.
+    v[j] = A[j] == B[j] && m0 == 0 && m1 == 0 ? A[j] : Hermite(A[j], m0 * dt, B[j], m1 * dt, u);
   }
-  Einsetzen(z, lauf.spiegel, v.data());
+  Einsetzen(z, lauf.spiegel, v.data(), A.data());
   return z;
 }
 

@@ -57,12 +57,14 @@
 #include "picture/kamera.h"
 #include "model/bereich_speicher.h"
 #include "model/bildmodell.h"
+#include "formats/film_datei.h"
 #include "formats/flame_datei.h"
 #include "model/heap.h"
 #include "formats/ifs_datei.h"
 #include "model/ifs_def.h"
 #include "formats/mrfs_datei.h"
 #include "formats/png_rezept.h"
+#include "formats/video_datei.h"
 #include "palette/farben_tab.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
@@ -99,7 +101,16 @@ constexpr const char* kHilfe_Kopf =
     "  --memory MB       höchstens so viel Speicher nehmen; ein größeres Bild wird in Streifen\n"
     "                    gezeichnet (dasselbe Bild, mehr Zeit), Vorgabe etwa 1 GB\n"
     "  --depth 8|16      Bits je Farbkanal des PNG-Bildes (16 für den Druck), Vorgabe 8\n"
-    "  --verbose         Speicherbedarf und Zeiten nennen, vorher und danach\n";
+    "  --verbose         Speicherbedarf und Zeiten nennen, vorher und danach\n"
+    "\n"
+    "Filme (ein .mfs mit Schlüsselbildern, eine .flame-Datei mit mehreren Flammen und ihren Zeiten):\n"
+    "  -o BILD%04d.png   jedes Bild als PNG, der Name aus dem Muster (Bild k: Zeit k / fps Sekunden;\n"
+    "                    in einer .flame-Datei ist Zeit k Bild k)\n"
+    "  -o FILM.mp4|.webm ein Video (H.264 oder VP9)\n"
+    "  -o FILM.flame     der Film als Animationsdatei der Flammenprogramme\n"
+    "  --fps F           Bilder je Sekunde, Vorgabe die des Films (30)\n"
+    "  --frames A-B      nur die Bilder A bis B (so teilen sich Rechner einen langen Film)\n"
+    "  --motion-blur N   N Teilbilder je Bild über dessen Zeit verteilt, Vorgabe 1\n";
 
 // The picture settings with their defaults; an .mfs brings its own, which these options override.
 std::string Hilfe_Bild() {
@@ -141,7 +152,13 @@ struct Aufruf {
   std::string eingabe, system, ausgabe;
   bool ifs = false;
   bool flame = false;  // the input is a .flame file
-  enum { Bild, Als_Flame, Als_Ifs, Als_Mfs } ziel = Bild;
+  enum { Bild, Als_Flame, Als_Ifs, Als_Mfs, Bildfolge, Als_Video } ziel = Bild;
+  // Films: the frame rate (else the film's own), the frames asked for, sub-frames per frame.
+  double fps = 30;
+  bool fps_gesetzt = false;
+  int von = 0, bis = -1;
+  bool bereich_gesetzt = false;
+  int unschaerfe = 1;
   int breite = 800, hoehe = 600;
   bool groesse = false;  // --size given: else a picture frame's own size
   bool qualitaet_gesetzt = false, tiefe_gesetzt = false;
@@ -294,6 +311,23 @@ int Lesen(int argc, char** argv, Aufruf& a) {
       if (!wert(v) || (v != "8" && v != "16")) return Fehler(kAufruffehler, "--depth braucht 8 oder 16");
       a.tiefe = v == "16" ? 16 : 8;
       a.tiefe_gesetzt = true;
+    } else if (arg == "--fps") {
+      if (!wert(v)) return Fehler(kAufruffehler, "--fps braucht eine Zahl");
+      char* ende = nullptr;
+      const double f = std::strtod(v.c_str(), &ende);
+      if (v.empty() || *ende != 0 || !(f > 0 && f <= Film_Max_Fps))
+        return Fehler(kAufruffehler, "ungültige Bildrate \"" + v + "\": über 0 bis 240 Bilder je Sekunde erwartet");
+      a.fps = f;
+      a.fps_gesetzt = true;
+    } else if (arg == "--frames") {
+      const size_t strich = wert(v) ? v.find('-', 1) : std::string::npos;
+      if (strich == std::string::npos || !Zahl(std::string_view(v).substr(0, strich), a.von, 0, 1 << 30) ||
+          !Zahl(std::string_view(v).substr(strich + 1), a.bis, 0, 1 << 30) || a.bis < a.von)
+        return Fehler(kAufruffehler, "--frames braucht A-B, etwa 0-59 (A bis B, A höchstens B)");
+      a.bereich_gesetzt = true;
+    } else if (arg == "--motion-blur") {
+      if (!wert(v) || !Zahl(v, a.unschaerfe, 1, 64))
+        return Fehler(kAufruffehler, "--motion-blur braucht eine Zahl von 1 bis 64 (Teilbilder je Bild)");
     } else if (arg == "--verbose") {
       a.gespraechig = true;
     } else if (arg == "--fit") {
@@ -344,12 +378,19 @@ int Lesen(int argc, char** argv, Aufruf& a) {
   if (a.analyse) return 0;
   // The output's kind from its extension; the animations' outputs (a video, a pattern of frame
   // names) get their kinds here.
-  if (Endet_mit(a.ausgabe, ".png")) a.ziel = Aufruf::Bild;
+  if (Endet_mit(a.ausgabe, ".png")) a.ziel = Ist_Bildmuster(a.ausgabe) ? Aufruf::Bildfolge : Aufruf::Bild;
   else if (Endet_mit(a.ausgabe, ".flame")) a.ziel = Aufruf::Als_Flame;
   else if (Endet_mit(a.ausgabe, ".ifs")) a.ziel = Aufruf::Als_Ifs;
   else if (Endet_mit(a.ausgabe, ".mfs")) a.ziel = Aufruf::Als_Mfs;
+  else if (Video_Name(a.ausgabe)) a.ziel = Aufruf::Als_Video;
   else
-    return Fehler(kAufruffehler, "\"" + a.ausgabe + "\": Ausgabe .png, .flame, .ifs oder .mfs erwartet");
+    return Fehler(kAufruffehler, "\"" + a.ausgabe + "\": Ausgabe .png, BILD%04d.png, .mp4, .webm, .flame, .ifs oder .mfs erwartet");
+  if (a.ziel == Aufruf::Bildfolge && !Bildmuster_Gueltig(a.ausgabe))
+    return Fehler(kAufruffehler, "\"" + a.ausgabe + "\": ein Muster der Bildnamen braucht genau ein %d (etwa %04d) im Dateinamen, %% für ein Prozentzeichen");
+  const bool film = a.ziel == Aufruf::Bildfolge || a.ziel == Aufruf::Als_Video;
+  if (!film && (a.bereich_gesetzt || a.unschaerfe > 1))
+    return Fehler(kAufruffehler, "--frames und --motion-blur gelten für Filme: -o BILD%04d.png, .mp4 oder .webm");
+  if (a.ziel == Aufruf::Als_Video && a.tiefe == 16) return Fehler(kAufruffehler, "--depth 16 gilt für PNG-Bilder, nicht für Videos");
   if (a.schritte >= 0 && a.ziel != Aufruf::Bild) return Fehler(kAufruffehler, "--steps zeichnet ein Bild: -o AUSGABE.png");
   return 0;
 }
@@ -585,9 +626,144 @@ int Rezept_Bauen(const Aufruf& a, const Bild_Einstellungen& bild, PNG_Rezept& r)
   return 0;
 }
 
+// The film of an input: an .mfs's keyframes, or a flame animation file (no flame named) read at
+// the frame rate asked for. ist_film false: the input holds none.
+int Film_Laden(const Aufruf& a, Film& film, bool& ist_film, Bildquelle& q) {
+  ist_film = false;
+  if (a.ifs || a.png) return 0;
+  std::string meldung;
+  if (a.flame) {
+    if (!a.system.empty()) return 0;
+    Flame_Datei datei;
+    if (!Flame_Datei_Lesen(a.eingabe, datei, meldung))
+      return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
+    if (!Flame_Ist_Film(datei)) return 0;
+    Flame_Palette palette{};
+    bool hat_palette = false;
+    if (!Film_aus_Flammen(datei, a.fps, film, hat_palette, palette, meldung))
+      return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
+    q.hat_palette = hat_palette;
+    q.palette = palette;
+    q.ausschnitt = film.bilder.front().ausschnitt;
+    ist_film = true;
+    return 0;
+  }
+  std::vector<uint8_t> daten;
+  if (Datei_Einlesen(a.eingabe, MRFS_Max_Datei, daten) != Einlesen::Ok)
+    return Fehler(kDateifehler, "kann \"" + a.eingabe + "\" nicht lesen");
+  MRFS_Inhalt inhalt;
+  if (!MRFS_Pruefen(daten.data(), daten.size(), &inhalt, meldung))
+    return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
+  q = {inhalt.Ausschnitt, inhalt.Hat_Palette, inhalt.Palette};
+  film = std::move(inhalt.Schluesselbilder);
+  ist_film = !film.bilder.empty();
+  if (ist_film) q.ausschnitt = film.bilder.front().ausschnitt;
+  return 0;
+}
+
+// A film's frames as PNG files named by the pattern, or as a video: every frame of the film, or
+// those of --frames. Frame k is the same picture in whichever run it is drawn.
+int Film_Rendern(Aufruf a, const std::string& ziel) {
+  Film film;
+  bool ist_film = false;
+  Bildquelle q;
+  if (const int code = Film_Laden(a, film, ist_film, q)) return code;
+  if (!ist_film)
+    return Fehler(kAufruffehler, "\"" + a.eingabe + "\" hat keine Schlüsselbilder: ein Film braucht ein .mfs mit "
+                                 "Schlüsselbildern oder eine .flame-Datei mit mehreren Flammen und ihren Zeiten");
+  if (a.flame && a.fps_gesetzt) film.fps = a.fps;
+  const double fps = a.fps_gesetzt ? a.fps : film.fps;
+  Groesse_Waehlen(a, q);
+  const int erstes = Film_Erstes(film, fps), letztes = Film_Letztes(film, fps);
+  if (a.bereich_gesetzt && (a.von < erstes || a.bis > letztes))
+    return Fehler(kAufruffehler, "--frames " + std::to_string(a.von) + "-" + std::to_string(a.bis) +
+                                     ": der Film hat die Bilder " + std::to_string(erstes) + " bis " + std::to_string(letztes));
+  const int von = a.bereich_gesetzt ? a.von : erstes, bis = a.bereich_gesetzt ? a.bis : letztes;
+  Film_Lauf lauf;
+  std::string meldung;
+  Heap_Start();
+  if (!Film_Vorbereiten(film, a.breite, a.hoehe, lauf, meldung))
+    return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
+  std::string warnung;
+  Palette_RGB palette = Palette_laden(warnung);
+  if (q.hat_palette)
+    for (int i = 0; i < 256; ++i) palette[i] = {q.palette[i][0], q.palette[i][1], q.palette[i][2]};
+  else if (!warnung.empty())
+    Fehler(0, warnung);
+  Render_Optionen opt;
+  opt.qualitaet = a.qualitaet_gesetzt ? a.qualitaet : 0;  // 0: each keyframe's own
+  opt.threads = a.threads;
+  opt.speicher_max = size_t(a.speicher_mb) << 20;
+  opt.tiefe = a.ziel == Aufruf::Als_Video ? 8 : a.tiefe;
+  const auto einstellen = [&](Bild_Einstellungen& e) {
+    for (const auto& setzen : a.bild) setzen(e);
+  };
+  Video* video = nullptr;
+  if (a.ziel == Aufruf::Als_Video) {
+    video = Video_Oeffnen(ziel, a.breite, a.hoehe, fps, meldung);
+    if (!video) return Fehler(kDateifehler, "kann \"" + a.ausgabe + "\" nicht schreiben: " + meldung);
+  }
+  const bool terminal = isatty(STDERR_FILENO) == 1;
+  const auto t0 = std::chrono::steady_clock::now();
+  std::vector<uint8_t> rgb;
+  for (int k = von; k <= bis; ++k) {
+    if (terminal) {
+      std::fprintf(stderr, "\r%s: %s Bild %d von %d bis %d (%3d %%)", kName, a.ausgabe.c_str(), k, von, bis,
+                   static_cast<int>(100.0 * (k - von) / (bis - von + 1)));
+      std::fflush(stderr);
+    }
+    const Render_Ergebnis e = Film_Bild_Rendern(lauf, k, fps, a.unschaerfe, palette, opt, einstellen, rgb);
+    if (e != Render_Ergebnis::Fertig) {
+      Video_Verwerfen(video);
+      if (terminal) std::fputc('\n', stderr);
+      return Fehler(kDateifehler, e == Render_Ergebnis::KeinSpeicher ? "nicht genug Speicher für diese Bildgröße"
+                                                                     : "Bild " + std::to_string(k) + " nicht gezeichnet");
+    }
+    const bool alpha = rgb.size() == size_t(a.breite) * a.hoehe * 4 * (opt.tiefe == 16 ? 2 : 1);
+    if (video) {
+      if (!Video_Bild(video, rgb.data(), alpha ? 4 : 3, meldung)) {
+        Video_Verwerfen(video);
+        if (terminal) std::fputc('\n', stderr);
+        return Fehler(kDateifehler, "kann \"" + a.ausgabe + "\" nicht schreiben: " + meldung);
+      }
+      continue;
+    }
+    const std::string name = Bildname(ziel, k);
+    platform::Png_Bild png;
+    png.breite = a.breite;
+    png.hoehe = a.hoehe;
+    png.kanaele = alpha ? 4 : 3;
+    png.tiefe = opt.tiefe;
+    png.pixel8 = rgb.data();
+    png.pixel16 = reinterpret_cast<const uint16_t*>(rgb.data());
+    std::string fehler;
+    if (!platform::WritePng(name, png, &fehler)) {
+      if (terminal) std::fputc('\n', stderr);
+      return Fehler(kDateifehler, "kann \"" + name + "\" nicht schreiben: " + platform::Utf8FromCp437(fehler));
+    }
+  }
+  if (video && !Video_Schliessen(video, meldung)) {
+    if (terminal) std::fputc('\n', stderr);
+    return Fehler(kDateifehler, "kann \"" + a.ausgabe + "\" nicht schreiben: " + meldung);
+  }
+  if (terminal) std::fprintf(stderr, "\r%s: %s %d Bilder, fertig (100 %%)\n", kName, a.ausgabe.c_str(), bis - von + 1);
+  if (a.gespraechig)
+    std::fprintf(stderr, "%s: %d Bilder in %.2f s\n", kName, bis - von + 1,
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  return kOk;
+}
+
 // Writes the input as a flame, as classic IFS or as an MRFS; notes of what the file cannot hold
-// go to standard error, the call still succeeds.
+// go to standard error, the call still succeeds. A film goes with it into an .mfs, and into a
+// .flame as an animation file.
 int Umwandeln(Aufruf a, const std::string& ziel) {
+  Film film;
+  bool ist_film = false;
+  {
+    Bildquelle fq;
+    if (a.ziel != Aufruf::Als_Ifs)
+      if (const int code = Film_Laden(a, film, ist_film, fq)) return code;
+  }
   std::vector<std::vector<uint8_t>> bilder;
   MRFS_Ansicht ansicht;
   std::string name;
@@ -605,11 +781,28 @@ int Umwandeln(Aufruf a, const std::string& ziel) {
     Modell_Ausschnitt = q.ausschnitt;
     Modell_Hat_Palette = q.hat_palette;
     Modell_Palette = q.palette;
+    if (ist_film) {
+      if (a.flame && a.fps_gesetzt) film.fps = a.fps;
+      Modell_Film = film;
+    }
     std::vector<uint8_t> d;
     std::string meldung;
     if (!MRFS_Aus_Bildern(platform::Cp437(gespeichert), ansicht, std::move(bilder), d, meldung))
       return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
     text.assign(d.begin(), d.end());
+  } else if (a.ziel == Aufruf::Als_Flame && ist_film) {
+    // The film as an animation file, each keyframe's settings with the options over them.
+    for (Schluesselbild& k : film.bilder) {
+      for (const auto& setzen : a.bild) setzen(k.bild);
+      if (a.qualitaet_gesetzt) k.bild.qualitaet = std::max(a.qualitaet, Bild_Qualitaet.lo);
+    }
+    std::string warnung;
+    const Palette_RGB palette = Palette_laden(warnung);
+    if (!warnung.empty() && !q.hat_palette) Fehler(0, warnung);
+    std::string meldung;
+    if (!Film_Flame_Text(film, a.fps_gesetzt ? a.fps : film.fps, Flame_Systemname(bilder, platform::Cp437(name)),
+                         q.hat_palette ? q.palette : Flame_Palette_aus(palette), a.breite, a.hoehe, text, meldung))
+      return Fehler(kLeer, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
   } else if (a.ziel == Aufruf::Als_Flame) {
     for (const auto& setzen : a.bild) setzen(ansicht.Bild);
     if (a.qualitaet_gesetzt) ansicht.Bild.qualitaet = std::max(a.qualitaet, Bild_Qualitaet.lo);
@@ -788,6 +981,7 @@ int Hauptprogramm(int argc, char** argv) {
   Attraktor_Modell m;
   Bild_Abbildung abb;
   Bild_Einstellungen bild;
+  if (a.ziel == Aufruf::Bildfolge || a.ziel == Aufruf::Als_Video) return Film_Rendern(a, ziel);
   if (a.ziel != Aufruf::Bild) return Umwandeln(a, ziel);
   Bildquelle q;
   if (a.flame) {

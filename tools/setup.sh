@@ -8,9 +8,9 @@ set -euo pipefail
 mode=${1:-test}
 
 # Building and running: compiler and CMake, SDL2, libpng, zlib, expat (flame files), the Hershey
-# fonts.
+# fonts, FFmpeg's libraries (films as .mp4 and .webm).
 run_pkgs=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev libexpat1-dev
-          hershey-fonts-data)
+          hershey-fonts-data libavcodec-dev libavformat-dev libswscale-dev libavutil-dev)
 # Tests only: GoogleTest, Google Benchmark, and for the window tests Xvfb, xdotool, xdpyinfo
 # (x11-utils) and ImageMagick; flam3-render (flam3-utils) for the flame files' agreement test;
 # clang with its libFuzzer runtime (libclang-rt-14-dev) for the fuzz targets.

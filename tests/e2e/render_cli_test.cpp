@@ -258,8 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Without a name the first system's reason is told.
         Fehlerfall{"NoUsableSystem", "falsch.ifs -o a.png", 1, "\"Farn\": Zeile 2: ungültige Zahl \"x\""},
         Fehlerfall{"NoUsableSystemToConvert", "falsch.ifs -o a.flame", 1, "\"Farn\": Zeile 2: ungültige Zahl \"x\""},
-        Fehlerfall{"OutputOfUnknownKind", "gut.mfs -o notiz.txt", 2, "Ausgabe .png, .flame, .ifs oder .mfs erwartet"},
-        Fehlerfall{"OutputWithoutExtension", "gut.mfs -o bild", 2, "Ausgabe .png, .flame, .ifs oder .mfs erwartet"},
+        Fehlerfall{"OutputOfUnknownKind", "gut.mfs -o notiz.txt", 2, "Ausgabe .png, BILD%04d.png, .mp4, .webm, .flame, .ifs oder .mfs erwartet"},
+        Fehlerfall{"OutputWithoutExtension", "gut.mfs -o bild", 2, "Ausgabe .png, BILD%04d.png, .mp4, .webm, .flame, .ifs oder .mfs erwartet"},
         Fehlerfall{"OutputIsAnOption", "gut.mfs -o --size 40x30", 2, "-o braucht einen Dateinamen"},
         Fehlerfall{"MissingOutputDirectory", "gut.mfs -o fehlt/a.png --size 40x30 --quality 1", 1,
                    "fehlt/a.png"}),
@@ -431,7 +431,7 @@ TEST_F(RenderCli, OutputOfUnknownKindIsRefusedBeforeAnythingIsTouched) {
     std::ofstream(dir / ausgabe) << "alt";
     const Ergebnis e = Lauf(std::string("fehlt.mfs -o ") + ausgabe + " --size 40x30 --quality 1");
     EXPECT_EQ(e.code, 2) << e.fehler;
-    EXPECT_NE(e.fehler.find(".png, .flame, .ifs oder .mfs"), std::string::npos) << e.fehler;
+    EXPECT_NE(e.fehler.find(".mp4, .webm, .flame, .ifs oder .mfs"), std::string::npos) << e.fehler;
     std::ifstream in(dir / ausgabe);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "alt");
   }

@@ -1,0 +1,185 @@
+// Flame animation files and the frames of a film.
+#include "formats/film_datei.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "formats/flame_kamera.h"
+#include "picture/abbildung.h"
+#include "picture/kamera.h"
+#include "platform/cp437.h"
+
+namespace farnwerk {
+
+namespace {
+
+std::string Zahl(double v) {
+  char t[40];
+  std::snprintf(t, sizeof t, "%.10g", v);
+  return t;
+}
+
+}  // namespace
+
+bool Flame_Ist_Film(const Flame_Datei& d) {
+  return d.Systeme.size() >= 2 &&
+         std::all_of(d.Systeme.begin(), d.Systeme.end(), [](const Flame_System& s) { return s.Hat_Zeit; });
+}
+
+bool Film_aus_Flammen(const Flame_Datei& d, double fps, Film& film, bool& hat_palette, Flame_Palette& palette,
+                      std::string& meldung) {
+  using platform::Cp437;
+  Film neu;
+  neu.fps = fps;
+  for (size_t i = 0; i < d.Systeme.size(); ++i) {
+    const Flame_System& sys = d.Systeme[i];
+    const std::string wo = Cp437("Flamme bei Zeit " + Zahl(sys.Zeit) + " (Zeile " + std::to_string(sys.Zeile) + "): ");
+    if (!sys.Fehler.empty()) {
+      meldung = wo + sys.Fehler;
+      return false;
+    }
+    Flame_Modell fm;
+    std::string m;
+    if (!Flame_Bilder(sys, fm, m)) {
+      meldung = wo + m;
+      return false;
+    }
+    Schluesselbild k;
+    k.zeit = sys.Zeit / fps;
+    k.bilder = std::move(fm.Bilder);
+    k.ausschnitt.gesetzt = true;
+    k.ausschnitt.kamera = Kamera_aus_Flame(sys.Kamera);
+    k.bild = fm.Ansicht.Bild;
+    const size_t vorher = neu.bilder.size();
+    if (!Film_Setzen(neu, k, m)) {
+      meldung = wo + m;
+      return false;
+    }
+    if (neu.bilder.size() == vorher) {
+      meldung = wo + Cp437("eine zweite Flamme zu dieser Zeit");
+      return false;
+    }
+    if (i == 0) {
+      hat_palette = fm.hat_palette;
+      palette = fm.Palette;
+    }
+  }
+  film = std::move(neu);
+  return true;
+}
+
+bool Film_Flame_Text(const Film& film, double fps, const std::string& name, const Flame_Palette& palette, int breite,
+                     int hoehe, std::string& text, std::string& meldung) {
+  if (film.bilder.empty()) {
+    meldung = platform::Cp437("Film ohne Schlüsselbild");
+    return false;
+  }
+  std::string t = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Exported by Farnwerk -->\n<flames name=\"" + name + "\">\n";
+  std::vector<std::pair<double, const Schluesselbild*>> folge;
+  for (const Schluesselbild& k : film.bilder) folge.emplace_back(k.zeit, &k);
+  if (film.schleife) folge.emplace_back(Film_Ende(film), &film.bilder.front());
+  for (const auto& [zeit, k] : folge) {
+    MRFS_Ansicht ansicht;
+    ansicht.Bild = k->bild;
+    const Flame_Kamera kamera = Flame_aus_Kamera(Kamera_Einpassen(k->ausschnitt.kamera, breite, hoehe));
+    Flame_Export ex;
+    if (!Flame_Text_Bauen(k->bilder, name, ansicht, kamera, palette, ex, true)) {
+      meldung = platform::Cp437("Schlüsselbild bei " + Zahl(zeit) + " s: ") + ex.Meldung;
+      return false;
+    }
+    const size_t anfang = ex.Text.find("<flame ");
+    if (anfang == std::string::npos) return false;
+    std::string f = ex.Text.substr(anfang);
+    f.insert(6, " time=\"" + Zahl(zeit * fps) + "\"");
+    t += f;
+  }
+  t += "</flames>\n";
+  text = std::move(t);
+  return true;
+}
+
+Render_Ergebnis Film_Bild_Rendern(const Film_Lauf& lauf, int k, double fps, int unschaerfe, const Palette_RGB& palette,
+                                  Render_Optionen opt, const std::function<void(Bild_Einstellungen&)>& einstellen,
+                                  std::vector<uint8_t>& rgb) {
+  const int n = std::max(1, unschaerfe);
+  const double qualitaet = opt.qualitaet;
+  auto eines = [&](double t, std::vector<uint8_t>& out) {
+    const Film_Zustand z = Film_Zeitpunkt(lauf, t);
+    Render_Optionen o = opt;
+    o.bild = z.bild;
+    if (einstellen) einstellen(o.bild);
+    o.qualitaet = (qualitaet > 0 ? qualitaet : o.bild.qualitaet) / n;
+    const Render_Ergebnis e = Attraktor_Rendern(z.m, Abbildung_Kamera(z.m, z.kamera), palette, o, out);
+    return e == Render_Ergebnis::Leer ? Render_Ergebnis::Fertig : e;
+  };
+  if (n == 1) return eines(k / fps, rgb);
+  std::vector<uint32_t> summe;
+  std::vector<uint8_t> teil;
+  for (int i = 0; i < n; ++i) {
+    const Render_Ergebnis e = eines((k + (i + 0.5) / n - 0.5) / fps, teil);
+    if (e != Render_Ergebnis::Fertig) return e;
+    if (opt.tiefe == 16) {
+      const uint16_t* p = reinterpret_cast<const uint16_t*>(teil.data());
+      summe.resize(teil.size() / 2);
+      for (size_t j = 0; j < summe.size(); ++j) summe[j] += p[j];
+    } else {
+      summe.resize(teil.size());
+      for (size_t j = 0; j < summe.size(); ++j) summe[j] += teil[j];
+    }
+  }
+  rgb.resize(teil.size());
+  if (opt.tiefe == 16) {
+    uint16_t* p = reinterpret_cast<uint16_t*>(rgb.data());
+    for (size_t j = 0; j < summe.size(); ++j) p[j] = static_cast<uint16_t>((summe[j] + n / 2) / n);
+  } else {
+    for (size_t j = 0; j < summe.size(); ++j) rgb[j] = static_cast<uint8_t>((summe[j] + n / 2) / n);
+  }
+  return Render_Ergebnis::Fertig;
+}
+
+namespace {
+
+// Where the file name starts.
+size_t Namensanfang(const std::string& s) {
+  const size_t p = s.find_last_of('/');
+  return p == std::string::npos ? 0 : p + 1;
+}
+
+}  // namespace
+
+bool Ist_Bildmuster(const std::string& name) { return name.find('%') != std::string::npos; }
+
+bool Bildmuster_Gueltig(const std::string& muster) {
+  const size_t anfang = Namensanfang(muster);
+  if (muster.find('%') < anfang) return false;
+  int umwandlungen = 0;
+  for (size_t i = anfang; i < muster.size(); ++i) {
+    if (muster[i] != '%') continue;
+    if (i + 1 < muster.size() && muster[i + 1] == '%') {
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    if (j < muster.size() && muster[j] == '0') ++j;
+    size_t ziffern = 0;
+    while (j < muster.size() && muster[j] >= '0' && muster[j] <= '9') ++j, ++ziffern;
+    if (ziffern > 2 || j >= muster.size() || muster[j] != 'd') return false;
+    ++umwandlungen;
+    i = j;
+  }
+  return umwandlungen == 1;
+}
+
+std::string Bildname(const std::string& muster, int k) {
+  if (!Bildmuster_Gueltig(muster)) return "";
+  // The pattern was checked to hold one integer conversion and nothing else.
+  std::vector<char> t(muster.size() + 64);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  std::snprintf(t.data(), t.size(), muster.c_str(), k);
+#pragma GCC diagnostic pop
+  return t.data();
+}
+
+}  // namespace farnwerk

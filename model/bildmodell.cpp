@@ -2,7 +2,8 @@
 #include "model/film.h"
 
 #include <cmath>
-#include <cstring>
+
+#include "model/ifs_def.h"
 
 namespace farnwerk {
 
@@ -12,19 +13,14 @@ Farbtabelle_RGB Modell_Palette{};
 
 namespace {
 
+// The doubles as the region images hold them (model/ifs_def.h).
 void F64_Schreiben(double v, std::vector<uint8_t>& d) {
-  uint64_t u;
-  std::memcpy(&u, &v, 8);
-  for (int k = 0; k < 8; ++k) d.push_back(static_cast<uint8_t>(u >> (8 * k)));
+  uint8_t b[8];
+  Double_Schreiben(v, b);
+  d.insert(d.end(), b, b + 8);
 }
 
-double F64_Lesen(const uint8_t* p) {
-  uint64_t u = 0;
-  for (int k = 0; k < 8; ++k) u |= uint64_t(p[k]) << (8 * k);
-  double v;
-  std::memcpy(&v, &u, 8);
-  return v;
-}
+double F64_Lesen(const uint8_t* p) { return Double_Lesen(p); }
 
 void U32_Schreiben(uint32_t v, std::vector<uint8_t>& d) {
   for (int k = 0; k < 4; ++k) d.push_back(static_cast<uint8_t>(v >> (8 * k)));

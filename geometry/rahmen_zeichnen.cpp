@@ -1,6 +1,11 @@
 // Frame drawing of the work area. Every frame operation draws inside the work-area viewport in
 // work-area pixels (scroll included) and leaves the solid style and the full-screen viewport
 // behind. Erasing takes the same path in colour 0, so it removes exactly what was drawn.
+//
+//   Styles and paths                 the viewport, the dashed and solid styles, point paths
+//   The border and the fresh redraw  Arbeitsrand_zeichnen, Arbeitsfeld_Neu_Zeichnen
+//   Redrawing a rectangle            Arbeitsfeld_Auffrischen: only the items whose box meets it
+//   Frames                           Bereichsrahmen_zeichnen, Fktrahmen_zeichnen, erasing
 #include "geometry/rahmen_zeichnen.h"
 
 #include <algorithm>
@@ -19,6 +24,8 @@
 namespace farnwerk {
 
 namespace pf = platform;
+
+// Styles and paths -------------------------------------------------------------------------------
 
 namespace {
 
@@ -105,6 +112,8 @@ bool Gueltig(uint8_t n) { return n >= 1 && n <= 15; }
 
 }  // namespace
 
+// The border and the fresh redraw ----------------------------------------------------------------
+
 void Arbeitsrand_zeichnen() {
   pf::SetLineStyle(pf::SolidLn, 0, pf::NormWidth);
   pf::SetColor(kLinie);
@@ -121,6 +130,8 @@ void Arbeitsfeld_Neu_Zeichnen() {
   Arbeitsbereich_zeichnen(Aktiver_Bereich, f, true, true);
   Ausschnitt_zeichnen(true);
 }
+
+// Redrawing a rectangle --------------------------------------------------------------------------
 
 namespace {
 
@@ -382,6 +393,8 @@ void Arbeitsfeld_Auffrischen() {
   Kopie_nehmen(g, int(ax1), int(ay1), int(ax2), int(ay2));
   g.generation = pf::ScreenGeneration();
 }
+
+// Frames -----------------------------------------------------------------------------------------
 
 void Arbeitsbereich_loeschen() {
   pf::SetFillStyle(pf::SolidFill, kLoeschen);

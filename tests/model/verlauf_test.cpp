@@ -150,6 +150,39 @@ TEST_F(VerlaufTest, NoRoomForTheStepEmptiesTheHistoryAndTheChangeStands) {
 }
 
 // Dropping for room never takes a step ahead alone: the steps after it start from its state.
+// The history packed for a recovery copy comes back whole: the steps done and those ahead, in
+// their order; bytes that are not such a history (cut, longer, another mark) are refused and
+// leave the history as it was.
+TEST_F(VerlaufTest, PackedHistoryComesBackWholeAndBadBytesChangeNothing) {
+  for (int i = 1; i <= 3; ++i) Aendern(i);
+  ASSERT_TRUE(Zurueck());  // n2, one step ahead
+  std::vector<uint8_t> d;
+  ASSERT_TRUE(Verlauf_Packen(d));
+  Verlauf_Leeren(kAlle);
+  ASSERT_EQ(Verlauf_Zurueck_Moeglich(), 0u);
+
+  std::vector<uint8_t> anders = d;
+  anders[0] = 'X';
+  std::vector<uint8_t> laenger = d;
+  laenger.push_back(0);
+  const std::vector<std::vector<uint8_t>> schlecht = {
+      {}, std::vector<uint8_t>(d.begin(), d.end() - 1), std::vector<uint8_t>(d.begin(), d.begin() + 20),
+      anders, laenger};
+  for (const auto& b : schlecht) {
+    EXPECT_FALSE(Verlauf_Auspacken(b.data(), b.size())) << b.size() << " bytes";
+    EXPECT_EQ(Verlauf_Zurueck_Moeglich(), 0u);
+    EXPECT_EQ(Verlauf_Vor_Moeglich(), 0u);
+  }
+  const uint32_t bloecke = pf::XmsBlocksInUse();
+  ASSERT_TRUE(Verlauf_Auspacken(d.data(), d.size()));
+  EXPECT_EQ(pf::XmsBlocksInUse(), bloecke + 3);
+  EXPECT_EQ(Verlauf_Zurueck_Moeglich(), 2u);
+  EXPECT_EQ(Verlauf_Vor_Moeglich(), 1u);
+  ASSERT_TRUE(Vor());
+  EXPECT_EQ(Jetzt(), "n3");
+  EXPECT_EQ(Rueckwaerts(), "n2 n1 n0 ");
+}
+
 TEST_F(VerlaufTest, StepsAheadGoTogether) {
   for (int i = 1; i <= 3; ++i) Aendern(i);
   while (Zurueck()) {

@@ -1,9 +1,8 @@
-// The chaos game: random numbers, the stepping kernels, the live picture's slices and the
-// bounding box of a region's attractor.
+// The chaos game: random numbers, the stepping kernels and the bounding box of a region's
+// attractor.
 //
 //   Random numbers       Splitmix, Rng_Saat, Rotl, Rng32
 //   The stepping kernel  Kern_bauen, Zustand_Start, Vorlauf, Kurz_zaehlen, Lauf_waehlen
-//   Slices               Lauf_Start, Lauf_Schritte
 //   Bounding box         Attraktor_Huelle, Abbildung_Alle_Einpassen, Abbildung_Einpassen
 #include "picture/chaosspiel.h"
 
@@ -576,62 +575,6 @@ Lauf_Fn Lauf_waehlen_Puffer(const Kern& k) {
     }
   }
   return k.rgb ? Laufen<false, true, false, true> : Laufen<false, false, false, true>;
-}
-
-// Slices -----------------------------------------------------------------------------------------
-
-void Lauf_Start(Attraktor_Lauf& lauf, Attraktor_Modell modell, Bild_Abbildung abbildung, uint64_t seed) {
-  lauf.modell = std::move(modell);
-  lauf.abbildung = std::move(abbildung);
-  lauf.zyklus.clear();
-  lauf.punkt.assign(lauf.modell.bereiche.size(), Rahmen_Punkt{0.5, 0.5});
-  for (size_t r = 0; r < lauf.modell.bereiche.size(); ++r) {
-    if (lauf.modell.bereiche[r].hat_punkte) lauf.zyklus.push_back(static_cast<int>(r));
-    lauf.punkt[r] = Startpunkt(lauf.modell.bereiche[r], static_cast<int>(r));
-  }
-  lauf.naechster = 0;
-  lauf.vorlauf = uint64_t(Attraktor_Vorlauf) * lauf.zyklus.size();
-  Rng_Saat(lauf.rng, seed);
-  const size_t groesse = size_t(std::max(0, lauf.abbildung.breite)) * size_t(std::max(0, lauf.abbildung.hoehe));
-  lauf.gesehen.assign(groesse, 0);
-  lauf.schritte = 0;
-}
-
-size_t Lauf_Schritte(Attraktor_Lauf& lauf, uint64_t n, std::vector<Bildpunkt>& neu) {
-  if (lauf.zyklus.empty()) return 0;
-  const Bild_Abbildung& a = lauf.abbildung;
-  size_t gefunden = 0;
-  for (uint64_t i = 0; i < n; ++i) {
-    const int r = lauf.zyklus[lauf.naechster];
-    if (++lauf.naechster == lauf.zyklus.size()) lauf.naechster = 0;
-    const Attraktor_Bereich& B = lauf.modell.bereiche[r];
-    const uint32_t u = Rng32(lauf.rng);
-    const double wahl = u * (1.0 / 4294967296.0);
-    size_t j = 0;
-    for (double kum = B.fkt[0].p; j + 1 < B.fkt.size() && wahl >= kum; kum += B.fkt[++j].p) {
-    }
-    const Attraktor_Fkt& f = B.fkt[j];
-    const Rahmen_Punkt q = lauf.punkt[f.quelle];
-    Rahmen_Punkt p = Attraktor_Anwenden(f, q.x, q.y);
-    if (!(std::fabs(p.x) < 1e100 && std::fabs(p.y) < 1e100)) p = Startpunkt(B, r);
-    lauf.punkt[r] = p;
-    ++lauf.schritte;
-    if (lauf.vorlauf > 0) {
-      --lauf.vorlauf;
-      continue;
-    }
-    if (!a.zeichnen[r]) continue;
-    const Affin& T = a.bereich[r];
-    const double px = T.a * p.x + T.b * p.y + T.e, py = T.c * p.x + T.d * p.y + T.f;
-    if (!(px >= a.clip_x0 && px < a.clip_x1 + 1 && py >= a.clip_y0 && py < a.clip_y1 + 1)) continue;
-    const int ix = static_cast<int>(px), iy = static_cast<int>(py);
-    uint8_t& g = lauf.gesehen[size_t(iy) * size_t(a.breite) + size_t(ix)];
-    if (g) continue;
-    g = 1;
-    neu.push_back({ix, iy, f.farbe});
-    ++gefunden;
-  }
-  return gefunden;
 }
 
 // Bounding box -----------------------------------------------------------------------------------

@@ -1,6 +1,5 @@
 // The chaos game: one point per region, stepped by the functions' probabilities. The live
-// picture takes it in short slices that report each pixel once; the histogram renderer drives
-// the kernel below directly, one work piece at a time.
+// picture and the histogram renderer both drive the kernel below, one work piece at a time.
 #pragma once
 
 #include <array>
@@ -17,30 +16,6 @@
 
 namespace farnwerk {
 
-struct Bildpunkt {
-  int32_t x, y;
-  uint8_t farbe;
-};
-
-struct Attraktor_Lauf {
-  Attraktor_Modell modell;
-  Bild_Abbildung abbildung;
-  std::vector<Rahmen_Punkt> punkt;   // per region
-  std::vector<int> zyklus;           // regions with points, in order
-  size_t naechster = 0;              // position in zyklus
-  uint64_t vorlauf = 0;              // undrawn steps still to run
-  uint64_t rng[4] = {};
-  std::vector<uint8_t> gesehen;      // pixels reported already
-  uint64_t schritte = 0;
-};
-
-// Starts a run over a snapshot and a mapping, seeded deterministically.
-void Lauf_Start(Attraktor_Lauf& lauf, Attraktor_Modell modell, Bild_Abbildung abbildung, uint64_t seed = 1);
-// Runs n steps and appends the pixels hit for the first time, each in its function's colour.
-// Returns the number of new pixels.
-size_t Lauf_Schritte(Attraktor_Lauf& lauf, uint64_t n, std::vector<Bildpunkt>& neu);
-
-
 // Only region r, fitted to the bounding box of its attractor (estimated by the chaos game) with a
 // small margin. False when the region has no points.
 bool Abbildung_Einpassen(const Attraktor_Modell& m, int r, int breite, int hoehe, Bild_Abbildung& out);
@@ -49,7 +24,7 @@ bool Abbildung_Alle_Einpassen(const Attraktor_Modell& m, int breite, int hoehe, 
 // Bounding box of region r's attractor in unit coordinates of the work area.
 bool Attraktor_Huelle(const Attraktor_Modell& m, int r, double& u0, double& v0, double& u1, double& v1);
 
-// ---- the kernel the histogram renderer drives ----
+// ---- the kernel the live picture and the histogram renderer drive ----
 
 struct Kern_Fkt {
   uint64_t schwelle;  // cumulative probability times 2^32; the last of a region is 2^32

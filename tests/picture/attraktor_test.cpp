@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <numeric>
 #include <vector>
 
 #include "screen/ansicht.h"
@@ -468,7 +469,21 @@ TEST_F(AttraktorTest, RunawayPointsDoNotStopTheRender) {
   EXPECT_GT(std::count(b.begin(), b.end(), 1), 0);
 }
 
-// ---- the live picture's slices ----
+// ---- the stepping kernel, as the live picture drives it ----
+
+// Points only (no palette): one count per pixel, in 32-bit cells, after the undrawn steps.
+struct Kern_Lauf {
+  Kern k;
+  Kern_Zustand z;
+  std::vector<uint32_t> hist;
+  Kern_Lauf(const Attraktor_Modell& m, const Bild_Abbildung& abb) : k(Kern_bauen(m, abb, 1.0, nullptr)) {
+    Zustand_Start(k, z, 1);
+    Vorlauf(k, z);
+    hist.assign(k.zellen * k.slots, 0);
+  }
+  void Schritte(uint64_t n) { Lauf_waehlen(k, false, kGrenze_Zahl)(k, z, n, hist.data()); }
+  uint64_t Summe() const { return std::accumulate(hist.begin(), hist.end(), uint64_t(0)); }
+};
 
 struct Ecke {
   double massstab;
@@ -483,54 +498,64 @@ TEST_P(Ecken, PointsLandOnThePixelsOfTheFrames) {
   const Ecke& c = GetParam();
   Testbereich A('A', {0.5, 0, 0, 0.5, 0.1, 0.1});
   A.Linear({0.5, 0, 0, 0.5, 0, 0}, 1.0);
-  Attraktor_Lauf lauf;
-  Attraktor_Modell m = Modell({&A});
-  Bild_Abbildung abb = Abbildung_Arbeitsbereich(m, Sicht(c.massstab, c.scroll_x, c.scroll_y));
+  const Attraktor_Modell m = Modell({&A});
+  const Bild_Abbildung abb = Abbildung_Arbeitsbereich(m, Sicht(c.massstab, c.scroll_x, c.scroll_y));
   EXPECT_EQ(abb.breite, 550);
   EXPECT_EQ(abb.hoehe, 550);
-  Lauf_Start(lauf, std::move(m), std::move(abb));
-  std::vector<Bildpunkt> neu;
-  EXPECT_EQ(Lauf_Schritte(lauf, 1000, neu), 1u);
-  ASSERT_EQ(neu.size(), 1u);
-  EXPECT_EQ(neu[0].x, c.x);
-  EXPECT_EQ(neu[0].y, c.y);
-  EXPECT_EQ(neu[0].farbe, 128);
-  EXPECT_EQ(Lauf_Schritte(lauf, 1000, neu), 0u);  // a pixel is reported once
+  Kern_Lauf l(m, abb);
+  ASSERT_EQ(l.k.slots, 1u);
+  EXPECT_EQ(l.k.fkt[0].farbe, 128);
+  l.Schritte(1000);
+  EXPECT_EQ(l.hist[size_t(c.y) * 550 + size_t(c.x)], 1000u);
+  EXPECT_EQ(l.Summe(), 1000u);  // every step on that one pixel
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Ecken,
                          ::testing::Values(Ecke{1.0, 0, 0, 55, 494}, Ecke{1.0, 11, -33, 44, 461},
                                            Ecke{2.0, 0, 0, 110, 439}));
 
+// The undrawn steps take every region's first twenty: A and B map into each other, so both
+// start at the middle of their frames and halve their way to corner 0 at each step, drawing a
+// trail of pixels if those steps were drawn. After them every step of every region draws, on
+// the corner.
 TEST_F(AttraktorTest, FirstTwentyStepsOfEveryRegionAreNotDrawn) {
   Testbereich A('A', {0.4, 0, 0, 0.4, 0.1, 0.1}), B('B', {0.4, 0, 0, 0.4, 0.5, 0.5});
-  A.Linear({0.5, 0, 0, 0.5, 0, 0}, 1.0);
+  A.Linear({0.5, 0, 0, 0.5, 0, 0}, 1.0, 'B');
   B.Linear({0.5, 0, 0, 0.5, 0, 0}, 1.0, 'A');
-  Attraktor_Lauf lauf;
-  Attraktor_Modell m = Modell({&A, &B});
-  Bild_Abbildung abb = Abbildung_Arbeitsbereich(m, Sicht());
-  Lauf_Start(lauf, std::move(m), std::move(abb));
-  std::vector<Bildpunkt> neu;
-  EXPECT_EQ(Lauf_Schritte(lauf, 2 * Attraktor_Vorlauf, neu), 0u);
-  EXPECT_EQ(Lauf_Schritte(lauf, 2, neu), 2u);  // then one step of each region, each drawn
+  const Attraktor_Modell m = Modell({&A, &B});
+  const Bild_Abbildung abb = Abbildung_Arbeitsbereich(m, Sicht());
+  Kern_Lauf l(m, abb);
+  EXPECT_EQ(l.Summe(), 0u);
+  l.Schritte(2);
+  EXPECT_EQ(l.Summe(), 2u);
+  // Both already at the corners of their frames.
+  for (size_t i = 0; i < l.hist.size(); ++i) {
+    if (l.hist[i] == 0) continue;
+    const double x = double(i % 550) + 0.5, y = double(i / 550) + 0.5;
+    bool an_ecke = false;
+    for (const Affin& T : abb.bereich) an_ecke = an_ecke || std::hypot(x - T.e, y - T.f) < 1.5;
+    EXPECT_TRUE(an_ecke) << x << ", " << y;
+  }
 }
 
 TEST_F(AttraktorTest, SlicesStayInsideTheWorkAreaBorder) {
   Testbereich A('A', {1.4, 0, 0, 1.4, -0.2, -0.2});  // frame larger than the work area
   for (const Affin& f : kSierpinski) A.Linear(f, 1.0 / 3);
-  Attraktor_Lauf lauf;
-  Attraktor_Modell m = Modell({&A});
-  Bild_Abbildung abb = Abbildung_Arbeitsbereich(m, Sicht());
-  Lauf_Start(lauf, std::move(m), std::move(abb));
-  std::vector<Bildpunkt> neu;
-  Lauf_Schritte(lauf, 200000, neu);
-  ASSERT_GT(neu.size(), 1000u);
-  for (const Bildpunkt& p : neu) {
-    ASSERT_GE(p.x, 1);
-    ASSERT_LE(p.x, 548);
-    ASSERT_GE(p.y, 1);
-    ASSERT_LE(p.y, 548);
+  const Attraktor_Modell m = Modell({&A});
+  const Bild_Abbildung abb = Abbildung_Arbeitsbereich(m, Sicht());
+  Kern_Lauf l(m, abb);
+  l.Schritte(200000);
+  long belegt = 0;
+  for (size_t i = 0; i < l.hist.size(); ++i) {
+    if (l.hist[i] == 0) continue;
+    ++belegt;
+    const size_t x = i % 550, y = i / 550;
+    ASSERT_GE(x, 1u);
+    ASSERT_LE(x, 548u);
+    ASSERT_GE(y, 1u);
+    ASSERT_LE(y, 548u);
   }
+  EXPECT_GT(belegt, 1000);
 }
 
 // ---- the renderer: threads, progress, cancel ----

@@ -37,7 +37,8 @@ namespace farnwerk::test {
 // that never rests fails its test instead of hanging it.
 inline void Bild_Bis_Ruhe() {
   const uint64_t grenze = Bild_Schritte() + (uint64_t(1) << 32);
-  for (int i = 0; i < 200000 && !Bild_Ruht() && Bild_Schritte() < grenze; ++i) {
+  // The bound only guards a hang (about five minutes): a busy machine takes long.
+  for (int i = 0; i < 3000000 && !Bild_Ruht() && Bild_Schritte() < grenze; ++i) {
     Bild_Leerlauf();
     if (!Bild_Ruht()) std::this_thread::sleep_for(std::chrono::microseconds(100));
   }

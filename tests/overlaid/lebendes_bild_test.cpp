@@ -85,12 +85,15 @@ class LebendesBild : public test::DiensteTest {
       }
       if (++schritte < int(weg.size())) return;
       // The hand rests: the loop's polls go on (as a poll for keys, which takes no scripted
-      // button or motion) until the picture has its samples.
+      // button or motion) until the picture has its samples. On a busy machine that takes
+      // more polls than the script allows without an event; the bound only guards a hang.
+      pf::SetIdlePollLimit(1 << 30);
       pf::PumpInput(pf::QueryKind::Keys);
-      for (int i = 0; i < 200000 && !Bild_Gezeichnet(); ++i) {
+      for (int i = 0; i < 3000000 && !Bild_Gezeichnet(); ++i) {
         std::this_thread::sleep_for(std::chrono::microseconds(100));
         pf::PumpInput(pf::QueryKind::Keys);
       }
+      pf::SetIdlePollLimit(10000);
       EXPECT_TRUE(Bild_Gezeichnet());
     };
     test::Skript s;

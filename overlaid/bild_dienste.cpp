@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -19,10 +20,13 @@
 #include "screen/ansicht.h"
 #include "screen/layout.h"
 #include "screen/textfenster.h"
+#include "formats/film_datei.h"
 #include "formats/flame_kamera.h"
+#include "formats/video_datei.h"
 #include "picture/abbildung.h"
 #include "picture/chaosspiel.h"
 #include "picture/farbe.h"
+#include "picture/film_bild.h"
 #include "picture/live_bild.h"
 #include "picture/rendern.h"
 #include "picture/schattierung.h"
@@ -33,6 +37,7 @@
 #include "geometry/rahmen_zeichnen.h"
 #include "model/bereich_speicher.h"
 #include "model/bildmodell.h"
+#include "model/film.h"
 #include "model/modell.h"
 #include "mouse/mymouse.h"
 #include "transforms/ziehen.h"
@@ -762,8 +767,16 @@ void Bild_Menue() {
       {Kennzahlen_Offen() ? "Kennzahlen schließen" : "Kennzahlen", true, Hilfe_Kennzahlen},
       {"Schrittweise", Anzahl_Bereiche > 0, Hilfe_Schrittweise},
       {"Bildausschnitt...", Anzahl_Bereiche > 0 || Modell_Ausschnitt.gesetzt, Hilfe_Bildausschnitt},
+      {"Schlüsselbild setzen", Anzahl_Bereiche > 0},
+      {"Schlüsselbilder...", !Modell_Film.bilder.empty()},
+      {"Film abspielen", !Modell_Film.bilder.empty()},
+      {"Film exportieren...", !Modell_Film.bilder.empty()},
   };
   const int k = Menue_Waehlen(1, e);
+  if (k == 6) Schluesselbild_Setzen();
+  if (k == 7) Schluesselbilder_Menue();
+  if (k == 8) Film_Abspielen();
+  if (k == 9) Film_Exportieren_Dialog();
   if (k == 5) Bildausschnitt_Menue();
   if (k == 0) Attraktor_Schalten(!z.an);
   if (k == 2) Bild_Einstellungen_Dialog();
@@ -793,6 +806,273 @@ void Bild_Menue() {
   if (t < 0 || t > 1) return;
   Bild_Exportieren(name, groessen[static_cast<size_t>(gr)][0], groessen[static_cast<size_t>(gr)][1], kQualitaet[q],
                    t == 1 ? 16 : 8);
+}
+
+}  // namespace farnwerk
+
+// Film -------------------------------------------------------------------------------------------
+
+namespace farnwerk {
+
+namespace {
+
+std::string Sekunden(double s) {
+  char t[32];
+  std::snprintf(t, sizeof t, "%g", s);
+  return t;
+}
+
+// A time in seconds typed by the user; false when dropped or not a time.
+bool Zeit_Eingeben(const std::string& titel, double& s) {
+  std::string text = Sekunden(s);
+  if (!Zeile_Eingeben(static_cast<int16_t>(x / 4 + 50), g::Cp437(titel), text, E_Real, 12)) return false;
+  double v = 0;
+  if (!Edit_Zahl(text, E_Real, v) || !(v >= 0 && v <= Film_Max_Zeit)) {
+    Meldung(g::Cp437("Zeit 0 bis " + Sekunden(Film_Max_Zeit) + " Sekunden"));
+    return false;
+  }
+  s = v;
+  return true;
+}
+
+// The model as it is now at time s: its regions, its picture frame (what the work area shows
+// where it has none) and its picture settings.
+bool Schluesselbild_Jetzt(double s, Schluesselbild& k, std::string& meldung) {
+  k.zeit = s;
+  if (!Modell_Bilder(k.bilder, meldung)) return false;
+  k.ausschnitt = Modell_Ausschnitt.gesetzt ? Modell_Ausschnitt : Ausschnitt_Arbeitsbereich(Flame_Breite, Flame_Hoehe);
+  k.bild = Modell_Einstellungen;
+  return true;
+}
+
+// The frames of a film's moment in the work area: every region's frame, its linear functions'.
+void Film_Rahmen_Zeichnen(const Attraktor_Modell& m) {
+  Arbeitsbereich_loeschen();
+  Rahmen_Punkt p[5];
+  for (const Attraktor_Bereich& B : m.bereiche) {
+    Bereichsrahmen_Punkte(B.rahmen, p);
+    Punktrahmen_zeichnen(p, true, false, true);
+    for (const Attraktor_Fkt& f : B.fkt) {
+      if (!f.linear) continue;
+      Fktrahmen_Punkte(B.rahmen, f.lin, p);
+      Punktrahmen_zeichnen(p, true, false, false);
+    }
+  }
+}
+
+}  // namespace
+
+void Schluesselbild_Setzen() {
+  double s = Modell_Film.bilder.empty() ? 0 : Modell_Film.bilder.back().zeit + 1;
+  if (!Zeit_Eingeben("Schlüsselbild bei Sekunde:", s)) return;
+  Schluesselbild k;
+  std::string meldung;
+  if (!Schluesselbild_Jetzt(s, k, meldung) || !Film_Setzen(Modell_Film, k, meldung)) Meldung(meldung);
+}
+
+void Schluesselbilder_Menue() {
+  std::vector<std::string> e;
+  for (const Schluesselbild& k : Modell_Film.bilder) e.push_back(Sekunden(k.zeit) + " s");
+  e.push_back(Modell_Film.schleife ? "Schleife aus" : "Schleife an");
+  const int k = Liste_Waehlen(g::Cp437("Schlüsselbilder"), e);
+  if (k < 0) return;
+  if (static_cast<size_t>(k) == Modell_Film.bilder.size()) {
+    Modell_Film.schleife = !Modell_Film.schleife;
+    // The return takes as long as the keyframes' mean distance.
+    const auto& b = Modell_Film.bilder;
+    if (b.size() >= 2) Modell_Film.schleife_dauer = (b.back().zeit - b.front().zeit) / double(b.size() - 1);
+    return;
+  }
+  const Schluesselbild kb = Modell_Film.bilder[static_cast<size_t>(k)];
+  const int w = Frage(g::Cp437("Schlüsselbild bei " + Sekunden(kb.zeit) + " s"),
+                      {"Gehe zu", g::Cp437("Zeit ändern"), g::Cp437("Löschen"), "Abbrechen"});
+  std::string meldung;
+  if (w == 0) {
+    // The keyframe becomes the model (one step back gives the model before); the film stays.
+    const Film film = Modell_Film;
+    if (!Modell_Ersetzen(kb.bilder, meldung)) {
+      Meldung(meldung);
+      return;
+    }
+    Modell_Film = film;
+    Modell_Ausschnitt = kb.ausschnitt;
+    MRFS_Ansicht a = Ansicht_Jetzt();
+    a.Bild = kb.bild;
+    MRFS_Geladen_Zeigen(a);
+  } else if (w == 1) {
+    double s = kb.zeit;
+    if (Zeit_Eingeben("Neue Zeit in Sekunden:", s) && !Film_Zeit_Aendern(Modell_Film, static_cast<size_t>(k), s, meldung))
+      Meldung(meldung);
+  } else if (w == 2) {
+    Film_Loeschen(Modell_Film, static_cast<size_t>(k));
+  }
+}
+
+void Film_Abspielen() {
+  const Film& film = Modell_Film;
+  if (film.bilder.empty()) {
+    Meldung(g::Cp437("Der Film hat keine Schlüsselbilder"));
+    return;
+  }
+  const Kamera kamera = Arbeitsbereich_Kamera();
+  Film_Lauf lauf;
+  std::string meldung;
+  if (!Film_Vorbereiten(film, kamera.breite, kamera.hoehe, lauf, meldung)) {
+    Meldung(meldung);
+    return;
+  }
+  const bool war_an = z.an;
+  Attraktor_Schalten(true);
+  g::RemovePollHook(&Bild_Leerlauf);  // the film's pictures, not the model's
+  const double fps = film.fps;
+  const int erstes = Film_Erstes(film, fps), letztes = Film_Letztes(film, fps);
+  const int anzahl = letztes - erstes + 1;
+  const Palette_RGB pal = Bild_Palette();
+  MouseWeg();
+  Entprellen();
+  const auto t0 = std::chrono::steady_clock::now();
+  int gezeigt = -1, schritt = -1;  // schritt >= 0: stepping by the arrow keys, the frame shown
+  uint64_t auftrag = 0;
+  for (;;) {
+    const int taste = Taste_Lesen();
+    if (taste == 256 + g::kLeft || taste == 256 + g::kRight) {
+      const int jetzt = schritt >= 0 ? schritt : std::max(gezeigt, erstes);
+      schritt = jetzt + (taste == 256 + g::kRight ? 1 : -1);
+      schritt = film.schleife ? erstes + ((schritt - erstes) % anzahl + anzahl) % anzahl : std::clamp(schritt, erstes, letztes);
+    } else if (taste != 0 || ButtonPressed()) {
+      break;
+    }
+    int k = schritt;
+    if (k < 0) {
+      const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      k = erstes + static_cast<int>(s * fps);
+      if (k > letztes) {
+        if (!film.schleife) break;
+        k = erstes + (k - erstes) % anzahl;
+      }
+    }
+    if (k != gezeigt) {
+      gezeigt = k;
+      const Film_Zustand st = Film_Zeitpunkt(lauf, k / fps);
+      Live_Auftrag a;
+      a.modell = st.m;
+      a.abbildung = Abbildung_Arbeitsbereich(st.m, kamera);
+      a.palette = pal;
+      a.einstellungen = Live_Einstellungen(st.bild);
+      a.qualitaet = schritt >= 0 ? Bild_Live_Qualitaet : 4;
+      a.grob = 1;
+      live_da = true;
+      auftrag = Live().Setzen(std::move(a));
+      Film_Rahmen_Zeichnen(st.m);
+      ++z.zaehler.gezeigt;
+    }
+    Live_Stand stand;
+    if (Live().Holen(stand) && stand.auftrag <= auftrag) Zeigen(stand);
+    g::DelayMs(1);
+  }
+  Entprellen();
+  // The model's own picture and frames again.
+  z.laeuft = false;
+  g::AddPollHook(&Bild_Leerlauf);
+  if (!war_an) Attraktor_Schalten(false);
+  Alles_Neu_Zeichnen();
+  MouseHer();
+}
+
+bool Film_Exportieren(const std::string& pfad, std::string& meldung) {
+  const Film film = Modell_Film;
+  if (film.bilder.empty()) {
+    meldung = g::Cp437("Der Film hat keine Schlüsselbilder");
+    return false;
+  }
+  const int breite = film.bilder.front().ausschnitt.kamera.breite, hoehe = film.bilder.front().ausschnitt.kamera.hoehe;
+  Film_Lauf lauf;
+  if (!Film_Vorbereiten(film, breite, hoehe, lauf, meldung)) return false;
+  const double fps = film.fps;
+  const int erstes = Film_Erstes(film, fps), letztes = Film_Letztes(film, fps);
+  const Palette_RGB pal = Bild_Palette();
+  Video* video = Video_Oeffnen(pfad, breite, hoehe, fps, meldung);
+  if (!video) {
+    meldung = g::Cp437(meldung);
+    return false;
+  }
+  const Fortschritt_Lage f = Fortschritt_Fenster();
+  Open_Text_Win(Fenster_Meldung, f.x0, f.y0, kFort_B, kFort_H, 10, extended);
+  g::SetColor(63);
+  g::SetTextStyle(g::SmallFont, g::HorizDir, 5);
+  g::SetTextJustify(g::CenterText, g::CenterText);
+  g::OutTextXY(f.x0 + kFort_B / 2, f.y0 + 16, g::Cp437("Film wird berechnet..."));
+  g::SetFillStyle(g::SolidFill, 63);
+  g::Bar(f.abbrechen.x0, f.abbrechen.y0, f.abbrechen.x1, f.abbrechen.y1);
+  g::SetFillStyle(g::SolidFill, 20);
+  g::Bar(f.abbrechen.x0 + 1, f.abbrechen.y0 + 1, f.abbrechen.x1 - 2, f.abbrechen.y1 - 2);
+  g::OutTextXY((f.abbrechen.x0 + f.abbrechen.x1) / 2, (f.abbrechen.y0 + f.abbrechen.y1) / 2, "Abbrechen");
+  Balken(f, 0);
+  std::atomic<bool> abbrechen{false}, fertig{false};
+  std::atomic<int> bild{0};
+  bool ok = true;
+  std::string fehler;
+  // The frames are drawn beside the window's loop, so "Abbrechen" answers.
+  std::thread arbeit([&] {
+    Render_Optionen opt;
+    opt.qualitaet = 0;  // each keyframe's own
+    opt.abbrechen = &abbrechen;
+    std::vector<uint8_t> rgb;
+    for (int k = erstes; k <= letztes && ok && !abbrechen; ++k) {
+      const Render_Ergebnis e = Film_Bild_Rendern(lauf, k, fps, 1, pal, opt, nullptr, rgb);
+      if (e == Render_Ergebnis::Abgebrochen) break;
+      if (e != Render_Ergebnis::Fertig) {
+        ok = false;
+        fehler = "Nicht genug Speicher für diesen Film";
+        break;
+      }
+      const bool alpha = rgb.size() == size_t(breite) * hoehe * 4;
+      if (!Video_Bild(video, rgb.data(), alpha ? 4 : 3, fehler)) ok = false;
+      bild = k - erstes + 1;
+    }
+    fertig = true;
+  });
+  MouseHer();
+  int gezeigt = 0;
+  while (!fertig) {
+    Mouse_bewegen();
+    if (ButtonPressed() && f.abbrechen.x0 <= mx && mx <= f.abbrechen.x1 && f.abbrechen.y0 <= my && my <= f.abbrechen.y1)
+      abbrechen = true;
+    if (Taste_Lesen() == g::kEsc) abbrechen = true;
+    if (bild != gezeigt) {
+      gezeigt = bild;
+      MouseWeg();
+      Balken(f, double(gezeigt) / (letztes - erstes + 1));
+      MouseHer();
+    }
+    g::DelayMs(1);
+  }
+  arbeit.join();
+  Entprellen();
+  MouseWeg();
+  Close_Text_Win(Fenster_Meldung, f.x0, f.y0);
+  if (abbrechen || !ok) {
+    Video_Verwerfen(video);
+    meldung = abbrechen ? "" : g::Cp437(fehler);
+    return false;
+  }
+  if (!Video_Schliessen(video, fehler)) {
+    meldung = g::Cp437(fehler);
+    return false;
+  }
+  return true;
+}
+
+void Film_Exportieren_Dialog() {
+  std::string name = Speicherziel().empty() ? MRFS_Name.str()
+                                            : g::Cp437(std::filesystem::path(Speicherziel()).filename().string());
+  name = name.substr(0, name.find('.')) + ".mp4";
+  if (!Dateiname_Holen("Film exportieren", "rgb", name, {".mp4", ".webm"})) return;
+  std::string meldung;
+  if (Film_Exportieren((std::filesystem::path("rgb") / g::Utf8FromCp437(name)).string(), meldung))
+    Meldung(g::Cp437("Film gespeichert: rgb/") + name);
+  else if (!meldung.empty())
+    Meldung(meldung);
 }
 
 }  // namespace farnwerk

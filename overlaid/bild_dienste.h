@@ -58,6 +58,21 @@ void Bild_Einstellungen_Setzen(const Bild_Einstellungen& e);
 void Bildausschnitt_Menue();
 constexpr uint8_t Hilfe_Bildausschnitt = 31;  // its help topic
 
+// The film (model/film.h): "Schlüsselbild setzen" makes the model, its picture frame and its
+// settings the keyframe at a time typed in seconds (a keyframe of another structure is refused
+// with one line); "Schlüsselbilder..." lists them (go to, change the time, delete; the loop);
+// "Film abspielen" plays the film in the work area in real time, its live picture and its
+// frames, until a key or a click (the arrow keys step a frame back or on, then any other key
+// ends); "Film exportieren..." writes the film to rgb/ as .mp4 or .webm with a progress bar
+// that "Abbrechen" or Esc stops.
+void Schluesselbild_Setzen();
+void Schluesselbilder_Menue();
+void Film_Abspielen();
+void Film_Exportieren_Dialog();
+// The film as a video at pfad, at the first keyframe's picture size; false with meldung (CP437,
+// empty when cancelled), and nothing written, when it fails.
+bool Film_Exportieren(const std::string& pfad, std::string& meldung);
+
 // The settings dialog of the "Bild" menu.
 void Bild_Einstellungen_Dialog();
 // The signature the picture compares; exposed for tests.

@@ -213,13 +213,23 @@ int main() {
   const Bild_Zaehler ende = Bild_Zaehlen();
   const double live_schritte = double(Bild_Schritte() - schritte_vorher) / sek;
   const double present_zug = Present_Ms();
-  // The hand stops: how long until the picture rests.
+  // A last motion to a state not seen before (the back and forth came home), then the hand stops:
+  // how long until the picture rests, and its steps a second meanwhile.
+  {
+    const Zugschritt s = Fkt_Zugschritt(1, 2, 5, -5, O);
+    Fktrahmen_zeichnen(1, 2, false, true, false);
+    Fkt_Verschieben_Schritt(F, s);
+    Fkt_Punkte_berechnen(1, 2);
+    Arbeitsbereich_zeichnen(1, 2, true, false);
+  }
+  const uint64_t ruhe_vorher = Bild_Schritte();
   const auto r0 = Uhr::now();
   for (int i = 0; i < 100000 && !Bild_Ruht(); ++i) {
     pf::PumpInput(pf::QueryKind::Keys);
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   const double ruhe_ms = Ms(Uhr::now() - r0);
+  const double ruhe_schritte = double(Bild_Schritte() - ruhe_vorher) / (ruhe_ms / 1000);
 
   const double present = std::max(present_ruhe, present_zug);
   std::printf("cores %d, picture workers %d; %d motions in %.2f s\n", Kerne(), std::max(1, Kerne() - 1), schritte, sek);
@@ -233,8 +243,9 @@ int main() {
               Median(schritt_ms) / present, Median(poll_ms) / present);
   std::printf("present %.3f ms, drag step %.3f ms, poll %.3f ms (medians)\n", present, Median(schritt_ms),
               Median(poll_ms));
-  std::printf("live picture steps a second / minimal loop on one core: %.2f (%.0f M/s against %.0f M/s)\n",
+  std::printf("live picture steps a second during the drag (coarse passes only) / minimal loop on one core: %.2f (%.0f M/s against %.0f M/s)\n",
               live_schritte / minimal, live_schritte / 1e6, minimal / 1e6);
-  std::printf("hand at rest -> picture at rest: %.0f ms\n", ruhe_ms);
+  std::printf("hand at rest -> picture at rest: %.0f ms; its steps a second / minimal loop on one core: %.2f (%d workers)\n",
+              ruhe_ms, ruhe_schritte / minimal, std::max(1, Kerne() - 1));
   return 0;
 }

@@ -195,7 +195,7 @@ std::string Modell_Tauglich(const Attraktor_Modell& m) {
     for (const Kenn_Fkt& f : k.fkt)
       if (!f.kontrahierend) return "eine Funktion kontrahiert nicht";
   std::vector<Streuung> st(m.bereiche.size());
-  if (!Punkte(m, 20000, [&](size_t r, double x, double y) { st[r].Dazu(x, y); }))
+  if (!Punkte(m, 8000, [&](size_t r, double x, double y) { st[r].Dazu(x, y); }))
     return "der Attraktor ist nicht beschränkt";
   for (size_t r = 0; r < st.size(); ++r) {
     double gross = 0;
@@ -218,7 +218,7 @@ std::string Bilder_Tauglich(const std::vector<std::vector<uint8_t>>& bilder) {
 
 bool Rahmen_um_Attraktor(const Attraktor_Modell& m, int breite, int hoehe, double anteil, Bildausschnitt& rahmen) {
   Huellbox h;
-  if (!Punkte(m, 60000, [&](size_t, double x, double y) { h.Aufnehmen(x, y); }) || h.Leer()) return false;
+  if (!Punkte(m, 20000, [&](size_t, double x, double y) { h.Aufnehmen(x, y); }) || h.Leer()) return false;
   const double w = std::max(h.x1 - h.x0, 1e-9), hh = std::max(h.y1 - h.y0, 1e-9);
   rahmen.gesetzt = true;
   rahmen.kamera = Kamera{};
@@ -232,8 +232,10 @@ bool Rahmen_um_Attraktor(const Attraktor_Modell& m, int breite, int hoehe, doubl
 
 // Designs ---------------------------------------------------------------------------------------
 
-bool Entwurf_Bilder(const Entwurf& e0, std::vector<std::vector<uint8_t>>& bilder, MRFS_Ansicht& ansicht,
-                    Bildausschnitt& rahmen, std::string& meldung, int breite, int hoehe) {
+namespace {
+
+// The design's regions as images, without the picture frame.
+bool Bilder_Bauen(const Entwurf& e0, std::vector<std::vector<uint8_t>>& bilder, std::string& meldung) {
   Entwurf e = e0;
   std::sort(e.bereiche.begin(), e.bereiche.end(),
             [](const Entwurf_Bereich& a, const Entwurf_Bereich& b) { return a.buchstabe < b.buchstabe; });
@@ -259,7 +261,7 @@ bool Entwurf_Bilder(const Entwurf& e0, std::vector<std::vector<uint8_t>>& bilder
     }
   }
   std::vector<Huellbox> boxes(n);
-  if (!Huellen_Schaetzen(abb, {}, 200, 60000, false, boxes)) {
+  if (!Huellen_Schaetzen(abb, {}, 200, 15000, false, boxes)) {
     meldung = "kein beschränkter Attraktor";
     return false;
   }
@@ -304,7 +306,8 @@ bool Entwurf_Bilder(const Entwurf& e0, std::vector<std::vector<uint8_t>>& bilder
     const Entwurf_Bereich& E = e.bereiche[r];
     Baum& t = baeume[r];
     t.B.Buchstabe = E.buchstabe;
-    t.B.Name.set(std::string(1, E.buchstabe));
+    // Named after the design, and by letter where there are several.
+    t.B.Name.set(n == 1 ? e.name : e.name.substr(0, 10) + "-" + E.buchstabe);
     t.B.Kennzeichen = 1;
     t.B.Rahmen.Koeff = {F[r].a, F[r].b, F[r].c, F[r].d, F[r].e, F[r].f};
     t.B.Rahmen.Winkel = 0;
@@ -348,6 +351,14 @@ bool Entwurf_Bilder(const Entwurf& e0, std::vector<std::vector<uint8_t>>& bilder
   Ausgleichen(baeume, bal);
   bilder.clear();
   for (Baum& t : baeume) bilder.push_back(Baum_Bild(t));
+  return true;
+}
+
+}  // namespace
+
+bool Entwurf_Bilder(const Entwurf& e, std::vector<std::vector<uint8_t>>& bilder, MRFS_Ansicht& ansicht,
+                    Bildausschnitt& rahmen, std::string& meldung, int breite, int hoehe) {
+  if (!Bilder_Bauen(e, bilder, meldung)) return false;
   ansicht = MRFS_Ansicht{};
   ansicht.Bild = e.bild;
   if (!Rahmen_um_Attraktor(Bilder_Modell(bilder), breite, hoehe, 0.9, rahmen)) {
@@ -448,6 +459,11 @@ Entwurf Entwurf_Zufall(uint64_t seed, int regionen) {
         f.farbe = uint8_t(farb_start + (i * (254 - farb_start)) / std::max(1, n - 1));
         B.fkt.push_back(f);
       }
+      // Thin dust is passed over before anything is computed: the dimension of maps of these
+      // areas (sum of |det|^(d/2) = 1) is below 1.45 when the sum at d = 1.45 is below 1.
+      double summe = 0;
+      for (const Entwurf_Fkt& f : B.fkt) summe += std::pow(std::fabs(f.W.a * f.W.d - f.W.b * f.W.c), 0.725);
+      if (versuch <= 200 && summe < 1) continue;
       e.bereiche.push_back(B);
     } else {
       // The regions side by side; each maps from the next (so every one feeds every other) and
@@ -460,9 +476,9 @@ Entwurf Entwurf_Zufall(uint64_t seed, int regionen) {
           Entwurf_Fkt f;
           const int q = i == 0 ? (r + 1) % regionen : z.Bis(regionen);
           f.von = char('A' + q);
-          const Affin A = Zufalls_Linear(z, 0.3, 0.7);
-          // c_R + t + A (x - c_B), the centres three units apart.
-          const double cr = 3.0 * r, cq = 3.0 * q, tx = z.Zwischen(-1, 1), ty = z.Zwischen(-1, 1);
+          const Affin A = Zufalls_Linear(z, 0.4, 0.75);
+          // c_R + t + A (x - c_B), the centres 1.6 units apart.
+          const double cr = 1.6 * r, cq = 1.6 * q, tx = z.Zwischen(-0.8, 0.8), ty = z.Zwischen(-0.8, 0.8);
           f.W = A;
           f.W.e = cr + tx - A.a * cq;
           f.W.f = ty - A.c * cq;
@@ -473,12 +489,18 @@ Entwurf Entwurf_Zufall(uint64_t seed, int regionen) {
       }
     }
     std::vector<std::vector<uint8_t>> bilder;
-    MRFS_Ansicht ansicht;
-    Bildausschnitt rahmen;
     std::string meldung;
-    if (!Entwurf_Bilder(e, bilder, ansicht, rahmen, meldung)) continue;
-    // A random design must be more than just not a line: its points spread well both ways.
+    if (!Bilder_Bauen(e, bilder, meldung)) continue;
+    // A random design must be more than just not a line: its points spread well both ways, and
+    // it is no thin dust (its dimension, an upper bound for maps that are no similarities, at
+    // least 1.45).
     const Attraktor_Modell m = Bilder_Modell(bilder);
+    if (versuch <= 200) {
+      const Kennzahlen k = Kennzahlen_Berechnen(m);
+      bool dicht = k.dimension >= 1.45;
+      for (double d : k.dim_bereich) dicht = dicht && d >= 1.35;
+      if (!dicht) continue;
+    }
     if (!Modell_Tauglich(m).empty()) continue;
     std::vector<Streuung> st(m.bereiche.size());
     Punkte(m, 8000, [&](size_t r, double x, double y) { st[r].Dazu(x, y); });

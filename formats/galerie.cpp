@@ -161,7 +161,7 @@ std::vector<Entwurf> Bauen() {
   g.push_back(Klassisch("drache", "Heighway-Drache", Heighway(), 1, Look(0.25, 2.5, 1.1)));
   g.push_back(Klassisch("zwilling", "Zwillingsdrache", {Af(-0.5, 0.5, -0.5, -0.5, 0, 0), Af(-0.5, 0.5, -0.5, -0.5, -0.5, -0.5)},
                         0, Look(0.25, 2.5, 1.0)));
-  g.push_back(Klassisch("levy", "L\xC3\xA9vy-C-Kurve", Levy(), 3, Look(0.5, 2.5, 1.2)));
+  g.push_back(Klassisch("levy", "Levy-C-Kurve", Levy(), 3, Look(0.5, 2.5, 1.2)));
   g.push_back(Klassisch("ahorn", "Ahornblatt", Ahorn(), 1, Look(0.45, 2.5, 1.1)));
   g.push_back(Klassisch("baum", "Baum", Baum(), 5, Look(0.45, 2.5, 1.2)));
   g.push_back(Klassisch("spirale", "Spirale", {Ae(0.9, 20, 0, 0), Ae(0.3, 0, 1, 0)}, 4, Look(0.35, 2.6, 1.2)));

@@ -6,6 +6,7 @@
 //                   [--size WxH] [--quality Q] [--threads N] [--memory MB] [picture settings] [--fit]
 //                   [--region LETTER] [--steps K]
 //   farnwerk-render INPUT --analyse [--region LETTER]
+//   farnwerk-render --random SEED [--regions N] -o OUT.png|OUT.mfs|...
 //
 // The output's extension chooses: .png the picture, .flame the flame the editor's export writes
 // (its camera showing what the PNG of the same --size shows), .ifs the classic export of the
@@ -20,7 +21,8 @@
 // fitted to its attractor. What cannot be drawn is refused by the editor's own check before any
 // work is done. --steps K draws the K-th step of the approach to the attractor instead (the frames
 // filled, then their images under the system K times); --analyse prints the figures of the model
-// (dimensions, contraction, cycles) and draws nothing. The output is checked first too: never the input, never a device, through a
+// (dimensions, contraction, cycles) and draws nothing. --random SEED stands for an input: the random
+// design the editor's "Zufall" makes, the same for the same seed (--regions 2 or 3: an MRFS). The output is checked first too: never the input, never a device, through a
 // symbolic link to its target. Exit codes: 0 done, 1 a file could not be read or written,
 // 2 bad arguments, 3 nothing to draw.
 #include <sys/resource.h>
@@ -57,6 +59,7 @@
 #include "picture/kamera.h"
 #include "model/bereich_speicher.h"
 #include "model/bildmodell.h"
+#include "formats/entwurf.h"
 #include "formats/film_datei.h"
 #include "formats/flame_datei.h"
 #include "model/heap.h"
@@ -84,6 +87,7 @@ constexpr uint64_t kSchritt_Stuecke_Max = uint64_t(1) << 22;
 constexpr const char* kHilfe_Kopf =
     "Aufruf: farnwerk-render EINGABE.mfs|EINGABE.ifs[:NAME]|EINGABE.flame[:NAME]|EINGABE.png -o AUSGABE [Optionen]\n"
     "        farnwerk-render EINGABE --analyse [--region BUCHST]\n"
+    "        farnwerk-render --random ZAHL [--regions N] -o AUSGABE [Optionen]\n"
     "\n"
     "Zeichnet den Attraktor eines MRFS, eines IFS oder einer Flamme als PNG-Bild, oder wandelt um.\n"
     "Ein MRFS erscheint wie in der Arbeitsfläche des Editors (alle Bereiche in ihren Rahmen),\n"
@@ -102,6 +106,9 @@ constexpr const char* kHilfe_Kopf =
     "                    gezeichnet (dasselbe Bild, mehr Zeit), Vorgabe etwa 1 GB\n"
     "  --depth 8|16      Bits je Farbkanal des PNG-Bildes (16 für den Druck), Vorgabe 8\n"
     "  --verbose         Speicherbedarf und Zeiten nennen, vorher und danach\n"
+    "  --random ZAHL     statt einer Eingabe ein zufälliger Entwurf (dieselbe Zahl, derselbe\n"
+    "                    Entwurf), wie ihn \"Zufall\" im Editor macht; --regions 2 oder 3 macht\n"
+    "                    ein MRFS aus so vielen Bereichen\n"
     "\n"
     "Filme (ein .mfs mit Schlüsselbildern, eine .flame-Datei mit mehreren Flammen und ihren Zeiten):\n"
     "  -o BILD%04d.png   jedes Bild als PNG, der Name aus dem Muster (Bild k: Zeit k / fps Sekunden;\n"
@@ -176,6 +183,10 @@ struct Aufruf {
   bool gespraechig = false;
   int schritte = -1;  // --steps K; -1: the attractor
   bool analyse = false;
+  bool zufall = false;  // --random: the input is the random design of this seed
+  uint64_t zufall_seed = 0;
+  int zufall_regionen = 1;
+  std::vector<uint8_t> zufall_mfs;
 };
 
 int Fehler(int code, const std::string& text) {
@@ -337,6 +348,15 @@ int Lesen(int argc, char** argv, Aufruf& a) {
         return Fehler(kAufruffehler, "--steps braucht eine Zahl von 0 bis " + std::to_string(kSchritte_Max));
     } else if (arg == "--analyse") {
       a.analyse = true;
+    } else if (arg == "--random") {
+      const auto r = wert(v) ? std::from_chars(v.data(), v.data() + v.size(), a.zufall_seed)
+                             : std::from_chars_result{nullptr, std::errc::invalid_argument};
+      if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size())
+        return Fehler(kAufruffehler, "--random braucht eine ganze Zahl von 0 bis 18446744073709551615");
+      a.zufall = true;
+    } else if (arg == "--regions") {
+      if (!wert(v) || !Zahl(v, a.zufall_regionen, 1, 3))
+        return Fehler(kAufruffehler, "--regions braucht 1, 2 oder 3");
     } else if (arg == "--region") {
       if (!wert(v) || v.size() != 1 || std::toupper(static_cast<unsigned char>(v[0])) < 'A' ||
           std::toupper(static_cast<unsigned char>(v[0])) > 'O')
@@ -347,6 +367,10 @@ int Lesen(int argc, char** argv, Aufruf& a) {
     } else {
       frei.push_back(arg);
     }
+  }
+  if (a.zufall) {
+    if (!frei.empty()) return Fehler(kAufruffehler, "--random steht für die Eingabe: keine Eingabedatei dazu");
+    frei.push_back("zufall-" + std::to_string(a.zufall_seed) + ".mfs");
   }
   if (frei.size() != 1)
     return Fehler(kAufruffehler, frei.empty() ? "keine Eingabedatei (--help zeigt den Aufruf)"
@@ -466,6 +490,10 @@ int Bilder_zeigen(Aufruf& a, const std::vector<std::vector<uint8_t>>& bilder, co
 int Mfs_Einlesen(const Aufruf& a, std::vector<uint8_t>& daten) {
   if (a.png) {
     daten = a.rezept.mfs;
+    return 0;
+  }
+  if (a.zufall) {
+    daten = a.zufall_mfs;
     return 0;
   }
   // Sixteen region blocks are more than any valid file holds.
@@ -963,6 +991,13 @@ int Hauptprogramm(int argc, char** argv) {
   std::string ziel;
   if (!a.analyse)
     if (const int code = Ausgabe_Pruefen(a, ziel)) return code;
+  if (a.zufall) {
+    Heap_Start();
+    Vorgaben_Grundwerte();
+    std::string meldung;
+    if (!Entwurf_Datei(Entwurf_Zufall(a.zufall_seed, a.zufall_regionen), a.zufall_mfs, meldung))
+      return Fehler(kLeer, "--random " + std::to_string(a.zufall_seed) + ": " + meldung);
+  }
   // A PNG is read for its recipe: the model and how it was drawn, each overridden by an option.
   if (a.png) {
     std::string meldung;

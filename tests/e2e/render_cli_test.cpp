@@ -698,5 +698,41 @@ TEST_F(RenderCli, PictureBeyondTheMemoryGivenIsDrawnInBandsAsTheSamePicture) {
   EXPECT_TRUE(lesen("ganz.png") == lesen("baender.png"));
 }
 
+// --random SEED stands for an input: the same seed writes the same bytes (in another folder, so
+// the stored name is the same too), another seed another design, --regions an MRFS; and it
+// draws. A bad seed or count and an input beside it are refused before anything is written.
+TEST_F(RenderCli, RandomSeedGivesTheSameBytesAgain) {
+  auto lesen = [&](const std::string& n) {
+    std::ifstream in(dir / n, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  };
+  fs::create_directories(dir / "a");
+  fs::create_directories(dir / "b");
+  ASSERT_EQ(Lauf("--random 42 -o a/x.mfs").code, 0);
+  ASSERT_EQ(Lauf("--random 42 -o b/x.mfs").code, 0);
+  ASSERT_EQ(Lauf("--random 43 -o x.mfs").code, 0);
+  ASSERT_EQ(Lauf("--random 42 --regions 3 -o m.mfs").code, 0);
+  const auto a = lesen("a/x.mfs"), b = lesen("b/x.mfs"), c = lesen("x.mfs"), m = lesen("m.mfs");
+  ASSERT_FALSE(a.empty());
+  EXPECT_TRUE(a == b);
+  EXPECT_FALSE(a == c);
+  MRFS_Inhalt in;
+  std::string meldung;
+  ASSERT_TRUE(MRFS_Pruefen(a.data(), a.size(), &in, meldung)) << meldung;
+  EXPECT_EQ(in.Bilder.size(), 1u);
+  EXPECT_TRUE(in.Ausschnitt.gesetzt);
+  ASSERT_TRUE(MRFS_Pruefen(m.data(), m.size(), &in, meldung)) << meldung;
+  EXPECT_EQ(in.Bilder.size(), 3u);
+  EXPECT_EQ(Lauf("--random 42 -o z.png --size 80x60").code, 0);
+  EXPECT_TRUE(fs::exists(dir / "z.png"));
+  for (const char* falsch : {"--random -o y.mfs", "--random x1 -o y.mfs", "--random 5 --regions 4 -o y.mfs",
+                             "--random 5 zwei.ifs -o y.mfs"}) {
+    const Ergebnis e = Lauf(falsch);
+    EXPECT_EQ(e.code, 2) << falsch;
+    EXPECT_NE(e.fehler.find("farnwerk-render: "), std::string::npos) << falsch;
+    EXPECT_FALSE(fs::exists(dir / "y.mfs")) << falsch;
+  }
+}
+
 }  // namespace
 }  // namespace farnwerk

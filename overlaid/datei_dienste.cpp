@@ -20,6 +20,7 @@
 #include "editing/bereich_edit.h"
 #include "editing/ruecknehmen.h"
 #include "geometry/rahmen_tab.h"
+#include "formats/entwurf.h"
 #include "formats/flame_datei.h"
 #include "formats/ifs_datei.h"
 #include "model/bildmodell.h"
@@ -33,6 +34,7 @@
 #include "overlaid/anzeige.h"
 #include "geometry/affin.h"
 #include "overlaid/bild_dienste.h"
+#include "overlaid/galerie_fenster.h"
 #include "overlaid/kopfleiste.h"
 #include "overlaid/optionen.h"
 #include "overlaid/rettung.h"
@@ -285,7 +287,19 @@ void Datei_Menue() {
     alle.push_back({"Hochladen...", true});
     alle.push_back({"Herunterladen...", true});
   }
-  switch (Menue_Waehlen(0, alle)) {
+  // The ways to a design of someone else's come last, so the entries above keep their places.
+  const int beispiele = static_cast<int>(alle.size());
+  alle.push_back({"Beispiele...", true});
+  alle.push_back({"Zufall", true});
+  alle.push_back({"Mutieren...", Anzahl_Bereiche > 0});
+  const int wahl = Menue_Waehlen(0, alle);
+  if (wahl >= beispiele) {
+    if (wahl == beispiele) Beispiele_Zeigen();
+    if (wahl == beispiele + 1) Datei_Zufall();
+    if (wahl == beispiele + 2) Mutieren_Zeigen();
+    return;
+  }
+  switch (wahl) {
     case 0: Datei_Neu(); break;
     case 1: Datei_Laden(); break;
     case 2: Datei_Speichern(); break;
@@ -465,6 +479,65 @@ bool Datei_Laden_Name(const std::string& name) {
   g_ziel_stand.stand = Stand_Lesen(Ziel());
   Gespeichert_Merken();
   Titel_Nachfuehren();
+  return true;
+}
+
+bool Beispiel_Laden(const std::string& name) {
+  if (!Datei_Laden_Name(name)) return false;
+  Ziel().clear();
+  Titel_Nachfuehren();
+  return true;
+}
+
+void Datei_Zufall() {
+  const uint64_t seed = (uint64_t(g::Random(1 << 30)) << 30) ^ uint64_t(g::Random(1 << 30));
+  const Entwurf e = Entwurf_Zufall(seed, Fkt_Modus ? 1 : 2 + g::Random(2));
+  std::vector<std::vector<uint8_t>> bilder;
+  MRFS_Ansicht ansicht;
+  Bildausschnitt rahmen;
+  std::string meldung;
+  if (!Entwurf_Bilder(e, bilder, ansicht, rahmen, meldung) || !Modell_Ersetzen(bilder, meldung)) {
+    Meldung(g::Cp437(meldung));
+    return;
+  }
+  MRFS_Name.set("Zufall.mfs");
+  Ziel().clear();
+  Modell_Ausschnitt = rahmen;
+  Modell_Hat_Palette = e.hat_palette;
+  Modell_Palette = e.palette;
+  Massstab = Massstab_Berichtigt(ansicht.Massstab);
+  Scroll_X = ansicht.Scroll_X;
+  Scroll_Y = ansicht.Scroll_Y;
+  Bild_Einstellungen_Setzen(ansicht.Bild);
+  Nach_Ersetzen(Einpassen::Wenn_Verdeckt);
+  Titel_Nachfuehren();
+}
+
+bool Bilder_Einsetzen(const std::vector<std::vector<uint8_t>>& bilder, bool zeichnen) {
+  // Modell_Ersetzen starts the model afresh; what lies around the regions stays.
+  const PString<12> name = MRFS_Name;
+  const Bild_Einstellungen bild = Bild_Einstellungen_Jetzt();
+  const Bildausschnitt rahmen = Modell_Ausschnitt;
+  const bool hat = Modell_Hat_Palette;
+  const Farbtabelle_RGB palette = Modell_Palette;
+  std::string meldung;
+  if (!Modell_Ersetzen(bilder, meldung)) {
+    Meldung(meldung);
+    return false;
+  }
+  MRFS_Name = name;
+  Modell_Ausschnitt = rahmen;
+  Modell_Hat_Palette = hat;
+  Modell_Palette = palette;
+  Bild_Einstellungen_Setzen(bild);
+  if (zeichnen) {
+    Nach_Ersetzen();
+    Titel_Nachfuehren();
+  } else {
+    Rueck_Setzen(Art_Modell_Ersetzt);
+    Buchstaben_neu();
+    Punkte_Neu_Aufbauen();
+  }
   return true;
 }
 

@@ -52,6 +52,17 @@ void Vorgaben_Speichern();
 // Loads ifs/<name> (.mfs, or .ifs with a list of its systems); false with a message shown when
 // it fails. The model is unchanged then.
 bool Datei_Laden_Name(const std::string& name);
+// An example of the gallery: ifs/<name> loaded as a file is, but with no file to save to, so
+// "Speichern" asks for a name instead of writing over the example. One step of the history.
+bool Beispiel_Laden(const std::string& name);
+// "Zufall": a random design (in region mode an MRFS of 2 or 3 regions) replaces the model with
+// its picture settings, palette and picture frame; one step of the history, no file to save to.
+void Datei_Zufall();
+// Replaces the model's regions by checked images (a variation), keeping its name, settings,
+// frame and palette, with the view as it is; one step of the history. False, with a message
+// shown, when the store or the heap cannot take them. Without zeichnen nothing is drawn (a window
+// stands over the screen; its caller redraws when it closes).
+bool Bilder_Einsetzen(const std::vector<std::vector<uint8_t>>& bilder, bool zeichnen = true);
 // After MRFS_Laden replaced the model: its view where it can be shown, nothing to undo, the
 // frame points and the whole screen afresh.
 struct MRFS_Ansicht;

@@ -677,8 +677,7 @@ int Film_Laden(const Aufruf& a, Film& film, bool& ist_film, Bildquelle& q) {
     return 0;
   }
   std::vector<uint8_t> daten;
-  if (Datei_Einlesen(a.eingabe, MRFS_Max_Datei, daten) != Einlesen::Ok)
-    return Fehler(kDateifehler, "kann \"" + a.eingabe + "\" nicht lesen");
+  if (const int code = Mfs_Einlesen(a, daten)) return code;
   MRFS_Inhalt inhalt;
   if (!MRFS_Pruefen(daten.data(), daten.size(), &inhalt, meldung))
     return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));

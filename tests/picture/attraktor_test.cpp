@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -484,6 +485,39 @@ struct Kern_Lauf {
   void Schritte(uint64_t n) { Lauf_waehlen(k, false, kGrenze_Zahl)(k, z, n, hist.data()); }
   uint64_t Summe() const { return std::accumulate(hist.begin(), hist.end(), uint64_t(0)); }
 };
+
+// A kernel reads nothing of the snapshot it was built from: built from one that is gone, and
+// copied from one that is gone, it draws a mesh as the kernel built beside a living snapshot.
+// (Run under the sanitizers, a kernel that pointed into the snapshot reads freed memory.)
+TEST_F(AttraktorTest, KernelOutlivesTheSnapshotItWasBuiltFrom) {
+  const Affin K[3] = {{0.5, 0, 0, 0.5, 0, 0}, {0.5, 0, 0, 0.5, 0.5, 0}, {0.5, 0, 0, 0.5, 0.25, 0.5}};
+  Testbereich A('A');
+  A.Gitter(Gitter_aus(K[0]), 1.0 / 3);
+  A.Linear(K[1], 1.0 / 3);
+  A.Gitter(Gitter_aus(K[2]), 1.0 / 3);
+  const Attraktor_Modell bleibt = Modell({&A});
+  const Bild_Abbildung abb = Abbildung_Arbeitsbereich(bleibt, Sicht());
+  Kern_Lauf bezug(bleibt, abb);
+  bezug.Schritte(50000);
+  auto Laufen = [&](const Kern& k) {
+    Kern_Zustand z;
+    Zustand_Start(k, z, 1);
+    Vorlauf(k, z);
+    std::vector<uint32_t> hist(k.zellen * k.slots, 0);
+    Lauf_waehlen(k, false, kGrenze_Zahl)(k, z, 50000, hist.data());
+    return hist;
+  };
+  std::unique_ptr<Kern> gebaut, kopiert;
+  {
+    auto weg = std::make_unique<Attraktor_Modell>(Modell({&A}));
+    gebaut = std::make_unique<Kern>(Kern_bauen(*weg, abb, 1.0, nullptr));
+    const Kern zwischen = Kern_bauen(*weg, abb, 1.0, nullptr);
+    kopiert = std::make_unique<Kern>(zwischen);
+  }
+  EXPECT_EQ(Laufen(*gebaut), bezug.hist);
+  EXPECT_EQ(Laufen(*kopiert), bezug.hist);
+  EXPECT_GT(std::count_if(bezug.hist.begin(), bezug.hist.end(), [](uint32_t v) { return v != 0; }), 500);
+}
 
 struct Ecke {
   double massstab;

@@ -312,6 +312,8 @@ void Gitter_Fuellen(Gitterfenster& f, const Bild_Quelle& mitte, int staerke, uin
   for (int i = 0; i < 9; ++i) {
     Zelle& z = f.zellen[size_t(i)];
     z.quelle = mitte;
+    // Each cell shows its design whole: a variation may have grown or moved out of the frame.
+    z.quelle.rahmen.gesetzt = false;
     z.stufe = 0;
     if (i != 4) Bilder_Mutieren(mitte.bilder, ++seed, kStaerke[staerke], z.quelle.bilder);
     Zelle_Rahmen(z, i == 4);

@@ -7,10 +7,12 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "editing/bereich_edit.h"
@@ -141,10 +143,14 @@ void Fuzz_Datei(const std::string& name, const uint8_t* data, size_t size) {
 
 namespace {
 
-// One slice of the live picture and its shading.
+// The live picture until its threads have stepped a little (a few ms at most), and its shading.
 void Lebendes_Bild() {
   MouseHer();
   Attraktor_Schalten(true);
+  for (int i = 0; i < 50 && !Bild_Ruht() && Bild_Schritte() < 4096; ++i) {
+    Bild_Leerlauf();
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
   Bild_Leerlauf();
   Fuzz_Pruefen(Bild_Pixel() <= 550u * 550u, "live picture larger than the work area");
   Attraktor_Schalten(false);

@@ -21,6 +21,7 @@
 #include "editing/ruecknehmen.h"
 #include "geometry/rahmen_tab.h"
 #include "formats/entwurf.h"
+#include "formats/film_datei.h"
 #include "formats/flame_datei.h"
 #include "formats/ifs_datei.h"
 #include "model/bildmodell.h"
@@ -403,7 +404,8 @@ bool IFS_Laden(const std::string& name) {
 }
 
 // A flame comes in with its own view when it is one of ours, else with the view that shows the
-// middle of its camera's picture.
+// middle of its camera's picture. An animation file comes in as a film: its first keyframe the
+// model, every flame a keyframe.
 bool Flame_Laden(const std::string& name) {
   Flame_Datei datei;
   std::string meldung;
@@ -411,7 +413,22 @@ bool Flame_Laden(const std::string& name) {
     Meldung(meldung);
     return false;
   }
-  const int wahl = System_Waehlen("Flamme laden", datei.Systeme);
+  Film film;
+  const bool ist_film = Flame_Ist_Film(datei);
+  int wahl = -1;
+  if (ist_film) {
+    bool hat_palette = false;
+    Flame_Palette palette{};
+    if (!Film_aus_Flammen(datei, Film{}.fps, film, hat_palette, palette, meldung)) {
+      Meldung(meldung);
+      return false;
+    }
+    wahl = 0;
+    for (size_t i = 1; i < datei.Systeme.size(); ++i)
+      if (datei.Systeme[i].Zeit < datei.Systeme[static_cast<size_t>(wahl)].Zeit) wahl = static_cast<int>(i);
+  } else {
+    wahl = System_Waehlen("Flamme laden", datei.Systeme);
+  }
   if (wahl < 0) return false;
   const Flame_System& sys = datei.Systeme[static_cast<size_t>(wahl)];
   Flame_Modell fm;
@@ -419,6 +436,7 @@ bool Flame_Laden(const std::string& name) {
     Meldung(meldung);
     return false;
   }
+  if (ist_film) Modell_Film = std::move(film);
   MRFS_Name.set(Modellname_Fuer(Stamm(name) + ".mfs"));
   Ziel().clear();  // imported, so no file of its own to save to
   MRFS_Ansicht ansicht = fm.ansicht_gespeichert ? fm.Ansicht : Ansicht_aus_Kamera(sys.Kamera, static_cast<int>(Arbeit_Breite()), static_cast<int>(Arbeit_Hoehe()));
@@ -649,7 +667,19 @@ void Datei_Exportieren() {
     const Flame_Kamera kamera = Modell_Ausschnitt.gesetzt
                                     ? Flame_aus_Kamera(Modell_Ausschnitt.kamera)
                                     : Kamera_Arbeitsbild(Arbeitsbereich_Kamera(), Flame_Breite, Flame_Hoehe);
-    ok = Flame_Exportieren(Pfad(name), Ansicht_Jetzt(), kamera, palette, meldung);
+    if (Modell_Film.bilder.empty()) {
+      ok = Flame_Exportieren(Pfad(name), Ansicht_Jetzt(), kamera, palette, meldung);
+    } else {
+      // A film goes out as an animation file, its pictures the first keyframe's size.
+      const Kamera& k0 = Modell_Film.bilder.front().ausschnitt.kamera;
+      std::string text;
+      ok = Film_Flame_Text(Modell_Film, Modell_Film.fps, Stamm(name), palette, k0.breite, k0.hoehe, text, meldung);
+      int fehler = 0;
+      if (ok && !g::WriteFileAtomically(Pfad(name), text.data(), text.size(), &fehler)) {
+        meldung = g::Cp437("Nicht exportiert: ") + g::WriteFailureText(Pfad(name), fehler);
+        ok = false;
+      }
+    }
   } else {
     ok = IFS_Exportieren(Pfad(name), meldung);
   }

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "dienste_fixture.h"
 #include "formats/video_datei.h"
+#include "formats/mrfs_datei.h"
 #include "model/film.h"
+#include "overlaid/datei_dienste.h"
 #include "model/modell.h"
 #include "model/verlauf.h"
 #include "overlaid/bild_dienste.h"
@@ -78,6 +81,31 @@ TEST_F(Film_Test, KeyframesAreStepsAndTheFilmPlaysAndExports) {
   ASSERT_TRUE(Video_Lesen("rgb/film.webm", info, m)) << m;
   EXPECT_EQ(info.bilder, 16);
   EXPECT_EQ(info.breite, 80);
+}
+
+// An animation file loads as a film: the first keyframe's flame is the model, every flame a
+// keyframe at its frame over 30 frames a second.
+TEST_F(Film_Test, AnAnimationFileLoadsAsAFilm) {
+  std::string t = "<flames>\n";
+  for (int zeit : {15, 0}) {
+    t += "<flame name=\"k\" time=\"" + std::to_string(zeit) + "\" size=\"64 48\" scale=\"20\">\n";
+    t += " <xform weight=\"0.5\" color=\"0\" linear=\"1\" coefs=\"0.5 0 0 0.5 " + std::to_string(zeit / 30.0) + " 0\"/>\n";
+    t += " <xform weight=\"0.5\" color=\"1\" linear=\"1\" coefs=\"0.5 0 0 0.5 0.5 0.5\"/>\n</flame>\n";
+  }
+  t += "</flames>\n";
+  {
+    std::ofstream f("ifs/anim.flame");
+    f << t;
+  }
+  ASSERT_TRUE(Datei_Laden_Name("anim.flame")) << Letzte_Zeile();
+  ASSERT_EQ(Modell_Film.bilder.size(), 2u);
+  EXPECT_EQ(Modell_Film.bilder[0].zeit, 0);
+  EXPECT_EQ(Modell_Film.bilder[1].zeit, 0.5);
+  EXPECT_EQ(Modell_Film.bilder[0].bilder.size(), size_t(Anzahl_Bereiche));
+  std::vector<std::vector<uint8_t>> jetzt;
+  std::string m;
+  ASSERT_TRUE(Modell_Bilder(jetzt, m)) << m;
+  EXPECT_EQ(Film_Aufbau_Unterschied(Modell_Film.bilder[0].bilder, jetzt), "");
 }
 
 }  // namespace

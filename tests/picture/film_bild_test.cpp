@@ -75,6 +75,7 @@ TEST(FilmBild, TurningMapsTurnHalfwayKeepingTheirDeterminant) {
       {"shear", {0.6, 0.3, 0, 0.4, 0, 0}, 90, 45},
       {"mirror", {0.5, 0, 0, -0.5, 0, 0}, 90, 45},
       {"the short way through 180", {0.5, 0, 0, 0.5, 0, 0}, -160, -80},
+      {"the short way across the half turn", {-0.4924, -0.0868, 0.0868, -0.4924, 0, 0}, 20, 10},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.name);
@@ -89,7 +90,8 @@ TEST(FilmBild, TurningMapsTurnHalfwayKeepingTheirDeterminant) {
     EXPECT_NEAR(mitte.b, soll.b, 1e-12);
     EXPECT_NEAR(mitte.c, soll.c, 1e-12);
     EXPECT_NEAR(mitte.d, soll.d, 1e-12);
-    // Plain blending of the coefficients would have shrunk it.
+    // Plain blending of the coefficients would have shrunk a large turn.
+    if (std::fabs(f.grad) < 90) continue;
     const double blend = Det({(f.von.a + bis.a) / 2, (f.von.b + bis.b) / 2, (f.von.c + bis.c) / 2, (f.von.d + bis.d) / 2, 0, 0});
     EXPECT_LT(std::fabs(blend), std::fabs(Det(f.von)) * 0.9);
   }

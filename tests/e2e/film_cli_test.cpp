@@ -3,7 +3,9 @@
 // back by the same libraries, a film converted to an .mfs and to an animation file and back, and
 // the standard animator rendering our exported file (skipped when flam3-animate is missing).
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -198,6 +200,29 @@ TEST_F(FilmCli, WrongCallsAreRefusedInOneLine) {
     EXPECT_EQ(std::count(e.fehler.begin(), e.fehler.end(), '\n'), 1) << e.fehler;
   }
   EXPECT_FALSE(fs::exists(dir / "f0.png"));
+}
+
+// On a terminal a video's run shows its progress frame by frame and ends at 100 %.
+TEST_F(FilmCli, ProgressLineOnATerminal) {
+  const std::string prog = std::string(FARNWERK_RUN_DIR) + "/farnwerk-render";
+  int master = -1;
+  const pid_t kind = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(kind, 0);
+  if (kind == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(99);
+    if (!freopen("/dev/null", "w", stdout)) _exit(98);
+    execl(prog.c_str(), prog.c_str(), "anim.flame", "-o", "film.mp4", static_cast<char*>(nullptr));
+    _exit(97);
+  }
+  std::string text;
+  char buf[256];
+  for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+  close(master);
+  int st = 0;
+  ASSERT_EQ(waitpid(kind, &st, 0), kind);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << text;
+  EXPECT_NE(text.find("Bild 5 von 0 bis 10"), std::string::npos) << text;
+  EXPECT_NE(text.find("11 Bilder, fertig (100 %)"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -55,8 +55,9 @@ struct Bild_Quelle {
 struct Zelle {
   Zellen_Lage lage;  // the picture's rectangle on the screen
   Bild_Quelle quelle;
-  std::string name;  // CP437
-  int stufe = 0;     // 0 not drawn, 1 rough, 2 refined
+  std::string name;   // CP437
+  std::string datei;  // the example's file in ifs/
+  int stufe = 0;      // 0 not drawn, 1 rough, 2 refined
 };
 
 struct Gitterfenster {
@@ -254,10 +255,13 @@ bool Beispiele_Zeigen() {
   g_galerie_n = 0;
   for (int i = 0; i < n; ++i) {
     Zelle z;
-    const int16_t x = int16_t(f.x0 + 12 + (i % spalten) * (zw + abstand_x));
-    const int16_t y = int16_t(f.y0 + 30 + (i / spalten) * (zh + abstand_y));
-    z.lage = {x, y, int16_t(x + zw - 1), int16_t(y + zh - 1)};
+    // A file that does not load (changed on disk since) is left out.
     if (!Quelle_Lesen(std::string(Datei_Verzeichnis) + "/" + namen[size_t(i)], z.quelle)) continue;
+    const int k = int(f.zellen.size());
+    const int16_t x = int16_t(f.x0 + 12 + (k % spalten) * (zw + abstand_x));
+    const int16_t y = int16_t(f.y0 + 30 + (k / spalten) * (zh + abstand_y));
+    z.lage = {x, y, int16_t(x + zw - 1), int16_t(y + zh - 1)};
+    z.datei = namen[size_t(i)];
     for (const Entwurf& e : Galerie_Entwuerfe())
       if (e.name + ".mfs" == namen[size_t(i)]) z.name = g::Cp437(e.titel);
     g_galerie[g_galerie_n++] = z.lage;
@@ -284,11 +288,7 @@ bool Beispiele_Zeigen() {
   }
   Entprellen();
   MouseWeg();
-  std::string datei;
-  if (wahl >= 0)
-    for (int i = 0; i < g_galerie_n; ++i)
-      if (g_galerie[i].x0 == f.zellen[size_t(wahl)].lage.x0 && g_galerie[i].y0 == f.zellen[size_t(wahl)].lage.y0)
-        datei = namen[size_t(i)];
+  const std::string datei = wahl >= 0 ? f.zellen[size_t(wahl)].datei : std::string();
   Schliessen(f);
   const bool geladen = !datei.empty() && Beispiel_Laden(datei);
   pause.Ende();

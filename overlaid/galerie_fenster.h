@@ -24,7 +24,8 @@ bool Mutieren_Zeigen();
 struct Zellen_Lage {
   int16_t x0, y0, x1, y1;
 };
-// The gallery: cell i of the examples shown, in the order of Beispiel_Namen.
+// The gallery: cell i of the examples shown, in the order of Beispiel_Namen (a file that does
+// not load is left out).
 Zellen_Lage Beispiel_Zelle(int i);
 std::vector<std::string> Beispiel_Namen();
 // The grid: cell 0..8 row by row (4 the middle); the strength buttons 0..3 ("fein" .. "wild"),

@@ -81,6 +81,18 @@ TEST_F(Galerie, AClickLoadsTheExampleWithoutASaveTarget) {
   EXPECT_EQ(Arbeitsbereich->Anzahl_Fkt, 4);
 }
 
+// An example that no longer loads is left out, and the cells after it load their own files.
+TEST_F(Galerie, AFileThatDoesNotLoadIsLeftOut) {
+  Alle_Schreiben();
+  std::ofstream("ifs/farn.mfs", std::ios::binary) << "FWMR";
+  Skript s;
+  s.Klick(80, 110).Setzen();  // the first cell: now the triangle
+  ASSERT_TRUE(Beispiele_Zeigen());
+  EXPECT_TRUE(pf::ScriptFinished());
+  ASSERT_NE(Arbeitsbereich, nullptr);
+  EXPECT_EQ(Arbeitsbereich->Anzahl_Fkt, 3);
+}
+
 // Esc and "Abbrechen" leave the model as it was.
 TEST_F(Galerie, EscLoadsNothing) {
   Schreiben({"farn"});

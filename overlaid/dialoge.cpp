@@ -37,14 +37,7 @@ namespace pf = platform;
 
 // Light grey window, black text and outlines, a near-black edit frame (built-in colour table:
 // 0 white .. 63 black).
-constexpr uint8_t kFenster = 6;
-constexpr uint8_t kText = 63;
-constexpr uint8_t kLinie = 55;
-
-uint8_t F_Fenster = kFenster;
-uint8_t F_Text = kText;
-uint8_t F_Linie = kLinie;
-bool Sperre[16] = {};
+Dialoge_Zustand Dialoge;
 
 namespace {
 
@@ -100,12 +93,7 @@ void DipSchalter(int16_t x0, int16_t y0, bool aktiv, bool gesperrt) {
     Flaeche(x0 + 5, y0 + 22, x0 + 15, y0 + 35, farbe);
 }
 
-void Dialoge_Start() {
-  F_Fenster = kFenster;
-  F_Text = kText;
-  F_Linie = kLinie;
-  for (bool& s : Sperre) s = false;
-}
+void Dialoge_Start() { Dialoge = Dialoge_Zustand{}; }
 
 // The common frame -------------------------------------------------------------------------------
 

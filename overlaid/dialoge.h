@@ -13,13 +13,22 @@
 
 namespace farnwerk {
 
-// Window colours.
-extern uint8_t F_Fenster;  // background
-extern uint8_t F_Text;     // texts and button outlines
-extern uint8_t F_Linie;    // the edit box frame and the colour selection frame
+// What the dialogs keep between calls, in one record, Dialoge, reset by Dialoge_Start; the units
+// use its fields by their own names (the references below).
+struct Dialoge_Zustand {
+  // Window colours.
+  uint8_t F_Fenster = 6;  // background
+  uint8_t F_Text = 63;    // texts and button outlines
+  uint8_t F_Linie = 55;   // the edit box frame and the colour selection frame
+  // Lock flags of the probability dialog, one per function number ([1..15]; [0] unused).
+  bool Sperre[16] = {};
+};
+extern Dialoge_Zustand Dialoge;
 
-// Lock flags of the probability dialog, one per function number ([1..15]; [0] unused).
-extern bool Sperre[16];
+inline uint8_t& F_Fenster = Dialoge.F_Fenster;
+inline uint8_t& F_Text = Dialoge.F_Text;
+inline uint8_t& F_Linie = Dialoge.F_Linie;
+inline bool (&Sperre)[16] = Dialoge.Sperre;
 
 // The switch elements: a 50 x 30 toggle with a letter, shown pressed when an; a 20 x 40 lever,
 // up when gesperrt, drawn dim when the function does not exist (aktiv false).

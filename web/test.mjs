@@ -51,6 +51,8 @@ const schritte = {
 async function nativ(name, folge) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'farnwerk-web-'));
   fs.cpSync(rundir, dir, { recursive: true });
+  // The test's folder holds one example, so that the file lists have one known layout.
+  for (const n of fs.readdirSync(path.join(dir, 'ifs'))) if (n !== 'beispiele.ifs') fs.rmSync(path.join(dir, 'ifs', n));
   let zeilen = ['M -4000 -4000'];
   let x = 0, y = 0;
   for (const s of folge) {
@@ -145,6 +147,12 @@ async function laden() {
   await page.goto(adresse);
   for (let i = 0; i < 600 && bereit === vorher; i++) await page.waitForTimeout(100);
   if (bereit === vorher) throw new Error('the editor never said it was ready');
+  // As in the native run: of the examples only beispiele.ifs (the page copies the others in
+  // at every start); what the test itself saved stays.
+  await page.evaluate(() => {
+    for (const n of FS.readdir('/beispiele'))
+      if (n !== '.' && n !== '..' && n !== 'beispiele.ifs' && FS.analyzePath('/run/ifs/' + n).exists) FS.unlink('/run/ifs/' + n);
+  });
 }
 
 async function spielen(folge) {

@@ -362,6 +362,22 @@ Fortschritt_Lage Fortschritt_Fenster() {
   return f;
 }
 
+// The progress window with its heading (UTF-8) and "Abbrechen"; the bar is drawn by Balken.
+Fortschritt_Lage Fortschritt_Oeffnen(const char* ueberschrift) {
+  const Fortschritt_Lage f = Fortschritt_Fenster();
+  Open_Text_Win(Fenster_Meldung, f.x0, f.y0, kFort_B, kFort_H, 10, extended);
+  g::SetColor(63);
+  g::SetTextStyle(g::SmallFont, g::HorizDir, 5);
+  g::SetTextJustify(g::CenterText, g::CenterText);
+  g::OutTextXY(f.x0 + kFort_B / 2, f.y0 + 16, g::Cp437(ueberschrift));
+  g::SetFillStyle(g::SolidFill, 63);
+  g::Bar(f.abbrechen.x0, f.abbrechen.y0, f.abbrechen.x1, f.abbrechen.y1);
+  g::SetFillStyle(g::SolidFill, 20);
+  g::Bar(f.abbrechen.x0 + 1, f.abbrechen.y0 + 1, f.abbrechen.x1 - 2, f.abbrechen.y1 - 2);
+  g::OutTextXY((f.abbrechen.x0 + f.abbrechen.x1) / 2, (f.abbrechen.y0 + f.abbrechen.y1) / 2, "Abbrechen");
+  return f;
+}
+
 void Balken(const Fortschritt_Lage& f, double anteil) {
   const int x0 = f.x0 + 20, x1 = f.x0 + kFort_B - 24, y0 = f.y0 + 30, y1 = f.y0 + 46;
   g::SetFillStyle(g::SolidFill, 63);
@@ -406,18 +422,7 @@ bool Bild_Exportieren(const std::string& name, int breite, int hoehe, double qua
   }
   const Palette_RGB pal = Bild_Palette();
 
-  const Fortschritt_Lage f = Fortschritt_Fenster();
-  Open_Text_Win(Fenster_Meldung, f.x0, f.y0, kFort_B, kFort_H, 10, extended);
-  g::SetColor(63);
-  g::SetTextStyle(g::SmallFont, g::HorizDir, 5);
-  g::SetTextJustify(g::CenterText, g::CenterText);
-  g::OutTextXY(f.x0 + kFort_B / 2, f.y0 + 16, g::Cp437("Bild wird berechnet..."));
-  g::SetFillStyle(g::SolidFill, 63);
-  g::Bar(f.abbrechen.x0, f.abbrechen.y0, f.abbrechen.x1, f.abbrechen.y1);
-  g::SetFillStyle(g::SolidFill, 20);
-  g::Bar(f.abbrechen.x0 + 1, f.abbrechen.y0 + 1, f.abbrechen.x1 - 2, f.abbrechen.y1 - 2);
-  g::OutTextXY((f.abbrechen.x0 + f.abbrechen.x1) / 2, (f.abbrechen.y0 + f.abbrechen.y1) / 2,
-               "Abbrechen");
+  const Fortschritt_Lage f = Fortschritt_Oeffnen("Bild wird berechnet...");
   Balken(f, 0);
 
   std::atomic<bool> abbrechen{false};
@@ -996,17 +1001,7 @@ bool Film_Exportieren(const std::string& pfad, std::string& meldung) {
     meldung = g::Cp437(meldung);
     return false;
   }
-  const Fortschritt_Lage f = Fortschritt_Fenster();
-  Open_Text_Win(Fenster_Meldung, f.x0, f.y0, kFort_B, kFort_H, 10, extended);
-  g::SetColor(63);
-  g::SetTextStyle(g::SmallFont, g::HorizDir, 5);
-  g::SetTextJustify(g::CenterText, g::CenterText);
-  g::OutTextXY(f.x0 + kFort_B / 2, f.y0 + 16, g::Cp437("Film wird berechnet..."));
-  g::SetFillStyle(g::SolidFill, 63);
-  g::Bar(f.abbrechen.x0, f.abbrechen.y0, f.abbrechen.x1, f.abbrechen.y1);
-  g::SetFillStyle(g::SolidFill, 20);
-  g::Bar(f.abbrechen.x0 + 1, f.abbrechen.y0 + 1, f.abbrechen.x1 - 2, f.abbrechen.y1 - 2);
-  g::OutTextXY((f.abbrechen.x0 + f.abbrechen.x1) / 2, (f.abbrechen.y0 + f.abbrechen.y1) / 2, "Abbrechen");
+  const Fortschritt_Lage f = Fortschritt_Oeffnen("Film wird berechnet...");
   Balken(f, 0);
   std::atomic<bool> abbrechen{false}, fertig{false};
   std::atomic<int> bild{0};

@@ -5,7 +5,12 @@
 //   grau     share of the attractor's pixels with HSV saturation below 0.25 (on black): the mud
 //            that blending two far-apart colours leaves
 //   flach    share of the interior pixels (ink with all eight neighbours ink) that lie in a 3 x 3
-//            patch of luminance range at most 3 of 255: dense cores clipped to flat colour
+//            patch of luminance range at most 3 of 255: flat colour, clipped or uniform
+//   geklippt share of the interior pixels that lie in a flat 3 x 3 patch whose nine pixels all
+//            have their tone at the top (coverage at least 250 of 255, from the same picture
+//            drawn transparent): dense cores clipped to flat colour. A uniformly dense
+//            attractor (the dragon tiles its area evenly) is flat without being clipped; this
+//            tells the two apart
 //   kontrast mean |luminance of pixel - luminance of background| (0..1), over the pixels that are
 //            ink on black or on white; weiss/schwarz is the depth on paper against that on black
 //   satt     mean HSV saturation of the ink, on black and on white
@@ -69,6 +74,8 @@ std::vector<Vorlage> Vorlagen() {
         {0.18, -0.2298, 0.2145, 0.1928, 0.41, 0.05275, 0.09},
         {-0.18, 0.2298, 0.2145, 0.1928, 0.59, -0.06325, 0.09}}},
       {"Drache", {{0.5, -0.5, 0.5, 0.5, 0, 0, 0.5}, {-0.5, -0.5, 0.5, -0.5, 1, 0, 0.5}}},
+      // The same maps chosen 1 : 2, so the density is no longer even: its structure must show.
+      {"Drache 1:2", {{0.5, -0.5, 0.5, 0.5, 0, 0, 1.0 / 3}, {-0.5, -0.5, 0.5, -0.5, 1, 0, 2.0 / 3}}},
       {"Sierpinski",
        {{0.5, 0, 0, 0.5, 0, 0, 1.0 / 3}, {0.5, 0, 0, 0.5, 0.5, 0, 1.0 / 3}, {0.5, 0, 0, 0.5, 0.25, 0.4330127, 1.0 / 3}}},
       {"Baum", {{0, 0, 0, 0.4, 0.5, 0, 0.28}, ast(w), ast(-w)}},
@@ -89,13 +96,22 @@ Attraktor_Modell Modell(const Vorlage& v) {
   return bench::Teile_Modell(v.teile.data(), static_cast<int>(v.teile.size()), farben.data());
 }
 
-Bild Rendern(const Vorlage& v, const Palette_RGB& pal, Farbe_RGB hg, int ss = -1, double schaetzer = -1) {
+struct Wahl {
+  int ss = -1;
+  double schaetzer = -1, helligkeit = 1;
+  bool transparent = false;
+};
+
+Bild Rendern(const Vorlage& v, const Palette_RGB& pal, Farbe_RGB hg, Wahl w = {}) {
+  const int ss = w.ss;
+  const double schaetzer = w.schaetzer;
   const Attraktor_Modell m = Modell(v);
   Bild_Abbildung abb;
   Abbildung_Einpassen(m, 0, kBreite, kHoehe, abb);
   Render_Optionen o;
   o.qualitaet = 50;
-  o.bild.hintergrund = Bild_Hintergrund::Farbe;
+  o.bild.helligkeit = w.helligkeit;
+  o.bild.hintergrund = w.transparent ? Bild_Hintergrund::Transparent : Bild_Hintergrund::Farbe;
   o.bild.hg_r = hg.r;
   o.bild.hg_g = hg.g;
   o.bild.hg_b = hg.b;
@@ -118,12 +134,21 @@ double Luma(const Bild& b, size_t i) {
   return 0.299 * b.rgb[3 * i] + 0.587 * b.rgb[3 * i + 1] + 0.114 * b.rgb[3 * i + 2];
 }
 
+// The coverage of each pixel (its tone, 0 to 255): the same picture drawn transparent.
+std::vector<uint8_t> Deckung(const Vorlage& v, const Palette_RGB& pal, Wahl w = {}) {
+  w.transparent = true;
+  const Bild t = Rendern(v, pal, {0, 0, 0}, w);
+  std::vector<uint8_t> a(t.rgb.size() / 4);
+  for (size_t i = 0; i < a.size(); ++i) a[i] = t.rgb[4 * i + 3];
+  return a;
+}
+
 struct Masse {
   size_t flaeche = 0;
-  double grau = 0, flach = 0, satt = 0;
+  double grau = 0, flach = 0, geklippt = 0, satt = 0;
 };
 
-Masse Messen(const Bild& b) {
+Masse Messen(const Bild& b, const std::vector<uint8_t>* deckung = nullptr) {
   Masse m;
   const int W = b.breite, H = b.hoehe;
   std::vector<uint8_t> tinte(size_t(W) * H);
@@ -142,11 +167,11 @@ Masse Messen(const Bild& b) {
   m.satt = m.flaeche ? m.satt / double(m.flaeche) : 0;
   // Flat patches: 3 x 3 of ink whose luminance spans at most 3; a pixel lies in one when any of
   // the nine patches around it is flat.
-  std::vector<uint8_t> in_flach(tinte.size(), 0);
+  std::vector<uint8_t> in_flach(tinte.size(), 0), in_geklippt(tinte.size(), 0);
   for (int y = 1; y + 1 < H; ++y)
     for (int x = 1; x + 1 < W; ++x) {
       double lo = 1e9, hi = -1e9;
-      bool alle = true;
+      bool alle = true, oben = deckung != nullptr;
       for (int dy = -1; dy <= 1 && alle; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
           const size_t j = size_t(y + dy) * W + (x + dx);
@@ -156,12 +181,16 @@ Masse Messen(const Bild& b) {
           }
           lo = std::min(lo, Luma(b, j));
           hi = std::max(hi, Luma(b, j));
+          oben = oben && (*deckung)[j] >= 250;
         }
       if (!alle || hi - lo > 3) continue;
       for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) in_flach[size_t(y + dy) * W + (x + dx)] = 1;
+        for (int dx = -1; dx <= 1; ++dx) {
+          in_flach[size_t(y + dy) * W + (x + dx)] = 1;
+          if (oben) in_geklippt[size_t(y + dy) * W + (x + dx)] = 1;
+        }
     }
-  size_t innen = 0, flach = 0;
+  size_t innen = 0, flach = 0, geklippt = 0;
   for (int y = 1; y + 1 < H; ++y)
     for (int x = 1; x + 1 < W; ++x) {
       bool alle = true;
@@ -170,8 +199,10 @@ Masse Messen(const Bild& b) {
       if (!alle) continue;
       ++innen;
       flach += in_flach[size_t(y) * W + x];
+      geklippt += in_geklippt[size_t(y) * W + x];
     }
   m.flach = innen ? double(flach) / double(innen) : 0;
+  m.geklippt = innen ? double(geklippt) / double(innen) : 0;
   if (const char* d = getenv("FLACH_PNG")) {
     std::vector<uint8_t> bild = b.rgb;
     for (size_t i = 0; i < in_flach.size(); ++i)
@@ -222,16 +253,30 @@ int main(int argc, char** argv) {
   const Palette_RGB pal = Palette();
   const Farbe_RGB schwarz{0, 0, 0}, weiss = pal[0];
   std::printf("800 x 600, quality 50, the default settings (on black and on palette entry 0, white)\n");
-  std::printf("%-11s %8s %8s %6s %7s %7s %8s %8s %7s %7s %7s\n", "", "Fläche", "weiß", "grau", "flach", "flach w",
-              "Kontr s", "Kontr w", "w/s", "satt s", "satt w");
+  std::printf("%-11s %8s %8s %6s %7s %7s %7s %7s %8s %8s %7s %7s %7s\n", "", "Fläche", "weiß", "grau", "flach",
+              "flach w", "klipp", "klipp w", "Kontr s", "Kontr w", "w/s", "satt s", "satt w");
   for (const Vorlage& v : Vorlagen()) {
+    const std::vector<uint8_t> deckung = Deckung(v, pal);
     const Bild s = Rendern(v, pal, schwarz), w = Rendern(v, pal, weiss);
-    const Masse ms = Messen(s), mw = Messen(w);
+    const Masse ms = Messen(s, &deckung), mw = Messen(w, &deckung);
     const double ks = Kontrast(s, s, w), kw = Kontrast(w, s, w);
-    std::printf("%-11s %8zu %8zu %6.3f %7.4f %7.4f %8.3f %8.3f %7.2f %7.3f %7.3f\n", v.name, ms.flaeche, mw.flaeche,
-                ms.grau, ms.flach, mw.flach, ks, kw, ks > 0 ? kw / ks : 0, ms.satt, mw.satt);
+    std::printf("%-11s %8zu %8zu %6.3f %7.4f %7.4f %7.4f %7.4f %8.3f %8.3f %7.2f %7.3f %7.3f\n", v.name, ms.flaeche,
+                mw.flaeche, ms.grau, ms.flach, mw.flach, ms.geklippt, mw.geklippt, ks, kw, ks > 0 ? kw / ks : 0,
+                ms.satt, mw.satt);
+    if (std::string(v.name) == "Farn" || std::string(v.name) == "Drache") {
+      // Too hot on purpose: the cores clip, and the measure must see it.
+      Wahl heiss;
+      heiss.helligkeit = 4;
+      const std::vector<uint8_t> d4 = Deckung(v, pal, heiss);
+      const Masse h = Messen(Rendern(v, pal, schwarz, heiss), &d4);
+      std::printf("%-11s %8s %8s %6s %7.4f %7s %7.4f   (--brightness 4, cores clipped on purpose)\n", "", "", "", "",
+                  h.flach, "", h.geklippt);
+    }
     if (std::string(v.name) == "Baum") {
-      const Masse scharf = Messen(Rendern(v, pal, schwarz, 1, 0));
+      Wahl scharf_wahl;
+      scharf_wahl.ss = 1;
+      scharf_wahl.schaetzer = 0;
+      const Masse scharf = Messen(Rendern(v, pal, schwarz, scharf_wahl));
       std::printf("%-11s %8zu  (--supersample 1 --estimator 0); defaults / that = %.2f (goal at most 1.1)\n", "",
                   scharf.flaeche, double(ms.flaeche) / double(scharf.flaeche));
     }
@@ -260,7 +305,7 @@ int main(int argc, char** argv) {
     std::printf("red -> cyan, blending %-7s: least saturation of the line %.2f\n",
                 raum == Bild_Mischraum::Palette ? "palette" : "RGB", kleinste);
   }
-  std::printf("goals: grau at most 0.03 (Farn, Drache); flach at most 0.01 (Farn, Drache, both backgrounds); "
-              "w/s at least 0.8\n");
+  std::printf("goals: grau at most 0.03 (Farn, Drache); flach at most 0.01 (Farn, Drache, both backgrounds; the\n"
+              "       even dragon is flat without clipping: klipp at most 0.01 there, as for all); w/s at least 0.8\n");
   return 0;
 }

@@ -969,6 +969,33 @@ TEST(Schattierung, DenseCellsKeepTheirDifferencesAndALoneHitStaysFaint) {
   EXPECT_EQ(out[3 * 91 + 1], 0);
 }
 
+// The dragon tiles its area evenly, so at the defaults its interior is one even tone: that tone
+// must lie below the top, or the body is a clipped mass. Drawn far too bright it does clip,
+// which shows that the coverage sees clipping at all.
+TEST(Schattierung, AnEvenlyDenseAttractorIsNotClippedAtTheDefaults) {
+  Testbereich a('A');
+  a.Linear({0.5, -0.5, 0.5, 0.5, 0, 0}, 0.5, 0, 64);
+  a.Linear({-0.5, -0.5, 0.5, -0.5, 1, 0}, 0.5, 0, 200);
+  const Attraktor_Modell m = Modell({&a});
+  Bild_Abbildung abb;
+  ASSERT_TRUE(Abbildung_Einpassen(m, 0, 160, 120, abb));
+  auto Oben = [&](double helligkeit) {  // share of the ink whose coverage is at the top
+    Render_Optionen o;
+    o.qualitaet = 30;
+    o.threads = 2;
+    o.bild.hintergrund = Bild_Hintergrund::Transparent;
+    o.bild.helligkeit = helligkeit;
+    std::vector<uint8_t> rgba;
+    EXPECT_EQ(Attraktor_Rendern(m, abb, Testpalette(), o, rgba), Render_Ergebnis::Fertig);
+    size_t tinte = 0, oben = 0;
+    for (size_t i = 3; i < rgba.size(); i += 4) tinte += rgba[i] > 8, oben += rgba[i] >= 250;
+    EXPECT_GT(tinte, 3000u);
+    return double(oben) / double(std::max<size_t>(tinte, 1));
+  };
+  EXPECT_LT(Oben(1), 0.01);
+  EXPECT_GT(Oben(4), 0.5);
+}
+
 // A one-pixel fixed point of a pure colour over black, shaded with the settings.
 std::vector<uint8_t> Punkt_Schattieren(Farbe_RGB farbe, double gamma, double helligkeit, double vibrancy,
                                        uint32_t n = 1000) {

@@ -19,7 +19,28 @@ bool Schluesselbild::operator==(const Schluesselbild& o) const {
   std::vector<uint8_t> a, b;
   Ausschnitt_Kodieren(ausschnitt, a);
   Ausschnitt_Kodieren(o.ausschnitt, b);
-  return zeit == o.zeit && bilder == o.bilder && a == b && bild == o.bild;
+  return zeit == o.zeit && bilder == o.bilder && a == b && bild == o.bild && umdrehungen == o.umdrehungen;
+}
+
+int Film_Umdrehungen_von(const Film_Umdrehungen& u, int bereich, int fkt) {
+  for (const Film_Umdrehung& x : u.karten)
+    if (x.bereich == bereich && x.fkt == fkt) return x.zahl;
+  return 0;
+}
+
+void Film_Umdrehungen_Setzen(Film_Umdrehungen& u, int bereich, int fkt, int zahl) {
+  if (bereich < 0 || bereich > 255 || fkt < 0 || fkt > 255) return;
+  zahl = std::clamp(zahl, -Film_Max_Umdrehungen, Film_Max_Umdrehungen);
+  auto vor = [&](const Film_Umdrehung& x) { return x.bereich < bereich || (x.bereich == bereich && x.fkt < fkt); };
+  auto it = std::find_if_not(u.karten.begin(), u.karten.end(), vor);
+  const bool da = it != u.karten.end() && it->bereich == bereich && it->fkt == fkt;
+  if (zahl == 0) {
+    if (da) u.karten.erase(it);
+  } else if (da) {
+    it->zahl = static_cast<int16_t>(zahl);
+  } else {
+    u.karten.insert(it, {static_cast<uint8_t>(bereich), static_cast<uint8_t>(fkt), static_cast<int16_t>(zahl)});
+  }
 }
 
 bool Film::operator==(const Film& o) const {
@@ -115,7 +136,9 @@ bool Film_Setzen(Film& f, const Schluesselbild& k, std::string& meldung) {
   }
   auto it = std::find_if(f.bilder.begin(), f.bilder.end(), [&](const Schluesselbild& s) { return Gleiche_Zeit(s.zeit, k.zeit); });
   if (it != f.bilder.end()) {
+    Film_Umdrehungen u = k.umdrehungen.leer() ? it->umdrehungen : k.umdrehungen;
     *it = k;
+    it->umdrehungen = std::move(u);
     return true;
   }
   if (f.bilder.size() >= Film_Max_Bilder) {
@@ -205,11 +228,16 @@ struct Leser {
   }
 };
 
+// The flags byte.
+constexpr uint8_t kSchleife = 1, kMit_Umdrehungen = 2;
+
 }  // namespace
 
 void Film_Kodieren(const Film& f, std::vector<uint8_t>& out) {
+  const bool umdrehungen =
+      std::any_of(f.bilder.begin(), f.bilder.end(), [](const Schluesselbild& k) { return !k.umdrehungen.leer(); });
   Wort(out, f.bilder.size());
-  out.push_back(f.schleife ? 1 : 0);
+  out.push_back(static_cast<uint8_t>((f.schleife ? kSchleife : 0) | (umdrehungen ? kMit_Umdrehungen : 0)));
   Dbl(out, f.schleife_dauer);
   Dbl(out, f.fps);
   for (const Schluesselbild& k : f.bilder) {
@@ -224,6 +252,14 @@ void Film_Kodieren(const Film& f, std::vector<uint8_t>& out) {
       Wort(out, b.size());
       out.insert(out.end(), b.begin(), b.end());
     }
+    if (!umdrehungen) continue;
+    Wort(out, static_cast<uint16_t>(k.umdrehungen.kamera));
+    Wort(out, k.umdrehungen.karten.size());
+    for (const Film_Umdrehung& u : k.umdrehungen.karten) {
+      out.push_back(u.bereich);
+      out.push_back(u.fkt);
+      Wort(out, static_cast<uint16_t>(u.zahl));
+    }
   }
 }
 
@@ -232,10 +268,11 @@ bool Film_Dekodieren(const uint8_t* d, size_t n, Film& f) {
   Film neu;
   const size_t anzahl = l.wort();
   const uint8_t* s = l.nimm(1);
-  neu.schleife = s && *s == 1;
+  const uint8_t art = s ? *s : 0;
+  neu.schleife = (art & kSchleife) != 0;
   neu.schleife_dauer = l.dbl();
   neu.fps = l.dbl();
-  if (!l.ok || anzahl > Film_Max_Bilder || (s && *s > 1) || !(neu.schleife_dauer > 0 && neu.schleife_dauer <= Film_Max_Zeit) ||
+  if (!l.ok || anzahl > Film_Max_Bilder || (art & ~(kSchleife | kMit_Umdrehungen)) != 0 || !(neu.schleife_dauer > 0 && neu.schleife_dauer <= Film_Max_Zeit) ||
       !(neu.fps > 0 && neu.fps <= Film_Max_Fps))
     return false;
   for (size_t i = 0; i < anzahl; ++i) {
@@ -255,6 +292,24 @@ bool Film_Dekodieren(const uint8_t* d, size_t n, Film& f) {
       const uint8_t* b = l.nimm(bl);
       if (!l.ok || bl > Bild_Puffer || Bereich_Bild_Pruefen(b, static_cast<uint32_t>(bl)) != bl) return false;
       k.bilder.emplace_back(b, b + bl);
+    }
+    if (art & kMit_Umdrehungen) {
+      // Turns of maps that exist, in order, none zero, none beyond the limit.
+      auto zahl = [&](size_t w) { return static_cast<int>(static_cast<int16_t>(static_cast<uint16_t>(w))); };
+      k.umdrehungen.kamera = static_cast<int16_t>(zahl(l.wort()));
+      const size_t m = l.wort();
+      if (!l.ok || std::abs(k.umdrehungen.kamera) > Film_Max_Umdrehungen || m > k.bilder.size() * 16) return false;
+      for (size_t j = 0; j < m; ++j) {
+        const uint8_t* q = l.nimm(2);
+        const int z = zahl(l.wort());
+        if (!l.ok || q[0] >= k.bilder.size() || q[1] > 15 || z == 0 || std::abs(z) > Film_Max_Umdrehungen) return false;
+        const Film_Umdrehung u{q[0], q[1], static_cast<int16_t>(z)};
+        if (!k.umdrehungen.karten.empty()) {
+          const Film_Umdrehung& v = k.umdrehungen.karten.back();
+          if (v.bereich > u.bereich || (v.bereich == u.bereich && v.fkt >= u.fkt)) return false;
+        }
+        k.umdrehungen.karten.push_back(u);
+      }
     }
     if (!neu.bilder.empty() && !Film_Aufbau_Unterschied(neu.bilder.front().bilder, k.bilder).empty()) return false;
     neu.bilder.push_back(std::move(k));

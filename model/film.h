@@ -14,11 +14,34 @@
 
 namespace farnwerk {
 
+// Whole turns a map makes on its way from one keyframe to the next (from a loop's last keyframe:
+// to its return) beyond the short way: +1 one turn more counter-clockwise, -1 one more clockwise.
+// The stored angles of maps and frame cannot count them (they wrap), so a keyframe says them.
+struct Film_Umdrehung {
+  uint8_t bereich = 0;  // the region's position, from 0
+  uint8_t fkt = 0;      // 0: the region's frame; else its function of that number
+  int16_t zahl = 0;
+  bool operator==(const Film_Umdrehung&) const = default;
+};
+struct Film_Umdrehungen {
+  std::vector<Film_Umdrehung> karten;  // by region and function, none of zahl 0
+  int16_t kamera = 0;                  // the picture frame's
+  bool operator==(const Film_Umdrehungen&) const = default;
+  bool leer() const { return karten.empty() && kamera == 0; }
+};
+constexpr int Film_Max_Umdrehungen = 999;
+
+// The turns of one map (fkt 0: the frame), and setting them (kept in order, 0 removes the entry;
+// the count is clamped to +-Film_Max_Umdrehungen).
+int Film_Umdrehungen_von(const Film_Umdrehungen& u, int bereich, int fkt);
+void Film_Umdrehungen_Setzen(Film_Umdrehungen& u, int bereich, int fkt, int zahl);
+
 struct Schluesselbild {
   double zeit = 0;                           // seconds
   std::vector<std::vector<uint8_t>> bilder;  // the packed region images, in position order
   Bildausschnitt ausschnitt;                 // the camera (always set in a keyframe)
   Bild_Einstellungen bild;
+  Film_Umdrehungen umdrehungen;  // on the way to the next keyframe
   bool operator==(const Schluesselbild& o) const;
 };
 
@@ -44,7 +67,8 @@ void Film_Start();  // no keyframes
 std::string Film_Aufbau_Unterschied(const std::vector<std::vector<uint8_t>>& erstes,
                                     const std::vector<std::vector<uint8_t>>& neues);
 
-// Sets k (replacing a keyframe at the same time). False, with one line and f unchanged, when the
+// Sets k (replacing a keyframe at the same time; a k without turns keeps the turns of the
+// keyframe it replaces, so setting a keyframe again does not lose them). False, with one line and f unchanged, when the
 // time is out of range or its structure differs from the film's.
 bool Film_Setzen(Film& f, const Schluesselbild& k, std::string& meldung);
 // Moves keyframe i to a new time; false (f unchanged) when another one is there or it is out of range.
@@ -57,9 +81,12 @@ double Film_Ende(const Film& f);
 int Film_Erstes(const Film& f, double fps);
 int Film_Letztes(const Film& f, double fps);
 
-// Stored form, little-endian, doubles as their IEEE bits: count (2), loop (1), loop seconds and
-// fps (8 each), then per keyframe its time (8), the settings' length (2) and form, the frame
-// (Ausschnitt_Groesse), the region count (1) and per region its length (2) and image.
+// Stored form, little-endian, doubles as their IEEE bits: count (2), flags (1: bit 0 the loop,
+// bit 1 turns follow each keyframe), loop seconds and fps (8 each), then per keyframe its time
+// (8), the settings' length (2) and form, the frame (Ausschnitt_Groesse), the region count (1)
+// and per region its length (2) and image; with bit 1 then the frame's turns (2, signed), the
+// count of maps with turns (2) and per map its region (1), function (1) and turns (2, signed).
+// A film without turns is written without bit 1, as it was before turns could be said.
 void Film_Kodieren(const Film& f, std::vector<uint8_t>& out);
 // False when the bytes are not such a film (times out of order, a region image refused, the
 // keyframes of different structure); f is then unchanged.

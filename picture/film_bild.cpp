@@ -66,13 +66,23 @@ std::vector<uint8_t> Spiegel_von(const Film_Zustand& s) {
   return sp;
 }
 
-void Auslegen(const Film_Zustand& s, const std::vector<uint8_t>& sp, Zeile& z) {
+// Where a map's turn lies in the line of values.
+struct Winkel_Stelle {
+  int bereich, fkt;  // fkt 0: the frame
+  size_t j;
+};
+
+void Auslegen(const Film_Zustand& s, const std::vector<uint8_t>& sp, Zeile& z,
+              std::vector<Winkel_Stelle>* stellen = nullptr) {
   size_t i = 0;
   auto spiegel = [&] { return i < sp.size() && sp[i++] != 0; };
-  for (const Attraktor_Bereich& B : s.m.bereiche) {
+  for (size_t r = 0; r < s.m.bereiche.size(); ++r) {
+    const Attraktor_Bereich& B = s.m.bereiche[r];
+    if (stellen) stellen->push_back({int(r), 0, z.v.size()});
     Linear_Teil(z, B.rahmen, spiegel());
     for (const Attraktor_Fkt& f : B.fkt) {
       if (f.linear) {
+        if (stellen) stellen->push_back({int(r), f.nummer, z.v.size()});
         Linear_Teil(z, f.lin, spiegel());
       } else {
         // The mesh's triangle maps are affine in its points: moving them moves the points alike.
@@ -181,26 +191,36 @@ void Film_Lauf_Bauen(std::vector<Film_Schluessel> k, bool schleife, double schle
   lauf.schleife = schleife && !lauf.k.empty();
   if (lauf.schleife) lauf.periode = lauf.k.back().zeit + schleife_dauer - lauf.k.front().zeit;
   std::vector<Art> art0;
+  std::vector<Winkel_Stelle> stellen;
   if (!lauf.k.empty()) lauf.spiegel = Spiegel_von(lauf.k[0].z);
   for (size_t i = 0; i < lauf.k.size(); ++i) {
     Zeile z;
-    Auslegen(lauf.k[i].z, lauf.spiegel, z);
+    Auslegen(lauf.k[i].z, lauf.spiegel, z, i == 0 ? &stellen : nullptr);
     if (i == 0) art0 = z.art;
     else if (z.art != art0) lauf.stufig = true;
     lauf.werte.push_back(std::move(z.v));
   }
   for (Art a : art0) lauf.arten.push_back(static_cast<uint8_t>(a));
   if (lauf.stufig) return;
-  // Angles unwrapped along the keyframes, each step the short way (for a loop the return too:
-  // the line of values then gets one more entry, the first keyframe's after the return).
+  // Angles unwrapped along the keyframes, each step the short way plus the whole turns its
+  // keyframe says (for a loop the return too: the line of values then gets one more entry, the
+  // first keyframe's after the return).
   const size_t n = lauf.werte.size();
+  std::vector<std::vector<double>> extra(n, std::vector<double>(art0.size(), 0.0));
+  for (size_t i = 0; i < n; ++i) {
+    const Film_Umdrehungen& u = lauf.k[i].umdrehungen;
+    for (const Winkel_Stelle& w : stellen) extra[i][w.j] = 2 * kPi * Film_Umdrehungen_von(u, w.bereich, w.fkt);
+    for (size_t j = 0; j < art0.size(); ++j)
+      if (art0[j] == Art::Grad) extra[i][j] = 360.0 * u.kamera;
+  }
   std::vector<double> zurueck = n > 0 ? lauf.werte[0] : std::vector<double>{};
   for (size_t j = 0; j < art0.size(); ++j) {
     if (art0[j] != Art::Winkel && art0[j] != Art::Grad) continue;
     const double voll = art0[j] == Art::Winkel ? 2 * kPi : 360;
     for (size_t i = 1; i < n; ++i)
-      lauf.werte[i][j] = lauf.werte[i - 1][j] + Kurzer_Weg(lauf.werte[i - 1][j], lauf.werte[i][j], voll);
-    if (n > 0) zurueck[j] = lauf.werte[n - 1][j] + Kurzer_Weg(lauf.werte[n - 1][j], lauf.werte[0][j], voll);
+      lauf.werte[i][j] = lauf.werte[i - 1][j] + Kurzer_Weg(lauf.werte[i - 1][j], lauf.werte[i][j], voll) + extra[i - 1][j];
+    if (n > 0)
+      zurueck[j] = lauf.werte[n - 1][j] + Kurzer_Weg(lauf.werte[n - 1][j], lauf.werte[0][j], voll) + extra[n - 1][j];
   }
   if (lauf.schleife) lauf.werte.push_back(std::move(zurueck));
 }
@@ -229,6 +249,7 @@ bool Film_Vorbereiten(const Film& f, int breite, int hoehe, Film_Lauf& lauf, std
     }
     fs.z.kamera = Kamera_Einpassen(s.ausschnitt.kamera, breite, hoehe);
     fs.z.bild = s.bild;
+    fs.umdrehungen = s.umdrehungen;
     k.push_back(std::move(fs));
   }
   Film_Lauf_Bauen(std::move(k), f.schleife, f.schleife_dauer, lauf);

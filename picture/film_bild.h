@@ -3,11 +3,12 @@
 //
 // How each value moves, so that a morph looks like motion and not like a blend of coefficients:
 // - the linear part of every map (function and region frame) is split into a turn and a
-//   symmetric stretch, M = R(w) S; the turn w runs the short way, or as many whole turns more as
-//   the turns the keyframes' maps were given say, and S and w move along the curve below, so a
+//   symmetric stretch, M = R(w) S; the turn w runs the short way plus as many whole turns as the
+//   keyframe says for that map (Film_Umdrehungen), and S and w move along the curve below, so a
 //   map turned between two keyframes turns, keeping its determinant, instead of shrinking
 //   through a line;
-// - translations, mesh points, the camera's centre and turn (the short way) and the logarithm of
+// - translations, mesh points, the camera's centre and turn (the short way plus the keyframe's
+//   whole turns of the frame) and the logarithm of
 //   its scale move along a Catmull-Rom curve through the keyframes (its tangent at a keyframe
 //   from its neighbours' difference, so there is no kink; a film's ends take the secant);
 // - probabilities, colour coordinates and the picture settings move linearly;
@@ -35,6 +36,7 @@ struct Film_Zustand {
 struct Film_Schluessel {
   double zeit = 0;
   Film_Zustand z;
+  Film_Umdrehungen umdrehungen;  // whole turns more on the way to the next keyframe
 };
 
 // A film ready to be interpolated: its keyframes as snapshots, cameras fitted to one picture

@@ -355,6 +355,43 @@ TEST_F(MrfsTest, HandWrittenFileLoadsToKnownValuesAndIsWrittenBackByteForByte) {
   EXPECT_EQ(zurueck, datei);
 }
 
+// The hand-written film: its keyframe's fields and turns land where the layout puts them, and
+// the encoder gives the same bytes back.
+TEST_F(MrfsTest, HandWrittenFilmLoadsToKnownValuesAndIsWrittenBackByteForByte) {
+  std::vector<uint8_t> datei(std::begin(test::Klein_MFS), std::end(test::Klein_MFS) - MRFS_Pruefsumme);
+  datei.insert(datei.end(), std::begin(test::Klein_Film), std::end(test::Klein_Film));
+  for (int k = 0; k < 4; ++k) datei.push_back(static_cast<uint8_t>(test::Klein_Film_CRC >> (8 * k)));
+  Schreiben("film.mfs", datei);
+  MRFS_Ansicht a;
+  std::string m;
+  ASSERT_TRUE(MRFS_Laden(Pfad("film.mfs"), a, m)) << m;
+  const Film& f = Modell_Film;
+  EXPECT_TRUE(f.schleife);
+  EXPECT_EQ(f.schleife_dauer, 2.0);
+  EXPECT_EQ(f.fps, 25.0);
+  ASSERT_EQ(f.bilder.size(), 1u);
+  const Schluesselbild& k = f.bilder[0];
+  EXPECT_EQ(k.zeit, 0.5);
+  EXPECT_EQ(k.bild.mischung, 0.75);
+  EXPECT_EQ(k.bild.gamma, 2.5);
+  EXPECT_EQ(k.bild.helligkeit, 1.25);
+  EXPECT_EQ(k.bild.schaetzer, 3.0);
+  EXPECT_EQ(k.bild.ueberabtastung, 2);
+  EXPECT_EQ(k.bild.qualitaet, 40);
+  EXPECT_EQ(k.ausschnitt.kamera.breite, 640);
+  EXPECT_EQ(k.ausschnitt.kamera.hoehe, 360);
+  EXPECT_EQ(k.ausschnitt.kamera.mitte_x, 0.375);
+  EXPECT_EQ(k.ausschnitt.kamera.mitte_y, 0.625);
+  EXPECT_EQ(k.ausschnitt.kamera.massstab, 80);
+  EXPECT_EQ(k.ausschnitt.kamera.drehung, -45);
+  ASSERT_EQ(k.bilder.size(), 1u);
+  ASSERT_EQ(k.bilder[0].size(), 120u);
+  EXPECT_EQ(k.bilder[0][0], 'C');
+  EXPECT_EQ(k.umdrehungen.kamera, -2);
+  EXPECT_EQ(k.umdrehungen.karten, (std::vector<Film_Umdrehung>{{0, 0, 3}}));
+  EXPECT_EQ(Kodiert(a), datei);
+}
+
 // What the loader would refuse is never written: the encoder checks its own bytes.
 TEST_F(MrfsTest, ModelTheLoaderWouldRefuseIsNotSaved) {
   struct Fall {
@@ -895,7 +932,8 @@ TEST_F(MrfsTest, KeyframesRoundTripAndDamagedOnesAreRefused) {
   Schaeden_Pruefen(d, {
       Fall{"film length one short", [&](auto& v) { v[f] -= 1; }, "falsche Länge"},
       Fall{"keyframe count 3", [&](auto& v) { v[f + 4] = 3; }, "Schlüsselbilder sind ungültig"},
-      Fall{"loop flag 2", [&](auto& v) { v[f + 6] = 2; }, "Schlüsselbilder sind ungültig"},
+      Fall{"unknown flag 4", [&](auto& v) { v[f + 6] = 5; }, "Schlüsselbilder sind ungültig"},
+      Fall{"turns said, none follow", [&](auto& v) { v[f + 6] = 3; }, "Schlüsselbilder sind ungültig"},
       Fall{"film cut", [&](auto& v) { v.erase(v.end() - 10, v.end() - 4); v[f] -= 6; }, "Schlüsselbilder sind ungültig"},
   });
 }

@@ -163,5 +163,71 @@ TEST(Film, StoredFormComesBackAndDamageIsRefused) {
   EXPECT_TRUE(h == leer);
 }
 
+TEST(Film, TurnsAreKeptInOrderStoredAndCheckedWhenRead) {
+  Film f;
+  std::string m;
+  Schluesselbild k = Schluessel(0, Bilder(kZwei));
+  // Set out of order, one changed, one set to 0: kept by region and function, without the 0.
+  Film_Umdrehungen_Setzen(k.umdrehungen, 1, 0, 2);
+  Film_Umdrehungen_Setzen(k.umdrehungen, 0, 2, -1);
+  Film_Umdrehungen_Setzen(k.umdrehungen, 0, 1, 5);
+  Film_Umdrehungen_Setzen(k.umdrehungen, 0, 1, 0);
+  Film_Umdrehungen_Setzen(k.umdrehungen, 1, 0, 4);
+  Film_Umdrehungen_Setzen(k.umdrehungen, 0, 0, 100000);
+  k.umdrehungen.kamera = -3;
+  EXPECT_EQ(k.umdrehungen.karten,
+            (std::vector<Film_Umdrehung>{{0, 0, Film_Max_Umdrehungen}, {0, 2, -1}, {1, 0, 4}}));
+  EXPECT_EQ(Film_Umdrehungen_von(k.umdrehungen, 0, 2), -1);
+  EXPECT_EQ(Film_Umdrehungen_von(k.umdrehungen, 0, 1), 0);
+  ASSERT_TRUE(Film_Setzen(f, k, m)) << m;
+  ASSERT_TRUE(Film_Setzen(f, Schluessel(1, Bilder(kZwei)), m)) << m;
+  // Set again at its time without turns, a keyframe keeps them; with turns, it takes the new ones.
+  ASSERT_TRUE(Film_Setzen(f, Schluessel(0, Bilder(kZwei, 0.1)), m)) << m;
+  EXPECT_EQ(f.bilder[0].bilder, Bilder(kZwei, 0.1));
+  EXPECT_EQ(f.bilder[0].umdrehungen, k.umdrehungen);
+  Schluesselbild neu = Schluessel(0, Bilder(kZwei));
+  neu.umdrehungen.kamera = 1;
+  ASSERT_TRUE(Film_Setzen(f, neu, m)) << m;
+  EXPECT_EQ(f.bilder[0].umdrehungen, neu.umdrehungen);
+  f.bilder[0].umdrehungen = k.umdrehungen;
+
+  std::vector<uint8_t> d;
+  Film_Kodieren(f, d);
+  Film g;
+  ASSERT_TRUE(Film_Dekodieren(d.data(), d.size(), g));
+  EXPECT_TRUE(g == f);
+  // A film without turns is stored as before turns could be said: the flags byte says none.
+  Film ohne = f;
+  ohne.bilder[0].umdrehungen = {};
+  std::vector<uint8_t> o;
+  Film_Kodieren(ohne, o);
+  EXPECT_EQ(o[2], 0);
+  EXPECT_EQ(d[2], 2);
+  EXPECT_EQ(d.size(), o.size() + 2 * 4 + 3 * 4);
+
+  // The head is 19 bytes and both keyframes are alike but for their turns: the first keyframe's
+  // turns follow its half of the rest. Frame turns (2), count (2), then three maps of 4 bytes.
+  const size_t u = 19 + (o.size() - 19) / 2;
+  ASSERT_EQ(d[u], 0xFD);  // -3
+  struct Fall {
+    const char* was;
+    size_t stelle;
+    uint8_t wert;
+  } faelle[] = {
+      {"a region that is not there", u + 4 + 8, 2},
+      {"a function beyond 15", u + 4 + 1, 16},
+      {"out of order", u + 4 + 4 + 1, 0},
+      {"a count of 0", u + 4 + 8 + 2, 0},
+      {"the frame's turns beyond the limit", u + 1, 0x40},
+  };
+  for (const Fall& c : faelle) {
+    std::vector<uint8_t> v = d;
+    v[c.stelle] = c.wert;
+    if (c.wert == 0 && std::string(c.was) == "a count of 0") v[c.stelle + 1] = 0;
+    Film h;
+    EXPECT_FALSE(Film_Dekodieren(v.data(), v.size(), h)) << c.was;
+  }
+}
+
 }  // namespace
 }  // namespace farnwerk

@@ -21,6 +21,7 @@ Film_Schluessel Schluessel(double zeit, const Affin& lin, double massstab = 100,
   k.zeit = zeit;
   Attraktor_Bereich B;
   Attraktor_Fkt f;
+  f.nummer = 1;
   f.quelle = 0;
   f.p = 1;
   f.lin = lin;
@@ -68,20 +69,31 @@ TEST(FilmBild, TurningMapsTurnHalfwayKeepingTheirDeterminant) {
   struct Fall {
     const char* name;
     Affin von;
-    double grad;    // the second keyframe is the first turned by this
-    double halb;    // the turn expected halfway
+    double grad;       // the second keyframe is the first turned by this
+    int umdrehungen;   // whole turns more the first keyframe says for the map
+    double halb;       // the turn expected halfway
   } faelle[] = {
-      {"scaled rotation", {0.5, 0, 0, 0.5, 0.1, 0.2}, 90, 45},
-      {"shear", {0.6, 0.3, 0, 0.4, 0, 0}, 90, 45},
-      {"mirror", {0.5, 0, 0, -0.5, 0, 0}, 90, 45},
-      {"the short way through 180", {0.5, 0, 0, 0.5, 0, 0}, -160, -80},
-      {"the short way across the half turn", {-0.4924, -0.0868, 0.0868, -0.4924, 0, 0}, 20, 10},
+      {"scaled rotation", {0.5, 0, 0, 0.5, 0.1, 0.2}, 90, 0, 45},
+      {"shear", {0.6, 0.3, 0, 0.4, 0, 0}, 90, 0, 45},
+      {"mirror", {0.5, 0, 0, -0.5, 0, 0}, 90, 0, 45},
+      {"the short way through 180", {0.5, 0, 0, 0.5, 0, 0}, -160, 0, -80},
+      {"the short way across the half turn", {-0.4924, -0.0868, 0.0868, -0.4924, 0, 0}, 20, 0, 10},
+      // Whole turns more: halfway half of them, 180 degrees each, beyond half the short way.
+      {"one turn more", {0.5, 0, 0, 0.5, 0.1, 0.2}, 90, 1, 225},
+      {"one turn more clockwise", {0.5, 0, 0, 0.5, 0, 0}, 90, -1, -135},
+      {"two turns more of a shear", {0.6, 0.3, 0, 0.4, 0, 0}, -160, 2, 280},
+      {"one turn more of a mirror", {0.5, 0, 0, -0.5, 0, 0}, 90, 1, 225},
+      {"a whole turn of a map that ends where it began", {0.3, -0.2, 0.1, 0.5, 0, 0}, 0, 1, 180},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.name);
     const Affin bis = Gedreht(f.von, f.grad);
     Film_Lauf lauf;
-    Film_Lauf_Bauen({Schluessel(0, f.von), Schluessel(2, bis)}, false, 1, lauf);
+    Film_Schluessel erstes = Schluessel(0, f.von);
+    Film_Umdrehungen_Setzen(erstes.umdrehungen, 0, 1, f.umdrehungen);
+    // The region's frame is another map: its turns do not turn the function.
+    Film_Umdrehungen_Setzen(erstes.umdrehungen, 0, 0, 3);
+    Film_Lauf_Bauen({erstes, Schluessel(2, bis)}, false, 1, lauf);
     const Affin mitte = Lin(Film_Zeitpunkt(lauf, 1));
     EXPECT_NEAR(Det(mitte), Det(f.von), 1e-12);
     // The halfway map is the first one turned by half the angle.
@@ -90,6 +102,13 @@ TEST(FilmBild, TurningMapsTurnHalfwayKeepingTheirDeterminant) {
     EXPECT_NEAR(mitte.b, soll.b, 1e-12);
     EXPECT_NEAR(mitte.c, soll.c, 1e-12);
     EXPECT_NEAR(mitte.d, soll.d, 1e-12);
+    // A quarter of the way: a quarter of the whole turn.
+    const double viertel = (f.grad + 360.0 * f.umdrehungen) / 4;
+    const Affin q = Lin(Film_Zeitpunkt(lauf, 0.5)), q_soll = Gedreht(f.von, viertel);
+    EXPECT_NEAR(q.a, q_soll.a, 1e-12);
+    EXPECT_NEAR(q.c, q_soll.c, 1e-12);
+    // The end is the second keyframe as it is.
+    EXPECT_EQ(Lin(Film_Zeitpunkt(lauf, 2)).a, bis.a);
     // Plain blending of the coefficients would have shrunk a large turn.
     if (std::fabs(f.grad) < 90) continue;
     const double blend = Det({(f.von.a + bis.a) / 2, (f.von.b + bis.b) / 2, (f.von.c + bis.c) / 2, (f.von.d + bis.d) / 2, 0, 0});
@@ -115,6 +134,32 @@ TEST(FilmBild, CameraScaleMovesInLogarithm) {
   Film_Lauf lauf;
   Film_Lauf_Bauen({Schluessel(0, {}, 100), Schluessel(1, {}, 400)}, false, 1, lauf);
   EXPECT_NEAR(Film_Zeitpunkt(lauf, 0.5).kamera.massstab, 200, 1e-9);
+}
+
+TEST(FilmBild, TheFramesTurnsAndALoopsReturnTurnAsTheKeyframesSay) {
+  // The picture frame from 170 to -170 degrees: the short way is 20 degrees, with a turn more
+  // clockwise 20 - 360.
+  Film_Schluessel a = Schluessel(0, {}), b = Schluessel(2, {});
+  a.z.kamera.drehung = 170;
+  b.z.kamera.drehung = -170;
+  for (int u : {0, -1, 2}) {
+    SCOPED_TRACE(u);
+    a.umdrehungen.kamera = static_cast<int16_t>(u);
+    Film_Lauf lauf;
+    Film_Lauf_Bauen({a, b}, false, 1, lauf);
+    EXPECT_NEAR(Film_Zeitpunkt(lauf, 1).kamera.drehung, 180 + 180.0 * u, 1e-9);
+  }
+  // A loop of one map still at two keyframes, the last one saying a turn on its way back: the
+  // return turns the map once round, the way there does not.
+  Film_Schluessel c = Schluessel(0, {0.5, 0, 0, 0.5, 0, 0}), d = Schluessel(1, {0.5, 0, 0, 0.5, 0, 0});
+  Film_Umdrehungen_Setzen(d.umdrehungen, 0, 1, 1);
+  Film_Lauf lauf;
+  Film_Lauf_Bauen({c, d}, true, 1, lauf);
+  EXPECT_NEAR(Lin(Film_Zeitpunkt(lauf, 0.5)).a, 0.5, 1e-12);
+  const Affin halb = Lin(Film_Zeitpunkt(lauf, 1.5)), soll = Gedreht({0.5, 0, 0, 0.5, 0, 0}, 180);
+  EXPECT_NEAR(halb.a, soll.a, 1e-12);
+  EXPECT_NEAR(halb.c, soll.c, 1e-12);
+  EXPECT_NEAR(Det(halb), 0.25, 1e-12);
 }
 
 // The rate at which the translation changes just before and just after time t.

@@ -865,6 +865,42 @@ void Film_Rahmen_Zeichnen(const Attraktor_Modell& m) {
   }
 }
 
+// The whole turns a map makes beyond the short way on the way from keyframe k to the next: the
+// working region's active function (when linear), its frame or the picture frame, as chosen.
+void Umdrehungen_Eingeben(Schluesselbild& k) {
+  const int bereich = Aktiver_Bereich - 1;
+  std::vector<std::string> karten;
+  std::vector<int> fkt;  // per button: the function number, 0 the frame, -1 the picture frame
+  if (Arbeitsbereich && bereich >= 0) {
+    const std::string L(1, Arbeitsbereich->Buchstabe);
+    const int a = Aktive_Fkt[Aktiver_Bereich];
+    if (a >= 1 && a <= Arbeitsbereich->Anzahl_Fkt && Arbeitsbereich->Funktion[a] && Arbeitsbereich->Funktion[a]->Linear) {
+      karten.push_back("Funktion " + L + std::to_string(a));
+      fkt.push_back(a);
+    }
+    karten.push_back("Rahmen " + L);
+    fkt.push_back(0);
+  }
+  karten.push_back("Bildausschnitt");
+  fkt.push_back(-1);
+  karten.push_back("Abbrechen");
+  const int w = Frage(g::Cp437("Ganze Umdrehungen bis zum nächsten Schlüsselbild für"), karten);
+  if (w < 0 || w >= static_cast<int>(fkt.size())) return;
+  const int f = fkt[static_cast<size_t>(w)];
+  const int jetzt = f < 0 ? k.umdrehungen.kamera : Film_Umdrehungen_von(k.umdrehungen, bereich, f);
+  std::string text = std::to_string(jetzt);
+  if (!Zeile_Eingeben(static_cast<int16_t>(x / 4 + 50), g::Cp437("Umdrehungen (+ links, - rechts):"), text, E_Integer, 5))
+    return;
+  double v = 0;
+  if (!Edit_Zahl(text, E_Integer, v) || !(std::fabs(v) <= Film_Max_Umdrehungen)) {
+    Meldung(g::Cp437("Umdrehungen -" + std::to_string(Film_Max_Umdrehungen) + " bis " +
+                     std::to_string(Film_Max_Umdrehungen)));
+    return;
+  }
+  if (f < 0) k.umdrehungen.kamera = static_cast<int16_t>(v);
+  else Film_Umdrehungen_Setzen(k.umdrehungen, bereich, f, static_cast<int>(v));
+}
+
 }  // namespace
 
 void Schluesselbild_Setzen() {
@@ -889,8 +925,13 @@ void Schluesselbilder_Menue() {
     return;
   }
   const Schluesselbild kb = Modell_Film.bilder[static_cast<size_t>(k)];
-  const int w = Frage(g::Cp437("Schlüsselbild bei " + Sekunden(kb.zeit) + " s"),
-                      {"Gehe zu", g::Cp437("Zeit ändern"), g::Cp437("Löschen"), "Abbrechen"});
+  int w = Frage(g::Cp437("Schlüsselbild bei " + Sekunden(kb.zeit) + " s"),
+                {"Gehe zu", g::Cp437("Zeit ändern"), "Umdrehungen", g::Cp437("Löschen"), "Abbrechen"});
+  if (w == 2) {
+    Umdrehungen_Eingeben(Modell_Film.bilder[static_cast<size_t>(k)]);
+    return;
+  }
+  if (w > 2) --w;
   std::string meldung;
   if (w == 0) {
     // The keyframe becomes the model (one step back gives the model before); the film stays.

@@ -51,6 +51,7 @@ bool Film_aus_Flammen(const Flame_Datei& d, double fps, Film& film, bool& hat_pa
     k.ausschnitt.gesetzt = true;
     k.ausschnitt.kamera = Kamera_aus_Flame(sys.Kamera);
     k.bild = fm.Ansicht.Bild;
+    if (sys.Angaben.vorhanden) k.umdrehungen = sys.Angaben.Umdrehungen;
     const size_t vorher = neu.bilder.size();
     if (!Film_Setzen(neu, k, m)) {
       meldung = wo + m;
@@ -63,6 +64,27 @@ bool Film_aus_Flammen(const Flame_Datei& d, double fps, Film& film, bool& hat_pa
     if (i == 0) {
       hat_palette = fm.hat_palette;
       palette = fm.Palette;
+    }
+  }
+  // A loop is written with its first keyframe once more at its return: our note says so, and a
+  // file whose last flame is its first again (at a later time) is such a loop too.
+  if (neu.bilder.size() >= 2) {
+    const Schluesselbild& a = neu.bilder.front();
+    const Schluesselbild& z = neu.bilder.back();
+    const bool gleich = z.bilder == a.bilder && z.bild == a.bild && z.ausschnitt.gesetzt == a.ausschnitt.gesetzt &&
+                        [&] {
+                          std::vector<uint8_t> x, y;
+                          Ausschnitt_Kodieren(a.ausschnitt, x);
+                          Ausschnitt_Kodieren(z.ausschnitt, y);
+                          return x == y;
+                        }();
+    const auto letzte = std::max_element(d.Systeme.begin(), d.Systeme.end(),
+                                         [](const Flame_System& x, const Flame_System& y) { return x.Zeit < y.Zeit; });
+    if ((letzte->Angaben.vorhanden && letzte->Angaben.Rueckkehr) || gleich) {
+      const double rueckkehr = z.zeit;
+      neu.bilder.pop_back();
+      neu.schleife = true;
+      neu.schleife_dauer = rueckkehr - neu.bilder.back().zeit;
     }
   }
   film = std::move(neu);
@@ -92,6 +114,19 @@ bool Film_Flame_Text(const Film& film, double fps, const std::string& name, cons
     if (anfang == std::string::npos) return false;
     std::string f = ex.Text.substr(anfang);
     f.insert(6, " time=\"" + Zahl(zeit * fps) + "\"");
+    // What the animators cannot say, in our notes: the loop's return, the keyframe's whole turns.
+    const bool rueckkehr = film.schleife && &zeit == &folge.back().first;
+    std::string notiz;
+    const Film_Umdrehungen& u = k->umdrehungen;
+    if (rueckkehr || u.kamera != 0)
+      notiz += std::string("    <film") + (rueckkehr ? " return=\"1\"" : "") +
+               (!rueckkehr && u.kamera != 0 ? " frame_turns=\"" + std::to_string(u.kamera) + "\"" : "") + "/>\n";
+    for (const Film_Umdrehung& d : rueckkehr ? std::vector<Film_Umdrehung>{} : u.karten)
+      notiz += "    <turn region=\"" + std::to_string(d.bereich + 1) + "\" function=\"" + std::to_string(d.fkt) +
+               "\" count=\"" + std::to_string(d.zahl) + "\"/>\n";
+    const size_t ende = f.rfind("  </farnwerk>");
+    if (ende == std::string::npos) return false;
+    f.insert(ende, notiz);
     t += f;
   }
   t += "</flames>\n";

@@ -526,9 +526,45 @@ bool Buchstabe_Lesen(const char* v, char& out) {
   return true;
 }
 
+// A whole number in [lo, hi].
+bool Ganzzahl_Lesen(const char* v, int lo, int hi, int& out) {
+  double x = 0;
+  if (v == nullptr || !Eine_Zahl(v, x) || x != std::floor(x) || x < lo || x > hi) return false;
+  out = static_cast<int>(x);
+  return true;
+}
+
+// A film's notes: whether this flame is a loop's return, and the turns of its keyframe.
+void Film_Angabe_Lesen(Leser& l, std::string_view el, const XML_Char** attr) {
+  Flame_Angaben& a = l.sys->Angaben;
+  if (el == "film") {
+    int r = 0, k = 0;
+    const char* rv = Wert(attr, "return");
+    const char* kv = Wert(attr, "frame_turns");
+    if ((rv && !Ganzzahl_Lesen(rv, 0, 1, r)) || (kv && !Ganzzahl_Lesen(kv, -Film_Max_Umdrehungen, Film_Max_Umdrehungen, k))) {
+      l.notiz_kaputt = true;
+      return;
+    }
+    a.Rueckkehr = r == 1;
+    a.Umdrehungen.kamera = static_cast<int16_t>(k);
+    return;
+  }
+  int r = 0, f = 0, n = 0;
+  if (!Ganzzahl_Lesen(Wert(attr, "region"), 1, 15, r) || !Ganzzahl_Lesen(Wert(attr, "function"), 0, 15, f) ||
+      !Ganzzahl_Lesen(Wert(attr, "count"), -Film_Max_Umdrehungen, Film_Max_Umdrehungen, n)) {
+    l.notiz_kaputt = true;
+    return;
+  }
+  Film_Umdrehungen_Setzen(a.Umdrehungen, r - 1, f, n);
+}
+
 void Angabe_Lesen(Leser& l, std::string_view el, const XML_Char** attr) {
   Flame_Angaben& a = l.sys->Angaben;
   if (l.notiz_kaputt) return;
+  if (el == "film" || el == "turn") {
+    Film_Angabe_Lesen(l, el, attr);
+    return;
+  }
   std::vector<double> z;
   double w = 0;
   const char* wv = Wert(attr, "angle");

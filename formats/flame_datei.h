@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "formats/mrfs_datei.h"
+#include "model/film.h"
 #include "model/bildmodell.h"
 #include "model/kamera.h"
 
@@ -103,6 +104,11 @@ struct Flame_Angaben {
   bool Ausschnitt = false;  // the camera was the model's picture frame
   std::vector<Flame_Bereich_Angabe> Bereiche;
   std::vector<Flame_Fkt_Angabe> Fkt;  // one per xform, in order
+  // In an animation file of ours: this flame is a loop's return to its first (<film return="1">),
+  // and the whole turns its keyframe says (<film frame_turns="n"> and <turn region="position from 1"
+  // function="number, 0 the frame" count="n">).
+  bool Rueckkehr = false;
+  Film_Umdrehungen Umdrehungen;
 };
 
 struct Flame_System {

@@ -1,0 +1,122 @@
+// Films in flame animation files: a loop and the keyframes' whole turns come back when a file
+// we wrote is read, so export, import and export again give the same film and the same text; a
+// file of another program whose last flame is its first again reads as a loop too.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "formats/film_datei.h"
+#include "formats/flame_datei.h"
+#include "harness.h"
+#include "model/film.h"
+#include "model/heap.h"
+
+namespace farnwerk {
+namespace {
+
+// Three maps of a triangle at frame zeit, the ones of variante 1 turned and moved, 2 another way.
+std::string Flamme(double zeit, int variante) {
+  std::string t = "<flame name=\"k\" time=\"" + std::to_string(zeit) +
+                  "\" size=\"64 48\" center=\"0 0\" scale=\"16\" quality=\"4\" rotate=\"" +
+                  (variante == 1 ? "30" : "0") + "\">\n";
+  const char* coefs[3][3] = {{"0.5 0 0 0.5 -0.5 -0.5", "0 0.5 -0.5 0 -0.5 -0.5", "0.4 0 0 0.5 -0.5 -0.4"},
+                             {"0.5 0 0 0.5 0.5 -0.5", "0.5 0 0 0.5 0.6 -0.4", "0.5 0.1 0 0.5 0.5 -0.5"},
+                             {"0.5 0 0 0.5 0 0.5", "0.4 0.1 0 0.5 0 0.5", "0.5 0 0 0.5 0.1 0.5"}};
+  for (int i = 0; i < 3; ++i)
+    t += " <xform weight=\"0.33\" color=\"" + std::to_string(i / 2.0) + "\" linear=\"1\" coefs=\"" +
+         coefs[i][variante] + "\"/>\n";
+  return t + "</flame>\n";
+}
+
+bool Lesen(const std::string& text, Film& film, std::string& m) {
+  Flame_Datei d;
+  bool hat = false;
+  Flame_Palette p{};
+  return Flame_Text_Lesen(text, d, m) && Flame_Ist_Film(d) && Film_aus_Flammen(d, 30, film, hat, p, m);
+}
+
+std::string Schreiben(const Film& film) {
+  Flame_Palette p{};
+  std::string t, m;
+  EXPECT_TRUE(Film_Flame_Text(film, 30, "k", p, 64, 48, t, m)) << m;
+  return t;
+}
+
+class FilmDatei : public test::FrischerLaufTest {
+ protected:
+  void SetUp() override {
+    test::FrischerLaufTest::SetUp();
+    Heap_Start();
+  }
+};
+
+TEST_F(FilmDatei, ALoopAndItsTurnsComeBackFromTheFileWeWrote) {
+  Film film;
+  std::string m;
+  ASSERT_TRUE(Lesen("<flames>\n" + Flamme(0, 0) + Flamme(10, 1) + Flamme(25, 2) + "</flames>\n", film, m)) << m;
+  ASSERT_EQ(film.bilder.size(), 3u);
+  EXPECT_FALSE(film.schleife);
+  struct Fall {
+    const char* was;
+    bool schleife;
+    bool umdrehungen;
+  } faelle[] = {{"a loop", true, false}, {"turns", false, true}, {"a loop with turns", true, true}};
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.was);
+    Film soll = film;
+    soll.schleife = f.schleife;
+    soll.schleife_dauer = 0.5;
+    if (f.umdrehungen) {
+      Film_Umdrehungen_Setzen(soll.bilder[0].umdrehungen, 0, 2, 1);
+      Film_Umdrehungen_Setzen(soll.bilder[1].umdrehungen, 0, 0, -3);
+      soll.bilder[1].umdrehungen.kamera = 2;
+      // The last keyframe's turns lead a loop back to its first.
+      Film_Umdrehungen_Setzen(soll.bilder[2].umdrehungen, 0, 1, 4);
+    }
+    const std::string text = Schreiben(soll);
+    Film zurueck;
+    ASSERT_TRUE(Lesen(text, zurueck, m)) << m;
+    EXPECT_EQ(zurueck.schleife, f.schleife);
+    ASSERT_EQ(zurueck.bilder.size(), 3u);
+    if (f.schleife) {
+      EXPECT_NEAR(zurueck.schleife_dauer, 0.5, 1e-9);
+    }
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(zurueck.bilder[i].umdrehungen, soll.bilder[i].umdrehungen) << i;
+      EXPECT_EQ(zurueck.bilder[i].bilder, soll.bilder[i].bilder) << i;
+    }
+    // Export, import, export: the same text.
+    EXPECT_EQ(Schreiben(zurueck), text);
+  }
+}
+
+TEST_F(FilmDatei, AnotherProgramsFileWhoseLastFlameIsItsFirstIsALoop) {
+  struct Fall {
+    const char* was;
+    std::string text;
+    bool schleife;
+    size_t bilder;
+  } faelle[] = {
+      {"back to the first", "<flames>\n" + Flamme(0, 0) + Flamme(10, 1) + Flamme(16, 0) + "</flames>\n", true, 2},
+      {"the same flames in another order", "<flames>\n" + Flamme(16, 0) + Flamme(0, 0) + Flamme(10, 1) + "</flames>\n",
+       true, 2},
+      {"ending elsewhere", "<flames>\n" + Flamme(0, 0) + Flamme(10, 1) + Flamme(16, 2) + "</flames>\n", false, 3},
+      {"a middle flame like the first", "<flames>\n" + Flamme(0, 0) + Flamme(10, 0) + Flamme(16, 1) + "</flames>\n",
+       false, 3},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.was);
+    Film film;
+    std::string m;
+    ASSERT_TRUE(Lesen(f.text, film, m)) << m;
+    EXPECT_EQ(film.schleife, f.schleife);
+    ASSERT_EQ(film.bilder.size(), f.bilder);
+    if (f.schleife) {
+      EXPECT_NEAR(film.schleife_dauer, 6.0 / 30, 1e-9);
+      EXPECT_EQ(Film_Letztes(film, 30), 15);  // frame 16 is frame 0 again
+    }
+  }
+}
+
+}  // namespace
+}  // namespace farnwerk

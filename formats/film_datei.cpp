@@ -66,8 +66,10 @@ bool Film_aus_Flammen(const Flame_Datei& d, double fps, Film& film, bool& hat_pa
       palette = fm.Palette;
     }
   }
-  // A loop is written with its first keyframe once more at its return: our note says so, and a
-  // file whose last flame is its first again (at a later time) is such a loop too.
+  // A loop is written with its first keyframe once more at its return, marked in our note. Only
+  // while that flame still is the first one: changed by another program, it is a keyframe of its
+  // own. A file without the mark keeps every flame, as the animators draw it, even one that
+  // ends where it began.
   if (neu.bilder.size() >= 2) {
     const Schluesselbild& a = neu.bilder.front();
     const Schluesselbild& z = neu.bilder.back();
@@ -80,7 +82,7 @@ bool Film_aus_Flammen(const Flame_Datei& d, double fps, Film& film, bool& hat_pa
                         }();
     const auto letzte = std::max_element(d.Systeme.begin(), d.Systeme.end(),
                                          [](const Flame_System& x, const Flame_System& y) { return x.Zeit < y.Zeit; });
-    if ((letzte->Angaben.vorhanden && letzte->Angaben.Rueckkehr) || gleich) {
+    if (letzte->Angaben.vorhanden && letzte->Angaben.Rueckkehr && gleich) {
       const double rueckkehr = z.zeit;
       neu.bilder.pop_back();
       neu.schleife = true;

@@ -7,8 +7,8 @@
 // so a file read at fps frames a second puts the keyframe of time t at t / fps seconds, and a
 // film written at fps puts the keyframe at s seconds at time s * fps. A loop is written with its
 // first keyframe once more at its return, which is how such a file says it; read back, a last
-// flame that our note marks as the return, or that is the first flame again, makes the film a
-// loop again. The whole turns of a keyframe's maps, which the animators cannot say (they turn
+// flame that our note marks as the return, while it is still the first flame again, makes the
+// film a loop again (a file without the mark keeps all its flames as keyframes). The whole turns of a keyframe's maps, which the animators cannot say (they turn
 // the short way), go into our note in its flame.
 #pragma once
 

@@ -1,6 +1,6 @@
 // Films in flame animation files: a loop and the keyframes' whole turns come back when a file
-// we wrote is read, so export, import and export again give the same film and the same text; a
-// file of another program whose last flame is its first again reads as a loop too.
+// we wrote is read, so export, import and export again give the same film and the same text;
+// only our mark on a return that is still the first flame makes a loop.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -90,31 +90,39 @@ TEST_F(FilmDatei, ALoopAndItsTurnsComeBackFromTheFileWeWrote) {
   }
 }
 
-TEST_F(FilmDatei, AnotherProgramsFileWhoseLastFlameIsItsFirstIsALoop) {
+TEST_F(FilmDatei, OnlyAReturnOurNoteMarksAndThatIsStillTheFirstFlameMakesALoop) {
+  Film film;
+  std::string m;
+  ASSERT_TRUE(Lesen("<flames>\n" + Flamme(0, 0) + Flamme(10, 1) + "</flames>\n", film, m)) << m;
+  film.schleife = true;
+  film.schleife_dauer = 0.5;
+  const std::string unser = Schreiben(film);
+  const size_t rueckkehr = unser.rfind("<flame ");
+  ASSERT_NE(unser.find("<film return=\"1\"/>", rueckkehr), std::string::npos);
+  std::string geaendert = unser;
+  const size_t rotate = geaendert.find("rotate=\"", rueckkehr);
+  ASSERT_NE(rotate, std::string::npos);
+  geaendert.insert(rotate + 8, "1");  // the return turned by another program
   struct Fall {
     const char* was;
     std::string text;
     bool schleife;
     size_t bilder;
+    int letztes;  // the last frame drawn
   } faelle[] = {
-      {"back to the first", "<flames>\n" + Flamme(0, 0) + Flamme(10, 1) + Flamme(16, 0) + "</flames>\n", true, 2},
-      {"the same flames in another order", "<flames>\n" + Flamme(16, 0) + Flamme(0, 0) + Flamme(10, 1) + "</flames>\n",
-       true, 2},
-      {"ending elsewhere", "<flames>\n" + Flamme(0, 0) + Flamme(10, 1) + Flamme(16, 2) + "</flames>\n", false, 3},
-      {"a middle flame like the first", "<flames>\n" + Flamme(0, 0) + Flamme(10, 0) + Flamme(16, 1) + "</flames>\n",
-       false, 3},
+      {"ours", unser, true, 2, 24},  // frame 25 is frame 0 again
+      {"ours, its return changed elsewhere", geaendert, false, 3, 25},
+      // Another program's film that ends where it began: every flame a keyframe, all frames drawn.
+      {"back to the first without a mark", "<flames>\n" + Flamme(0, 0) + Flamme(10, 1) + Flamme(16, 0) + "</flames>\n",
+       false, 3, 16},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.was);
-    Film film;
-    std::string m;
-    ASSERT_TRUE(Lesen(f.text, film, m)) << m;
-    EXPECT_EQ(film.schleife, f.schleife);
-    ASSERT_EQ(film.bilder.size(), f.bilder);
-    if (f.schleife) {
-      EXPECT_NEAR(film.schleife_dauer, 6.0 / 30, 1e-9);
-      EXPECT_EQ(Film_Letztes(film, 30), 15);  // frame 16 is frame 0 again
-    }
+    Film gelesen;
+    ASSERT_TRUE(Lesen(f.text, gelesen, m)) << m;
+    EXPECT_EQ(gelesen.schleife, f.schleife);
+    EXPECT_EQ(gelesen.bilder.size(), f.bilder);
+    EXPECT_EQ(Film_Letztes(gelesen, 30), f.letztes);
   }
 }
 

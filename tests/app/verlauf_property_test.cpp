@@ -1,11 +1,14 @@
 // Random gestures of every kind that changes the model (regions and functions added and deleted,
 // the twelve transforms kept or dropped, every property dialog, "Nichtlinear machen", loading and
-// "Neu"), mixed with selections, undo and redo presses and a short heap or store now and then.
-// Then back through every step kept and forward again: each step gives exactly the model it
-// stands for, the structure's invariants hold and the screen equals a fresh redraw; where no step
+// "Neu"), mixed with selections, zooming, undo and redo presses and a short heap or store now and
+// then. Then back through every step kept and forward again: each step gives exactly the model it
+// stands for, the structure's invariants hold, the frame points are the model's at the present
+// scale and the screen equals a fresh redraw; where no step
 // was dropped the way back ends at the start with the heap and the store as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <set>
@@ -28,6 +31,7 @@
 #include "overlaid/datei_dienste.h"
 #include "overlaid/dialoge.h"
 #include "overlaid/optionen.h"
+#include "screen/ansicht.h"
 #include "platform/headless.h"
 #include "platform/xms.h"
 #include "tests/overlaid/dienste_fixture.h"
@@ -45,18 +49,25 @@ namespace pf = platform;
 using test::Skript;
 
 // The model as a step leaves it: what going back and forth must give exactly. The selection is
-// no part of it: selecting between steps is no step.
+// no part of it: selecting between steps is no step. Nor is the view, but the frame points are in
+// its units: they are compared only at the scale they were taken at (Punkte_Wie_Frisch holds them
+// to the model at any scale).
 struct Stand {
   uint8_t anzahl = 0;
   std::string frei, name;
   std::vector<std::vector<uint8_t>> bilder;
+  double massstab = 0;
   std::vector<double> punkte;
-  bool operator==(const Stand&) const = default;
+  bool operator==(const Stand& o) const {
+    return anzahl == o.anzahl && frei == o.frei && name == o.name && bilder == o.bilder &&
+           (massstab != o.massstab || punkte == o.punkte);
+  }
 };
 
 Stand Jetzt() {
   Stand z;
   z.anzahl = Anzahl_Bereiche;
+  z.massstab = double(Massstab);
   z.frei.assign(Freie_Buchstaben + 1, 15);
   z.name = MRFS_Name.str();
   std::vector<uint8_t> b(Bild_Puffer);
@@ -82,7 +93,56 @@ std::string Unterschied(const Stand& a, const Stand& b) {
   if (a.name != b.name) return "name " + a.name + " / " + b.name;
   for (size_t i = 0; i < a.bilder.size(); ++i)
     if (a.bilder[i] != b.bilder[i]) return "image of region " + std::to_string(i + 1);
-  if (a.punkte != b.punkte) return "frame points";
+  if (a.massstab == b.massstab && a.punkte != b.punkte) return "frame points";
+  return "";
+}
+
+// Every point of the frame-point store, slot by slot, with the entries' kinds and fixed points.
+std::vector<double> Alle_Punkte() {
+  std::vector<double> v;
+  auto block = [&v](const Punktblock& p, int n) {
+    v.push_back(p ? n : -1);
+    for (int k = 0; p && k < n; ++k) v.insert(v.end(), {p[k].x, p[k].y});
+  };
+  for (uint8_t r = 1; r <= 15; ++r) {
+    const Rahmen_Slot& s = Rahmen_Tab[r];
+    block(s.Bereichsrahmen, Rahmen_Punkte);
+    for (uint8_t j = 1; j <= 15; ++j) {
+      block(s.Fktrahmen[j], Rahmen_Punkte);
+      block(s.NL_Gitter[j], Gitter_Punkte);
+      v.push_back(s.Fixpunkt_da[j]);
+      if (s.Fixpunkt_da[j]) v.insert(v.end(), {s.Fixpunkte[j].x, s.Fixpunkte[j].y});
+    }
+  }
+  return v;
+}
+
+// The store's points against those the loaded regions give at the present scale, computed afresh
+// from their images; "" when they agree (zooming scales the points, so up to rounding).
+std::string Punkte_Wie_Frisch() {
+  const std::vector<double> ist = Alle_Punkte();
+  Rahmen_Slot alt[16];
+  for (int r = 1; r <= 15; ++r) alt[r] = std::move(Rahmen_Tab[r]), Rahmen_Tab[r] = Rahmen_Slot{};
+  std::vector<uint8_t> b(Bild_Puffer);
+  for (uint8_t r = 1; r <= Anzahl_Bereiche; ++r) {
+    if (Bereich_Bild_Holen(r, b.data()) < Bild_Kopf || !Bereich_einfuegen(r)) break;
+    const Bereichs_Rec B = Bereichs_Rec_Lesen(b.data());
+    Bereichsrahmen_berechnen(B, r);
+    uint32_t off = Bild_Kopf;
+    for (uint8_t j = 1; j <= B.Anzahl_Fkt; ++j) {
+      const Funktions_Rec F = Funktions_Rec_Lesen(b.data() + off);
+      off += Groesse_Fkt;
+      if (F.Linear && Lin_einfuegen(r, j)) Fktrahmen_berechnen(r, j, B.Rahmen.Koeff, Lin_Koeff_Lesen(b.data() + off));
+      if (!F.Linear && NL_einfuegen(r, j)) NL_Gitter_berechnen(r, j, B.Rahmen.Koeff, NL_Koeff_Lesen(b.data() + off));
+      off += (F.Linear ? Groesse_Lin : Groesse_NL) + Groesse_Liste;
+    }
+  }
+  const std::vector<double> frisch = Alle_Punkte();
+  for (int r = 1; r <= 15; ++r) Rahmen_Tab[r] = std::move(alt[r]);
+  if (ist.size() != frisch.size()) return "the store has other entries than the model";
+  for (size_t i = 0; i < ist.size(); ++i)
+    if (!(std::abs(ist[i] - frisch[i]) <= 1e-9 * std::max(1.0, std::abs(frisch[i]))))
+      return "point " + std::to_string(i) + " is " + std::to_string(ist[i]) + ", the model gives " + std::to_string(frisch[i]);
   return "";
 }
 
@@ -273,8 +333,17 @@ class VerlaufProperty : public test::DiensteTest {
           Datei_Neu();
         });
       }
-    } else if (w < 80) {
+    } else if (w < 77) {
       if (Anzahl_Bereiche > 1) Geste("Rw", leer, [this] { Bereich_Wechseln(static_cast<uint8_t>(1 + Zahl(Anzahl_Bereiche))); });
+    } else if (w < 80) {
+      // The view is no step, but it changes every frame point the steps come back to.
+      const int wie = Zahl(3);
+      Geste(wie == 0 ? "Z+" : wie == 1 ? "Z-" : "ZA", leer, [wie] {
+        if (wie == 2)
+          Alles_Zeigen();
+        else
+          Zoomen(wie == 0 ? 2.0 : 0.5);
+      });
     } else if (w < 90) {
       Geste("U", leer, Ruecknehmen);
     } else if (w < 94) {
@@ -365,6 +434,7 @@ TEST_F(VerlaufProperty, BackThroughEveryStepAndForwardAgainGiveEachStateExactly)
       Ein_Schritt();
       const std::string f = Pruefen();
       ASSERT_EQ(f, "") << "after: " << protokoll;
+      ASSERT_EQ(Punkte_Wie_Frisch(), "") << "after: " << protokoll;
       ASSERT_TRUE(linie[pos] == Jetzt()) << Unterschied(linie[pos], Jetzt()) << " after: " << protokoll;
     }
     // The way back needs the memory the model once had.
@@ -379,6 +449,7 @@ TEST_F(VerlaufProperty, BackThroughEveryStepAndForwardAgainGiveEachStateExactly)
       ++schritte;
       ASSERT_TRUE(Jetzt() == linie[pos]) << Unterschied(linie[pos], Jetzt()) << " back to step " << pos << " after: " << protokoll;
       ASSERT_EQ(Pruefen(), "") << "back to step " << pos;
+      ASSERT_EQ(Punkte_Wie_Frisch(), "") << "back to step " << pos << " after: " << protokoll;
       ASSERT_EQ(Schirm_frisch(), "") << "back to step " << pos;
     }
     EXPECT_EQ(Verlauf_Zurueck_Moeglich(), 0u);
@@ -394,6 +465,7 @@ TEST_F(VerlaufProperty, BackThroughEveryStepAndForwardAgainGiveEachStateExactly)
       ++schritte;
       ASSERT_TRUE(Jetzt() == linie[pos]) << Unterschied(linie[pos], Jetzt()) << " forward to step " << pos << " after: " << protokoll;
       ASSERT_EQ(Pruefen(), "") << "forward to step " << pos;
+      ASSERT_EQ(Punkte_Wie_Frisch(), "") << "forward to step " << pos << " after: " << protokoll;
       ASSERT_EQ(Schirm_frisch(), "") << "forward to step " << pos;
     }
     EXPECT_EQ(Verlauf_Vor_Moeglich(), 0u);

@@ -10,8 +10,11 @@
 // region releases adds to what is free).
 #include "editing/bereich_edit.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "geometry/affin.h"
 #include "screen/ansicht.h"
 #include "screen/layout.h"
 #include "geometry/rahmen_tab.h"
@@ -118,6 +121,86 @@ bool Verweise_Umleiten(char X) {
   return true;
 }
 
+// Where a new region goes ------------------------------------------------------------------------
+
+namespace {
+
+// A box in frame units.
+struct Kasten {
+  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+  bool leer() const { return x0 > x1 || y0 > y1; }
+  void dazu(const Rahmen_Punkt* p, int n) {
+    for (int k = 0; p != nullptr && k < n; ++k) {
+      if (!std::isfinite(p[k].x) || !std::isfinite(p[k].y)) continue;
+      x0 = std::min(x0, p[k].x), x1 = std::max(x1, p[k].x);
+      y0 = std::min(y0, p[k].y), y1 = std::max(y1, p[k].y);
+    }
+  }
+};
+
+double Ueberdeckung(const Kasten& a, const Kasten& b, double dx, double dy) {
+  return std::max(0.0, std::min(a.x1 + dx, b.x1) - std::max(a.x0 + dx, b.x0)) *
+         std::max(0.0, std::min(a.y1 + dy, b.y1) - std::max(a.y0 + dy, b.y0));
+}
+
+}  // namespace
+
+Rahmen_Rec Freier_Rahmen() {
+  Rahmen_Rec r = Vorgaben.Def_Rahmen;
+  // What the loaded regions cover: per region the box of its frame and its functions' frames.
+  std::vector<Kasten> belegt;
+  for (uint8_t i = 1; i <= Rahmen_Slots_belegt(); ++i) {
+    const Rahmen_Slot& s = Rahmen_Tab[i];
+    Kasten k;
+    k.dazu(s.Bereichsrahmen.get(), Rahmen_Punkte);
+    for (int j = 1; j <= 15; ++j) {
+      k.dazu(s.Fktrahmen[j].get(), Rahmen_Punkte);
+      k.dazu(s.NL_Gitter[j].get(), Gitter_Punkte);
+    }
+    if (!k.leer()) belegt.push_back(k);
+  }
+
+  Rahmen_Punkt p[Rahmen_Punkte];
+  Bereichsrahmen_Punkte(Affin_aus(r.Koeff), p);
+  Kasten d;
+  d.dazu(p, Rahmen_Punkte);
+  const double W = Arbeit_Breite(), H = Arbeit_Hoehe(), M = double(Massstab);
+  if (d.leer() || !(W > 0 && H > 0 && M > 0)) return r;
+  // The visible part of the work area, in frame units, a little inside for the frame's shadow.
+  constexpr double kRand = 3;
+  const Kasten sicht{double(Scroll_X) + kRand, double(Scroll_Y) + kRand, double(Scroll_X) + W - kRand,
+                     double(Scroll_Y) + H - kRand};
+  // Frames a few pixels apart count as touching, so a new frame keeps a gap to the others.
+  constexpr double kAbstand = 6;
+  for (Kasten& k : belegt) k.x0 -= kAbstand, k.y0 -= kAbstand, k.x1 += kAbstand, k.y1 += kAbstand;
+  auto bedeckt = [&](double dx, double dy) {
+    double summe = 0;
+    for (const Kasten& k : belegt) summe += Ueberdeckung(d, k, dx, dy);
+    return summe;
+  };
+
+  // Offsets in fortieths of the visible work area, so the new frame's e and f stay round numbers:
+  // the least covered place that shows the frame whole, the nearest to the default place among
+  // equals.
+  constexpr int kTeile = 40;
+  const double schritt_x = W / kTeile, schritt_y = H / kTeile;
+  const int i0 = int(std::ceil((sicht.x0 - d.x0) / schritt_x - 1e-9)), i1 = int(std::floor((sicht.x1 - d.x1) / schritt_x + 1e-9));
+  const int j0 = int(std::ceil((sicht.y0 - d.y0) / schritt_y - 1e-9)), j1 = int(std::floor((sicht.y1 - d.y1) / schritt_y + 1e-9));
+  if (i0 > i1 || j0 > j1 || i1 - i0 > 4 * kTeile || j1 - j0 > 4 * kTeile) return r;  // no whole place in view
+  int bi = 0, bj = 0;
+  double best = HUGE_VAL, best_weg = HUGE_VAL;
+  for (int j = j0; j <= j1; ++j)
+    for (int i = i0; i <= i1; ++i) {
+      const double b = bedeckt(i * schritt_x, j * schritt_y);
+      const double weg = double(i) * i + double(j) * j;
+      if (b < best * (1 - 1e-9) - 1e-9 || (b <= best * (1 + 1e-9) + 1e-9 && weg < best_weg))
+        best = b, best_weg = weg, bi = i, bj = j;
+    }
+  r.Koeff.e = real(double(r.Koeff.e) + double(bi) / (kTeile * M));
+  r.Koeff.f = real(double(r.Koeff.f) + double(bj) / (kTeile * M));
+  return r;
+}
+
 // Commands ---------------------------------------------------------------------------------------
 
 void Bereich_Hinzufuegen() {
@@ -128,6 +211,7 @@ void Bereich_Hinzufuegen() {
   const uint16_t h = XMS_Belegen(Bereich_KB);
   if (h == 0) return;
 
+  const Rahmen_Rec rahmen = Freier_Rahmen();
   const uint8_t alt = Aktiver_Bereich;
   Aktive_Rahmen(false);
   char L;
@@ -167,7 +251,7 @@ void Bereich_Hinzufuegen() {
   B->Buchstabe = L;
   B->Name.set("noname.ifs");
   B->Kennzeichen = 1;
-  B->Rahmen = Vorgaben.Def_Rahmen;
+  B->Rahmen = rahmen;
   B->Anzahl_Fkt = 0;
   Arbeitsbereich = B;
   Aktiver_Bereich = p;

@@ -4,11 +4,18 @@
 
 #include <cstdint>
 
+#include "model/ifs_def.h"
+
 namespace farnwerk {
 
 // Adds a region with the smallest free letter as the working region. Refuses silently at 15
 // regions or when the store or the heap cannot give room; then nothing has changed.
 void Bereich_Hinzufuegen();
+// The frame a new region gets: the default frame, moved by whole fortieths of the visible work
+// area to the place in view that the loaded regions' frames cover least (the nearest of equals),
+// so it never lands unseen on top of another; the default frame itself when it is in view and
+// nothing covers it, or when no place shows it whole.
+Rahmen_Rec Freier_Rahmen();
 // Deletes the working region; references of other regions' functions to it become references
 // to their own region. Refuses silently when no region is loaded or a region that must be
 // unpacked for it does not fit into the heap.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -117,8 +119,95 @@ TEST_F(BereichEditTest, AddingDrawsTheNewFrameActiveAndTheOldOnePlain) {
   Arbeitsbereich_zeichnen(1, 0, true, true);
   const int a_aktiv = test::CountIndex(arbeit, 185);
   Bereich_Hinzufuegen();
-  EXPECT_EQ(test::CountIndex(arbeit, 185), aktiv);
+  // The same frame elsewhere: its edges may round a pixel apart.
+  EXPECT_NEAR(test::CountIndex(arbeit, 185), aktiv, aktiv / 100);
   EXPECT_GE(test::CountIndex(arbeit, 63), a_aktiv * 9 / 10);
+}
+
+// The box of slot r's region frame in frame units.
+struct Box {
+  double x0, y0, x1, y1;
+};
+Box Rahmen_Box(uint8_t r) {
+  Box b{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  for (uint8_t k = 0; k < 4; ++k) {
+    b.x0 = std::min(b.x0, Bereichspunkt_X(r, k)), b.x1 = std::max(b.x1, Bereichspunkt_X(r, k));
+    b.y0 = std::min(b.y0, Bereichspunkt_Y(r, k)), b.y1 = std::max(b.y1, Bereichspunkt_Y(r, k));
+  }
+  return b;
+}
+double Schnitt(const Box& a, const Box& b) {
+  return std::max(0.0, std::min(a.x1, b.x1) - std::max(a.x0, b.x0)) *
+         std::max(0.0, std::min(a.y1, b.y1) - std::max(a.y0, b.y0));
+}
+double Flaeche(const Box& a) { return (a.x1 - a.x0) * (a.y1 - a.y0); }
+// Whether the box lies in the visible part of the work area (scroll and scale included).
+bool Sichtbar(const Box& b) {
+  return b.x0 >= Scroll_X && b.x1 <= Scroll_X + Arbeit_Breite() && b.y0 >= Scroll_Y &&
+         b.y1 <= Scroll_Y + Arbeit_Hoehe();
+}
+
+TEST_F(BereichEditTest, NewRegionsGoWhereTheyAreSeenAndCoverTheOthersLeast) {
+  struct Fall {
+    const char* name;
+    double massstab;
+    int16_t scroll_x, scroll_y;
+    int regionen;       // added one after the other
+    double hoechstens;  // the most of a new frame another frame may cover
+  };
+  const Fall faelle[] = {
+      // Half the view wide and high: the second one cannot miss the first, but shows.
+      {"scale 1", 1.0, 0, 0, 2, 0.1},
+      {"zoomed out", 0.5, 0, 0, 4, 0.0},
+      {"zoomed far out", 0.125, 0, 0, 15, 0.0},
+      {"scrolled off the default place", 0.5, 600, -300, 3, 0.0},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    Neu_starten();
+    Massstab = real(f.massstab);
+    Scroll_X = f.scroll_x;
+    Scroll_Y = f.scroll_y;
+    std::vector<Rahmen_Rec> rahmen;
+    for (int n = 1; n <= f.regionen; ++n) {
+      const Rahmen_Rec erwartet = Freier_Rahmen();
+      Geste(Bereich_Hinzufuegen);
+      ASSERT_EQ(Anzahl_Bereiche, n);
+      const Rahmen_Rec& R = Arbeitsbereich->Rahmen;
+      // Only moved: size, shape and angle are the defaults'; where it goes is what was asked.
+      EXPECT_EQ(R.Koeff.a, Vorgaben.Def_Rahmen.Koeff.a);
+      EXPECT_EQ(R.Koeff.d, Vorgaben.Def_Rahmen.Koeff.d);
+      EXPECT_EQ(R.Winkel, Vorgaben.Def_Rahmen.Winkel);
+      EXPECT_EQ(R.Koeff.e, erwartet.Koeff.e);
+      EXPECT_EQ(R.Koeff.f, erwartet.Koeff.f);
+      if (n == 1 && f.scroll_x == 0 && f.scroll_y == 0) {
+        EXPECT_EQ(R.Koeff.e, Vorgaben.Def_Rahmen.Koeff.e);  // nothing to avoid: the default place
+        EXPECT_EQ(R.Koeff.f, Vorgaben.Def_Rahmen.Koeff.f);
+      }
+      const Box neu = Rahmen_Box(uint8_t(n));
+      EXPECT_TRUE(Sichtbar(neu)) << "region " << n;
+      for (int alt = 1; alt < n; ++alt)
+        EXPECT_LE(Schnitt(neu, Rahmen_Box(uint8_t(alt))), f.hoechstens * Flaeche(neu)) << n << " over " << alt;
+      rahmen.push_back(R);
+    }
+    // Back and forth again: every region comes back where it was put.
+    for (int n = f.regionen; n > 1; --n) Ruecknehmen();
+    for (int n = 2; n <= f.regionen; ++n) {
+      Wiederholen();
+      EXPECT_EQ(Arbeitsbereich->Rahmen.Koeff.e, rahmen[size_t(n - 1)].Koeff.e);
+      EXPECT_EQ(Arbeitsbereich->Rahmen.Koeff.f, rahmen[size_t(n - 1)].Koeff.f);
+    }
+  }
+}
+
+TEST_F(BereichEditTest, NewRegionKeepsTheDefaultPlaceWhenNoPlaceShowsItWhole) {
+  Bereich_Hinzufuegen();
+  // Zoomed in so far that the default frame is wider than the view.
+  Massstab = real(4.0);
+  Bereichsrahmen_berechnen(*Arbeitsbereich, 1);
+  const Rahmen_Rec r = Freier_Rahmen();
+  EXPECT_EQ(r.Koeff.e, Vorgaben.Def_Rahmen.Koeff.e);
+  EXPECT_EQ(r.Koeff.f, Vorgaben.Def_Rahmen.Koeff.f);
 }
 
 TEST_F(BereichEditTest, DeletingRedirectsReferencesToTheOwnRegion) {

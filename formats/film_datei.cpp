@@ -138,7 +138,7 @@ bool Film_Flame_Text(const Film& film, double fps, const std::string& name, cons
 
 Render_Ergebnis Film_Bild_Rendern(const Film_Lauf& lauf, int k, double fps, int unschaerfe, const Palette_RGB& palette,
                                   Render_Optionen opt, const std::function<void(Bild_Einstellungen&)>& einstellen,
-                                  std::vector<uint8_t>& rgb) {
+                                  std::vector<uint8_t>& rgb, bool gemittelt) {
   const int n = std::max(1, unschaerfe);
   const double qualitaet = opt.qualitaet;
   auto eines = [&](double t, std::vector<uint8_t>& out) {
@@ -151,6 +151,20 @@ Render_Ergebnis Film_Bild_Rendern(const Film_Lauf& lauf, int k, double fps, int 
     return e == Render_Ergebnis::Leer ? Render_Ergebnis::Fertig : e;
   };
   if (n == 1) return eines(k / fps, rgb);
+  if (!gemittelt) {
+    // The sub-frames' samples into one histogram, shaded once at the frame's own settings.
+    std::vector<Film_Zustand> z;
+    for (int i = 0; i < n; ++i) z.push_back(Film_Zeitpunkt(lauf, (k + (i + 0.5) / n - 0.5) / fps));
+    std::vector<Render_Zeitprobe> proben;
+    for (const Film_Zustand& s : z) proben.push_back({&s.m, Abbildung_Kamera(s.m, s.kamera)});
+    Render_Optionen o = opt;
+    o.bild = Film_Zeitpunkt(lauf, k / fps).bild;
+    if (einstellen) einstellen(o.bild);
+    if (!(qualitaet > 0)) o.qualitaet = o.bild.qualitaet;
+    if (const auto e = Attraktor_Rendern_Zeitproben(proben, palette, o, rgb))
+      return *e == Render_Ergebnis::Leer ? Render_Ergebnis::Fertig : *e;
+  }
+  // Sub-frames that cannot share a histogram: each drawn at its share of the quality, averaged.
   std::vector<uint32_t> summe;
   std::vector<uint8_t> teil;
   for (int i = 0; i < n; ++i) {

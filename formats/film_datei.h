@@ -38,14 +38,18 @@ bool Film_Flame_Text(const Film& film, double fps, const std::string& name, cons
                      int hoehe, std::string& text, std::string& meldung);
 
 // Frame k of a film at fps frames a second: its time k / fps, or with unschaerfe > 1 that many
-// pictures spread over the frame's time (centred on it), each at 1 / unschaerfe of the quality,
-// averaged. Every frame's chaos game starts from opt.seed, so a still stretch of the film is the
-// same picture frame after frame, and any frame is the same in whichever run it is drawn.
-// einstellen, when given, changes each picture's settings (the renderer's options). rgb gets
-// the picture as Attraktor_Rendern gives it; a frame in which nothing draws is the background.
+// sub-frames spread over the frame's time (centred on it), their samples (the quality shared
+// among them) summed into one histogram and shaded once at the settings of the frame's time, so
+// a still film blurred is the picture unblurred and a faint trail adds up before it is rounded.
+// Sub-frames that cannot share a histogram, or with gemittelt (the way it was, for comparison),
+// are each drawn at 1 / unschaerfe of the quality and the pictures averaged. Every frame's chaos
+// game starts from opt.seed, so a still stretch of the film is the same picture frame after
+// frame, and any frame is the same in whichever run it is drawn. einstellen, when given,
+// changes each picture's settings (the renderer's options). rgb gets the picture as
+// Attraktor_Rendern gives it; a frame in which nothing draws is the background.
 Render_Ergebnis Film_Bild_Rendern(const Film_Lauf& lauf, int k, double fps, int unschaerfe, const Palette_RGB& palette,
                                   Render_Optionen opt, const std::function<void(Bild_Einstellungen&)>& einstellen,
-                                  std::vector<uint8_t>& rgb);
+                                  std::vector<uint8_t>& rgb, bool gemittelt = false);
 
 // The frames' names: a printf-style pattern with exactly one integer conversion (%d, %5d, %05d;
 // %% for a percent sign) in its file name, not in its folders. Empty when it is no such pattern.

@@ -23,6 +23,7 @@
 #endif
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -188,6 +189,7 @@ namespace {
 // most.
 struct Plan {
   uint64_t gesamt = 0, stuecke = 0;
+  uint64_t stueck = kStueck;  // steps per work piece
   int threads = 1;
   size_t zellen = 0;  // 32-bit words of one histogram of the whole picture
   bool geteilt = false, kurz = false;
@@ -408,6 +410,10 @@ struct Auftrag {
   Lauf_Fn lauf = nullptr;
   int W = 0, H = 0;                // subpixels of the whole picture
   size_t indizes_je_zeile = 0;     // record indices per subpixel row: cells, or their colour slots
+  // Time samples: the kernels of the pictures sharing the histogram, work piece s drawing sample
+  // s mod their number (empty: k alone).
+  std::vector<Kern> proben_k;
+  std::vector<Lauf_Fn> proben_lauf;
   Auftrag(const Attraktor_Modell& m, const Bild_Abbildung& abbildung, const Palette_RGB& palette,
           const Render_Optionen& o)
       : opt(o), breite(std::max(0, abbildung.breite)), hoehe(std::max(0, abbildung.hoehe)) {
@@ -555,10 +561,13 @@ bool Chaosspiel_Laufen(const Auftrag& a, Band& b, uint64_t& treffer_summe) {
       if (s >= stuecke) return rest();
       // Every piece starts afresh from its own seed, so the picture does not depend on how the
       // pieces fall to the threads, and every pass draws the same points.
-      Zustand_Start(k, z, opt.seed * 0x9E3779B97F4A7C15ull + s);
-      Vorlauf(k, z);
-      const uint64_t n = std::min(kStueck, gesamt - s * kStueck);
-      a.lauf(k, z, n, h);
+      // With time samples the piece draws sample s mod their number.
+      const size_t i = a.proben_k.empty() ? 0 : static_cast<size_t>(s % a.proben_k.size());
+      const Kern& kp = a.proben_k.empty() ? k : a.proben_k[i];
+      Zustand_Start(kp, z, opt.seed * 0x9E3779B97F4A7C15ull + s);
+      Vorlauf(kp, z);
+      const uint64_t stueck = a.plan.stueck, n = std::min(stueck, gesamt - std::min(gesamt, s * stueck));
+      (a.proben_k.empty() ? a.lauf : a.proben_lauf[i])(kp, z, n, h);
       if (fertig.fetch_add(1) + 1 == stuecke) {
         std::lock_guard<std::mutex> l(mx);
         cv.notify_all();
@@ -650,10 +659,11 @@ Render_Ergebnis Band_Zeichnen(const Auftrag& a, int nummer, Band& b, uint64_t& t
 
 }  // namespace
 
-Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildung& abbildung,
-                                  const Palette_RGB& palette, const Render_Optionen& opt,
-                                  std::vector<uint8_t>& rgb, uint64_t* schritte_gesamt) {
-  Auftrag a(m, abbildung, palette, opt);
+namespace {
+
+// The render of an Auftrag made: its plan, histograms, passes and shading.
+Render_Ergebnis Rendern(Auftrag& a, const Attraktor_Modell& m, const Palette_RGB& palette, const Render_Optionen& opt,
+                        std::vector<uint8_t>& rgb, uint64_t* schritte_gesamt) {
   if (schritte_gesamt) *schritte_gesamt = 0;
   // Refused before anything is allocated: a picture the machine cannot hold ends with a message,
   // not with the system taking the process away halfway.
@@ -729,6 +739,50 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildun
   if (schritte_gesamt) *schritte_gesamt = a.plan.gesamt;
   if (opt.fortschritt) opt.fortschritt(1.0);
   return Render_Ergebnis::Fertig;
+}
+
+// Kernels that can fill one histogram: the same cells, slots and way of counting.
+bool Kerne_Passen(const Kern& a, const Kern& b) {
+  return a.zellen == b.zellen && a.slots == b.slots && a.rgb == b.rgb && a.einzel == b.einzel &&
+         a.mischen == b.mischen && a.palette_mischen == b.palette_mischen && a.b.size() == b.b.size() &&
+         a.zyklus == b.zyklus && a.fkt.size() == b.fkt.size();
+}
+
+}  // namespace
+
+Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildung& abbildung,
+                                  const Palette_RGB& palette, const Render_Optionen& opt,
+                                  std::vector<uint8_t>& rgb, uint64_t* schritte_gesamt) {
+  Auftrag a(m, abbildung, palette, opt);
+  return Rendern(a, m, palette, opt, rgb, schritte_gesamt);
+}
+
+std::optional<Render_Ergebnis> Attraktor_Rendern_Zeitproben(const std::vector<Render_Zeitprobe>& proben,
+                                                            const Palette_RGB& palette, const Render_Optionen& opt,
+                                                            std::vector<uint8_t>& rgb) {
+  if (proben.empty()) return std::nullopt;
+  // The middle sample plans the render and gives the shading its colours.
+  const Render_Zeitprobe& mitte = proben[proben.size() / 2];
+  Auftrag a(*mitte.m, mitte.abbildung, palette, opt);
+  if (proben.size() > 1) {
+    for (const Render_Zeitprobe& p : proben) {
+      if (p.abbildung.breite != mitte.abbildung.breite || p.abbildung.hoehe != mitte.abbildung.hoehe)
+        return std::nullopt;
+      a.proben_k.push_back(
+          Kern_bauen(*p.m, p.abbildung, a.schatten.e.ueberabtastung, &palette, a.schatten.e.mischung, a.schatten.e.mischraum));
+      if (!Kerne_Passen(a.k, a.proben_k.back())) return std::nullopt;
+      const Kern& kp = a.proben_k.back();
+      a.proben_lauf.push_back(a.plan.gepuffert ? Lauf_waehlen_Puffer(kp)
+                                               : Lauf_waehlen(kp, a.plan.geteilt, a.plan.gesamt, a.plan.spaet));
+    }
+    // Every sample its share of the pieces: at least one piece each, their number a multiple of
+    // the samples'.
+    const uint64_t n = proben.size();
+    Plan& p = a.plan;
+    p.stuecke = (std::max(p.stuecke, n) + n - 1) / n * n;
+    p.stueck = (p.gesamt + p.stuecke - 1) / p.stuecke;
+  }
+  return Rendern(a, *mitte.m, palette, opt, rgb, nullptr);
 }
 
 Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Kamera& kamera, const Palette_RGB& palette,

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,18 @@ size_t Gruppen_Speicher_Frei(const std::string& wurzel);
 Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Bild_Abbildung& abbildung,
                                   const Palette_RGB& palette, const Render_Optionen& opt,
                                   std::vector<uint8_t>& rgb, uint64_t* schritte_gesamt = nullptr);
+// Time samples (a film's sub-frames, as its motion blur): pictures of one structure drawn into
+// one histogram and shaded once with opt's settings, the samples of opt.qualitaet shared evenly
+// among them, so the blurred picture has the tone of one picture at that quality and faint
+// trails add up before they are rounded. nullopt when the samples cannot share a histogram
+// (another size, structure or way of counting); nothing is drawn then.
+struct Render_Zeitprobe {
+  const Attraktor_Modell* m = nullptr;
+  Bild_Abbildung abbildung;
+};
+std::optional<Render_Ergebnis> Attraktor_Rendern_Zeitproben(const std::vector<Render_Zeitprobe>& proben,
+                                                            const Palette_RGB& palette, const Render_Optionen& opt,
+                                                            std::vector<uint8_t>& rgb);
 // The same through a camera: every region with points, the whole picture.
 Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Kamera& kamera, const Palette_RGB& palette,
                                   const Render_Optionen& opt, std::vector<uint8_t>& rgb,

@@ -94,6 +94,14 @@ TEST_F(FilmCli, SplitRunsGiveTheFramesOfTheWholeRun) {
   for (const std::string& n : soll) EXPECT_EQ(Inhalt(dir / "ganz" / n), Inhalt(dir / "teil" / n)) << n;
   EXPECT_NE(Inhalt(dir / "ganz/f0000.png"), Inhalt(dir / "ganz/f0005.png"));
   EXPECT_NE(Inhalt(dir / "ganz/f0005.png"), Inhalt(dir / "ganz/f0010.png"));
+  // With motion blur too, on other thread counts.
+  fs::create_directories(dir / "bganz");
+  fs::create_directories(dir / "bteil");
+  ASSERT_EQ(Lauf("anim.flame -o bganz/%d.png --frames 3-6 --motion-blur 4 --threads 3").code, 0);
+  ASSERT_EQ(Lauf("anim.flame -o bteil/%d.png --frames 3-4 --motion-blur 4 --threads 1").code, 0);
+  ASSERT_EQ(Lauf("anim.flame -o bteil/%d.png --frames 5-6 --motion-blur 4").code, 0);
+  ASSERT_EQ(Bilder("bganz"), Bilder("bteil"));
+  for (const std::string& n : Bilder("bganz")) EXPECT_EQ(Inhalt(dir / "bganz" / n), Inhalt(dir / "bteil" / n)) << n;
 }
 
 // A film whose keyframes are alike is the same picture in every frame: each frame's chaos game

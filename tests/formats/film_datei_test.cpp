@@ -3,6 +3,8 @@
 // only our mark on a return that is still the first flame makes a loop.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "formats/film_datei.h"
@@ -10,6 +12,7 @@
 #include "harness.h"
 #include "model/film.h"
 #include "model/heap.h"
+#include "picture/film_bild.h"
 
 namespace farnwerk {
 namespace {
@@ -124,6 +127,73 @@ TEST_F(FilmDatei, OnlyAReturnOurNoteMarksAndThatIsStillTheFirstFlameMakesALoop) 
     EXPECT_EQ(gelesen.bilder.size(), f.bilder);
     EXPECT_EQ(Film_Letztes(gelesen, 30), f.letztes);
   }
+}
+
+// Sierpinski's triangle, its first map moved by dx: a keyframe at time t.
+Film_Schluessel Dreieck(double t, double dx) {
+  Film_Schluessel k;
+  k.zeit = t;
+  Attraktor_Bereich B;
+  const Affin maps[3] = {{0.5, 0, 0, 0.5, dx, 0}, {0.5, 0, 0, 0.5, 0.5, 0}, {0.5, 0, 0, 0.5, 0.25, 0.5}};
+  for (int i = 0; i < 3; ++i) {
+    Attraktor_Fkt f;
+    f.nummer = static_cast<uint8_t>(i + 1);
+    f.quelle = 0;
+    f.p = 1 / 3.0;
+    f.farbe = static_cast<uint8_t>(60 + 80 * i);
+    f.lin = maps[i];
+    B.fkt.push_back(f);
+  }
+  B.hat_punkte = true;
+  k.z.m.bereiche = {B};
+  k.z.m.arbeit = 0;
+  k.z.kamera = {0.5, 0.45, 120, 1, 0, 128, 96};
+  return k;
+}
+
+// Mean difference per channel of two pictures, and the pixels that are not the background.
+double Abstand(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  double d = 0;
+  for (size_t i = 0; i < a.size(); ++i) d += std::abs(int(a[i]) - int(b[i]));
+  return d / double(a.size());
+}
+size_t Tinte(const std::vector<uint8_t>& a) {
+  size_t n = 0;
+  for (size_t i = 0; i + 2 < a.size(); i += 3) n += a[i] + a[i + 1] + a[i + 2] != 0;
+  return n;
+}
+
+// Motion blur sums its sub-frames' samples into one histogram: a still film blurred is the
+// picture unblurred at the same samples, closer than pictures of a share of the samples averaged;
+// a moving map leaves a trail over the pixels it passes.
+TEST_F(FilmDatei, MotionBlurIsOnePictureOfAllItsSubFramesSamples) {
+  Palette_RGB pal{};
+  for (int i = 0; i < 256; ++i) pal[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(128)};
+  pal[0] = {0, 0, 0};
+  Render_Optionen opt;
+  opt.qualitaet = 200;
+  opt.threads = 3;
+  opt.bild.hintergrund = Bild_Hintergrund::Farbe;
+  opt.bild.hg_r = opt.bild.hg_g = opt.bild.hg_b = 0;
+  Film_Lauf still, bewegt;
+  Film_Lauf_Bauen({Dreieck(0, 0), Dreieck(1, 0)}, false, 1, still);
+  Film_Lauf_Bauen({Dreieck(0, 0), Dreieck(1, 0.5)}, false, 1, bewegt);
+  std::vector<uint8_t> scharf, summe, gemittelt;
+  ASSERT_EQ(Film_Bild_Rendern(still, 15, 30, 1, pal, opt, nullptr, scharf), Render_Ergebnis::Fertig);
+  ASSERT_EQ(Film_Bild_Rendern(still, 15, 30, 8, pal, opt, nullptr, summe), Render_Ergebnis::Fertig);
+  ASSERT_EQ(Film_Bild_Rendern(still, 15, 30, 8, pal, opt, nullptr, gemittelt, true), Render_Ergebnis::Fertig);
+  ASSERT_EQ(summe.size(), scharf.size());
+  const double d_summe = Abstand(summe, scharf), d_gemittelt = Abstand(gemittelt, scharf);
+  EXPECT_LT(d_summe, 0.5);
+  EXPECT_LT(d_summe * 2, d_gemittelt);
+  // Frames split over runs are drawn alike: the same frame on one thread is the same bytes.
+  std::vector<uint8_t> b_scharf, b_summe, einer;
+  ASSERT_EQ(Film_Bild_Rendern(bewegt, 15, 30, 1, pal, opt, nullptr, b_scharf), Render_Ergebnis::Fertig);
+  ASSERT_EQ(Film_Bild_Rendern(bewegt, 15, 30, 8, pal, opt, nullptr, b_summe), Render_Ergebnis::Fertig);
+  opt.threads = 1;
+  ASSERT_EQ(Film_Bild_Rendern(bewegt, 15, 30, 8, pal, opt, nullptr, einer), Render_Ergebnis::Fertig);
+  EXPECT_EQ(einer, b_summe);
+  EXPECT_GT(Tinte(b_summe), Tinte(b_scharf) * 11 / 10);
 }
 
 }  // namespace

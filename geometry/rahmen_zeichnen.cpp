@@ -110,6 +110,15 @@ void Fixpunkt_Kreis(const Rahmen_Slot& slot, uint8_t j) {
 
 bool Gueltig(uint8_t n) { return n >= 1 && n <= 15; }
 
+// A function's mesh: its outline, then the inner lines.
+void Gitterpfade(const Rahmen_Punkt* g) {
+  Pfad(g, {0, 1, 2, 3, 7, 11, 15, 15, 14, 13, 12, 12, 8, 4, 0});
+  Pfad(g, {1, 5, 9, 13});
+  Pfad(g, {2, 6, 10, 14});
+  Pfad(g, {4, 5, 6, 7});
+  Pfad(g, {8, 9, 10, 11});
+}
+
 }  // namespace
 
 // The border and the fresh redraw ----------------------------------------------------------------
@@ -437,13 +446,19 @@ void Fktrahmen_zeichnen(uint8_t r, uint8_t j, bool draw, bool active, bool solid
     Pfad(slot.Fktrahmen[j].get(), {0, 1, 2, 3, 4});
     if (slot.Zeige_Fixpunkt && slot.Fixpunkt_da[j]) Fixpunkt_Kreis(slot, j);
   } else {
-    const Rahmen_Punkt* g = slot.NL_Gitter[j].get();
-    Pfad(g, {0, 1, 2, 3, 7, 11, 15, 15, 14, 13, 12, 12, 8, 4, 0});
-    Pfad(g, {1, 5, 9, 13});
-    Pfad(g, {2, 6, 10, 14});
-    Pfad(g, {4, 5, 6, 7});
-    Pfad(g, {8, 9, 10, 11});
+    Gitterpfade(slot.NL_Gitter[j].get());
   }
+  Zuruecksetzen();
+}
+
+void Punkt_Fktrahmen_zeichnen(const Rahmen_Punkt* punkte, bool gitter, bool draw, bool active, bool solid) {
+  if (punkte == nullptr) return;
+  Arbeitsviewport();
+  Stil_Fkt(draw, active, solid);
+  if (gitter)
+    Gitterpfade(punkte);
+  else
+    Pfad(punkte, {0, 1, 2, 3, 4});
   Zuruecksetzen();
 }
 

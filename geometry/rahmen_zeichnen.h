@@ -16,6 +16,9 @@ void Fktrahmen_zeichnen(uint8_t r, uint8_t j, bool draw, bool active, bool solid
 // Five frame points (frame units; point 4 = point 0) and sixteen mesh points from a buffer.
 void Punktrahmen_zeichnen(const Rahmen_Punkt* punkte, bool draw, bool active, bool solid);
 void Punktgitter_zeichnen(const Rahmen_Punkt* punkte, bool draw, bool active, bool solid);
+// A function's frame (five points) or mesh (gitter: sixteen points) from a buffer, in the
+// styles Fktrahmen_zeichnen draws a slot's function in, without a fixed-point mark.
+void Punkt_Fktrahmen_zeichnen(const Rahmen_Punkt* punkte, bool gitter, bool draw, bool active, bool solid);
 void Arbeitsbereich_zeichnen(uint8_t r, uint8_t f, bool region_solid, bool fkt_solid);
 // The work area cleared, its border and every frame drawn, the working region and its active
 // function solid.

@@ -46,6 +46,7 @@
 #include "formats/mrfs_datei.h"
 #include "formats/png_rezept.h"
 #include "overlaid/dialoge.h"
+#include "overlaid/film_ansicht.h"
 #include "overlaid/ifs_gedit.h"
 #include "overlaid/kennzahlen_fenster.h"
 #include "overlaid/kopfleiste.h"
@@ -850,21 +851,6 @@ bool Schluesselbild_Jetzt(double s, Schluesselbild& k, std::string& meldung) {
   return true;
 }
 
-// The frames of a film's moment in the work area: every region's frame, its linear functions'.
-void Film_Rahmen_Zeichnen(const Attraktor_Modell& m) {
-  Arbeitsbereich_loeschen();
-  Rahmen_Punkt p[5];
-  for (const Attraktor_Bereich& B : m.bereiche) {
-    Bereichsrahmen_Punkte(B.rahmen, p);
-    Punktrahmen_zeichnen(p, true, false, true);
-    for (const Attraktor_Fkt& f : B.fkt) {
-      if (!f.linear) continue;
-      Fktrahmen_Punkte(B.rahmen, f.lin, p);
-      Punktrahmen_zeichnen(p, true, false, false);
-    }
-  }
-}
-
 // The whole turns a map makes beyond the short way on the way from keyframe k to the next: the
 // working region's active function (when linear), its frame or the picture frame, as chosen.
 void Umdrehungen_Eingeben(Schluesselbild& k) {
@@ -960,10 +946,13 @@ void Film_Abspielen() {
     Meldung(g::Cp437("Der Film hat keine Schlüsselbilder"));
     return;
   }
-  const Kamera kamera = Arbeitsbereich_Kamera();
+  // The film at the size it is exported at, its camera then scaled into the work area, so the
+  // work area shows the export's picture.
+  const Kamera arbeit = Arbeitsbereich_Kamera();
+  const Kamera& ausschnitt = film.bilder.front().ausschnitt.kamera;
   Film_Lauf lauf;
   std::string meldung;
-  if (!Film_Vorbereiten(film, kamera.breite, kamera.hoehe, lauf, meldung)) {
+  if (!Film_Vorbereiten(film, ausschnitt.breite, ausschnitt.hoehe, lauf, meldung)) {
     Meldung(meldung);
     return;
   }
@@ -974,6 +963,10 @@ void Film_Abspielen() {
   const int erstes = Film_Erstes(film, fps), letztes = Film_Letztes(film, fps);
   const int anzahl = letztes - erstes + 1;
   const Palette_RGB pal = Bild_Palette();
+  // The editor's working region and function stay marked, as it draws them.
+  const int aktiv = Arbeitsbereich ? Aktiver_Bereich - 1 : -1;
+  const int aktive_fkt = Arbeitsbereich ? Aktive_Fkt[Aktiver_Bereich] : 0;
+  Film_Ansicht ansicht;
   MouseWeg();
   Entprellen();
   const auto t0 = std::chrono::steady_clock::now();
@@ -1001,19 +994,24 @@ void Film_Abspielen() {
       gezeigt = k;
       const Film_Zustand st = Film_Zeitpunkt(lauf, k / fps);
       Live_Auftrag a;
+      ansicht = Film_Ansicht_Bauen(st.kamera, arbeit.breite, arbeit.hoehe);
       a.modell = st.m;
-      a.abbildung = Abbildung_Arbeitsbereich(st.m, kamera);
+      a.abbildung = Film_Ansicht_Abbildung(st.m, ansicht);
       a.palette = pal;
       a.einstellungen = Live_Einstellungen(st.bild);
       a.qualitaet = schritt >= 0 ? Bild_Live_Qualitaet : 4;
       a.grob = 1;
       live_da = true;
       auftrag = Live().Setzen(std::move(a));
-      Film_Rahmen_Zeichnen(st.m);
+      Film_Rahmen_Zeichnen(st.m, ansicht, aktiv, aktive_fkt);
       ++z.zaehler.gezeigt;
     }
     Live_Stand stand;
-    if (Live().Holen(stand) && stand.auftrag <= auftrag) Zeigen(stand);
+    // An older frame too, while the newest is not drawn yet: the picture lags a frame at most.
+    if (Live().Holen(stand) && stand.auftrag <= auftrag) {
+      Film_Ansicht_Abblenden(ansicht, stand);
+      Zeigen(stand);
+    }
     g::DelayMs(1);
   }
   Entprellen();

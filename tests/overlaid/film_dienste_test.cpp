@@ -15,6 +15,12 @@
 #include "model/modell.h"
 #include "model/verlauf.h"
 #include "overlaid/bild_dienste.h"
+#include "overlaid/film_ansicht.h"
+#include "overlaid/optionen.h"
+#include "picture/schnappschuss.h"
+#include "platform/backend.h"
+#include "platform/graph.h"
+#include "screen/layout.h"
 #include "overlaid/kopfleiste.h"
 #include "platform/cp437.h"
 #include "picture/kamera.h"
@@ -81,6 +87,82 @@ TEST_F(Film_Test, KeyframesAreStepsAndTheFilmPlaysAndExports) {
   ASSERT_TRUE(Video_Lesen("rgb/film.webm", info, m)) << m;
   EXPECT_EQ(info.bilder, 16);
   EXPECT_EQ(info.breite, 80);
+}
+
+// The screen as the playing film last drew it: taken at the poll after each frame is drawn.
+std::vector<uint8_t> g_abspiel_schirm;
+uint64_t g_abspiel_gezeigt = 0;
+void Abspiel_Schirm_Nehmen() {
+  if (Bild_Zaehlen().gezeigt == g_abspiel_gezeigt) return;
+  g_abspiel_gezeigt = Bild_Zaehlen().gezeigt;
+  const uint8_t* s = pf::ScreenPixels();
+  g_abspiel_schirm.assign(s, s + pf::ScreenWidth * pf::ScreenHeight);
+}
+
+// Whether colour farbe is within a pixel of where the view puts unit point (u, v) of the plane.
+bool Farbe_Bei(const std::vector<uint8_t>& schirm, const Film_Ansicht& a, Rahmen_Punkt p, int farbe) {
+  const Rahmen_Punkt q = Abbilden(Kamera_Abbildung(a.kamera), p.x, p.y);
+  const int px = Arbeit_Links + int(std::floor(q.x)), py = Kopf_Hoehe + int(std::floor(q.y));
+  EXPECT_TRUE(px > Arbeit_Links && px < pf::ScreenWidth - 1 && py > Kopf_Hoehe && py < pf::ScreenHeight - 1)
+      << "(" << p.x << ", " << p.y << ") lies at (" << px << ", " << py << ")";
+  if (px <= 0 || px >= pf::ScreenWidth - 1 || py <= 0 || py >= pf::ScreenHeight - 1) return false;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (schirm.at(size_t(py + dy) * pf::ScreenWidth + size_t(px + dx)) == farbe) return true;
+  return false;
+}
+
+// While the film plays, the work area is the film's camera of the moment, its picture frame
+// fitted whole, and the moment's frames and meshes lie on it as the editor draws them: here the
+// picture frame of the last keyframe is turned a quarter, moved and zoomed out, so its frames stand
+// where the editor's own view has none. The arrow keys step to the last frame, the keyframe.
+TEST_F(Film_Test, PlayingShowsTheFilmsCameraWithItsFramesAndMeshes) {
+  Bereich_Mit_Fkt(2);
+  ASSERT_TRUE(Nichtlinear_Machen());  // the active function, the second, becomes a mesh
+  ASSERT_EQ(Aktive_Fkt[Aktiver_Bereich], 2);
+  Setzen_Bei("0");
+  Modell_Ausschnitt = Modell_Film.bilder.at(0).ausschnitt;
+  Kamera& k = Modell_Ausschnitt.kamera;
+  k.drehung = 90;
+  k.mitte_x += 0.1;
+  k.mitte_y -= 0.1;
+  k.massstab *= 0.8;
+  Setzen_Bei("1");
+  ASSERT_EQ(Modell_Film.bilder.size(), 2u);
+  Modell_Film.fps = 4;  // frames 0 to 4
+
+  const Kamera jetzt = Arbeitsbereich_Kamera();
+  const Film_Ansicht ende = Film_Ansicht_Bauen(
+      Kamera_Einpassen(k, Modell_Film.bilder[0].ausschnitt.kamera.breite, Modell_Film.bilder[0].ausschnitt.kamera.hoehe),
+      jetzt.breite, jetzt.hoehe);
+  const Attraktor_Modell m = Attraktor_aus_Modell();
+  const Affin R = m.bereiche.at(0).rahmen;
+  const Rahmen_Punkt unten = Abbilden(R, 0.5, 0);                 // the region frame's lower edge
+  const Rahmen_Punkt masche = Abbilden(R, Arbeitsbereich->Funktion[2]->NL->Punkt[5].x,
+                                       Arbeitsbereich->Funktion[2]->NL->Punkt[5].y);  // inner mesh point
+  const Rahmen_Punkt rechts = Abbilden(Affin_aus(*Arbeitsbereich->Funktion[1]->Lin), 1, 0.5);
+  const Rahmen_Punkt fkt = Abbilden(R, rechts.x, rechts.y);  // the first function's right edge
+  // The film's picture frame is kept whole inside the work area's border, centred.
+  EXPECT_GE(ende.x0, 1);
+  EXPECT_LE(ende.x1, jetzt.breite - 2);
+  EXPECT_LE(std::abs((ende.x0 + ende.x1) - (jetzt.breite - 1)), 1);
+  EXPECT_LE(std::abs((ende.y0 + ende.y1) - (jetzt.hoehe - 1)), 1);
+
+  g_abspiel_schirm.clear();
+  g_abspiel_gezeigt = Bild_Zaehlen().gezeigt;
+  pf::AddPollHook(&Abspiel_Schirm_Nehmen);
+  Skript s;
+  for (int i = 0; i < 4; ++i) s.Erweitert(pf::kRight);
+  s.Taste(' ').Setzen();
+  Film_Abspielen();
+  pf::RemovePollHook(&Abspiel_Schirm_Nehmen);
+  ASSERT_FALSE(g_abspiel_schirm.empty());
+  EXPECT_TRUE(Farbe_Bei(g_abspiel_schirm, ende, unten, 185)) << "the working region's frame";
+  EXPECT_TRUE(Farbe_Bei(g_abspiel_schirm, ende, masche, 69)) << "the active function's mesh";
+  EXPECT_TRUE(Farbe_Bei(g_abspiel_schirm, ende, fkt, 63)) << "the other function's frame";
+  // The editor's own view puts them elsewhere: nothing of the film's frames lies there.
+  const Film_Ansicht editor = Film_Ansicht_Bauen(Kamera_Einpassen(jetzt, jetzt.breite, jetzt.hoehe), jetzt.breite, jetzt.hoehe);
+  EXPECT_FALSE(Farbe_Bei(g_abspiel_schirm, editor, masche, 69));
 }
 
 // An animation file loads as a film: the first keyframe's flame is the model, every flame a

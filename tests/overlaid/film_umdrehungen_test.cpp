@@ -81,7 +81,8 @@ TEST_F(Umdrehungen_Test, TheButtonSetsTheTurnsOfTheChosenMapAsStepsOfTheHistory)
   std::string m;
   ASSERT_TRUE(Film_Vorbereiten(Modell_Film, 320, 200, lauf, m)) << m;
   auto winkel = [&](double t) {
-    for (const Attraktor_Fkt& f : Film_Zeitpunkt(lauf, t).m.bereiche[0].fkt)
+    const Film_Zustand z = Film_Zeitpunkt(lauf, t);  // a range over a temporary's member would outlive it
+    for (const Attraktor_Fkt& f : z.m.bereiche[0].fkt)
       if (f.nummer == a) return std::atan2(f.lin.c - f.lin.b, f.lin.a + f.lin.d);
     return 99.0;
   };

@@ -5,11 +5,13 @@
 //   Styles and paths                 the viewport, the dashed and solid styles, point paths
 //   The border and the fresh redraw  Arbeitsrand_zeichnen, Arbeitsfeld_Neu_Zeichnen
 //   Redrawing a rectangle            Arbeitsfeld_Auffrischen: only the items whose box meets it
-//   Frames                           Bereichsrahmen_zeichnen, Fktrahmen_zeichnen, erasing
+//   Frames                           Bereichsrahmen_zeichnen (with the region's letter when
+//                                    Rahmen_Buchstaben is set), Fktrahmen_zeichnen, erasing
 #include "geometry/rahmen_zeichnen.h"
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -103,6 +105,55 @@ void Fuenfpunktrahmen(const Rahmen_Punkt* p, bool draw, bool active, bool solid)
   Zuruecksetzen();
 }
 
+// A frame's letter: bold, in the frame's colour, centred just outside corner 3 (the corner no
+// drag takes hold of: the handles are corners 0 and 2 and the functions inside), or just inside
+// it when outside would leave the visible work area. Work-area pixels.
+constexpr int kBuchstabe_Groesse = 5;
+constexpr double kBuchstabe_Abstand = 9;
+
+void Buchstaben_Stelle(const Rahmen_Punkt* p, int32_t& bx, int32_t& by) {
+  double mx = 0, my = 0;
+  for (int k = 0; k < 4; ++k) mx += double(Pixel_X(p[k].x)) / 4, my += double(Pixel_Y(p[k].y)) / 4;
+  const double ex = Pixel_X(p[3].x), ey = Pixel_Y(p[3].y);
+  double dx = ex - mx, dy = ey - my;
+  const double l = std::hypot(dx, dy);
+  if (l > 1) {
+    dx /= l, dy /= l;
+  } else {
+    dx = -M_SQRT1_2, dy = -M_SQRT1_2;  // a frame shrunk to a point: up and to the left
+  }
+  const double W = double(x) - Arbeit_Links, H = double(y) - Streifen - Kopf_Hoehe;
+  constexpr double kRand = 7;
+  double ox = ex + kBuchstabe_Abstand * dx, oy = ey + kBuchstabe_Abstand * dy;
+  if (!(ox >= kRand && ox <= W - kRand && oy >= kRand && oy <= H - kRand) && l > 2 * kBuchstabe_Abstand)
+    ox = ex - kBuchstabe_Abstand * dx, oy = ey - kBuchstabe_Abstand * dy;
+  bx = Runden_Saettigen(ox);
+  by = Runden_Saettigen(oy);
+}
+
+void Buchstaben_Stil(pf::TextSettingsType& alt) {
+  pf::GetTextSettings(alt);
+  pf::SetTextStyle(pf::SmallFont, pf::HorizDir, kBuchstabe_Groesse);
+  pf::SetTextJustify(pf::CenterText, pf::CenterText);
+}
+
+void Buchstaben_Stil_zurueck(const pf::TextSettingsType& alt) {
+  pf::SetTextStyle(alt.font, alt.direction, alt.charsize);
+  pf::SetTextJustify(alt.horiz, alt.vert);
+}
+
+void Rahmen_Buchstabe(const Rahmen_Punkt* p, char L, bool draw, bool active, bool solid) {
+  int32_t bx, by;
+  Buchstaben_Stelle(p, bx, by);
+  pf::TextSettingsType alt;
+  Buchstaben_Stil(alt);
+  Arbeitsviewport();
+  Stil_Bereich(draw, active, solid);
+  pf::OutTextXYBold(bx, by, std::string(1, L));
+  Zuruecksetzen();
+  Buchstaben_Stil_zurueck(alt);
+}
+
 void Fixpunkt_Kreis(const Rahmen_Slot& slot, uint8_t j) {
   const Rahmen_Punkt& q = slot.Fixpunkte[j];
   pf::Circle(Pixel_X(q.x), Pixel_Y(q.y), kFixpunktRadius);
@@ -190,6 +241,23 @@ void Punkte_dazu(Slot_Liste& l, const Rahmen_Punkt* p, int n) {
   }
 }
 
+// The pixels a frame's letter can touch (work-area pixels).
+Kasten Buchstaben_Kasten(const double* werte, char L) {
+  Rahmen_Punkt p[Rahmen_Punkte];
+  for (int k = 0; k < Rahmen_Punkte; ++k) p[k] = {werte[2 * k], werte[2 * k + 1]};
+  int32_t bx, by;
+  Buchstaben_Stelle(p, bx, by);
+  pf::TextSettingsType alt;
+  Buchstaben_Stil(alt);
+  pf::ViewPortType v;
+  pf::GetViewSettings(v);
+  int x1, y1, x2, y2;
+  const bool da = pf::TextBox(bx, by, std::string(1, L), true, x1, y1, x2, y2);
+  Buchstaben_Stil_zurueck(alt);
+  if (!da) return Kasten{};
+  return Kasten{int64_t(x1) - v.x1, int64_t(y1) - v.y1, int64_t(x2) - v.x1, int64_t(y2) - v.y1};
+}
+
 // The boxes of every item: a region frame's shadow lies one pixel further, a fixed-point mark
 // (a function frame's sixth point) reaches its radius.
 void Kaesten_berechnen(Slot_Liste& l) {
@@ -203,15 +271,20 @@ void Kaesten_berechnen(Slot_Liste& l) {
       const int64_t px = Pixel_X(l.werte[i]), py = Pixel_Y(l.werte[i + 1]);
       k.dazu(Kasten{px - rand, py - rand, px + rand, py + rand});
     }
+    // A region frame's five points and its letter.
+    if (art <= 1 && e - a == 2 + 2 * Rahmen_Punkte) k.dazu(Buchstaben_Kasten(&l.werte[a + 1], char(l.werte[e - 1])));
   }
 }
 
 // A region frame and function j as Bereichsrahmen_zeichnen and Fktrahmen_zeichnen draw them.
-void Bereich_dazu(Slot_Liste& l, const Rahmen_Slot& s, bool aktiv) {
+// A region frame's item ends with its letter when letters are shown.
+void Bereich_dazu(Slot_Liste& l, const Rahmen_Slot& s, uint8_t r, bool aktiv) {
   if (!s.Zeige_Bereich || !s.Bereichsrahmen) return;
   l.neues_teil(aktiv ? 1 : 0);
   Punkte_dazu(l, s.Bereichsrahmen.get(), Rahmen_Punkte);
+  if (Rahmen_Buchstaben) l.werte.push_back(Get_Bereichsnummer(r));
 }
+
 
 void Fkt_dazu(Slot_Liste& l, const Rahmen_Slot& s, uint8_t j, bool aktiv) {
   if (!Gueltig(j) || !s.Zeige_Bereich || !s.Zeige_Fkt) return;
@@ -237,13 +310,13 @@ void Listen_nehmen(Slot_Liste (&l)[16]) {
     if (r == 0) continue;
     const Rahmen_Slot& s = Rahmen_Tab[i];
     if (i <= slots) {
-      Bereich_dazu(L, s, i == r);
+      Bereich_dazu(L, s, i, i == r);
       const uint8_t eintraege = Rahmen_Eintraege(i);
       for (uint8_t j = 1; j <= eintraege; ++j) Fkt_dazu(L, s, j, i == r && j == f);
     }
     if (i == r) {
       L.neues_teil(-1);  // the items on top
-      Bereich_dazu(L, s, true);
+      Bereich_dazu(L, s, i, true);
       Fkt_dazu(L, s, f, true);
     }
   }
@@ -378,8 +451,10 @@ void Arbeitsfeld_Auffrischen() {
       d.dazu(alt.alles());
       d.dazu(jetzt.alles());
     } else {
+      // Items of equal starts can still differ in length at the end (a frame with its letter).
       for (size_t t = 0; t < jetzt.anfang.size(); ++t)
-        if (!std::equal(jetzt.werte.begin() + jetzt.anfang[t], jetzt.werte.begin() + jetzt.ende(t),
+        if (jetzt.ende(t) != alt.ende(t) ||
+            !std::equal(jetzt.werte.begin() + jetzt.anfang[t], jetzt.werte.begin() + jetzt.ende(t),
                         alt.werte.begin() + alt.anfang[t])) {
           d.dazu(alt.kaesten[t]);
           d.dazu(jetzt.kaesten[t]);
@@ -433,6 +508,7 @@ void Bereichsrahmen_zeichnen(uint8_t r, bool draw, bool active, bool solid) {
   const Rahmen_Slot& slot = Rahmen_Tab[r];
   if (!slot.Zeige_Bereich || !slot.Bereichsrahmen) return;
   Fuenfpunktrahmen(slot.Bereichsrahmen.get(), draw, active, solid);
+  if (Rahmen_Buchstaben) Rahmen_Buchstabe(slot.Bereichsrahmen.get(), Get_Bereichsnummer(r), draw, active, solid);
 }
 
 void Fktrahmen_zeichnen(uint8_t r, uint8_t j, bool draw, bool active, bool solid) {

@@ -448,8 +448,9 @@ void Graph_Zeichnen() {
     Textstil(5, g::CenterText, g::CenterText);
     g::OutTextXYBold(cx, cy - 1, std::string(1, m.bereiche[r].buchstabe));
   }
-  // Every frame carries its letter at its first corner, inside.
-  for (int r = 0; r < n; ++r) {
+  // Every frame carries its letter at its first corner, inside (unless the frames show their
+  // letters themselves).
+  for (int r = 0; r < n && !Rahmen_Buchstaben; ++r) {
     if (!da[r]) continue;
     const Rahmen_Slot& s = Rahmen_Tab[r + 1];
     if (!s.Zeige_Bereich) continue;

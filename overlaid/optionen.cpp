@@ -168,6 +168,11 @@ void Zeige_Fixpunkt_Umschalten() {
   Arbeitsfeld_Neu_Zeichnen();
 }
 
+void Rahmen_Buchstaben_Umschalten() {
+  Rahmen_Buchstaben = !Rahmen_Buchstaben;
+  Arbeitsfeld_Neu_Zeichnen();
+}
+
 void Tabelle_Formeln_Umschalten() {
   Fkt_scroll = !Fkt_scroll;
   Tafel_Neu_Zeichnen();
@@ -197,6 +202,7 @@ void Optionen_Menue() {
       {"Verkleinern", double(Massstab) / 2 >= Massstab_Min * (1 - 1e-9)},
       {s && s->Zeige_Bereich ? "Bereichsrahmen aus" : "Bereichsrahmen ein", bereich},
       {s && s->Zeige_Fixpunkt ? "Fixpunkte aus" : "Fixpunkte ein", bereich},
+      {Rahmen_Buchstaben ? "Buchstaben aus" : "Buchstaben ein", true},
       {Fkt_scroll ? "Formeln" : "Tabelle", true},
       {"Name...", bereich},
       {"Nichtlinear machen", F != nullptr && F->Linear},
@@ -212,8 +218,9 @@ void Optionen_Menue() {
     case 1: Zoomen(0.5); break;
     case 2: Zeige_Bereich_Umschalten(); break;
     case 3: Zeige_Fixpunkt_Umschalten(); break;
-    case 4: Tabelle_Formeln_Umschalten(); break;
-    case 5: {
+    case 4: Rahmen_Buchstaben_Umschalten(); break;
+    case 5: Tabelle_Formeln_Umschalten(); break;
+    case 6: {
       // The dialog wants the cursor shown and redraws the title box itself.
       const std::string alt = Arbeitsbereich->Name.str();
       MouseHer();
@@ -222,17 +229,17 @@ void Optionen_Menue() {
       if (Arbeitsbereich->Name.str() != alt) Rueck_Setzen(Art_Bereich_Eigenschaft);
       break;
     }
-    case 6: Nichtlinear_Machen(); break;
-    case 7: Neu_Linear = Neu_Linear != 0 ? 0 : 1; break;
-    case 8: Wiederholen(); break;
-    case 9: Alles_Zeigen(); break;
-    case 10:
+    case 7: Nichtlinear_Machen(); break;
+    case 8: Neu_Linear = Neu_Linear != 0 ? 0 : 1; break;
+    case 9: Wiederholen(); break;
+    case 10: Alles_Zeigen(); break;
+    case 11:
       // The viewer hands the cursor back shown; the menus return with it hidden.
       Hilfe_Zeigen(Hilfe_Erste_Schritte);
       MouseWeg();
       break;
-    case 11: Bereichsgraph_Schalten(); break;
-    case 12: Wahrscheinlichkeiten_Ausgleichen_Befehl(); break;
+    case 12: Bereichsgraph_Schalten(); break;
+    case 13: Wahrscheinlichkeiten_Ausgleichen_Befehl(); break;
     default: break;
   }
 }

@@ -33,6 +33,8 @@ bool Alles_Sichtbar();
 void Alles_Zeigen();
 void Zeige_Bereich_Umschalten();
 void Zeige_Fixpunkt_Umschalten();
+// Every region frame with its letter, or none (a switch of the view, for all regions at once).
+void Rahmen_Buchstaben_Umschalten();
 void Tabelle_Formeln_Umschalten();
 // The active linear function becomes the mesh of the images of (column/3, row/3), undo kind 4.
 // False (nothing changed) without an active linear function or when the heap is short.

@@ -17,6 +17,7 @@ struct Ansicht_Zustand {
   int16_t Scroll_Y = 0;
   real Massstab = Eins();      // view scale of the frame units
   bool Fkt_scroll = true;      // true: coefficient table, false: formula list
+  bool Rahmen_Buchstaben = false;  // every region frame shows its region's letter
   bool Rahmen_Neu = false;     // the work area was drawn over; the next command redraws it first
   bool Programm_Ende = false;  // the main loop ends after the pass that set it
   bool Leerlauf_Aktiv = true;  // the polled service runs once per pass while set
@@ -36,11 +37,13 @@ inline int16_t& Scroll_X = Ansicht.Scroll_X;
 inline int16_t& Scroll_Y = Ansicht.Scroll_Y;
 inline real& Massstab = Ansicht.Massstab;
 inline bool& Fkt_scroll = Ansicht.Fkt_scroll;
+inline bool& Rahmen_Buchstaben = Ansicht.Rahmen_Buchstaben;
 inline bool& Rahmen_Neu = Ansicht.Rahmen_Neu;
 inline bool& Programm_Ende = Ansicht.Programm_Ende;
 inline bool& Leerlauf_Aktiv = Ansicht.Leerlauf_Aktiv;
 
-// Start values: region mode, page 0, no pan, scale 1, coefficient table, idle service on.
+// Start values: region mode, page 0, no pan, scale 1, coefficient table, no frame letters, idle
+// service on.
 void Ansicht_Start();
 
 // The scales the view can show (the zoom doubles or halves within them).

@@ -1,6 +1,6 @@
 // Random gestures of every kind that changes the model (regions and functions added and deleted,
 // the twelve transforms kept or dropped, every property dialog, "Nichtlinear machen", loading and
-// "Neu"), mixed with selections, zooming, undo and redo presses and a short heap or store now and
+// "Neu"), mixed with selections, zooming, frame letters, undo and redo presses and a short heap or store now and
 // then. Then back through every step kept and forward again: each step gives exactly the model it
 // stands for, the structure's invariants hold, the frame points are the model's at the present
 // scale and the screen equals a fresh redraw; where no step
@@ -336,10 +336,13 @@ class VerlaufProperty : public test::DiensteTest {
     } else if (w < 77) {
       if (Anzahl_Bereiche > 1) Geste("Rw", leer, [this] { Bereich_Wechseln(static_cast<uint8_t>(1 + Zahl(Anzahl_Bereiche))); });
     } else if (w < 80) {
-      // The view is no step, but it changes every frame point the steps come back to.
-      const int wie = Zahl(3);
-      Geste(wie == 0 ? "Z+" : wie == 1 ? "Z-" : "ZA", leer, [wie] {
-        if (wie == 2)
+      // The view is no step, but it changes every frame point the steps come back to, and
+      // the frames' letters change what a redraw has to draw again.
+      const int wie = Zahl(4);
+      Geste(wie == 0 ? "Z+" : wie == 1 ? "Z-" : wie == 2 ? "ZA" : "BU", leer, [wie] {
+        if (wie == 3)
+          Rahmen_Buchstaben_Umschalten();
+        else if (wie == 2)
           Alles_Zeigen();
         else
           Zoomen(wie == 0 ? 2.0 : 0.5);

@@ -2,13 +2,18 @@
 // scrolling, clipping, and the full redraw with the active items on top.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "screen/ansicht.h"
 #include "screen/layout.h"
 #include "geometry/rahmen_tab.h"
 #include "geometry/rahmen_zeichnen.h"
+#include "model/modell.h"
 #include "harness.h"
 #include "platform/graph.h"
 
@@ -285,6 +290,12 @@ TEST_F(RahmenZeichnenTest, ErasingLeavesColourZeroEverywhere) {
   };
   const Fall faelle[] = {
       {"region solid", [](bool d) { Bereichsrahmen_zeichnen(1, d, true, true); }},
+      {"region with its letter",
+       [](bool d) {
+         Rahmen_Buchstaben = true;
+         Bereichsrahmen_zeichnen(1, d, true, true);
+         Rahmen_Buchstaben = false;
+       }},
       {"region dashed, erased by the transforms' call",
        [](bool d) { d ? Bereichsrahmen_zeichnen(1, true, true, false) : Bereichsrahmen_zeichnen(1, false, true, false); }},
       {"linear with circle", [](bool d) { Fktrahmen_zeichnen(1, 1, d, true, true); }},
@@ -393,6 +404,148 @@ TEST_F(RahmenZeichnenTest, RedrawMarksTheActiveItems) {
   EXPECT_TRUE(Alle(Unten(20, 220, 20, 1), 0));
   EXPECT_TRUE(Alle(Unten(300, 500, 20, 1), 63));
   ExpectStateRestored();
+}
+
+// Region letters -----------------------------------------------------------------------------
+
+// The pixels set in `mit` and not in `ohne` inside r, as a mask from the top left of their box.
+struct Maske {
+  int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+  std::vector<std::pair<int, int>> punkte;  // relative to (x1, y1)
+  std::vector<uint8_t> farben;
+  bool operator==(const Maske& o) const { return punkte == o.punkte; }
+};
+Maske Unterschied(const std::vector<uint8_t>& ohne, const std::vector<uint8_t>& mit, const Rect& r) {
+  Maske m;
+  m.x1 = m.y1 = 1 << 20;
+  std::vector<std::pair<int, int>> abs;
+  for (int yy = r.y1; yy <= r.y2; ++yy)
+    for (int xx = r.x1; xx <= r.x2; ++xx) {
+      const size_t i = size_t(yy) * pf::ScreenWidth + xx;
+      if (ohne[i] == mit[i]) continue;
+      abs.push_back({xx, yy});
+      m.farben.push_back(mit[i]);
+      m.x1 = std::min(m.x1, xx), m.y1 = std::min(m.y1, yy), m.x2 = std::max(m.x2, xx), m.y2 = std::max(m.y2, yy);
+    }
+  for (auto [xx, yy] : abs) m.punkte.push_back({xx - m.x1, yy - m.y1});
+  return m;
+}
+// The letter as the frames draw it, alone on a cleared screen.
+Maske Buchstabe_allein(char L) {
+  const std::vector<uint8_t> leer(size_t(pf::ScreenWidth) * pf::ScreenHeight, 0);
+  pf::ClearDevice();
+  pf::SetColor(63);
+  pf::SetTextStyle(pf::SmallFont, pf::HorizDir, 5);
+  pf::SetTextJustify(pf::CenterText, pf::CenterText);
+  pf::OutTextXYBold(400, 300, std::string(1, L));
+  const Maske m = Unterschied(leer, Bildschirm(), Rect{0, 0, pf::ScreenWidth - 1, pf::ScreenHeight - 1});
+  pf::ClearDevice();
+  return m;
+}
+
+// With the letters on, every region frame shows its own letter (the position's, past the free
+// letters) in the frame's colour beside corner 3, outside the frame, or inside where outside
+// would leave the work area; its handles (corners 0 and 2) and its inside stay as they were.
+TEST_F(RahmenZeichnenTest, FramesShowTheirLettersBesideTheCornerNoDragHolds) {
+  struct Fall {
+    const char* was;
+    Quadrat q;
+    bool innen;  // the letter inside the frame
+  };
+  const double W = Arbeit_Breite(), H = Arbeit_Hoehe();
+  const Fall faelle[] = {
+      {"upright", Achsenquadrat(300, 100, 500, 300), false},
+      {"mirrored", Gespiegelt(300, 100, 500, 300), false},
+      {"turned a quarter", {{{500, 100}, {500, 300}, {300, 300}, {300, 100}, {500, 100}}}, false},
+      {"corner 3 at the top left of the work area", Achsenquadrat(1, H - 200, 200, H - 1), true},
+      {"corner 3 at the top right of the work area", Gespiegelt(W - 200, H - 200, W - 1, H - 1), true},
+  };
+  ASSERT_TRUE(test::GraphikStarten());  // the fonts
+  ASSERT_FALSE(Buchstabe_allein('C').punkte.empty());
+  Freie_Buchstaben[1] = 'B';  // A and C are loaded: slot 2 is region C
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.was);
+    Rahmen_freigeben();
+    Rahmen_init();
+    Bereich(1, Achsenquadrat(20, 20, 120, 120));
+    Bereich(2, f.q);
+    Aktiver_Bereich = 1;
+    Rahmen_Buchstaben = false;
+    Arbeitsfeld_Neu_Zeichnen();
+    const std::vector<uint8_t> ohne = Bildschirm();
+    Rahmen_Buchstaben = true;
+    Arbeitsfeld_Neu_Zeichnen();
+    const std::vector<uint8_t> mit = Bildschirm();
+    Rahmen_Buchstaben = false;
+    ExpectStateRestored();
+
+    // Region C's letter, in the plain frame colour, near corner 3.
+    const Rahmen_Punkt* p = Rahmen_Tab[2].Bereichsrahmen.get();
+    const int ex = SX(p[3].x), ey = SY(p[3].y);
+    const Rect nah{std::max(Arbeit_Links + 1, ex - 22), std::max(Kopf_Hoehe + 1, ey - 22),
+                   std::min(x - 1, ex + 22), std::min(y - Streifen - 1, ey + 22)};
+    const Maske c = Unterschied(ohne, mit, nah);
+    EXPECT_TRUE(c == Buchstabe_allein('C')) << c.punkte.size() << " pixels differ";
+    EXPECT_FALSE(c == Buchstabe_allein('B'));
+    EXPECT_TRUE(Alle(c.farben, 63));
+    // Inside or outside the frame, as the work area's edge allows: the letter's box against the
+    // frame's box.
+    const int fx1 = std::min(SX(p[0].x), SX(p[2].x)), fx2 = std::max(SX(p[0].x), SX(p[2].x));
+    const int fy1 = std::min(SY(p[0].y), SY(p[2].y)), fy2 = std::max(SY(p[0].y), SY(p[2].y));
+    const bool innen = c.x1 > fx1 && c.x2 < fx2 && c.y1 > fy1 && c.y2 < fy2;
+    const bool aussen = c.x2 < fx1 || c.x1 > fx2 || c.y2 < fy1 || c.y1 > fy2;
+    EXPECT_EQ(innen, f.innen);
+    EXPECT_EQ(aussen, !f.innen);
+    // Nothing else changed: the handles, the inside, region A but for its own letter.
+    for (int k : {0, 2}) {
+      const Rect griff{SX(p[k].x) - 4, SY(p[k].y) - 4, SX(p[k].x) + 4, SY(p[k].y) + 4};
+      EXPECT_TRUE(Unterschied(ohne, mit, griff).punkte.empty()) << "corner " << k;
+    }
+    const Maske alle = Unterschied(ohne, mit, Rect{0, 0, pf::ScreenWidth - 1, pf::ScreenHeight - 1});
+    const Maske a = Unterschied(ohne, mit, Rect{SX(0), SY(160), SX(150), SY(110)});
+    EXPECT_TRUE(a == Buchstabe_allein('A'));
+    EXPECT_TRUE(Alle(a.farben, 185));  // the active frame's colour
+    EXPECT_EQ(alle.punkte.size(), a.punkte.size() + c.punkte.size());
+  }
+  Freie_Buchstaben[1] = ' ';
+}
+
+// The redraw of what changed leaves the screen a fresh redraw gives, with the letters on: a frame
+// moved, a letter switched on and off, a letter changed under an unmoved frame.
+TEST_F(RahmenZeichnenTest, RedrawingWhatChangedKeepsTheLettersRight) {
+  ASSERT_TRUE(test::GraphikStarten());
+  Bereich(1, Achsenquadrat(20, 20, 220, 220));
+  Bereich(2, Achsenquadrat(300, 100, 500, 300));
+  Aktiver_Bereich = 1;
+  Rahmen_Buchstaben = true;
+  auto frisch = [] {
+    const std::vector<uint8_t> ist = Bildschirm();
+    Arbeitsfeld_Neu_Zeichnen();
+    const std::vector<uint8_t> soll = Bildschirm();
+    std::memcpy(pf::ScreenPixelsMutable(), ist.data(), ist.size());
+    return ist == soll;
+  };
+  Arbeitsfeld_Auffrischen();
+  EXPECT_TRUE(frisch());
+  struct Schritt {
+    const char* was;
+    void (*tun)();
+  };
+  const Schritt schritte[] = {
+      {"frame moved", [] { for (int k = 0; k < 5; ++k) Rahmen_Tab[2].Bereichsrahmen[k].x += 130; }},
+      {"letters off", [] { Rahmen_Buchstaben = false; }},
+      {"letters on", [] { Rahmen_Buchstaben = true; }},
+      {"B freed: slot 2 is C", [] { Freie_Buchstaben[1] = 'B'; }},
+      {"frame moved back", [] { for (int k = 0; k < 5; ++k) Rahmen_Tab[2].Bereichsrahmen[k].x -= 130; }},
+  };
+  for (const Schritt& t : schritte) {
+    SCOPED_TRACE(t.was);
+    t.tun();
+    Arbeitsfeld_Auffrischen();
+    EXPECT_TRUE(frisch());
+  }
+  Freie_Buchstaben[1] = ' ';
+  Rahmen_Buchstaben = false;
 }
 
 // Scrolling and clipping ---------------------------------------------------------------------

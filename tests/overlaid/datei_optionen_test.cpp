@@ -746,7 +746,7 @@ TEST_F(Dienste, NeueFunktionNichtlinearHatIhrGitterSofort) {
   Bereich_Mit_Fkt(0);
   const Menue_Lage l = Menue_Lage_Von(2, 8);
   Skript s;
-  s.Klick(l.x0 + 40, Menue_Zeile_Y(l, 7) + 8);
+  s.Klick(l.x0 + 40, Menue_Zeile_Y(l, 8) + 8);
   s.Setzen();
   Optionen_Menue();
   ASSERT_EQ(Neu_Linear, 0);
@@ -759,10 +759,32 @@ TEST_F(Dienste, NeueFunktionNichtlinearHatIhrGitterSofort) {
   EXPECT_TRUE(Rahmen_Tab[1].NL_Gitter[1]);
   Skript t;
   t.Position(mx, my).Bewege(5, 0);  // a click with no motion before it would open nothing
-  t.Klick(l.x0 + 40, Menue_Zeile_Y(l, 7) + 8);
+  t.Klick(l.x0 + 40, Menue_Zeile_Y(l, 8) + 8);
   t.Setzen();
   Optionen_Menue();
   EXPECT_EQ(Neu_Linear, 1);
+}
+
+// "Buchstaben ein" shows every frame's letter, "Buchstaben aus" takes them away again; the work
+// area is drawn anew each time.
+TEST_F(Dienste, BuchstabenEinUndAus) {
+  Bereich_Mit_Fkt(0);
+  const Menue_Lage l = Menue_Lage_Von(2, 8);
+  const test::Rect arbeit{Arbeit_Links + 1, Kopf_Hoehe + 1, x - 1, y - Streifen - 1};
+  const int ohne = test::CountIndex(arbeit, 185);
+  for (const bool an : {true, false}) {
+    SCOPED_TRACE(an);
+    Skript s;
+    s.Position(mx, my).Bewege(5, 0).Klick(l.x0 + 40, Menue_Zeile_Y(l, 4) + 8);
+    s.Setzen();
+    Optionen_Menue();
+    EXPECT_EQ(Rahmen_Buchstaben, an);
+    // The working region's letter in its frame's colour, or none.
+    if (an)
+      EXPECT_GT(test::CountIndex(arbeit, 185), ohne + 20);
+    else
+      EXPECT_EQ(test::CountIndex(arbeit, 185), ohne);
+  }
 }
 
 // The live picture shows in the picture layer through the work area's background only, rests
@@ -1221,7 +1243,7 @@ TEST_F(Dienste, AllesImBildNachImportLadenUndAllesZeigen) {
   Rahmen_Tab[Aktiver_Bereich].Zeige_Fixpunkt = false;
   const Menue_Lage o = Menue_Lage_Von(2, 11);
   Skript t;
-  t.Position(mx, my).Klick(o.x0 + 40, Menue_Zeile_Y(o, 9) + 8).Setzen();
+  t.Position(mx, my).Klick(o.x0 + 40, Menue_Zeile_Y(o, 10) + 8).Setzen();
   Optionen_Menue();
   EXPECT_TRUE(pf::ScriptFinished());
   Passt("Alles zeigen");
@@ -1411,7 +1433,7 @@ TEST_F(Dienste, WiederholenImMenueGehtEinenSchrittVor) {
   const Menue_Lage l = Menue_Lage_Von(2, 8);
   const auto Wiederholen_Klicken = [&] {
     Skript s;
-    s.Position(mx, my).Bewege(5, 0).Klick(l.x0 + 40, Menue_Zeile_Y(l, 8) + 8).Taste(pf::kEsc);
+    s.Position(mx, my).Bewege(5, 0).Klick(l.x0 + 40, Menue_Zeile_Y(l, 9) + 8).Taste(pf::kEsc);
     s.Setzen();
     Optionen_Menue();
   };

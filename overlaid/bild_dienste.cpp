@@ -1023,22 +1023,31 @@ void Film_Abspielen() {
   MouseHer();
 }
 
-bool Film_Exportieren(const std::string& pfad, std::string& meldung) {
+bool Film_Exportieren(const Film_Export& x, std::string& meldung) {
   const Film film = Modell_Film;
   if (film.bilder.empty()) {
     meldung = g::Cp437("Der Film hat keine Schlüsselbilder");
     return false;
   }
-  const int breite = film.bilder.front().ausschnitt.kamera.breite, hoehe = film.bilder.front().ausschnitt.kamera.hoehe;
+  const Kamera& erster = film.bilder.front().ausschnitt.kamera;
+  const int breite = x.breite > 0 ? x.breite : erster.breite, hoehe = x.hoehe > 0 ? x.hoehe : erster.hoehe;
+  const bool muster = Ist_Bildmuster(x.pfad);
+  if (muster && !Bildmuster_Gueltig(x.pfad)) {
+    meldung = "Das Muster der Bildnamen braucht genau ein %d (etwa %04d)";
+    return false;
+  }
   Film_Lauf lauf;
   if (!Film_Vorbereiten(film, breite, hoehe, lauf, meldung)) return false;
-  const double fps = film.fps;
+  const double fps = x.fps > 0 ? x.fps : film.fps;
   const int erstes = Film_Erstes(film, fps), letztes = Film_Letztes(film, fps);
   const Palette_RGB pal = Bild_Palette();
-  Video* video = Video_Oeffnen(pfad, breite, hoehe, fps, meldung);
-  if (!video) {
-    meldung = g::Cp437(meldung);
-    return false;
+  Video* video = nullptr;
+  if (!muster) {
+    video = Video_Oeffnen(x.pfad, breite, hoehe, fps, meldung);
+    if (!video) {
+      meldung = g::Cp437(meldung);
+      return false;
+    }
   }
   const Fortschritt_Lage f = Fortschritt_Oeffnen("Film wird berechnet...");
   Balken(f, 0);
@@ -1049,7 +1058,7 @@ bool Film_Exportieren(const std::string& pfad, std::string& meldung) {
   // The frames are drawn beside the window's loop, so "Abbrechen" answers.
   std::thread arbeit([&] {
     Render_Optionen opt;
-    opt.qualitaet = 0;  // each keyframe's own
+    opt.qualitaet = x.qualitaet;
     opt.abbrechen = &abbrechen;
     std::vector<uint8_t> rgb;
     for (int k = erstes; k <= letztes && ok && !abbrechen; ++k) {
@@ -1061,7 +1070,20 @@ bool Film_Exportieren(const std::string& pfad, std::string& meldung) {
         break;
       }
       const bool alpha = rgb.size() == size_t(breite) * hoehe * 4;
-      if (!Video_Bild(video, rgb.data(), alpha ? 4 : 3, fehler)) ok = false;
+      if (video) {
+        if (!Video_Bild(video, rgb.data(), alpha ? 4 : 3, fehler)) ok = false;
+      } else {
+        g::Png_Bild png;
+        png.breite = breite;
+        png.hoehe = hoehe;
+        png.kanaele = alpha ? 4 : 3;
+        png.pixel8 = rgb.data();
+        const std::string name = Bildname(x.pfad, k);
+        if (!g::WritePng(name, png, &fehler)) {
+          fehler = name + ": " + g::Utf8FromCp437(fehler);
+          ok = false;
+        }
+      }
       bild = k - erstes + 1;
     }
     fertig = true;
@@ -1090,23 +1112,162 @@ bool Film_Exportieren(const std::string& pfad, std::string& meldung) {
     meldung = abbrechen ? "" : g::Cp437(fehler);
     return false;
   }
-  if (!Video_Schliessen(video, fehler)) {
+  if (video && !Video_Schliessen(video, fehler)) {
     meldung = g::Cp437(fehler);
     return false;
   }
   return true;
 }
 
+namespace {
+
+// The export dialog's choices; the file's name in CP437, in rgb/: a video's whole, or for PNG
+// frames the name they begin with, the frame's number and ".png" following.
+struct Export_Wahl {
+  int breite = 0, hoehe = 0;
+  double qualitaet = 0;  // 0: the keyframes' own
+  double fps = 30;
+  std::string name;
+  bool einzelbilder = false;
+  bool gefragt = false;  // replacing an existing file was asked when the name was chosen
+};
+
+// The frames' pattern: at least four digits, as many as the last frame's number needs.
+std::string Exportmuster(const Export_Wahl& w) {
+  if (!w.einzelbilder) return w.name;
+  const int stellen = std::max<int>(4, static_cast<int>(std::to_string(std::max(0, Film_Letztes(Modell_Film, w.fps))).size()));
+  return w.name + "%0" + std::to_string(stellen) + "d.png";
+}
+
+// "1280 x 720" (x or X, blanks around it or none) into two sides in range.
+bool Groesse_Lesen(const std::string& text, int& breite, int& hoehe) {
+  std::string t;
+  for (char c : text)
+    if (c != ' ') t += c;
+  const size_t mal = t.find_first_of("xX");
+  if (mal == 0 || mal == std::string::npos || mal + 1 >= t.size() || mal > 5 || t.size() - mal - 1 > 5 ||
+      t.find_first_not_of("0123456789", mal + 1) != std::string::npos || t.find_first_not_of("0123456789") != mal)
+    return false;
+  const int w = std::stoi(t.substr(0, mal)), h = std::stoi(t.substr(mal + 1));
+  if (w < Film_Export_Min_Seite || w > Film_Export_Max_Seite || h < Film_Export_Min_Seite || h > Film_Export_Max_Seite)
+    return false;
+  breite = w;
+  hoehe = h;
+  return true;
+}
+
+std::string Zahl_Text(double v) {
+  char t[32];
+  std::snprintf(t, sizeof t, "%g", v);
+  return t;
+}
+
+// The file: a video by the file dialog, frames by the name they begin with. False when dropped
+// or refused (then with its line shown).
+bool Exportdatei_Waehlen(Export_Wahl& w) {
+  const int art = Frage(g::Cp437("Film speichern als"), {"MP4-Video", "WebM-Video", "Einzelbilder (PNG)", "Abbrechen"});
+  if (art < 0 || art > 2) return false;
+  std::string stamm = w.einzelbilder ? w.name : w.name.substr(0, w.name.rfind('.'));
+  if (art < 2) {
+    std::string name = stamm + (art == 0 ? ".mp4" : ".webm");
+    if (!Dateiname_Holen("Film exportieren", "rgb", name, {art == 0 ? ".mp4" : ".webm"})) return false;
+    w.name = name;
+    w.einzelbilder = false;
+    w.gefragt = true;
+    return true;
+  }
+  MouseHer();
+  const bool ok = Zeile_Eingeben(static_cast<int16_t>(x / 4 + 50), g::Cp437("Bilder: Name vor der Nummer (bild: bild0000.png ...)"),
+                                 stamm, E_String, 200);
+  MouseWeg();
+  if (!ok) return false;
+  if (stamm.size() > 4 && (stamm.substr(stamm.size() - 4) == ".png" || stamm.substr(stamm.size() - 4) == ".PNG"))
+    stamm.resize(stamm.size() - 4);
+  std::string erstes = stamm + "0000.png", fehler;
+  if (stamm.empty() || !Dateiname_Pruefen(erstes, {".png"}, &fehler) || erstes != stamm + "0000.png") {
+    Meldung(fehler.empty() ? g::Cp437("Bilder: ein Name aus Buchstaben, Ziffern, '_', '.' und '-'") : fehler);
+    return false;
+  }
+  w.name = stamm;
+  w.einzelbilder = true;
+  w.gefragt = false;
+  return true;
+}
+
+}  // namespace
+
 void Film_Exportieren_Dialog() {
-  std::string name = Speicherziel().empty() ? MRFS_Name.str()
-                                            : g::Cp437(std::filesystem::path(Speicherziel()).filename().string());
-  name = name.substr(0, name.find('.')) + ".mp4";
-  if (!Dateiname_Holen("Film exportieren", "rgb", name, {".mp4", ".webm"})) return;
-  std::string meldung;
-  if (Film_Exportieren((std::filesystem::path("rgb") / g::Utf8FromCp437(name)).string(), meldung))
-    Meldung(g::Cp437("Film gespeichert: rgb/") + name);
-  else if (!meldung.empty())
-    Meldung(meldung);
+  if (Modell_Film.bilder.empty()) return;
+  Export_Wahl w;
+  const Kamera& erster = Modell_Film.bilder.front().ausschnitt.kamera;
+  w.breite = erster.breite;
+  w.hoehe = erster.hoehe;
+  w.fps = Modell_Film.fps;
+  w.name = Speicherziel().empty() ? MRFS_Name.str() : g::Cp437(std::filesystem::path(Speicherziel()).filename().string());
+  w.name = w.name.substr(0, w.name.find('.')) + ".mp4";
+  if (std::string n = w.name; !Dateiname_Pruefen(n, {".mp4"}) || n != w.name) w.name = "film.mp4";
+  // The keyframes' own quality, when they share one, is what the export draws at unless changed.
+  const double q0 = Modell_Film.bilder.front().bild.qualitaet;
+  bool eine_qualitaet = true;
+  for (const Schluesselbild& k : Modell_Film.bilder) eine_qualitaet = eine_qualitaet && k.bild.qualitaet == q0;
+  for (;;) {
+    const int von = Film_Erstes(Modell_Film, w.fps), bis = Film_Letztes(Modell_Film, w.fps);
+    const std::string muster = Exportmuster(w);
+    const std::vector<Menue_Eintrag> e = {
+        {"Größe: " + std::to_string(w.breite) + " x " + std::to_string(w.hoehe)},
+        {"Qualität: " + (w.qualitaet > 0 ? Zahl_Text(w.qualitaet)
+                                         : "wie die Schlüsselbilder" +
+                                               (eine_qualitaet ? " (" + Zahl_Text(q0) + ")" : std::string()))},
+        {"Bilder je Sekunde: " + Zahl_Text(w.fps) + " (" + std::to_string(bis - von + 1) + " Bilder)"},
+        {"Datei: rgb/" + g::Utf8FromCp437(w.einzelbilder ? Bildname(muster, von) + " ..." : w.name)},
+        {"Exportieren"},
+        {"Abbrechen"},
+    };
+    const int k = Menue_Waehlen(1, e);
+    if (k < 0 || k == 5) return;
+    if (k == 0) {
+      std::string text = std::to_string(w.breite) + " x " + std::to_string(w.hoehe);
+      MouseHer();
+      const bool ok = Zeile_Eingeben(static_cast<int16_t>(x / 4 + 50), g::Cp437("Größe (Breite x Höhe):"), text,
+                                     E_String, 13);
+      MouseWeg();
+      if (ok && !Groesse_Lesen(text, w.breite, w.hoehe))
+        Meldung(g::Cp437("Größe: Breite x Höhe, etwa 1280 x 720, jede Seite " + std::to_string(Film_Export_Min_Seite) +
+                         " bis " + std::to_string(Film_Export_Max_Seite) + " Pixel"));
+    } else if (k == 1) {
+      double v = w.qualitaet > 0 ? w.qualitaet : q0;
+      if (Zahl_Eingeben("Qualität", Bild_Qualitaet, v)) w.qualitaet = v;
+    } else if (k == 2) {
+      double v = w.fps;
+      if (Zahl_Eingeben("Bilder je Sekunde", Bild_Bereich{1, Film_Max_Fps}, v)) w.fps = v;
+    } else if (k == 3) {
+      Exportdatei_Waehlen(w);
+    } else if (k == 4) {
+      const std::string pfad = "rgb/" + g::Utf8FromCp437(muster);
+      const std::string ziel = w.einzelbilder ? Bildname(pfad, von) : pfad;
+      std::error_code ec;
+      if (!w.gefragt && std::filesystem::exists(ziel, ec) &&
+          Frage("Datei " + g::Cp437(std::filesystem::path(ziel).filename().string()) + g::Cp437(" überschreiben?"),
+                {"Ja", "Nein"}) != 0)
+        continue;
+      Film_Export x;
+      x.pfad = pfad;
+      x.breite = w.breite;
+      x.hoehe = w.hoehe;
+      x.qualitaet = w.qualitaet;
+      x.fps = w.fps;
+      std::string meldung;
+      if (Film_Exportieren(x, meldung)) {
+        Meldung(w.einzelbilder ? std::to_string(bis - von + 1) + " Bilder gespeichert: rgb/" + Bildname(muster, von) +
+                                     " bis " + Bildname(muster, bis)
+                               : g::Cp437("Film gespeichert: rgb/") + w.name);
+        return;
+      }
+      // Failed or cancelled: the choices stay for another try.
+      if (!meldung.empty()) Meldung(meldung);
+      w.gefragt = false;
+    }
+  }
 }
 
 }  // namespace farnwerk

@@ -63,15 +63,31 @@ constexpr uint8_t Hilfe_Bildausschnitt = 31;  // its help topic
 // with one line); "Schlüsselbilder..." lists them (go to, change the time, delete; the loop);
 // "Film abspielen" plays the film in the work area in real time, its live picture and its
 // frames, until a key or a click (the arrow keys step a frame back or on, then any other key
-// ends); "Film exportieren..." writes the film to rgb/ as .mp4 or .webm with a progress bar
-// that "Abbrechen" or Esc stops.
+// ends); "Film exportieren..." asks its picture size, quality, frames a second and file (a
+// video .mp4 or .webm, or PNG frames named by a pattern) and writes it to rgb/ with a progress
+// bar that "Abbrechen" or Esc stops.
 void Schluesselbild_Setzen();
 void Schluesselbilder_Menue();
 void Film_Abspielen();
 void Film_Exportieren_Dialog();
-// The film as a video at pfad, at the first keyframe's picture size; false with meldung (CP437,
-// empty when cancelled), and nothing written, when it fails.
-bool Film_Exportieren(const std::string& pfad, std::string& meldung);
+// What an export writes: pfad a video (.mp4, .webm) or a pattern of PNG frames with one %d
+// (frame k is time k / fps, as farnwerk-render names them); the pictures breite x hoehe (0: the
+// first keyframe's picture frame's, a keyframe's frame extended on its shorter side to another
+// aspect), qualitaet samples a pixel (0: each keyframe's own), fps frames a second (0: the
+// film's).
+struct Film_Export {
+  std::string pfad;
+  int breite = 0, hoehe = 0;
+  double qualitaet = 0;
+  double fps = 0;
+};
+constexpr int Film_Export_Min_Seite = 16, Film_Export_Max_Seite = 8192;
+// False with meldung (CP437, empty when cancelled) when it fails: a cancelled or failed video
+// leaves no file; frames already written stay, each whole.
+bool Film_Exportieren(const Film_Export& x, std::string& meldung);
+inline bool Film_Exportieren(const std::string& pfad, std::string& meldung) {
+  return Film_Exportieren(Film_Export{pfad}, meldung);
+}
 
 // The settings dialog of the "Bild" menu.
 void Bild_Einstellungen_Dialog();

@@ -20,6 +20,7 @@
 #include "picture/schnappschuss.h"
 #include "platform/backend.h"
 #include "platform/graph.h"
+#include "platform/png_rgb.h"
 #include "screen/layout.h"
 #include "overlaid/kopfleiste.h"
 #include "platform/cp437.h"
@@ -163,6 +164,93 @@ TEST_F(Film_Test, PlayingShowsTheFilmsCameraWithItsFramesAndMeshes) {
   // The editor's own view puts them elsewhere: nothing of the film's frames lies there.
   const Film_Ansicht editor = Film_Ansicht_Bauen(Kamera_Einpassen(jetzt, jetzt.breite, jetzt.hoehe), jetzt.breite, jetzt.hoehe);
   EXPECT_FALSE(Farbe_Bei(g_abspiel_schirm, editor, masche, 69));
+}
+
+// The Enter for a message, given once it stands: keys typed while the export runs go to its
+// progress window.
+std::string g_zeile_vorher;
+void Meldung_Bestaetigen() {
+  if (Letzte_Zeile() == g_zeile_vorher) return;
+  g_zeile_vorher = Letzte_Zeile();
+  Skript().Taste(pf::kEnter).Anhaengen();
+}
+
+// "Film exportieren...": a dialog of the picture size (the picture frame's at first), the
+// quality, the frames a second and the file. Bad input is refused with one line and changes
+// nothing; PNG frames named by a pattern are written as farnwerk-render names them.
+TEST_F(Film_Test, TheExportDialogTakesSizeQualityRateAndFile) {
+  Bereich_Mit_Fkt(2);
+  Setzen_Bei("0");
+  Arbeitsbereich->Funktion[1]->Lin->e = real(0.3);
+  Setzen_Bei("0.5");
+  ASSERT_EQ(Modell_Film.bilder.size(), 2u);
+  for (Schluesselbild& k : Modell_Film.bilder) k.bild.qualitaet = 40;
+  const Kamera& rahmen = Modell_Film.bilder[0].ausschnitt.kamera;
+  const std::string groesse = std::to_string(rahmen.breite) + " x " + std::to_string(rahmen.hoehe);
+
+  const Menue_Lage l = Menue_Lage_Von(1, 6);
+  const int zx = l.x0 + 40;
+  auto eintrag = [&](Skript& s, int i) { s.Klick(zx, Menue_Zeile_Y(l, i) + 8); };
+  auto neu = [](Skript& s, const std::string& text) {
+    for (int i = 0; i < 40; ++i) s.Taste(pf::kBackspace);
+    s.Tippe(text).Taste(pf::kEnter);
+  };
+  // Bad input, each refused with its line, then Esc: nothing written, every choice as offered.
+  {
+    Skript s;
+    eintrag(s, 0);
+    neu(s, "8 x 600");
+    s.Taste(pf::kEnter);
+    eintrag(s, 2);
+    neu(s, "0");
+    s.Taste(pf::kEnter);
+    eintrag(s, 3);
+    const Knopf_Lage b = Frage_Knopf(pf::Cp437("Film speichern als"), 4, 2);
+    s.Klick((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2);  // Einzelbilder
+    neu(s, ".bild");
+    s.Taste(pf::kEnter);
+    s.Taste(pf::kEsc).Setzen();
+    Film_Exportieren_Dialog();
+    EXPECT_TRUE(pf::ScriptFinished());
+    const std::vector<std::string> m = Letztes_Menue();
+    ASSERT_EQ(m.size(), 6u);
+    EXPECT_EQ(m[0], "Größe: " + groesse);
+    EXPECT_EQ(m[1], "Qualität: wie die Schlüsselbilder (40)");
+    EXPECT_EQ(m[2], "Bilder je Sekunde: 30 (16 Bilder)");
+    EXPECT_EQ(m[3].rfind("Datei: rgb/", 0), 0u) << m[3];
+    EXPECT_NE(m[3].find(".mp4"), std::string::npos) << m[3];
+    EXPECT_TRUE(std::filesystem::is_empty("rgb"));
+  }
+  // Chosen: 48 x 36 at quality 2, 8 frames a second (0 to 0.5 s: frames 0 to 4) as PNG frames.
+  Skript s;
+  s.Position(mx, my);
+  eintrag(s, 0);
+  neu(s, "48x36");
+  eintrag(s, 1);
+  neu(s, "2");
+  eintrag(s, 2);
+  neu(s, "8");
+  eintrag(s, 3);
+  const Knopf_Lage b = Frage_Knopf(pf::Cp437("Film speichern als"), 4, 2);
+  s.Klick((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2);
+  neu(s, "bild");
+  eintrag(s, 4);  // the message that it is saved gets its Enter once it stands
+  s.Setzen();
+  g_zeile_vorher = Letzte_Zeile();
+  pf::AddPollHook(&Meldung_Bestaetigen);
+  Film_Exportieren_Dialog();
+  pf::RemovePollHook(&Meldung_Bestaetigen);
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_EQ(Letztes_Menue().at(2), "Bilder je Sekunde: 8 (5 Bilder)");
+  EXPECT_EQ(Letztes_Menue().at(3), "Datei: rgb/bild0000.png ...");
+  EXPECT_EQ(pf::Utf8FromCp437(Letzte_Zeile()), "5 Bilder gespeichert: rgb/bild0000.png bis bild0004.png");
+  for (int k = 0; k <= 5; ++k) {
+    const std::string name = "rgb/bild000" + std::to_string(k) + ".png";
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    EXPECT_EQ(pf::ReadPngRgb(name, w, h, rgb), k < 5) << name;
+    if (k < 5) EXPECT_EQ(w * 100 + h, 48 * 100 + 36) << name;
+  }
 }
 
 // An animation file loads as a film: the first keyframe's flame is the model, every flame a

@@ -22,6 +22,8 @@
 #include "geometry/affin.h"
 #include "model/modell.h"
 #include "picture/huelle.h"
+#include "picture/rendern.h"
+#include "picture/schnappschuss.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/zahl_text.h"
@@ -226,9 +228,13 @@ void Flame_Beginnen(Leser& l, const XML_Char** attr) {
   l.farbe_da.fill(false);
   l.palette_tiefe = 0;
   Flame_Kamera& k = l.sys->Kamera;
-  // What a flame renderer takes when the flame says nothing: black, gamma 4, brightness 4 (our
-  // 1), an estimator of radius 9 and curve 0.4, no supersampling.
+  // What a flame renderer takes when the flame says nothing: its tone, black, gamma 4 linear
+  // below 0.01, brightness 4 (our 1), highlights clipped, an estimator of radius 9 and curve
+  // 0.4, no supersampling.
   Bild_Einstellungen& e = l.sys->Bild;
+  e.ton = Bild_Ton::Flam3;
+  e.gamma_schwelle = 0.01;
+  e.lichter = -1;
   e.hintergrund = Bild_Hintergrund::Farbe;
   e.hg_r = e.hg_g = e.hg_b = 0;
   e.gamma = 4;
@@ -262,6 +268,10 @@ void Flame_Beginnen(Leser& l, const XML_Char** attr) {
       }
     } else if (n == "gamma") {
       Wert_In(v, Bild_Gamma, 1, e.gamma);
+    } else if (n == "gamma_threshold") {
+      Wert_In(v, Bild_Gamma_Schwelle, 1, e.gamma_schwelle);
+    } else if (n == "highlight_power") {
+      Wert_In(v, Bild_Lichter, 1, e.lichter);
     } else if (n == "brightness") {
       Wert_In(v, Bild_Helligkeit, 0.25, e.helligkeit);
     } else if (n == "vibrancy") {
@@ -518,6 +528,31 @@ void Angaben_Beginnen(Leser& l, const XML_Char** attr) {
   }
   const char* fr = Wert(attr, "frame");
   a.Ausschnitt = fr != nullptr && std::string_view(fr) == "1";
+  // Our own tone and its brightness (the flame's brightness is then the flame renderers' for the
+  // same look); a note without one is of a file from before the flame renderers' tone, drawn in ours.
+  const char* ton = Wert(attr, "tone");
+  a.Eigener_Ton = ton == nullptr || std::string_view(ton) == "farnwerk";
+  if (const char* h = Wert(attr, "brightness"); h != nullptr && a.Eigener_Ton) {
+    double w = 0;
+    if (Eine_Zahl(h, w) && w >= Bild_Helligkeit.lo && w <= Bild_Helligkeit.hi) a.Helligkeit = w;
+  }
+  const char* ink = Wert(attr, "ink");
+  const char* pal = Wert(attr, "palette");
+  double f = 0;
+  if (ink != nullptr && pal != nullptr && Eine_Zahl(ink, f) && f > 0 && f < 1) {
+    const std::string_view h = pal;
+    auto Ziffer = [](char c) {
+      return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    bool gut = h.size() == 256 * 6;
+    for (size_t i = 0; gut && i < 256 * 3; ++i) {
+      const int hi = Ziffer(h[2 * i]), lo = Ziffer(h[2 * i + 1]);
+      gut = hi >= 0 && lo >= 0;
+      if (gut) a.Palette[i / 3][i % 3] = static_cast<uint8_t>(16 * hi + lo);
+    }
+    a.Hat_Palette = gut;
+    a.Farbfaktor = f;
+  }
 }
 
 bool Buchstabe_Lesen(const char* v, char& out) {
@@ -869,6 +904,13 @@ Flame_Kamera Flame_aus_Kamera(const Kamera& k) {
   return f;
 }
 
+Flame_Palette Flame_Dunkler(const Flame_Palette& p, double f) {
+  Flame_Palette d;
+  for (int i = 0; i < 256; ++i)
+    for (int c = 0; c < 3; ++c) d[i][c] = static_cast<uint8_t>(std::lround(std::clamp(p[i][c] * f, 0.0, 255.0)));
+  return d;
+}
+
 uint8_t Flame_Farbindex(double c) {
   if (!(c > 0)) return 0;
   return static_cast<uint8_t>(std::min(255.0, std::floor(c * 256)));
@@ -1058,8 +1100,16 @@ bool Flame_Bilder(const Flame_System& sys, Flame_Modell& out, std::string& meldu
   out.Ansicht.Bild = sys.Bild;
   if (sys.Angaben.vorhanden && sys.Angaben.Hintergrund >= 0)
     out.Ansicht.Bild.hintergrund = static_cast<Bild_Hintergrund>(sys.Angaben.Hintergrund);
+  if (sys.Angaben.vorhanden && sys.Angaben.Eigener_Ton) {
+    out.Ansicht.Bild.ton = Bild_Ton::Farnwerk;
+    if (sys.Angaben.Helligkeit > 0) out.Ansicht.Bild.helligkeit = sys.Angaben.Helligkeit;
+  }
   out.hat_palette = sys.hat_palette;
   out.Palette = sys.Palette;
+  // Our palette, darkened for the flame renderers' tone, while the flame's is still that.
+  if (sys.Angaben.vorhanden && sys.Angaben.Hat_Palette && sys.hat_palette &&
+      Flame_Dunkler(sys.Angaben.Palette, sys.Angaben.Farbfaktor) == sys.Palette)
+    out.Palette = sys.Angaben.Palette;
   out.Ausschnitt = {!sys.Angaben.vorhanden || sys.Angaben.Ausschnitt, Kamera_aus_Flame(sys.Kamera)};
   if (!out.Ausschnitt.gesetzt || !Ausschnitt_Gueltig(out.Ausschnitt)) out.Ausschnitt = Bildausschnitt{};
   return true;
@@ -1119,6 +1169,41 @@ bool Regionen_Lesen(const std::vector<std::vector<uint8_t>>& bilder, std::vector
     regs.push_back(std::move(r));
   }
   return true;
+}
+
+
+// The flame renderers' brightness and palette darkening for settings e: theirs as they are in
+// their tone; for ours those at which their tone draws the picture of this camera as ours
+// (Flam3_Angleichen).
+Flam3_Angleichung Flame_Angleichung(const std::vector<std::vector<uint8_t>>& bilder, const Flame_Kamera& kamera,
+                                    const Flame_Palette& palette, const Bild_Einstellungen& e) {
+  const Flam3_Angleichung keine{e.helligkeit, 1.0};
+  if (e.ton == Bild_Ton::Flam3) return keine;
+  std::vector<Bereichs_Rec*> baeume;
+  bool gelesen = true;
+  for (const auto& b : bilder) {
+    Bereichs_Rec* r = Bereich_Bild_Lesen(b.data(), static_cast<uint32_t>(b.size()));
+    if (!r) {
+      gelesen = false;
+      break;
+    }
+    baeume.push_back(r);
+  }
+  Attraktor_Modell m;
+  if (gelesen) m = Attraktor_aus_Bereichen(baeume.data(), static_cast<int>(baeume.size()), baeume.empty() ? -1 : 0);
+  for (Bereichs_Rec* x : baeume) Bereich_Baum_Freigeben(x);
+  if (!gelesen) return keine;
+  Palette_RGB p;
+  for (int i = 0; i < 256; ++i) p[i] = {palette[i][0], palette[i][1], palette[i][2]};
+  return Flam3_Angleichen(m, Kamera_aus_Flame(kamera), p, e);
+}
+
+std::string Palette_Hex(const Flame_Palette& p) {
+  static constexpr char kZiffer[] = "0123456789abcdef";
+  std::string h;
+  for (const auto& c : p)
+    for (uint8_t v : c) h += kZiffer[v >> 4], h += kZiffer[v & 15];
+  return h;
 }
 
 // Regions a flame renderer's chain never shows in full: it moves from region B to region R
@@ -1231,15 +1316,23 @@ bool Flame_Text_Bauen(const std::vector<std::vector<uint8_t>>& bilder, const std
   std::string& t = out.Text;
   t = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Exported by Farnwerk -->\n";
   // The picture settings in a flame renderer's terms (brightness 4 there is our 1); the
-  // background the picture shows.
+  // background the picture shows. A picture in our own tone goes out at the brightness that
+  // gives the flame renderers' tone its look; ours is noted.
   const Bild_Einstellungen& e = ansicht.Bild;
+  const bool eigen = e.ton != Bild_Ton::Flam3;
+  const Flam3_Angleichung angleichung = Flame_Angleichung(bilder, kamera, palette, e);
+  const double helligkeit = angleichung.helligkeit;
+  const bool dunkler = angleichung.farbfaktor < 1;
+  const Flame_Palette farben = dunkler ? Flame_Dunkler(palette, angleichung.farbfaktor) : palette;
   const std::array<uint8_t, 3> hg = e.hintergrund == Bild_Hintergrund::Farbe
                                         ? std::array<uint8_t, 3>{e.hg_r, e.hg_g, e.hg_b}
                                         : palette[0];
   t += "<flame version=\"Farnwerk\" name=\"" + Xml_Text(name) + "\" size=\"" + std::to_string(kamera.breite) + " " +
        std::to_string(kamera.hoehe) + "\" center=\"" + Zahl_Exakt(kamera.mitte_x) + " " + Zahl_Exakt(kamera.mitte_y) +
        "\" scale=\"" + Zahl_Exakt(kamera.massstab) + "\" rotate=\"" + Zahl_Exakt(kamera.drehung) +
-       "\" quality=\"" + Zahl_Exakt(e.qualitaet) + "\" brightness=\"" + Zahl_Exakt(e.helligkeit * 4) + "\" gamma=\"" + Zahl_Exakt(e.gamma) +
+       "\" quality=\"" + Zahl_Exakt(e.qualitaet) + "\" brightness=\"" + (eigen ? Zahl_Text(helligkeit * 4) : Zahl_Exakt(helligkeit * 4)) +
+       "\" gamma=\"" + Zahl_Exakt(e.gamma) + "\" gamma_threshold=\"" + Zahl_Exakt(eigen ? 0.01 : e.gamma_schwelle) +
+       "\" highlight_power=\"" + Zahl_Exakt(eigen ? -1 : e.lichter) +
        "\" vibrancy=\"" + Zahl_Exakt(e.vibrancy) + "\" estimator_radius=\"" + Zahl_Exakt(e.schaetzer) +
        "\" estimator_curve=\"" + Zahl_Exakt(e.kurve) + "\" supersample=\"" + std::to_string(e.ueberabtastung) +
        "\" filter=\"0.5\" background=\"" + Zahl_Exakt(hg[0] / 255.0) + " " + Zahl_Exakt(hg[1] / 255.0) + " " +
@@ -1263,13 +1356,16 @@ bool Flame_Text_Bauen(const std::vector<std::vector<uint8_t>>& bilder, const std
     }
   }
   for (int c = 0; c < 256; ++c)
-    t += "  <color index=\"" + std::to_string(c) + "\" rgb=\"" + std::to_string(palette[c][0]) + " " +
-         std::to_string(palette[c][1]) + " " + std::to_string(palette[c][2]) + "\"/>\n";
+    t += "  <color index=\"" + std::to_string(c) + "\" rgb=\"" + std::to_string(farben[c][0]) + " " +
+         std::to_string(farben[c][1]) + " " + std::to_string(farben[c][2]) + "\"/>\n";
   // What a flame cannot say, for our own import.
   static constexpr const char* kGrund[] = {"palette", "colour", "transparent"};
   t += "  <farnwerk version=\"1\" scale=\"" + Zahl_Text(ansicht.Massstab) + "\" scroll=\"" +
        std::to_string(ansicht.Scroll_X) + " " + std::to_string(ansicht.Scroll_Y) + "\" background=\"" +
-       kGrund[static_cast<int>(e.hintergrund) % 3] + "\" frame=\"" + (ausschnitt ? "1" : "0") + "\">\n";
+       kGrund[static_cast<int>(e.hintergrund) % 3] + "\" frame=\"" + (ausschnitt ? "1" : "0") + "\" tone=\"" +
+       (eigen ? "farnwerk\" brightness=\"" + Zahl_Exakt(e.helligkeit) : std::string("flam3")) + "\"" +
+       (dunkler ? " ink=\"" + Zahl_Exakt(angleichung.farbfaktor) + "\" palette=\"" + Palette_Hex(palette) + "\"" : std::string()) +
+       ">\n";
   for (const Export_Reg& r : regs) {
     const Karte& R = r.rahmen;
     t += "    <region letter=\"" + std::string(1, r.letter) + "\" name=\"" + Xml_Text(r.name) + "\" frame=\"" +

@@ -102,6 +102,13 @@ struct Flame_Angaben {
   MRFS_Ansicht Ansicht;
   int Hintergrund = -1;  // the settings' kind of background (Bild_Hintergrund), -1 not noted
   bool Ausschnitt = false;  // the camera was the model's picture frame
+  bool Eigener_Ton = false;  // drawn in our own tone (Bild_Ton::Farnwerk) ...
+  double Helligkeit = 0;     // ... at this brightness of ours (0: the flame's, read as ours)
+  // The palette as drawn in our tone, when the flame's is it darkened by Farbfaktor for the
+  // flame renderers (Flame_Dunkler): taken while the flame's palette is still that.
+  bool Hat_Palette = false;
+  Flame_Palette Palette{};
+  double Farbfaktor = 1;
   std::vector<Flame_Bereich_Angabe> Bereiche;
   std::vector<Flame_Fkt_Angabe> Fkt;  // one per xform, in order
   // In an animation file of ours: this flame is a loop's return to its first (<film return="1">),
@@ -140,6 +147,9 @@ struct Flame_Datei {
 bool Flame_Text_Lesen(std::string_view text, Flame_Datei& datei, std::string& meldung);
 // Reads and parses a file of at most Flame_Max_Dateigroesse bytes.
 bool Flame_Datei_Lesen(const std::string& pfad, Flame_Datei& datei, std::string& meldung);
+
+// A palette darkened by the factor f (0..1), each channel rounded.
+Flame_Palette Flame_Dunkler(const Flame_Palette& p, double f);
 
 // The palette entry of an xform's colour c (0..1): the one a stepped palette shows.
 uint8_t Flame_Farbindex(double c);

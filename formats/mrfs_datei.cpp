@@ -243,8 +243,10 @@ bool MRFS_Pruefen(const uint8_t* daten, size_t laenge, MRFS_Inhalt* inhalt, std:
   size_t bild_off = 0, bild_n = 0;
   if (version >= 2 && off + 2 <= laenge - MRFS_Pruefsumme) {
     const size_t n = U16_Lesen(daten + off);
-    const size_t soll = version == 2 ? Bild_Einstellungen_Groesse_Alt : Bild_Einstellungen_Groesse;
-    if (n == soll && off + 2 + n <= laenge - MRFS_Pruefsumme) {
+    // Version 3 first had no tone: such files read in our own.
+    const bool passt = version == 2 ? n == Bild_Einstellungen_Groesse_Alt
+                                    : n == Bild_Einstellungen_Groesse || n == Bild_Einstellungen_Groesse_Ohne_Ton;
+    if (passt && off + 2 + n <= laenge - MRFS_Pruefsumme) {
       bild_n = n;
       bild_off = off + 2;
       off += 2 + n;

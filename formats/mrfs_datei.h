@@ -11,7 +11,8 @@
 //  30       per region, in position order: image length (2 bytes), then the region's packed
 //           image in the layout of the region store (model/bereich_speicher.h)
 //           version 2 on: the picture settings, their length (2 bytes) and their stored form
-//           (model/bild_einstellungen.h): version 3 the current form, version 2 the older one
+//           (model/bild_einstellungen.h): version 3 the current form (or the one before the tone),
+//           version 2 the oldest
 //           (read as blending RGB); a version 1 file gets the default settings
 //           version 3: the picture frame, its length (2 bytes) and its stored form, then the
 //           model's palette, its length (2 bytes: 0 for none, or 768) and its RGB triples

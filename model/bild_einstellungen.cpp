@@ -31,7 +31,8 @@ bool Bild_Einstellungen_Gueltig(const Bild_Einstellungen& e) {
   return In(e.mischung, Bild_Mischung) && In(e.gamma, Bild_Gamma) && In(e.helligkeit, Bild_Helligkeit) &&
          In(e.vibrancy, Bild_Vibrancy) && In(e.schaetzer, Bild_Schaetzer) && In(e.kurve, Bild_Kurve) &&
          static_cast<uint8_t>(e.hintergrund) <= 2 && static_cast<uint8_t>(e.mischraum) <= 1 && e.ueberabtastung >= 1 &&
-         e.ueberabtastung <= Bild_Ueberabtastung_Max && In(e.qualitaet, Bild_Qualitaet);
+         e.ueberabtastung <= Bild_Ueberabtastung_Max && In(e.qualitaet, Bild_Qualitaet) &&
+         static_cast<uint8_t>(e.ton) <= 1 && In(e.gamma_schwelle, Bild_Gamma_Schwelle) && In(e.lichter, Bild_Lichter);
 }
 
 void Bild_Einstellungen_Kodieren(const Bild_Einstellungen& e, std::vector<uint8_t>& out) {
@@ -48,10 +49,15 @@ void Bild_Einstellungen_Kodieren(const Bild_Einstellungen& e, std::vector<uint8_
   out.push_back(static_cast<uint8_t>(e.ueberabtastung));
   out.push_back(static_cast<uint8_t>(e.mischraum));
   F64_Schreiben(e.qualitaet, out);
+  out.push_back(static_cast<uint8_t>(e.ton));
+  F64_Schreiben(e.gamma_schwelle, out);
+  F64_Schreiben(e.lichter, out);
 }
 
 bool Bild_Einstellungen_Dekodieren(const uint8_t* d, size_t laenge, Bild_Einstellungen& e) {
-  if (laenge != Bild_Einstellungen_Groesse && laenge != Bild_Einstellungen_Groesse_Alt) return false;
+  if (laenge != Bild_Einstellungen_Groesse && laenge != Bild_Einstellungen_Groesse_Ohne_Ton &&
+      laenge != Bild_Einstellungen_Groesse_Alt)
+    return false;
   Bild_Einstellungen n;
   n.mischung = F64_Lesen(d);
   n.gamma = F64_Lesen(d + 8);
@@ -66,6 +72,11 @@ bool Bild_Einstellungen_Dekodieren(const uint8_t* d, size_t laenge, Bild_Einstel
   n.ueberabtastung = d[52];
   n.mischraum = laenge > Bild_Einstellungen_Groesse_Alt ? static_cast<Bild_Mischraum>(d[53]) : Bild_Mischraum::RGB;
   if (laenge > Bild_Einstellungen_Groesse_Alt) n.qualitaet = F64_Lesen(d + 54);
+  if (laenge > Bild_Einstellungen_Groesse_Ohne_Ton) {
+    n.ton = static_cast<Bild_Ton>(d[62]);
+    n.gamma_schwelle = F64_Lesen(d + 63);
+    n.lichter = F64_Lesen(d + 71);
+  }
   if (!Bild_Einstellungen_Gueltig(n)) return false;
   e = n;
   return true;

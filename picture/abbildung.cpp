@@ -24,6 +24,7 @@ Bild_Abbildung Leere_Abbildung(const Attraktor_Modell& m, int breite, int hoehe)
 Bild_Abbildung Abbildung_Kamera(const Attraktor_Modell& m, const Kamera& k) {
   Bild_Abbildung a = Leere_Abbildung(m, std::max(0, k.breite), std::max(0, k.hoehe));
   const Affin V = Kamera_Abbildung(k);
+  a.flaeche = std::fabs(V.a * V.d - V.b * V.c);
   for (size_t r = 0; r < m.bereiche.size(); ++r) {
     a.bereich[r] = Verkettung(V, m.bereiche[r].rahmen);
     a.zeichnen[r] = m.bereiche[r].hat_punkte;
@@ -67,6 +68,7 @@ Bild_Abbildung Abbildung_Fenster(const Attraktor_Modell& m, int r, double u0, do
   const double s = std::min(breite / du, hoehe / dv);
   const double uc = (u0 + u1) / 2, vc = (v0 + v1) / 2;
   const Affin S{s, 0, 0, -s, breite / 2.0 - s * uc, hoehe / 2.0 + s * vc};
+  a.flaeche = s * s;
   for (size_t q = 0; q < m.bereiche.size(); ++q) {
     if (r >= 0 && q != size_t(r)) continue;
     a.bereich[q] = Verkettung(S, m.bereiche[q].rahmen);

@@ -19,6 +19,9 @@ struct Bild_Abbildung {
   int clip_x0 = 0, clip_y0 = 0, clip_x1 = -1, clip_y1 = -1;
   std::vector<Affin> bereich;
   std::vector<bool> zeichnen;
+  // Pixels per unit square of the work area's plane (the flame renderers' tone counts hits per
+  // unit of the plane); 0: not known, the picture's own area counts as one unit.
+  double flaeche = 0;
 };
 
 // Every region through the camera, the whole picture drawn.

@@ -154,6 +154,7 @@ void Live_Bild::Dirigent() {
     l.lock();
     // The settings as they are now: a reshading may have come in meanwhile.
     Schatten_Setzen(j->s, j->a.einstellungen, j->a.palette, j->k);
+    j->s.flaeche = j->a.abbildung.flaeche;
     j->gebaut = true;
     if (Attraktor_leer(j->a.modell) || j->k.zellen == 0 || j->stuecke == 0) {
       if (laeuft_ == j && !abbruch_) ruht_ = true;

@@ -421,6 +421,7 @@ struct Auftrag {
     schatten.fenster_bytes = opt.fenster_bytes;
     schatten.tiefe = opt.tiefe == 16 ? 16 : 8;
     schatten.hg = Hintergrund_Farbe(schatten.e, palette);
+    schatten.flaeche = abbildung.flaeche;
     alpha = schatten.e.hintergrund == Bild_Hintergrund::Transparent;
     const int ss = schatten.e.ueberabtastung;
     k = Kern_bauen(m, abbildung, ss, &palette, schatten.e.mischung, schatten.e.mischraum);
@@ -788,6 +789,145 @@ std::optional<Render_Ergebnis> Attraktor_Rendern_Zeitproben(const std::vector<Re
 Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Kamera& kamera, const Palette_RGB& palette,
                                   const Render_Optionen& opt, std::vector<uint8_t>& rgb, uint64_t* schritte_gesamt) {
   return Attraktor_Rendern(m, Abbildung_Kamera(m, kamera), palette, opt, rgb, schritte_gesamt);
+}
+
+// The flame renderers' tone for our look ---------------------------------------------------------
+
+Flam3_Angleichung Flam3_Angleichen(const Attraktor_Modell& m, const Kamera& kamera, const Palette_RGB& palette,
+                                   const Bild_Einstellungen& e, int threads) {
+  Flam3_Angleichung ergebnis{e.helligkeit, 1.0};
+  if (!Bild_Einstellungen_Gueltig(e) || kamera.breite <= 0 || kamera.hoehe <= 0 || Attraktor_leer(m))
+    return ergebnis;
+  // A smaller picture of the same view: the tones compare by densities per unit of the plane
+  // and against the picture's mean, neither of which the resolution moves much.
+  constexpr double kPixel = 60000;
+  Kamera k = kamera;
+  const double px = double(k.breite) * double(k.hoehe);
+  if (px > kPixel) {
+    const double f = std::sqrt(kPixel / px);
+    k = Kamera_Einpassen(kamera, std::max(1, int(std::lround(k.breite * f))), std::max(1, int(std::lround(k.hoehe * f))));
+  }
+  Bild_Einstellungen wir = e;
+  wir.ton = Bild_Ton::Farnwerk;
+  if (wir.hintergrund == Bild_Hintergrund::Transparent) wir.hintergrund = Bild_Hintergrund::Palette;
+  const Bild_Abbildung abb = Abbildung_Kamera(m, k);
+  const Kern kern = Kern_bauen(m, abb, wir.ueberabtastung, &palette, wir.mischung, wir.mischraum);
+  if (kern.zyklus.empty()) return ergebnis;
+  // The picture's quality, at most a few million samples, in pieces of fixed seeds added into one
+  // shared histogram: the sums do not depend on who ran which piece.
+  constexpr int kStuecke = 16;
+  const uint64_t gesamt = uint64_t(std::clamp(e.qualitaet * double(k.breite) * double(k.hoehe), 2e5, 3e6));
+  const size_t woerter = kern.zellen * kern.slots;
+  std::vector<uint32_t> hist(woerter, 0);
+  const Lauf_Fn lauf = Lauf_waehlen(kern, true, kGrenze_Zahl);
+  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+  Parallel_Stuecke(threads, kStuecke, [&](size_t s) {
+    Kern_Zustand z;
+    Zustand_Start(kern, z, 0x5EED0000ull + s);
+    Vorlauf(kern, z);
+    lauf(kern, z, gesamt / kStuecke, hist.data());
+  });
+
+  Schattierung sch;
+  sch.e = wir;
+  sch.hg = Hintergrund_Farbe(wir, palette);
+  sch.flaeche = abb.flaeche;
+  std::vector<Farbe_RGB> slot(kern.slots, Farbe_RGB{});
+  for (const auto& f : kern.fkt)
+    if (!kern.rgb && f.slot < kern.slots) slot[f.slot] = palette[f.farbe];
+  sch.slot_farbe = slot;
+  size_t gezeichnet = 0;
+  for (int r : kern.zyklus) gezeichnet += kern.b[r].zeichnen ? 1 : 0;
+  sch.proben = gesamt / kStuecke * kStuecke / kern.zyklus.size() * gezeichnet;
+  std::vector<uint8_t> unser, ihr;
+  Schattieren(kern, hist.data(), k.breite, k.hoehe, sch, unser, threads);
+  const int hg[3] = {sch.hg.r, sch.hg.g, sch.hg.b};
+  auto Abstand = [&](const std::vector<uint8_t>& p, size_t i) {
+    int d = 0;
+    for (int c = 0; c < 3; ++c) d += std::abs(int(p[3 * i + c]) - hg[c]);
+    return d;
+  };
+  // Our ink: the pixels that stand out from the ground, their mean departure and colour.
+  std::vector<size_t> tinte;
+  double ziel = 0, farbe[3] = {0, 0, 0};
+  for (size_t i = 0; i < unser.size() / 3; ++i)
+    if (const int d = Abstand(unser, i); d > 30) {
+      tinte.push_back(i);
+      ziel += d;
+      for (int c = 0; c < 3; ++c) farbe[c] += unser[3 * i + c];
+    }
+  if (tinte.empty()) return ergebnis;
+  const double n = double(tinte.size());
+  ziel /= n;
+  for (double& c : farbe) c /= n;
+
+  // Their picture with the palette darkened by f (the colour sums scale with it).
+  sch.e.ton = Bild_Ton::Flam3;
+  std::vector<uint32_t> dunkel;
+  double dunkel_f = -1;
+  auto Ihres = [&](double f, double h) {
+    sch.e.helligkeit = h;
+    const uint32_t* q = hist.data();
+    if (f != 1 && kern.rgb) {
+      if (dunkel_f != f) {
+        dunkel = hist;
+        for (size_t i = 0; i < dunkel.size(); i += 4)
+          for (int c = 1; c < 4; ++c) dunkel[i + c] = static_cast<uint32_t>(std::lround(dunkel[i + c] * f));
+        dunkel_f = f;
+      }
+      q = dunkel.data();
+    }
+    for (size_t s = 0; s < slot.size(); ++s)
+      sch.slot_farbe[s] = {static_cast<uint8_t>(std::lround(slot[s].r * f)), static_cast<uint8_t>(std::lround(slot[s].g * f)),
+                           static_cast<uint8_t>(std::lround(slot[s].b * f))};
+    Schattieren(kern, const_cast<uint32_t*>(q), k.breite, k.hoehe, sch, ihr, threads);
+  };
+  // The brightness for f: their picture departs from the ground as it rises until its densest
+  // parts pass full and clip back towards light, so the least brightness that departs as far as
+  // ours is sought: doubled from the lowest until it does, then halved in logarithm; how far
+  // their mean colour then lies from ours.
+  auto Abweichung = [&](double f, double h) {
+    Ihres(f, h);
+    double d = 0;
+    for (size_t i : tinte) d += Abstand(ihr, i);
+    return d / n;
+  };
+  auto Passen = [&](double f, double& h) {
+    double lo = std::log(Bild_Helligkeit.lo), hi = lo;
+    while (hi < std::log(Bild_Helligkeit.hi) && Abweichung(f, std::exp(hi)) < ziel) lo = hi, hi += std::log(2.0);
+    for (int schritt = 0; schritt < 8 && hi > lo; ++schritt) {
+      const double mitte = (lo + hi) / 2;
+      (Abweichung(f, std::exp(mitte)) < ziel ? lo : hi) = mitte;
+    }
+    h = std::clamp(std::exp((lo + hi) / 2), Bild_Helligkeit.lo, Bild_Helligkeit.hi);
+    Ihres(f, h);
+    double m[3] = {0, 0, 0};
+    for (size_t i : tinte)
+      for (int c = 0; c < 3; ++c) m[c] += ihr[3 * i + c];
+    double fehler = 0;
+    for (int c = 0; c < 3; ++c) fehler = std::max(fehler, std::fabs(m[c] / n - farbe[c]));
+    return fehler;
+  };
+  // On a light ground our dense ink grows deeper than its colour, which their tone never does:
+  // a darker palette lets it. The darkening is sought on a coarse grid, then refined about the
+  // best; none where none helps.
+  double h1 = e.helligkeit;
+  double beste = Passen(1, h1);
+  ergebnis = {h1, 1.0};
+  double f_beste = 1;
+  for (double f = 0.9; f > 0.35; f -= 0.1) {
+    double h = 0;
+    if (const double fehler = Passen(f, h); fehler + 1 < beste) beste = fehler, ergebnis = {h, f}, f_beste = f;
+  }
+  for (double schritt : {0.05, 0.025}) {
+    const double mitte = f_beste;
+    for (double f : {mitte - schritt, mitte + schritt}) {
+      double h = 0;
+      if (f >= 1 || f < 0.3) continue;
+      if (const double fehler = Passen(f, h); fehler < beste) beste = fehler, ergebnis = {h, f}, f_beste = f;
+    }
+  }
+  return ergebnis;
 }
 
 }  // namespace farnwerk

@@ -102,4 +102,18 @@ Render_Ergebnis Attraktor_Rendern(const Attraktor_Modell& m, const Kamera& kamer
                                   const Render_Optionen& opt, std::vector<uint8_t>& rgb,
                                   uint64_t* schritte_gesamt = nullptr);
 
+// The flame renderers' tone (Bild_Ton::Flam3) drawing the picture of this camera as settings e
+// draw it in our own tone: the brightness (ours: a flame's is 4 times it) at which it departs
+// from the background as far on average over the pixels our picture inks, and the factor to
+// darken the palette by, so that on a light ground their ink reaches the depth of ours (1 on a
+// dark one). Measured on one histogram of at most about a hundred thousand pixels, shaded both
+// ways; gamma, vibrancy and background stay e's. The same figures for the same input on any
+// number of threads; e's brightness and 1 when there is nothing to measure.
+struct Flam3_Angleichung {
+  double helligkeit;
+  double farbfaktor;
+};
+Flam3_Angleichung Flam3_Angleichen(const Attraktor_Modell& m, const Kamera& kamera, const Palette_RGB& palette,
+                                   const Bild_Einstellungen& e, int threads = 0);
+
 }  // namespace farnwerk

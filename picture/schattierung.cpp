@@ -119,6 +119,36 @@ inline double Ton_Kurve(double ton, double inv_gamma) {
   return kKnie + (1 - kKnie) * (1 - std::exp(-(g - kKnie) / (1 - kKnie)));
 }
 
+// The flame renderers' tone: full (1) at brightness 4 where the hits per unit square of the
+// plane, against all samples, are e - 1; a lone unit's worth of density at brightness 4 gives
+// 268 / 256 log 2 of it.
+constexpr double kFlam3_Ton = 268.0 / 256.0;
+
+// Their gamma: below the threshold it blends into the straight line through the threshold's
+// value, so the faintest ink is not lifted into a haze.
+inline double Flam3_Gamma(double ton, double inv_gamma, double schwelle) {
+  const double g = std::pow(ton, inv_gamma);
+  if (!(ton < schwelle)) return g;
+  const double anteil = ton / schwelle;
+  return (1 - anteil) * ton * std::pow(schwelle, inv_gamma - 1) + anteil * g;
+}
+
+// Their highlights: a colour beyond full in some channel is clipped per channel (power below 0),
+// or scaled back to its hue and bent towards white by 1 - m^-power (m its largest channel).
+inline void Flam3_Lichter(double res[3], double potenz) {
+  const double m = std::max({res[0], res[1], res[2]});
+  if (!(m > 1)) return;
+  if (potenz < 0) {
+    for (int q = 0; q < 3; ++q) res[q] = std::min(res[q], 1.0);
+    return;
+  }
+  const double weiss = 1 - std::pow(m, -potenz);
+  for (int q = 0; q < 3; ++q) {
+    const double v = res[q] / m;
+    res[q] = v + (1 - v) * weiss;
+  }
+}
+
 // Cells ------------------------------------------------------------------------------------------
 
 void Zellen_Lesen(const Kern& k, const uint32_t* hist, const std::vector<Farbe_RGB>& slot_farbe, float* z,
@@ -613,7 +643,7 @@ void Schattieren_Band(const Kern& k, uint32_t* band, int h0, int h1, int breite,
   // Full tone at the densest subpixels' density, never below kVoll times the mean. Read before
   // the cells turn into floats.
   double bezug = s.bezug;
-  if (!(bezug > 0)) {
+  if (!(bezug > 0) && e.ton != Bild_Ton::Flam3) {
     Dichte_Verteilung v;
     Dichte_Zaehlen(k, band, size_t(h1 - h0) * W, threads, v);
     bezug = Dichte_Bezug(v);
@@ -640,7 +670,13 @@ void Schattieren_Band(const Kern& k, uint32_t* band, int h0, int h1, int breite,
   const std::unique_ptr<float[]> z_puffer(new float[schaetzen || im_platz ? zeilen_max * W * 4 : 0]);
   const std::unique_ptr<float[]> gefiltert(new float[size_t(std::min(H, (fenster.zeilen + 2) * ss)) * breite * 4]);
   const Filter fx = Filter_Bauen(breite, ss), fy = Filter_Bauen(hoehe, ss);
-  const double skala = mittel > 0 ? 1 / mittel : 0, norm = e.helligkeit / std::log1p(voll);
+  const bool flam3 = e.ton == Bild_Ton::Flam3;
+  // Ours: against the mean density, full at the densest parts'. Theirs: hits per unit square of
+  // the plane against all samples (c / mittel is the density against the picture's mean; the
+  // picture spans breite x hoehe / flaeche units).
+  const double einheiten = s.flaeche > 0 ? double(breite) * double(hoehe) / s.flaeche : 1;
+  const double skala = mittel > 0 ? (flam3 ? 1 / (mittel * einheiten) : 1 / mittel) : 0;
+  const double norm = flam3 ? 4 * e.helligkeit * kFlam3_Ton : e.helligkeit / std::log1p(voll);
   const double inv_gamma = 1 / e.gamma, vib = e.vibrancy;
   const double hg[3] = {double(s.hg.r), double(s.hg.g), double(s.hg.b)};
   // How light the ground is, 0..1 (transparent: none, the picture is light on what lies below).
@@ -706,7 +742,15 @@ void Schattieren_Band(const Kern& k, uint32_t* band, int h0, int h1, int breite,
         }
         const size_t o = (size_t(y) * breite + x) * kanaele;
         double res[3] = {0, 0, 0}, deckung = 0;
-        if (acc[0] > 0) {
+        if (acc[0] > 0 && flam3) {
+          const double a = Flam3_Gamma(acc[0], inv_gamma, e.gamma_schwelle);
+          for (int q = 0; q < 3; ++q) {
+            const double p = std::max(0.0, acc[q + 1]);
+            res[q] = vib * (p / acc[0]) * a + (1 - vib) * std::pow(p, inv_gamma);
+          }
+          Flam3_Lichter(res, e.lichter);
+          deckung = std::min(a, 1.0);
+        } else if (acc[0] > 0) {
           deckung = Ton_Kurve(acc[0], inv_gamma);
           for (int q = 0; q < 3; ++q) {
             const double p = std::max(0.0, acc[q + 1]);

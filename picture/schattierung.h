@@ -17,6 +17,10 @@
 //              vibrancy, a soft shoulder instead of a clip at full; highlights scaled back per
 //              channel; on a light ground dense ink grows deeper; then over the background (or
 //              with the coverage as alpha)
+// In the flame renderers' tone (Bild_Ton::Flam3) the tone is the log-density of the hits per
+// unit square of the plane against all samples taken, times the brightness, and the colour
+// stage is theirs: gamma blending into a line below its threshold, vibrancy, highlights clipped
+// or bent towards white by their power, plain compositing over the background.
 #pragma once
 
 #include <algorithm>
@@ -118,6 +122,9 @@ struct Schattierung {
   // Hits of a subpixel among the densest of the picture (Dichte_Bezug), from which the tone is
   // full; 0: taken from the histogram the shading is given (the whole picture's).
   double bezug = 0;
+  // Pixels per unit square of the plane (Bild_Abbildung::flaeche), for the flame renderers' tone;
+  // 0: the picture's area counts as one unit.
+  double flaeche = 0;
   int tiefe = 8;  // bits per channel of the picture: 8, or 16 (two bytes each, host order)
 };
 

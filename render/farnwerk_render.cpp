@@ -122,7 +122,7 @@ constexpr const char* kHilfe_Kopf =
 // The picture settings with their defaults; an .mfs brings its own, which these options override.
 std::string Hilfe_Bild() {
   const Bild_Einstellungen e;
-  char t[2600];
+  char t[3400];
   std::snprintf(t, sizeof t,
                 "  --blend B         Farbmischung entlang der Abbildungen, 0 bis 1, Vorgabe %g\n"
                 "                    (0 behält die Farbe, 1 nimmt die Farbe der letzten Abbildung)\n"
@@ -131,6 +131,11 @@ std::string Hilfe_Bild() {
                 "  --gamma G         Gamma, %g bis %g, Vorgabe %g\n"
                 "  --brightness H    Helligkeit, %g bis %g, Vorgabe %g\n"
                 "  --vibrancy V      0 bis 1, Vorgabe %g (1 behält den Farbton, 0 Gamma je Kanal)\n"
+                "  --tone T          farnwerk (eigener Ton, Vorgabe) oder flam3 (wie die Flame-Renderer:\n"
+                "                    logarithmische Dichte je Flächeneinheit, Vorgabe einer Flamme)\n"
+                "  --gamma-threshold S  nur flam3: unter S ist das Gamma linear, %g bis %g, Vorgabe %g\n"
+                "  --highlight-power P  nur flam3: Lichter über voll, -1 je Kanal abgeschnitten,\n"
+                "                    0 Farbton behalten, darüber zu Weiß hin, bis %g, Vorgabe %g\n"
                 "  --background F    RRGGBB, transparent oder palette (Farbe 0), Vorgabe palette\n"
                 "  --estimator R     größter Radius der Dichteschätzung in Pixeln, 0 bis %g,\n"
                 "                    0 schaltet sie aus, Vorgabe %g\n"
@@ -143,7 +148,8 @@ std::string Hilfe_Bild() {
                 "  --analyse         Kennzahlen ausgeben statt zu zeichnen: Ähnlichkeits- und\n"
                 "                    Boxdimension, Kontraktion je Funktion, Bereich und Zyklus\n",
                 e.mischung, Bild_Gamma.lo, Bild_Gamma.hi, e.gamma, Bild_Helligkeit.lo, Bild_Helligkeit.hi,
-                e.helligkeit, e.vibrancy, Bild_Schaetzer.hi, e.schaetzer, Bild_Kurve.lo, Bild_Kurve.hi, e.kurve,
+                e.helligkeit, e.vibrancy, Bild_Gamma_Schwelle.lo, Bild_Gamma_Schwelle.hi, e.gamma_schwelle,
+                Bild_Lichter.hi, e.lichter, Bild_Schaetzer.hi, e.schaetzer, Bild_Kurve.lo, Bild_Kurve.hi, e.kurve,
                 Bild_Ueberabtastung_Max, e.ueberabtastung, kSchritte_Max);
   return t;
 }
@@ -240,6 +246,8 @@ const Bild_Option kBild_Optionen[] = {
     {"--vibrancy", Bild_Vibrancy, false, [](Bild_Einstellungen& e, double v) { e.vibrancy = v; }},
     {"--estimator", Bild_Schaetzer, false, [](Bild_Einstellungen& e, double v) { e.schaetzer = v; }},
     {"--curve", Bild_Kurve, false, [](Bild_Einstellungen& e, double v) { e.kurve = v; }},
+    {"--gamma-threshold", Bild_Gamma_Schwelle, false, [](Bild_Einstellungen& e, double v) { e.gamma_schwelle = v; }},
+    {"--highlight-power", Bild_Lichter, false, [](Bild_Einstellungen& e, double v) { e.lichter = v; }},
     {"--supersample", {1, Bild_Ueberabtastung_Max}, true,
      [](Bild_Einstellungen& e, double v) { e.ueberabtastung = static_cast<int>(v); }},
 };
@@ -295,6 +303,11 @@ int Lesen(int argc, char** argv, Aufruf& a) {
       if (!Kommazahl(v, o->bereich, x)) return Bild_Fehler(arg, v, o->bereich);
       if (o->ganz && x != std::floor(x)) return Bild_Fehler(arg, v, o->bereich);
       a.bild.push_back([o, x](Bild_Einstellungen& e) { o->setzen(e, x); });
+    } else if (arg == "--tone") {
+      if (!wert(v) || (v != "farnwerk" && v != "flam3"))
+        return Fehler(kAufruffehler, "--tone braucht farnwerk oder flam3");
+      const Bild_Ton ton = v == "flam3" ? Bild_Ton::Flam3 : Bild_Ton::Farnwerk;
+      a.bild.push_back([ton](Bild_Einstellungen& e) { e.ton = ton; });
     } else if (arg == "--blend-space") {
       if (!wert(v) || (v != "palette" && v != "rgb"))
         return Fehler(kAufruffehler, "--blend-space braucht palette oder rgb");

@@ -291,8 +291,10 @@ TEST_F(FlameCli, ConvertsDrawsAndRefuses) {
   }
 }
 
-// Our exports drawn by flam3 cover our pixels in our colours: the fern in a turned frame (the
-// frame composition counts), the dragon and the two-region MRFS, each function in its own colour.
+// Our exports drawn by flam3 cover our pixels in our colours as we draw them, in our own tone on
+// white (the flame says the brightness and the darker palette that give flam3's tone our look):
+// the fern in a turned frame (the frame composition counts), the dragon and the two-region MRFS,
+// each function in its own colour.
 TEST_F(Flam3, ExportsAreDrawnAsWeDrawThem) {
   struct Fall {
     const char* datei;
@@ -325,7 +327,7 @@ TEST_F(Flam3, ExportsAreDrawnAsWeDrawThem) {
                   gedreht ? Bildausschnitt{true, {0.45, 0.5, 700, 1, 30, 800, 600}} : Bildausschnitt{});
     const Vergleich v = Export_Vergleichen(f.datei);
     EXPECT_GE(v.ueberdeckung, 0.9);
-    EXPECT_LE(v.Tonabstand(), 30);
+    EXPECT_LE(v.Farbabstand(), 30) << "as drawn, in our tone on white";
   }
 }
 
@@ -408,15 +410,15 @@ TEST_F(Flam3, RandomLinearFlamesAreDrawnAsFlam3DrawsThem) {
     const bool ort = v.ueberdeckung >= 0.9;
     gleich += ort && v.Tonabstand() <= 30;
     gleich_roh += ort && v.Farbabstand() <= 30;
-    if (!ort || v.Tonabstand() > 30)
+    if (!ort || v.Farbabstand() > 30)
       abweichend += "flame " + n + ": overlap " + std::to_string(v.ueberdeckung) + ", colour apart by " +
                     std::to_string(v.Tonabstand()) + " (as drawn " + std::to_string(v.Farbabstand()) + ")\n";
   }
   std::printf("random linear flames: %d of %zu read; of them %d cover flam3's pixels (overlap >= 0.9) in its colours "
-              "(within 30 at its brightness), %d also at ours; mean overlap %.3f\n%s",
-              gelesen, flammen.size(), gleich, gleich_roh, gelesen ? summe / gelesen : 0.0, abweichend.c_str());
+              "as drawn (within 30), %d at its brightness; mean overlap %.3f\n%s",
+              gelesen, flammen.size(), gleich_roh, gleich, gelesen ? summe / gelesen : 0.0, abweichend.c_str());
   EXPECT_GE(gelesen, 49) << abweichend;
-  EXPECT_GE(gleich, 0.9 * gelesen) << abweichend;
+  EXPECT_GE(gleich_roh, 0.9 * gelesen) << "as drawn, no brightness matched\n" << abweichend;
 }
 
 }  // namespace

@@ -250,7 +250,10 @@ TEST_F(FlameTest, MfsThroughFlameGivesTheSameModel) {
 TEST_F(FlameTest, ExportWritesTheMirroredMapsInFlameOrderWithTheirChaosRows) {
   const std::vector<Reg> eins = {
       {'A', {1, 0, 0, 1, 0, 0}, {{{0.1, 0.2, 0.3, 0.4, 0.5, 0.6}, 'A', 0.75, 255}, {{0.5, 0, 0, 0.5, 0, 0}, 'A', 0.25, 64}}}};
-  const std::string t = Text(eins);
+  // In the flame renderers' tone the flame's palette is ours as it is.
+  MRFS_Ansicht ihr_ton;
+  ihr_ton.Bild.ton = Bild_Ton::Flam3;
+  const std::string t = Text(eins, ihr_ton);
   EXPECT_NE(t.find("<xform weight=\"0.75\" color=\"1\" color_speed=\"0.5\" linear=\"1\" coefs=\"0.1 -0.3 -0.2 0.4 0.5 -0.6\"/>"),
             std::string::npos) << t;
   EXPECT_EQ(t.find("chaos"), std::string::npos) << "a plain IFS needs no chaos";
@@ -530,6 +533,9 @@ TEST_F(FlameTest, ExportCarriesTheLookAndTheSystemsName) {
   a.Bild.ueberabtastung = 3;
   a.Bild.mischung = 0.75;
   a.Bild.qualitaet = 120;
+  a.Bild.ton = Bild_Ton::Flam3;
+  a.Bild.gamma_schwelle = 0.125;
+  a.Bild.lichter = 0.5;
   Flame_Kamera k;
   k.drehung = -12.5;
   std::vector<std::vector<uint8_t>> bilder = {Bild(Farn[0])};
@@ -537,7 +543,8 @@ TEST_F(FlameTest, ExportCarriesTheLookAndTheSystemsName) {
   ASSERT_TRUE(Flame_Text_Bauen(bilder, Flame_Systemname(bilder, "datei"), a, k, palette_, ex)) << ex.Meldung;
   for (const char* w : {"name=\"Farn\"", "rotate=\"-12.5\"", "brightness=\"2\"", "gamma=\"3.5\"", "vibrancy=\"0.25\"",
                         "background=\"1 0 0.2\"", "estimator_radius=\"4\"", "estimator_curve=\"0.7\"",
-                        "supersample=\"3\"", "color_speed=\"0.75\"", "quality=\"120\""})
+                        "supersample=\"3\"", "color_speed=\"0.75\"", "quality=\"120\"", "gamma_threshold=\"0.125\"",
+                        "highlight_power=\"0.5\"", "tone=\"flam3\""})
     EXPECT_NE(ex.Text.find(w), std::string::npos) << w;
   const Flame_Datei d = Lesen(ex.Text);
   const Flame_System& s = d.Systeme[0];
@@ -557,6 +564,9 @@ TEST_F(FlameTest, ExportCarriesTheLookAndTheSystemsName) {
   EXPECT_EQ(e.ueberabtastung, 3);
   EXPECT_EQ(e.mischung, 0.75);
   EXPECT_EQ(e.qualitaet, 120);
+  EXPECT_EQ(e.ton, Bild_Ton::Flam3);
+  EXPECT_EQ(e.gamma_schwelle, 0.125);
+  EXPECT_EQ(e.lichter, 0.5);
   // Every function's colour comes back as it was, 0 and 255 included.
   Bereichs_Rec* A = Bereich_Bild_Lesen(fm.Bilder[0].data(), uint32_t(fm.Bilder[0].size()));
   ASSERT_TRUE(A);
@@ -571,6 +581,39 @@ TEST_F(FlameTest, ExportCarriesTheLookAndTheSystemsName) {
     ASSERT_TRUE(Flame_Bilder(Lesen(ex.Text).Systeme[0], gm, m)) << m;
     EXPECT_EQ(gm.Ansicht.Bild.hintergrund, h);
   }
+  // In our own tone, on a light ground: the flame renderers get the brightness and a palette
+  // darkened by the note's ink that draw it like ours, and the file comes back in our tone at
+  // our brightness, in our palette.
+  a.Bild.ton = Bild_Ton::Farnwerk;
+  a.Bild.hintergrund = Bild_Hintergrund::Farbe;
+  a.Bild.hg_r = a.Bild.hg_g = a.Bild.hg_b = 255;
+  k.breite = 200, k.hoehe = 150, k.massstab = 120, k.mitte_x = 0.5, k.mitte_y = -0.5;
+  ASSERT_TRUE(Flame_Text_Bauen(bilder, "x", a, k, palette_, ex));
+  EXPECT_NE(ex.Text.find("tone=\"farnwerk\" brightness=\"0.5\""), std::string::npos);
+  const Flame_Datei eigen_datei = Lesen(ex.Text);
+  const Flame_System& eigen = eigen_datei.Systeme[0];
+  ASSERT_TRUE(eigen.Angaben.Hat_Palette) << "dense ink on white is deeper than the palette";
+  EXPECT_LT(eigen.Angaben.Farbfaktor, 1);
+  EXPECT_TRUE(eigen.Palette == Flame_Dunkler(palette_, eigen.Angaben.Farbfaktor));
+  Flame_Modell em;
+  ASSERT_TRUE(Flame_Bilder(eigen, em, m)) << m;
+  EXPECT_EQ(em.Ansicht.Bild.ton, Bild_Ton::Farnwerk);
+  EXPECT_EQ(em.Ansicht.Bild.helligkeit, 0.5);
+  EXPECT_TRUE(em.Palette == palette_);
+  // A flame whose palette another program changed keeps that palette.
+  std::string anders = ex.Text;
+  const size_t c0 = anders.find("<color index=\"0\" rgb=\"");
+  ASSERT_NE(c0, std::string::npos);
+  anders.replace(c0, anders.find("/>", c0) - c0, "<color index=\"0\" rgb=\"1 2 3\"");
+  Flame_Modell am;
+  ASSERT_TRUE(Flame_Bilder(Lesen(anders).Systeme[0], am, m)) << m;
+  EXPECT_EQ(am.Palette[0][2], 3);
+  // A flame of the flame renderers comes in in their tone, highlights clipped, linear below 0.01.
+  const Flame_Datei fremd_datei = Lesen("<flame><xform weight=\"1\" linear=\"1\" coefs=\"0.5 0 0 0.5 0 0\"/></flame>");
+  const Flame_System& fremd = fremd_datei.Systeme[0];
+  EXPECT_EQ(fremd.Bild.ton, Bild_Ton::Flam3);
+  EXPECT_EQ(fremd.Bild.gamma_schwelle, 0.01);
+  EXPECT_EQ(fremd.Bild.lichter, -1);
   // Regions of different names go by the file's.
   bilder.push_back(Bild(Zwei[1]));
   EXPECT_EQ(Flame_Systemname(bilder, "datei"), "datei");

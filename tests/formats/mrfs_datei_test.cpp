@@ -287,6 +287,9 @@ TEST_F(MrfsTest, HandWrittenFileLoadsToKnownValuesAndIsWrittenBackByteForByte) {
   EXPECT_EQ(a.Bild.ueberabtastung, 3);
   EXPECT_EQ(a.Bild.mischraum, Bild_Mischraum::RGB);
   EXPECT_EQ(a.Bild.qualitaet, 200);
+  EXPECT_EQ(a.Bild.ton, Bild_Ton::Flam3);
+  EXPECT_EQ(a.Bild.gamma_schwelle, 0.0625);
+  EXPECT_EQ(a.Bild.lichter, 0.75);
   EXPECT_TRUE(Modell_Ausschnitt.gesetzt);
   EXPECT_EQ(Modell_Ausschnitt.kamera.breite, 1600);
   EXPECT_EQ(Modell_Ausschnitt.kamera.hoehe, 900);
@@ -757,6 +760,25 @@ TEST_F(MrfsTest, PictureSettingsRoundTripAndVersionOneFilesGetTheDefaults) {
   EXPECT_EQ(b.kurve, 0.6);
   EXPECT_EQ(b.ueberabtastung, 3);
   EXPECT_EQ(b.mischraum, Bild_Mischraum::RGB);
+
+  // The same file as version 3 wrote it before the tone: read in our own tone, the rest kept.
+  {
+    Bild_Einstellungen ihr_ton = a.Bild;
+    ihr_ton.ton = Bild_Ton::Flam3;
+    MRFS_Ansicht c = a;
+    c.Bild = ihr_ton;
+    std::vector<uint8_t> v3 = Kodiert(c);
+    const size_t ende = v3.size() - MRFS_Pruefsumme - kAnhang;
+    v3.erase(v3.begin() + static_cast<long>(ende - (Bild_Einstellungen_Groesse - Bild_Einstellungen_Groesse_Ohne_Ton)),
+             v3.begin() + static_cast<long>(ende));
+    v3[ende - Bild_Einstellungen_Groesse - 2] = Bild_Einstellungen_Groesse_Ohne_Ton;
+    Neu_Pruefen(v3);
+    MRFS_Inhalt drei;
+    ASSERT_TRUE(MRFS_Pruefen(v3.data(), v3.size(), &drei, m)) << m;
+    EXPECT_EQ(drei.Ansicht.Bild.ton, Bild_Ton::Farnwerk);
+    EXPECT_EQ(drei.Ansicht.Bild.mischraum, Bild_Mischraum::RGB);
+    EXPECT_EQ(drei.Ansicht.Bild.gamma, 3.5);
+  }
 
   // The same file as version 2 wrote it: the settings without their blend space, which was RGB.
   a.Bild.mischraum = Bild_Mischraum::Palette;

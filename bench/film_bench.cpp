@@ -3,6 +3,11 @@
 // the same film (all cores), in turns in one run. The film: a fern whose maps turn and whose
 // camera turns and zooms between two keyframes. Prints each round's times and the median ratio
 // (goal: at least 5 times faster). Skips flam3-animate when it is not installed.
+// Then motion blur in this process, a frame of the film with 4 sub-frames at 1280 x 720 q50: the
+// sub-frames summed into one histogram against the old way (each sub-frame shaded at a quarter
+// of the quality, the pictures averaged), in turns: their times, and how far each is from the
+// unblurred picture of a still film (mean difference per channel, 0..255; the summed one should
+// be near the noise of two renders at the same samples).
 // Arguments: rounds (default 1).
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,6 +25,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "formats/film_datei.h"
+#include "formats/flame_datei.h"
+#include "model/heap.h"
+#include "picture/film_bild.h"
 
 extern char** environ;
 
@@ -74,6 +84,64 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+double Abstand(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size() || a.empty()) return -1;
+  double d = 0;
+  for (size_t i = 0; i < a.size(); ++i) d += std::abs(int(a[i]) - int(b[i]));
+  return d / double(a.size());
+}
+
+// Motion blur, summed against averaged; false when the film cannot be read.
+bool Unschaerfe_Messen(const fs::path& quelle, int runden) {
+  using namespace farnwerk;
+  Heap_Start();
+  Flame_Datei d;
+  std::string m;
+  Film film;
+  bool hat = false;
+  Flame_Palette fp{};
+  Film_Lauf lauf, still;
+  if (!Flame_Datei_Lesen(quelle.string(), d, m) || !Film_aus_Flammen(d, 30, film, hat, fp, m) ||
+      !Film_Vorbereiten(film, 1280, 720, lauf, m)) {
+    std::fprintf(stderr, "film_bench: %s\n", m.c_str());
+    return false;
+  }
+  Film stehend = film;
+  stehend.bilder[1].bilder = stehend.bilder[0].bilder;
+  stehend.bilder[1].ausschnitt = stehend.bilder[0].ausschnitt;
+  if (!Film_Vorbereiten(stehend, 1280, 720, still, m)) return false;
+  Palette_RGB pal{};
+  for (int i = 0; i < 256; ++i) pal[i] = {uint8_t(i), uint8_t(std::min(255, 64 + i)), uint8_t(255 - i / 2)};
+  pal[0] = {0, 0, 0};
+  Render_Optionen opt;
+  opt.qualitaet = 50;
+  std::vector<double> t_summe, t_mittel, quote;
+  std::vector<uint8_t> bild;
+  auto zeit = [&](const Film_Lauf& l, int n, bool gemittelt, std::vector<uint8_t>& out) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Film_Bild_Rendern(l, 30, 30, n, pal, opt, nullptr, out, gemittelt);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  for (int r = 0; r < runden; ++r) {
+    const double a = zeit(lauf, 4, false, bild), b = zeit(lauf, 4, true, bild);
+    t_summe.push_back(a);
+    t_mittel.push_back(b);
+    quote.push_back(b / a);
+    std::printf("blur round %d: summed %.3f s, averaged %.3f s, ratio %.2f\n", r + 1, a, b, b / a);
+  }
+  std::vector<uint8_t> scharf, summe, mittel, zweit;
+  zeit(still, 1, false, scharf);
+  zeit(still, 4, false, summe);
+  zeit(still, 4, true, mittel);
+  opt.seed = 2;
+  zeit(still, 1, false, zweit);
+  std::printf("motion blur 4 at 1280x720 q50: summed %.3f s, averaged %.3f s (medians; averaged / summed %.2f); "
+              "a still film blurred is apart from unblurred by %.3f summed, %.3f averaged (another seed unblurred: %.3f)\n",
+              Median(t_summe), Median(t_mittel), Median(quote), Abstand(summe, scharf), Abstand(mittel, scharf),
+              Abstand(zweit, scharf));
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,7 +181,9 @@ int main(int argc, char** argv) {
     std::printf("round %d: farnwerk-render %.2f s, flam3-animate %.2f s, ratio %.2f\n", r + 1, a, b, b / a);
   }
   const size_t bilder = static_cast<size_t>(std::distance(fs::directory_iterator(tmp / "a"), fs::directory_iterator{}));
+  const bool unschaerfe = Unschaerfe_Messen(tmp / "quelle.flame", runden);
   fs::remove_all(tmp);
+  if (!unschaerfe) return 1;
   if (!flam3) {
     std::printf("60-frame film 1280x720 q50: farnwerk-render %.2f s (%zu frames); flam3-animate not installed\n", Median(wir), bilder);
     return 0;

@@ -184,9 +184,13 @@ Rahmen_Rec Freier_Rahmen() {
   // equals.
   constexpr int kTeile = 40;
   const double schritt_x = W / kTeile, schritt_y = H / kTeile;
-  const int i0 = int(std::ceil((sicht.x0 - d.x0) / schritt_x - 1e-9)), i1 = int(std::floor((sicht.x1 - d.x1) / schritt_x + 1e-9));
-  const int j0 = int(std::ceil((sicht.y0 - d.y0) / schritt_y - 1e-9)), j1 = int(std::floor((sicht.y1 - d.y1) / schritt_y + 1e-9));
-  if (i0 > i1 || j0 > j1 || i1 - i0 > 4 * kTeile || j1 - j0 > 4 * kTeile) return r;  // no whole place in view
+  const double di0 = std::ceil((sicht.x0 - d.x0) / schritt_x - 1e-9), di1 = std::floor((sicht.x1 - d.x1) / schritt_x + 1e-9);
+  const double dj0 = std::ceil((sicht.y0 - d.y0) / schritt_y - 1e-9), dj1 = std::floor((sicht.y1 - d.y1) / schritt_y + 1e-9);
+  // No whole place in view (a frame far off or of damaged size gives steps beyond any int).
+  constexpr double kWeit = 1e6;
+  if (!(std::fabs(di0) < kWeit && std::fabs(di1) < kWeit && std::fabs(dj0) < kWeit && std::fabs(dj1) < kWeit)) return r;
+  const int i0 = int(di0), i1 = int(di1), j0 = int(dj0), j1 = int(dj1);
+  if (i0 > i1 || j0 > j1 || i1 - i0 > 4 * kTeile || j1 - j0 > 4 * kTeile) return r;
   int bi = 0, bj = 0;
   double best = HUGE_VAL, best_weg = HUGE_VAL;
   for (int j = j0; j <= j1; ++j)

@@ -2,7 +2,7 @@
 //
 //   Trees         Baum: a region's records in one piece, from and to an image
 //   Points        a fixed-seed chaos game over a snapshot, in work-area coordinates
-//   Checks        Modell_Tauglich, Bilder_Tauglich
+//   Checks        Modell_Tauglich, Bilder_Tauglich, Fuellung_Messen
 //   Designs       Entwurf_Bilder, Entwurf_Datei, Rahmen_um_Attraktor
 //   Random        Entwurf_Zufall
 //   Variations    Bilder_Mutieren
@@ -228,6 +228,59 @@ bool Rahmen_um_Attraktor(const Attraktor_Modell& m, int breite, int hoehe, doubl
   rahmen.kamera.breite = breite;
   rahmen.kamera.hoehe = hoehe;
   return true;
+}
+
+Bild_Fuellung Fuellung_Messen(const Attraktor_Modell& m) {
+  Bild_Fuellung f;
+  std::vector<Rahmen_Punkt> p;
+  Huellbox h;
+  if (!Punkte(m, 12000, [&](size_t, double x, double y) {
+        p.push_back({x, y});
+        h.Aufnehmen(x, y);
+      }) ||
+      h.Leer())
+    return f;
+  // The picture as a design's frame shows it: 4:3, the attractor spanning 0.9 of the limiting
+  // side, around its middle.
+  constexpr int kSpalten = 80, kZeilen = 60;
+  const double w = std::max(h.x1 - h.x0, 1e-12), hh = std::max(h.y1 - h.y0, 1e-12);
+  const double s = 0.9 * std::min(kSpalten / w, kZeilen / hh);
+  const double mx = (h.x0 + h.x1) / 2, my = (h.y0 + h.y1) / 2;
+  std::vector<int> zelle(kSpalten * kZeilen, 0);  // 0 empty, -1 reached, then its piece's number
+  int n = 0;
+  for (const Rahmen_Punkt& q : p) {
+    const int i = int(std::floor(kSpalten / 2.0 + (q.x - mx) * s)), j = int(std::floor(kZeilen / 2.0 + (q.y - my) * s));
+    if (i < 0 || i >= kSpalten || j < 0 || j >= kZeilen || zelle[size_t(j * kSpalten + i)] != 0) continue;
+    zelle[size_t(j * kSpalten + i)] = -1;
+    ++n;
+  }
+  // The pieces: cells that touch (sides or corners) belong together.
+  int groesstes = 0, stueck = 0;
+  std::vector<size_t> offen;
+  for (size_t st = 0; st < zelle.size(); ++st) {
+    if (zelle[st] != -1) continue;
+    ++stueck;
+    int zahl = 0;
+    zelle[st] = stueck;
+    offen.assign(1, st);
+    while (!offen.empty()) {
+      const size_t c = offen.back();
+      offen.pop_back();
+      ++zahl;
+      const int ci = int(c % kSpalten), cj = int(c / kSpalten);
+      for (int dj = -1; dj <= 1; ++dj)
+        for (int di = -1; di <= 1; ++di) {
+          const int ni = ci + di, nj = cj + dj;
+          if (ni < 0 || nj < 0 || ni >= kSpalten || nj >= kZeilen) continue;
+          const size_t nb = size_t(nj * kSpalten + ni);
+          if (zelle[nb] == -1) zelle[nb] = stueck, offen.push_back(nb);
+        }
+    }
+    groesstes = std::max(groesstes, zahl);
+  }
+  f.anteil = double(n) / (kSpalten * kZeilen);
+  f.zusammenhang = n > 0 ? double(groesstes) / n : 0;
+  return f;
 }
 
 // Designs ---------------------------------------------------------------------------------------
@@ -468,22 +521,56 @@ Entwurf Entwurf_Zufall(uint64_t seed, int regionen) {
     } else {
       // The regions side by side; each maps from the next (so every one feeds every other) and
       // from a region drawn at random.
+      struct Teil {
+        int r, q;
+        Affin A;
+        double tx, ty;
+      };
+      std::vector<Teil> teile;
+      for (int r = 0; r < regionen; ++r) {
+        const int n = 2 + z.Bis(3);
+        for (int i = 0; i < n; ++i) {
+          const int q = i == 0 ? (r + 1) % regionen : z.Bis(regionen);
+          const Affin A = Zufalls_Linear(z, 0.4, 0.75);
+          teile.push_back({r, q, A, z.Zwischen(-0.8, 0.8), z.Zwischen(-0.8, 0.8)});
+        }
+      }
+      // How much area the maps carry from region to region: the growth of area under the graph
+      // of maps (the spectral radius of the sums of |det|). Below 1 the attractor has no area and
+      // falls apart into clusters of dust; far above 1 it is one blot. All linear parts are
+      // scaled so it is near 1.
+      double flaeche[3][3] = {};
+      for (const Teil& t : teile) flaeche[t.r][t.q] += std::fabs(t.A.a * t.A.d - t.A.b * t.A.c);
+      std::vector<double> v(size_t(regionen), 1.0);
+      double rho = 0;
+      for (int it = 0; it < 60; ++it) {
+        std::vector<double> w(size_t(regionen), 0.0);
+        for (int r = 0; r < regionen; ++r)
+          for (int q = 0; q < regionen; ++q) w[size_t(r)] += flaeche[r][q] * v[size_t(q)];
+        rho = *std::max_element(w.begin(), w.end());
+        if (!(rho > 0)) break;
+        for (double& x : w) x /= rho;
+        v = w;
+      }
+      const double faktor = rho > 0 ? std::sqrt(z.Zwischen(0.95, 1.3) / rho) : 1.0;
       for (int r = 0; r < regionen; ++r) {
         Entwurf_Bereich B;
         B.buchstabe = char('A' + r);
-        const int n = 2 + z.Bis(3);
-        for (int i = 0; i < n; ++i) {
+        int i = 0;
+        for (Teil& t : teile) {
+          if (t.r != r) continue;
+          t.A.a *= faktor, t.A.b *= faktor, t.A.c *= faktor, t.A.d *= faktor;
+          Begrenzen(t.A, 0.85);
           Entwurf_Fkt f;
-          const int q = i == 0 ? (r + 1) % regionen : z.Bis(regionen);
-          f.von = char('A' + q);
-          const Affin A = Zufalls_Linear(z, 0.4, 0.75);
+          f.von = char('A' + t.q);
           // c_R + t + A (x - c_B), the centres 1.6 units apart.
-          const double cr = 1.6 * r, cq = 1.6 * q, tx = z.Zwischen(-0.8, 0.8), ty = z.Zwischen(-0.8, 0.8);
-          f.W = A;
-          f.W.e = cr + tx - A.a * cq;
-          f.W.f = ty - A.c * cq;
+          const double cr = 1.6 * r, cq = 1.6 * t.q;
+          f.W = t.A;
+          f.W.e = cr + t.tx - t.A.a * cq;
+          f.W.f = t.ty - t.A.c * cq;
           f.farbe = uint8_t(farb_start + ((r * 4 + i) * (254 - farb_start)) / (regionen * 4));
           B.fkt.push_back(f);
+          ++i;
         }
         e.bereiche.push_back(B);
       }
@@ -502,6 +589,11 @@ Entwurf Entwurf_Zufall(uint64_t seed, int regionen) {
       if (!dicht) continue;
     }
     if (!Modell_Tauglich(m).empty()) continue;
+    // It fills its picture: no sparse clusters of dust far apart.
+    if (versuch <= 200) {
+      const Bild_Fuellung f = Fuellung_Messen(m);
+      if (f.anteil < Fuellung_Anteil_Min || f.zusammenhang < Fuellung_Zusammenhang_Min) continue;
+    }
     std::vector<Streuung> st(m.bereiche.size());
     Punkte(m, 8000, [&](size_t r, double x, double y) { st[r].Dazu(x, y); });
     bool gut = true;

@@ -3,7 +3,7 @@
 // the work area, a picture frame around it); random designs and variations of a model's regions.
 //
 //   Designs       Entwurf, Entwurf_Bilder, Entwurf_Datei
-//   Images        Bilder_Modell (the snapshot of region images), Bilder_Tauglich
+//   Images        Bilder_Modell (the snapshot of region images), Bilder_Tauglich, Fuellung_Messen
 //   Random        Entwurf_Zufall
 //   Variations    Bilder_Mutieren
 //
@@ -67,9 +67,22 @@ constexpr double Kontraktion_Max = 0.92;
 std::string Bilder_Tauglich(const std::vector<std::vector<uint8_t>>& bilder);
 std::string Modell_Tauglich(const Attraktor_Modell& m);
 
+// How a design fills its picture: 4:3, fitted around the attractor (spanning 0.9 of the limiting
+// side, as its picture frame), seen as a grid of 80 x 60 cells. anteil: the share of cells the
+// chaos game reaches; zusammenhang: the share of those in the largest piece of touching cells
+// (1 for one piece, small for clusters of dust far apart). Both 0 when it finds no bounded points.
+struct Bild_Fuellung {
+  double anteil = 0;
+  double zusammenhang = 0;
+};
+Bild_Fuellung Fuellung_Messen(const Attraktor_Modell& m);
+// What a random design fills at least.
+constexpr double Fuellung_Anteil_Min = 0.15;
+constexpr double Fuellung_Zusammenhang_Min = 0.5;
+
 // A random design for a seed: one region of 2 to 6 functions, or with regionen 2 or 3 an MRFS of
-// that many regions feeding each other; always tauglich, with balanced probabilities, the same
-// design for the same seed on every machine.
+// that many regions feeding each other; always tauglich, filling its picture (the minimums
+// above), with balanced probabilities, the same design for the same seed on every machine.
 Entwurf Entwurf_Zufall(uint64_t seed, int regionen = 1);
 
 // A variation of region images: every map moved, turned, scaled and sheared by up to staerke

@@ -64,8 +64,8 @@ std::vector<std::vector<Fkt_Daten>> Lesen(const std::vector<std::vector<uint8_t>
 
 // Over a thousand seeds: one region of 2 to 6 functions, or (every fifth seed) an MRFS of 2 or
 // 3 regions; every function contracts in the plane, every region draws a bounded set that is no
-// point and no line, the probabilities are the balanced ones, and a seed gives the same bytes
-// again.
+// point and no line and fills the picture in one piece more than in clusters of dust, the
+// probabilities are the balanced ones, and a seed gives the same bytes again.
 TEST(Zufall, ThousandSeedsAllContractingBoundedSpreadBalancedAndRepeatable) {
   Start s;
   std::set<std::vector<uint8_t>> verschieden;
@@ -89,6 +89,9 @@ TEST(Zufall, ThousandSeedsAllContractingBoundedSpreadBalancedAndRepeatable) {
     const auto bilder = Bilder_Von(e);
     const Attraktor_Modell m = Bilder_Modell(bilder);
     EXPECT_EQ(Modell_Tauglich(m), "");
+    const Bild_Fuellung f = Fuellung_Messen(m);
+    EXPECT_GE(f.anteil, Fuellung_Anteil_Min);
+    EXPECT_GE(f.zusammenhang, Fuellung_Zusammenhang_Min);
     const Kennzahlen k = Kennzahlen_Berechnen(m);
     EXPECT_EQ(k.zustand, Kenn_Zustand::Kontrahierend);
     const auto p = Wahrscheinlichkeiten_Ausgleichen(m, k, std::vector<uint16_t>(m.bereiche.size(), 0));
@@ -116,6 +119,45 @@ TEST(Zufall, ThousandSeedsAllContractingBoundedSpreadBalancedAndRepeatable) {
     verschieden.insert(alle);
   }
   EXPECT_GE(verschieden.size(), 995u);
+}
+
+// The fill measure tells a full square, a triangle of holes and a dust of far-apart clusters apart.
+TEST(Zufall, TheFillMeasureTellsFullFromDust) {
+  Start s;
+  struct Fall {
+    const char* name;
+    std::vector<Affin> maps;
+    double anteil_min, anteil_max, zusammenhang_min, zusammenhang_max;
+  };
+  const Fall faelle[] = {
+      // A square a 0.9 of the picture's height fills 0.9 * 0.9 * 3 / 4 of it.
+      {"square",
+       {Affin{0.5, 0, 0, 0.5, 0, 0}, Affin{0.5, 0, 0, 0.5, 0.5, 0}, Affin{0.5, 0, 0, 0.5, 0, 0.5},
+        Affin{0.5, 0, 0, 0.5, 0.5, 0.5}},
+       0.55, 0.65, 0.99, 1.0},
+      {"Sierpinski triangle",
+       {Affin{0.5, 0, 0, 0.5, 0, 0}, Affin{0.5, 0, 0, 0.5, 0.5, 0}, Affin{0.5, 0, 0, 0.5, 0.25, 0.5}},
+       0.15, 0.4, 0.99, 1.0},
+      {"dust",
+       {Affin{0.2, 0, 0, 0.2, 0, 0}, Affin{0.2, 0, 0, 0.2, 0.8, 0}, Affin{0.2, 0, 0, 0.2, 0, 0.8},
+        Affin{0.2, 0, 0, 0.2, 0.8, 0.8}},
+       0.0, 0.1, 0.0, 0.3},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    Entwurf e;
+    e.bereiche.resize(1);
+    for (const Affin& A : f.maps) {
+      Entwurf_Fkt fk;
+      fk.W = A;
+      e.bereiche[0].fkt.push_back(fk);
+    }
+    const Bild_Fuellung b = Fuellung_Messen(Bilder_Modell(Bilder_Von(e)));
+    EXPECT_GE(b.anteil, f.anteil_min);
+    EXPECT_LE(b.anteil, f.anteil_max);
+    EXPECT_GE(b.zusammenhang, f.zusammenhang_min);
+    EXPECT_LE(b.zusammenhang, f.zusammenhang_max);
+  }
 }
 
 // A degenerate design is refused: a point (every map onto one), a line (every map squashed

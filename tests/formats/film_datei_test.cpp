@@ -157,6 +157,16 @@ double Abstand(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   for (size_t i = 0; i < a.size(); ++i) d += std::abs(int(a[i]) - int(b[i]));
   return d / double(a.size());
 }
+// The share of the pixels inked in a that are inked in blur too.
+double Abdeckung(const std::vector<uint8_t>& blur, const std::vector<uint8_t>& a) {
+  size_t n = 0, beide = 0;
+  for (size_t i = 0; i + 2 < a.size() && i + 2 < blur.size(); i += 3) {
+    if (a[i] + a[i + 1] + a[i + 2] == 0) continue;
+    ++n;
+    beide += blur[i] + blur[i + 1] + blur[i + 2] != 0;
+  }
+  return n ? double(beide) / double(n) : 0;
+}
 size_t Tinte(const std::vector<uint8_t>& a) {
   size_t n = 0;
   for (size_t i = 0; i + 2 < a.size(); i += 3) n += a[i] + a[i + 1] + a[i + 2] != 0;
@@ -165,7 +175,7 @@ size_t Tinte(const std::vector<uint8_t>& a) {
 
 // Motion blur sums its sub-frames' samples into one histogram: a still film blurred is the
 // picture unblurred at the same samples, closer than pictures of a share of the samples averaged;
-// a moving map leaves a trail over the pixels it passes.
+// a moving map leaves a trail over the pixels it passes, from its first sub-frame to its last.
 TEST_F(FilmDatei, MotionBlurIsOnePictureOfAllItsSubFramesSamples) {
   Palette_RGB pal{};
   for (int i = 0; i < 256; ++i) pal[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(128)};
@@ -194,6 +204,13 @@ TEST_F(FilmDatei, MotionBlurIsOnePictureOfAllItsSubFramesSamples) {
   ASSERT_EQ(Film_Bild_Rendern(bewegt, 15, 30, 8, pal, opt, nullptr, einer), Render_Ergebnis::Fertig);
   EXPECT_EQ(einer, b_summe);
   EXPECT_GT(Tinte(b_summe), Tinte(b_scharf) * 11 / 10);
+  // The trail holds the first sub-frame and the last: frame 15 at 30 a second spans the frames
+  // 233 to 247 at 480, its sub-frames every second one of them.
+  std::vector<uint8_t> erstes, letztes;
+  ASSERT_EQ(Film_Bild_Rendern(bewegt, 233, 480, 1, pal, opt, nullptr, erstes), Render_Ergebnis::Fertig);
+  ASSERT_EQ(Film_Bild_Rendern(bewegt, 247, 480, 1, pal, opt, nullptr, letztes), Render_Ergebnis::Fertig);
+  EXPECT_GT(Abdeckung(b_summe, erstes), 0.9);
+  EXPECT_GT(Abdeckung(b_summe, letztes), 0.9);
 }
 
 }  // namespace

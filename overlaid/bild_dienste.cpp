@@ -561,9 +561,14 @@ std::string Hintergrund_Text(const Bild_Einstellungen& e) {
 void Bild_Einstellungen_Dialog() {
   // Each change shows at once in the live picture; the settings belong to the document (saved
   // with it) and are no undo steps, as the view is none.
+  enum Zeile {
+    Mischung, Raum, Gamma, Helligkeit, Leuchtkraft, Hintergrund, Schaetzer, Kurve, Ueberabtastung, Qualitaet, Ton,
+    Schwelle, Lichter, Vorgaben, Fertig
+  };
   for (;;) {
     Bild_Einstellungen e = Modell_Einstellungen;
-    const std::vector<Menue_Eintrag> eintraege = {
+    const bool flam3 = e.ton == Bild_Ton::Flam3;
+    std::vector<Menue_Eintrag> eintraege = {
         {"Farbmischung: " + Zahl("%.2f", e.mischung)},
         {std::string("Mischen: ") + (e.mischraum == Bild_Mischraum::Palette ? "entlang der Palette" : "RGB")},
         {"Gamma: " + Zahl("%.2f", e.gamma)},
@@ -573,15 +578,28 @@ void Bild_Einstellungen_Dialog() {
         {"Dichteschätzung: " + (e.schaetzer > 0 ? Zahl("%.1f", e.schaetzer) + " Pixel" : std::string("aus"))},
         {"Schätzkurve: " + Zahl("%.2f", e.kurve)},
         {"Überabtastung: " + std::to_string(e.ueberabtastung) + " x " + std::to_string(e.ueberabtastung)},
-        {"Vorgaben"},
-        {"Fertig"},
+        {"Qualität: " + Zahl("%g", e.qualitaet) + " Punkte je Pixel"},
+        {std::string("Ton: ") + (flam3 ? "wie flam3" : "eigener")},
     };
+    // The flame renderers' tone has two settings of its own.
+    std::vector<Zeile> zeilen = {Mischung, Raum,     Gamma,          Helligkeit, Leuchtkraft, Hintergrund,
+                                 Schaetzer, Kurve,   Ueberabtastung, Qualitaet,  Ton};
+    if (flam3) {
+      eintraege.push_back({"Gamma linear bis: " + Zahl("%.3f", e.gamma_schwelle)});
+      eintraege.push_back({"Lichter: " + (e.lichter < 0 ? std::string("je Kanal begrenzt") : Zahl("%.2f", e.lichter))});
+      zeilen.push_back(Schwelle);
+      zeilen.push_back(Lichter);
+    }
+    eintraege.push_back({"Vorgaben"});
+    eintraege.push_back({"Fertig"});
+    zeilen.push_back(Vorgaben);
+    zeilen.push_back(Fertig);
     const int k = Menue_Waehlen(1, eintraege, Hilfe_Bildeinstellungen);
-    if (k < 0 || k == 10) return;
+    if (k < 0 || k >= static_cast<int>(zeilen.size()) || zeilen[size_t(k)] == Fertig) return;
     bool neu = false;
-    switch (k) {
-      case 0: neu = Zahl_Eingeben("Farbmischung", Bild_Mischung, e.mischung); break;
-      case 1: {
+    switch (zeilen[size_t(k)]) {
+      case Mischung: neu = Zahl_Eingeben("Farbmischung", Bild_Mischung, e.mischung); break;
+      case Raum: {
         const int r = Frage(g::Cp437("Farben mischen"), {"Entlang der Palette", "RGB", "Abbrechen"});
         if (r == 0 || r == 1) {
           e.mischraum = r == 0 ? Bild_Mischraum::Palette : Bild_Mischraum::RGB;
@@ -589,10 +607,10 @@ void Bild_Einstellungen_Dialog() {
         }
         break;
       }
-      case 2: neu = Zahl_Eingeben("Gamma", Bild_Gamma, e.gamma); break;
-      case 3: neu = Zahl_Eingeben("Helligkeit", Bild_Helligkeit, e.helligkeit); break;
-      case 4: neu = Zahl_Eingeben("Leuchtkraft", Bild_Vibrancy, e.vibrancy); break;
-      case 5: {
+      case Gamma: neu = Zahl_Eingeben("Gamma", Bild_Gamma, e.gamma); break;
+      case Helligkeit: neu = Zahl_Eingeben("Helligkeit", Bild_Helligkeit, e.helligkeit); break;
+      case Leuchtkraft: neu = Zahl_Eingeben("Leuchtkraft", Bild_Vibrancy, e.vibrancy); break;
+      case Hintergrund: {
         const int h = Frage(g::Cp437("Hintergrund des Bildes"), {"Farbe 0", "Eigene Farbe", "Durchsichtig", "Abbrechen"});
         if (h == 0 || h == 2) {
           e.hintergrund = h == 0 ? Bild_Hintergrund::Palette : Bild_Hintergrund::Transparent;
@@ -602,9 +620,9 @@ void Bild_Einstellungen_Dialog() {
         }
         break;
       }
-      case 6: neu = Zahl_Eingeben("Dichteschätzung", Bild_Schaetzer, e.schaetzer); break;
-      case 7: neu = Zahl_Eingeben("Schätzkurve", Bild_Kurve, e.kurve); break;
-      case 8: {
+      case Schaetzer: neu = Zahl_Eingeben("Dichteschätzung", Bild_Schaetzer, e.schaetzer); break;
+      case Kurve: neu = Zahl_Eingeben("Schätzkurve", Bild_Kurve, e.kurve); break;
+      case Ueberabtastung: {
         const int u = Frage(g::Cp437("Überabtastung"), {"1 x 1", "2 x 2", "3 x 3", "4 x 4", "Abbrechen"});
         if (u >= 0 && u < 4) {
           e.ueberabtastung = u + 1;
@@ -612,10 +630,22 @@ void Bild_Einstellungen_Dialog() {
         }
         break;
       }
-      case 9:
+      case Qualitaet: neu = Zahl_Eingeben("Qualität", Bild_Qualitaet, e.qualitaet); break;
+      case Ton: {
+        const int t = Frage(g::Cp437("Ton des Bildes"), {"Eigener", "Wie flam3", "Abbrechen"});
+        if (t == 0 || t == 1) {
+          e.ton = t == 0 ? Bild_Ton::Farnwerk : Bild_Ton::Flam3;
+          neu = true;
+        }
+        break;
+      }
+      case Schwelle: neu = Zahl_Eingeben("Gamma linear bis", Bild_Gamma_Schwelle, e.gamma_schwelle); break;
+      case Lichter: neu = Zahl_Eingeben("Lichter (-1 je Kanal begrenzt)", Bild_Lichter, e.lichter); break;
+      case Vorgaben:
         e = Bild_Einstellungen{};
         neu = true;
         break;
+      case Fertig: break;
     }
     if (neu) Bild_Einstellungen_Setzen(e);
   }

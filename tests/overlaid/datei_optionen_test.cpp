@@ -940,13 +940,14 @@ TEST_F(Dienste, LebendesBildRahmenAufDunklemHintergrundLesbar) {
 }
 
 // The picture settings list: a number typed in takes effect at once; one out of range is
-// refused with its line and the value stays; the background goes through its question.
+// refused with its line and the value stays; the background and the tone go through their
+// questions, and the flame renderers' tone brings its own two lines.
 TEST_F(Dienste, BildeinstellungenNehmenNurZahlenImBereich) {
   Bereich_Mit_Fkt(1);
   Bild_Einstellungen_Setzen(Bild_Einstellungen{});
   Gespeichert_Merken();
   ASSERT_FALSE(Ungespeichert());
-  const Menue_Lage l = Menue_Lage_Von(1, 11);
+  const Menue_Lage l = Menue_Lage_Von(1, 13);
   const int zx = l.x0 + 40;
   Skript s;
   s.Klick(zx, Menue_Zeile_Y(l, 2) + 8).Tippe("3,5").Taste(pf::kEnter);  // Gamma
@@ -958,7 +959,13 @@ TEST_F(Dienste, BildeinstellungenNehmenNurZahlenImBereich) {
   s.Klick(zx, Menue_Zeile_Y(l, 1) + 8);                                // Mischen
   const Knopf_Lage r = Frage_Knopf(pf::Cp437("Farben mischen"), 3, 1);
   s.Klick((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);                       // RGB
-  s.Klick(zx, Menue_Zeile_Y(l, 10) + 8);                               // Fertig
+  s.Klick(zx, Menue_Zeile_Y(l, 9) + 8).Tippe("120").Taste(pf::kEnter);  // Qualität
+  s.Klick(zx, Menue_Zeile_Y(l, 10) + 8);                               // Ton
+  const Knopf_Lage t = Frage_Knopf(pf::Cp437("Ton des Bildes"), 3, 1);
+  s.Klick((t.x0 + t.x1) / 2, (t.y0 + t.y1) / 2);                       // Wie flam3
+  const Menue_Lage l3 = Menue_Lage_Von(1, 15);
+  s.Klick(zx, Menue_Zeile_Y(l3, 12) + 8).Tippe("0.5").Taste(pf::kEnter);  // Lichter
+  s.Klick(zx, Menue_Zeile_Y(l3, 14) + 8);                              // Fertig
   s.Setzen();
   ASSERT_EQ(Bild_Einstellungen_Jetzt().mischraum, Bild_Mischraum::Palette);
   Bild_Einstellungen_Dialog();
@@ -967,6 +974,10 @@ TEST_F(Dienste, BildeinstellungenNehmenNurZahlenImBereich) {
   EXPECT_EQ(Bild_Einstellungen_Jetzt().hintergrund, Bild_Hintergrund::Transparent);
   EXPECT_EQ(Bild_Einstellungen_Jetzt().mischraum, Bild_Mischraum::RGB);
   EXPECT_EQ(Bild_Einstellungen_Jetzt().mischung, Bild_Einstellungen{}.mischung);
+  EXPECT_EQ(Bild_Einstellungen_Jetzt().qualitaet, 120);
+  EXPECT_EQ(Bild_Einstellungen_Jetzt().ton, Bild_Ton::Flam3);
+  EXPECT_EQ(Bild_Einstellungen_Jetzt().lichter, 0.5);
+  EXPECT_EQ(Bild_Einstellungen_Jetzt().gamma_schwelle, Bild_Einstellungen{}.gamma_schwelle);
   // They belong to the model's file: a change is a change to save.
   EXPECT_TRUE(Ungespeichert());
 }

@@ -572,24 +572,30 @@ TEST_F(RahmenZeichnenTest, ScrollMovesEverythingLeft) {
 }
 
 TEST_F(RahmenZeichnenTest, FarPointsAreClippedToTheWorkArea) {
+  ASSERT_TRUE(test::GraphikStarten());  // the fonts, for the frames' letters
   const double fern = 1e30;
   Bereich(1, Quadrat{{{-fern, -fern}, {fern, -fern}, {fern, fern}, {-fern, fern}, {-fern, -fern}}});
   Linear(1, 1, Quadrat{{{100, 100}, {fern, 100}, {fern, fern}, {100, fern}, {100, 100}}}, {fern, fern});
   Bereich(2, Quadrat{{{100, 200}, {1e9, 200}, {1e9, 1e9}, {100, 1e9}, {100, 200}}});
-  pf::SetFillStyle(pf::SolidFill, 9);
-  pf::Bar(0, 0, x, y);
-  Arbeitsbereich_loeschen();
-  Arbeitsbereich_zeichnen(2, 0, true, true);
-  Arbeitsbereich_zeichnen(1, 1, true, true);
-  // Outside the work area nothing changed.
-  const int unten = y - Streifen;
-  const int aussen = CountIndex({0, 0, x, Kopf_Hoehe - 1}, 9) + CountIndex({0, unten + 1, x, y}, 9) +
-                     CountIndex({0, Kopf_Hoehe, Arbeit_Links - 1, unten}, 9);
-  EXPECT_EQ(aussen, (x + 1) * Kopf_Hoehe + (x + 1) * (y - unten) + Arbeit_Links * (unten - Kopf_Hoehe + 1));
-  // Inside, the near edges are there.
-  EXPECT_EQ(PixelIndex(SX(300), SY(100)), 69);
-  EXPECT_EQ(PixelIndex(SX(300), SY(200)), 63);
-  ExpectStateRestored();
+  for (const bool buchstaben : {false, true}) {
+    SCOPED_TRACE(buchstaben);
+    Rahmen_Buchstaben = buchstaben;
+    pf::SetFillStyle(pf::SolidFill, 9);
+    pf::Bar(0, 0, x, y);
+    Arbeitsbereich_loeschen();
+    Arbeitsbereich_zeichnen(2, 0, true, true);
+    Arbeitsbereich_zeichnen(1, 1, true, true);
+    // Outside the work area nothing changed.
+    const int unten = y - Streifen;
+    const int aussen = CountIndex({0, 0, x, Kopf_Hoehe - 1}, 9) + CountIndex({0, unten + 1, x, y}, 9) +
+                       CountIndex({0, Kopf_Hoehe, Arbeit_Links - 1, unten}, 9);
+    EXPECT_EQ(aussen, (x + 1) * Kopf_Hoehe + (x + 1) * (y - unten) + Arbeit_Links * (unten - Kopf_Hoehe + 1));
+    // Inside, the near edges are there.
+    EXPECT_EQ(PixelIndex(SX(300), SY(100)), 69);
+    EXPECT_EQ(PixelIndex(SX(300), SY(200)), 63);
+    ExpectStateRestored();
+  }
+  Rahmen_Buchstaben = false;
 }
 
 }  // namespace

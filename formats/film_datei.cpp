@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "formats/flame_kamera.h"
+#include "model/bereich_speicher.h"
 #include "picture/abbildung.h"
 #include "picture/kamera.h"
 #include "platform/cp437.h"
@@ -34,6 +35,7 @@ bool Film_aus_Flammen(const Flame_Datei& d, double fps, Film& film, bool& hat_pa
   neu.fps = fps;
   for (size_t i = 0; i < d.Systeme.size(); ++i) {
     const Flame_System& sys = d.Systeme[i];
+    if (sys.Angaben.vorhanden && sys.Angaben.Zwischen) continue;
     const std::string wo = Cp437("Flamme bei Zeit " + Zahl(sys.Zeit) + " (Zeile " + std::to_string(sys.Zeile) + "): ");
     if (!sys.Fehler.empty()) {
       meldung = wo + sys.Fehler;
@@ -61,7 +63,7 @@ bool Film_aus_Flammen(const Flame_Datei& d, double fps, Film& film, bool& hat_pa
       meldung = wo + Cp437("eine zweite Flamme zu dieser Zeit");
       return false;
     }
-    if (i == 0) {
+    if (neu.bilder.size() == 1) {
       hat_palette = fm.hat_palette;
       palette = fm.Palette;
     }
@@ -93,6 +95,76 @@ bool Film_aus_Flammen(const Flame_Datei& d, double fps, Film& film, bool& hat_pa
   return true;
 }
 
+namespace {
+
+// The regions of keyframe a as the film shows them at z, between a and b (u of the way): the
+// frames, linear maps, probabilities and colours of z, the meshes' points moved along from a's
+// towards b's. nullopt-like false when a region cannot be read.
+bool Zwischen_Bilder(const Schluesselbild& a, const Schluesselbild& b, double u, const Film_Zustand& z,
+                     std::vector<std::vector<uint8_t>>& out) {
+  out.clear();
+  auto koeff = [](const Affin& A) { return Lin_Koeff{real(A.a), real(A.b), real(A.c), real(A.d), real(A.e), real(A.f)}; };
+  for (size_t r = 0; r < a.bilder.size() && r < b.bilder.size() && r < z.m.bereiche.size(); ++r) {
+    Bereichs_Rec* R = Bereich_Bild_Lesen(a.bilder[r].data(), static_cast<uint32_t>(a.bilder[r].size()));
+    Bereichs_Rec* N = Bereich_Bild_Lesen(b.bilder[r].data(), static_cast<uint32_t>(b.bilder[r].size()));
+    if (!R || !N) {
+      Bereich_Baum_Freigeben(R);
+      Bereich_Baum_Freigeben(N);
+      return false;
+    }
+    const Attraktor_Bereich& B = z.m.bereiche[r];
+    R->Rahmen.Koeff = koeff(B.rahmen);
+    for (int j = 1; j <= R->Anzahl_Fkt && j <= 15; ++j) {
+      Funktions_Rec* f = R->Funktion[j];
+      const Funktions_Rec* g = j <= N->Anzahl_Fkt ? N->Funktion[j] : nullptr;
+      if (!f) continue;
+      for (const Attraktor_Fkt& zf : B.fkt) {
+        if (zf.nummer != j) continue;
+        if (f->Linear && f->Lin) *f->Lin = koeff(zf.lin);
+        f->Wahrscheinlichkeit = real(zf.p);
+        f->Farbe = zf.farbe;
+      }
+      if (!f->Linear && f->NL && g && g->NL)
+        for (int q = 0; q < 16; ++q) {
+          NL_Punkt& P = f->NL->Punkt[q];
+          const NL_Punkt& Q = g->NL->Punkt[q];
+          P = {P.x + (Q.x - P.x) * u, P.y + (Q.y - P.y) * u};
+        }
+    }
+    std::vector<uint8_t> bild(Bild_Puffer);
+    bild.resize(Bereich_Bild_Schreiben(*R, bild.data()));
+    out.push_back(std::move(bild));
+    Bereich_Baum_Freigeben(R);
+    Bereich_Baum_Freigeben(N);
+  }
+  return out.size() == a.bilder.size();
+}
+
+// One flame of the animation file at time zeit (seconds), with our notes added before the end
+// of its <farnwerk> element.
+bool Flamme_Anhaengen(const std::vector<std::vector<uint8_t>>& bilder, const Bild_Einstellungen& bild, const Kamera& kamera,
+                      double zeit, double fps, const std::string& name, const Flame_Palette& palette,
+                      const std::string& notiz, std::string& t, std::string& meldung) {
+  MRFS_Ansicht ansicht;
+  ansicht.Bild = bild;
+  Flame_Export ex;
+  if (!Flame_Text_Bauen(bilder, name, ansicht, Flame_aus_Kamera(kamera), palette, ex, true)) {
+    meldung = platform::Cp437("Schlüsselbild bei " + Zahl(zeit) + " s: ") + ex.Meldung;
+    return false;
+  }
+  const size_t anfang = ex.Text.find("<flame ");
+  if (anfang == std::string::npos) return false;
+  std::string f = ex.Text.substr(anfang);
+  f.insert(6, " time=\"" + Zahl(zeit * fps) + "\"");
+  const size_t ende = f.rfind("  </farnwerk>");
+  if (ende == std::string::npos) return false;
+  f.insert(ende, notiz);
+  t += f;
+  return true;
+}
+
+}  // namespace
+
 bool Film_Flame_Text(const Film& film, double fps, const std::string& name, const Flame_Palette& palette, int breite,
                      int hoehe, std::string& text, std::string& meldung) {
   if (film.bilder.empty()) {
@@ -103,33 +175,45 @@ bool Film_Flame_Text(const Film& film, double fps, const std::string& name, cons
   std::vector<std::pair<double, const Schluesselbild*>> folge;
   for (const Schluesselbild& k : film.bilder) folge.emplace_back(k.zeit, &k);
   if (film.schleife) folge.emplace_back(Film_Ende(film), &film.bilder.front());
-  for (const auto& [zeit, k] : folge) {
-    MRFS_Ansicht ansicht;
-    ansicht.Bild = k->bild;
-    const Flame_Kamera kamera = Flame_aus_Kamera(Kamera_Einpassen(k->ausschnitt.kamera, breite, hoehe));
-    Flame_Export ex;
-    if (!Flame_Text_Bauen(k->bilder, name, ansicht, kamera, palette, ex, true)) {
-      meldung = platform::Cp437("Schlüsselbild bei " + Zahl(zeit) + " s: ") + ex.Meldung;
-      return false;
-    }
-    const size_t anfang = ex.Text.find("<flame ");
-    if (anfang == std::string::npos) return false;
-    std::string f = ex.Text.substr(anfang);
-    f.insert(6, " time=\"" + Zahl(zeit * fps) + "\"");
+  // Whole turns the animators can only follow in steps of less than half a turn: the film's own
+  // pictures in between, marked so that we read past them.
+  Film_Lauf lauf;
+  const bool umdrehungen =
+      std::any_of(film.bilder.begin(), film.bilder.end(), [](const Schluesselbild& k) { return !k.umdrehungen.leer(); });
+  if (umdrehungen && !Film_Vorbereiten(film, breite, hoehe, lauf, meldung)) return false;
+  for (size_t i = 0; i < folge.size(); ++i) {
+    const auto& [zeit, k] = folge[i];
     // What the animators cannot say, in our notes: the loop's return, the keyframe's whole turns.
-    const bool rueckkehr = film.schleife && &zeit == &folge.back().first;
-    std::string notiz;
+    const bool rueckkehr = film.schleife && i + 1 == folge.size();
     const Film_Umdrehungen& u = k->umdrehungen;
+    std::string notiz;
     if (rueckkehr || u.kamera != 0)
       notiz += std::string("    <film") + (rueckkehr ? " return=\"1\"" : "") +
                (!rueckkehr && u.kamera != 0 ? " frame_turns=\"" + std::to_string(u.kamera) + "\"" : "") + "/>\n";
     for (const Film_Umdrehung& d : rueckkehr ? std::vector<Film_Umdrehung>{} : u.karten)
       notiz += "    <turn region=\"" + std::to_string(d.bereich + 1) + "\" function=\"" + std::to_string(d.fkt) +
                "\" count=\"" + std::to_string(d.zahl) + "\"/>\n";
-    const size_t ende = f.rfind("  </farnwerk>");
-    if (ende == std::string::npos) return false;
-    f.insert(ende, notiz);
-    t += f;
+    if (!Flamme_Anhaengen(k->bilder, k->bild, Kamera_Einpassen(k->ausschnitt.kamera, breite, hoehe), zeit, fps, name,
+                          palette, notiz, t, meldung))
+      return false;
+    if (rueckkehr || i + 1 == folge.size() || u.leer()) continue;
+    // A short way is at most half a turn: with n whole turns more, 2 + 4n steps of a quarter turn.
+    int meiste = std::abs(u.kamera);
+    for (const Film_Umdrehung& d : u.karten) meiste = std::max(meiste, std::abs(int(d.zahl)));
+    const int schritte = 2 + 4 * meiste;
+    const double von = zeit, bis = folge[i + 1].first;
+    const Schluesselbild& naechstes = *folge[i + 1].second;
+    for (int j = 1; j < schritte; ++j) {
+      const double uj = double(j) / schritte, tj = von + (bis - von) * uj;
+      const Film_Zustand z = Film_Zeitpunkt(lauf, tj);
+      std::vector<std::vector<uint8_t>> bilder;
+      if (!Zwischen_Bilder(*k, naechstes, uj, z, bilder)) {
+        meldung = platform::Cp437("ein Bereich eines Schlüsselbildes ist nicht lesbar");
+        return false;
+      }
+      if (!Flamme_Anhaengen(bilder, z.bild, z.kamera, tj, fps, name, palette, "    <film between=\"1\"/>\n", t, meldung))
+        return false;
+    }
   }
   t += "</flames>\n";
   text = std::move(t);

@@ -8,8 +8,10 @@
 // film written at fps puts the keyframe at s seconds at time s * fps. A loop is written with its
 // first keyframe once more at its return, which is how such a file says it; read back, a last
 // flame that our note marks as the return, while it is still the first flame again, makes the
-// film a loop again (a file without the mark keeps all its flames as keyframes). The whole turns of a keyframe's maps, which the animators cannot say (they turn
-// the short way), go into our note in its flame.
+// film a loop again (a file without the mark keeps all its flames as keyframes). Whole turns,
+// which the animators cannot say (they turn maps and camera the short way), go into our note in
+// the keyframe's flame; so that they follow them, the film's own pictures between the keyframes
+// are added as flames a quarter turn apart at most, marked in our note and passed over when read.
 #pragma once
 
 #include <cstdint>

@@ -573,14 +573,17 @@ bool Ganzzahl_Lesen(const char* v, int lo, int hi, int& out) {
 void Film_Angabe_Lesen(Leser& l, std::string_view el, const XML_Char** attr) {
   Flame_Angaben& a = l.sys->Angaben;
   if (el == "film") {
-    int r = 0, k = 0;
+    int r = 0, k = 0, z = 0;
     const char* rv = Wert(attr, "return");
     const char* kv = Wert(attr, "frame_turns");
-    if ((rv && !Ganzzahl_Lesen(rv, 0, 1, r)) || (kv && !Ganzzahl_Lesen(kv, -Film_Max_Umdrehungen, Film_Max_Umdrehungen, k))) {
+    const char* zv = Wert(attr, "between");
+    if ((rv && !Ganzzahl_Lesen(rv, 0, 1, r)) || (kv && !Ganzzahl_Lesen(kv, -Film_Max_Umdrehungen, Film_Max_Umdrehungen, k)) ||
+        (zv && !Ganzzahl_Lesen(zv, 0, 1, z))) {
       l.notiz_kaputt = true;
       return;
     }
     a.Rueckkehr = r == 1;
+    a.Zwischen = z == 1;
     a.Umdrehungen.kamera = static_cast<int16_t>(k);
     return;
   }

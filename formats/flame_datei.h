@@ -116,6 +116,9 @@ struct Flame_Angaben {
   // function="number, 0 the frame" count="n">).
   bool Rueckkehr = false;
   Film_Umdrehungen Umdrehungen;
+  // A flame we put between two keyframes so that the animators follow whole turns in steps
+  // (<film between="1">); not a keyframe.
+  bool Zwischen = false;
 };
 
 struct Flame_System {

@@ -45,6 +45,20 @@ std::string Schreiben(const Film& film) {
   return t;
 }
 
+// The flames of an animation file, and its text without the flames marked as between keyframes.
+int Flammen(const std::string& t) {
+  int n = 0;
+  for (size_t p = t.find("<flame "); p != std::string::npos; p = t.find("<flame ", p + 1)) ++n;
+  return n;
+}
+std::string Ohne_Zwischen(std::string t) {
+  for (size_t p = t.find("<film between"); p != std::string::npos; p = t.find("<film between")) {
+    const size_t a = t.rfind("<flame ", p), e = t.find("</flame>\n", p) + 9;
+    t.erase(a, e - a);
+  }
+  return t;
+}
+
 class FilmDatei : public test::FrischerLaufTest {
  protected:
   void SetUp() override {
@@ -88,8 +102,13 @@ TEST_F(FilmDatei, ALoopAndItsTurnsComeBackFromTheFileWeWrote) {
       EXPECT_EQ(zurueck.bilder[i].umdrehungen, soll.bilder[i].umdrehungen) << i;
       EXPECT_EQ(zurueck.bilder[i].bilder, soll.bilder[i].bilder) << i;
     }
-    // Export, import, export: the same text.
-    EXPECT_EQ(Schreiben(zurueck), text);
+    // Export, import, export: the same text, but for the last digits of the flames put between
+    // keyframes for the animators (drawn from the film in between, not read back).
+    const std::string wieder = Schreiben(zurueck);
+    EXPECT_EQ(Ohne_Zwischen(wieder), Ohne_Zwischen(text));
+    EXPECT_EQ(Flammen(wieder), Flammen(text));
+    // Whole turns are followed in steps: a quarter turn at most from flame to flame.
+    EXPECT_EQ(Flammen(text) - 3 - f.schleife, f.umdrehungen ? (2 + 4 * 1 - 1) + (2 + 4 * 3 - 1) + (f.schleife ? 2 + 4 * 4 - 1 : 0) : 0);
   }
 }
 

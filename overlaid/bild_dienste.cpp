@@ -861,7 +861,11 @@ std::string Sekunden(double s) {
 // A time in seconds typed by the user; false when dropped or not a time.
 bool Zeit_Eingeben(const std::string& titel, double& s) {
   std::string text = Sekunden(s);
-  if (!Zeile_Eingeben(static_cast<int16_t>(x / 4 + 50), g::Cp437(titel), text, E_Real, 12)) return false;
+  // The edit line shows the cursor and leaves it shown; the services return with it hidden.
+  MouseHer();
+  const bool ok = Zeile_Eingeben(static_cast<int16_t>(x / 4 + 50), g::Cp437(titel), text, E_Real, 12);
+  MouseWeg();
+  if (!ok) return false;
   double v = 0;
   if (!Edit_Zahl(text, E_Real, v) || !(v >= 0 && v <= Film_Max_Zeit)) {
     Meldung(g::Cp437("Zeit 0 bis " + Sekunden(Film_Max_Zeit) + " Sekunden"));
@@ -1008,6 +1012,8 @@ void Film_Abspielen() {
       const int jetzt = schritt >= 0 ? schritt : std::max(gezeigt, erstes);
       schritt = jetzt + (taste == 256 + g::kRight ? 1 : -1);
       schritt = film.schleife ? erstes + ((schritt - erstes) % anzahl + anzahl) % anzahl : std::clamp(schritt, erstes, letztes);
+    } else if (taste == 256 + g::kHome || taste == 256 + g::kEnd) {
+      schritt = taste == 256 + g::kHome ? erstes : letztes;  // stepping from the film's first or last frame
     } else if (taste != 0 || ButtonPressed()) {
       break;
     }
@@ -1049,8 +1055,7 @@ void Film_Abspielen() {
   z.laeuft = false;
   g::AddPollHook(&Bild_Leerlauf);
   if (!war_an) Attraktor_Schalten(false);
-  Alles_Neu_Zeichnen();
-  MouseHer();
+  Alles_Neu_Zeichnen();  // the cursor stays hidden: the caller shows it
 }
 
 bool Film_Exportieren(const Film_Export& x, std::string& meldung) {
@@ -1236,7 +1241,7 @@ void Film_Exportieren_Dialog() {
   w.name = Speicherziel().empty() ? MRFS_Name.str() : g::Cp437(std::filesystem::path(Speicherziel()).filename().string());
   w.name = w.name.substr(0, w.name.find('.')) + ".mp4";
   if (std::string n = w.name; !Dateiname_Pruefen(n, {".mp4"}) || n != w.name) w.name = "film.mp4";
-  // The keyframes' own quality, when they share one, is what the export draws at unless changed.
+  // Until the quality is changed, each keyframe draws at its own (shown when they share one).
   const double q0 = Modell_Film.bilder.front().bild.qualitaet;
   bool eine_qualitaet = true;
   for (const Schluesselbild& k : Modell_Film.bilder) eine_qualitaet = eine_qualitaet && k.bild.qualitaet == q0;
@@ -1245,12 +1250,10 @@ void Film_Exportieren_Dialog() {
     const std::string muster = Exportmuster(w);
     const std::vector<Menue_Eintrag> e = {
         {"Größe: " + std::to_string(w.breite) + " x " + std::to_string(w.hoehe)},
-        {"Qualität: " + (w.qualitaet > 0 ? Zahl_Text(w.qualitaet)
-                                         : "wie die Schlüsselbilder" +
-                                               (eine_qualitaet ? " (" + Zahl_Text(q0) + ")" : std::string()))},
-        {"Bilder je Sekunde: " + Zahl_Text(w.fps) + " (" + std::to_string(bis - von + 1) + " Bilder)"},
+        {"Qualität: " + (w.qualitaet > 0 ? Zahl_Text(w.qualitaet) : eine_qualitaet ? Zahl_Text(q0) : "je Schlüsselbild")},
+        {"Bilder je Sekunde: " + Zahl_Text(w.fps)},
         {"Datei: rgb/" + g::Utf8FromCp437(w.einzelbilder ? Bildname(muster, von) + " ..." : w.name)},
-        {"Exportieren"},
+        {"Exportieren (" + std::to_string(bis - von + 1) + " Bilder)"},
         {"Abbrechen"},
     };
     const int k = Menue_Waehlen(1, e);

@@ -61,9 +61,10 @@ constexpr uint8_t Hilfe_Bildausschnitt = 31;  // its help topic
 // The film (model/film.h): "Schlüsselbild setzen" makes the model, its picture frame and its
 // settings the keyframe at a time typed in seconds (a keyframe of another structure is refused
 // with one line); "Schlüsselbilder..." lists them (go to, change the time, delete; the loop);
-// "Film abspielen" plays the film in the work area in real time, its live picture and its
-// frames, until a key or a click (the arrow keys step a frame back or on, then any other key
-// ends); "Film exportieren..." asks its picture size, quality, frames a second and file (a
+// "Film abspielen" plays the film in the work area in real time, as it is exported (the film's
+// camera of the moment fitted into the work area), its live picture and its frames and meshes,
+// until a key or a click (the arrow keys step a frame back or on, Home and End go to the first
+// or last frame, then any other key ends); "Film exportieren..." asks its picture size, quality, frames a second and file (a
 // video .mp4 or .webm, or PNG frames named by a pattern) and writes it to rgb/ with a progress
 // bar that "Abbrechen" or Esc stops.
 void Schluesselbild_Setzen();

@@ -14,6 +14,7 @@
 #include "overlaid/datei_dienste.h"
 #include "model/modell.h"
 #include "model/verlauf.h"
+#include "mouse/mymouse.h"
 #include "overlaid/bild_dienste.h"
 #include "overlaid/film_ansicht.h"
 #include "overlaid/optionen.h"
@@ -36,13 +37,17 @@ using test::Skript;
 class Film_Test : public test::DiensteTest {
  protected:
   // "Schlüsselbild setzen" with the time typed over the one offered.
+  // The services of the Bild menu return with the cursor hidden, as they were called (a cursor
+  // shown twice leaves its image behind when it moves on).
   static void Setzen_Bei(const std::string& zeit, bool meldung = false) {
     Skript s;
     for (int i = 0; i < 12; ++i) s.Taste(pf::kBackspace);
     s.Tippe(zeit).Taste(pf::kEnter);
     if (meldung) s.Taste(pf::kEnter);
     s.Setzen();
+    ASSERT_FALSE(Cursor_Sichtbar());
     Schluesselbild_Setzen();
+    EXPECT_FALSE(Cursor_Sichtbar());
   }
 };
 
@@ -74,6 +79,7 @@ TEST_F(Film_Test, KeyframesAreStepsAndTheFilmPlaysAndExports) {
   const uint64_t vorher = Bild_Zaehlen().gezeigt;
   Skript().Warte(400).Taste(' ').Setzen();
   Film_Abspielen();
+  EXPECT_FALSE(Cursor_Sichtbar());
   EXPECT_GE(Bild_Zaehlen().gezeigt - vorher, 3u);
   EXPECT_EQ(Modell_Film.bilder.size(), 2u);
 
@@ -215,8 +221,9 @@ TEST_F(Film_Test, TheExportDialogTakesSizeQualityRateAndFile) {
     const std::vector<std::string> m = Letztes_Menue();
     ASSERT_EQ(m.size(), 6u);
     EXPECT_EQ(m[0], "Größe: " + groesse);
-    EXPECT_EQ(m[1], "Qualität: wie die Schlüsselbilder (40)");
-    EXPECT_EQ(m[2], "Bilder je Sekunde: 30 (16 Bilder)");
+    EXPECT_EQ(m[1], "Qualität: 40");
+    EXPECT_EQ(m[2], "Bilder je Sekunde: 30");
+    EXPECT_EQ(m[4], "Exportieren (16 Bilder)");
     EXPECT_EQ(m[3].rfind("Datei: rgb/", 0), 0u) << m[3];
     EXPECT_NE(m[3].find(".mp4"), std::string::npos) << m[3];
     EXPECT_TRUE(std::filesystem::is_empty("rgb"));
@@ -241,7 +248,8 @@ TEST_F(Film_Test, TheExportDialogTakesSizeQualityRateAndFile) {
   Film_Exportieren_Dialog();
   pf::RemovePollHook(&Meldung_Bestaetigen);
   EXPECT_TRUE(pf::ScriptFinished());
-  EXPECT_EQ(Letztes_Menue().at(2), "Bilder je Sekunde: 8 (5 Bilder)");
+  EXPECT_EQ(Letztes_Menue().at(2), "Bilder je Sekunde: 8");
+  EXPECT_EQ(Letztes_Menue().at(4), "Exportieren (5 Bilder)");
   EXPECT_EQ(Letztes_Menue().at(3), "Datei: rgb/bild0000.png ...");
   EXPECT_EQ(pf::Utf8FromCp437(Letzte_Zeile()), "5 Bilder gespeichert: rgb/bild0000.png bis bild0004.png");
   for (int k = 0; k <= 5; ++k) {

@@ -18,28 +18,6 @@ start_program "$rundir/farnwerk" "$out/farnwerk.log"
 find_window farnwerk
 main_screen
 
-# mask <shot>: the picture's pixels of the work area (green well above red and blue), one "x,y"
-# a line, sorted, in $out/<shot>.mask; prints how many.
-mask() {
-  convert "$out/$1.png" -crop 546x546+252+32 +repage -depth 8 txt:- |
-    awk -F'[ ,:()]+' 'NR > 1 && $4 + 0 > $3 + 40 && $4 + 0 > $5 + 40 { print $1 "," $2 }' | sort >"$out/$1.mask"
-  wc -l <"$out/$1.mask"
-}
-# unlike <shot> <other>: how many pixels are picture in one and not in the other.
-unlike() { comm -3 "$out/$1.mask" "$out/$2.mask" | wc -l; }
-# drawn <shot>: the picture shows (some hundred pixels).
-drawn() { [ "$(mask "$1")" -gt 150 ] || fail "$1: no picture in the work area"; }
-# follows <shot> <old>: the picture differs from the old one in many pixels.
-follows() {
-  mask "$1" >/dev/null
-  [ "$(unlike "$1" "$2")" -gt 100 ] || fail "$1: the picture did not change from $2 ($(unlike "$1" "$2") pixels)"
-}
-# matches <shot> <other>: the same picture, up to the pixels under frames drawn differently.
-matches() {
-  local n d; n=$(mask "$1") d=$(unlike "$1" "$2")
-  [ "$n" -gt 150 ] && [ $((d * 50)) -le "$n" ] || fail "$1: the picture is not that of $2 ($d of $n pixels differ)"
-}
-
 shot start
 xdotool mousemove_relative -- 1 0; sleep 0.1   # gives the window the pointer
 # Menu cells (centres): "Hinzufügen" (60, 376), "Verschieben" (60, 423), the mode switch

@@ -163,6 +163,30 @@ end_unsaved() {
   xdotool key --window "$wid" v
 }
 
+# The live picture in the work area, read as the set of its green pixels (frames, marks and the
+# cursor are not green).
+# mask <shot>: the picture's pixels of the work area (green well above red and blue), one "x,y"
+# a line, sorted, in $out/<shot>.mask; prints how many.
+mask() {
+  convert "$out/$1.png" -crop 546x546+252+32 +repage -depth 8 txt:- |
+    awk -F'[ ,:()]+' 'NR > 1 && $4 + 0 > $3 + 40 && $4 + 0 > $5 + 40 { print $1 "," $2 }' | sort >"$out/$1.mask"
+  wc -l <"$out/$1.mask"
+}
+# unlike <shot> <other>: how many pixels are picture in one and not in the other.
+unlike() { comm -3 "$out/$1.mask" "$out/$2.mask" | wc -l; }
+# drawn <shot>: the picture shows (some hundred pixels).
+drawn() { [ "$(mask "$1")" -gt 150 ] || fail "$1: no picture in the work area"; }
+# follows <shot> <old>: the picture differs from the old one in many pixels.
+follows() {
+  mask "$1" >/dev/null
+  [ "$(unlike "$1" "$2")" -gt 100 ] || fail "$1: the picture did not change from $2 ($(unlike "$1" "$2") pixels)"
+}
+# matches <shot> <other>: the same picture, up to the pixels under frames drawn differently.
+matches() {
+  local n d; n=$(mask "$1") d=$(unlike "$1" "$2")
+  [ "$n" -gt 150 ] && [ $((d * 50)) -le "$n" ] || fail "$1: the picture is not that of $2 ($d of $n pixels differ)"
+}
+
 move() {  # move <dx> <dy> <n>: relative motion in n equal steps (the window reads relative motion)
   local dx=$1 dy=$2 n=$3 i
   for i in $(seq "$n"); do xdotool mousemove_relative -- $((dx / n)) $((dy / n)); sleep 0.05; done

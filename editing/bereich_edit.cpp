@@ -10,6 +10,8 @@
 // region releases adds to what is free).
 #include "editing/bereich_edit.h"
 
+#include "model/bildmodell.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -293,6 +295,7 @@ void Bereich_Loeschen() {
   const uint8_t fkt = Arbeitsbereich->Anzahl_Fkt;
   Bereich_Baum_Freigeben(Arbeitsbereich);
   XMS_Freigeben(h);
+  Farbtempo_Bereich_Geloescht(X);
   Tabellen_zu(a, n);
 
   for (uint8_t j = 1; j <= fkt; ++j) Fktrahmen_zeichnen(a, j, false, false, true);

@@ -8,6 +8,8 @@
 // undone deletion) never has a digit of another number taken for it.
 #include "editing/fkt_edit.h"
 
+#include "model/bildmodell.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -216,6 +218,7 @@ void Fkt_Hinzufuegen() {
   B.Funktion[n] = F;
   B.Anzahl_Fkt = n;
   Aktive_Fkt[r] = n;
+  if (B.Buchstabe >= 'A' && B.Buchstabe <= 'O') Modell_Farbtempo[B.Buchstabe - 'A'][n] = -1;  // blends as the picture does
 
   if (linear)
     Fktrahmen_berechnen(r, n, B.Rahmen.Koeff, *K);
@@ -262,6 +265,7 @@ void Fkt_Loeschen() {
     B.Funktion[i]->Nummer = static_cast<uint8_t>(i);
   }
   B.Funktion[alt] = nullptr;
+  Farbtempo_Fkt_Geloescht(B.Buchstabe, s);
   if (s == alt) Aktive_Fkt[r] = static_cast<uint8_t>(s - 1);
   B.Anzahl_Fkt = static_cast<uint8_t>(alt - 1);
 

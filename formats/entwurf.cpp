@@ -426,17 +426,21 @@ bool Entwurf_Datei(const Entwurf& e, std::vector<uint8_t>& out, std::string& mel
   MRFS_Ansicht ansicht;
   Bildausschnitt rahmen;
   if (!Entwurf_Bilder(e, bilder, ansicht, rahmen, meldung)) return false;
-  // MRFS_Aus_Bildern takes the frame and palette from the model's state; put back what was there.
+  // MRFS_Aus_Bildern takes the frame, palette and colour speeds from the model's state; put back
+  // what was there. A design's functions blend as its picture settings say.
   const Bildausschnitt alt_rahmen = Modell_Ausschnitt;
   const bool alt_hat = Modell_Hat_Palette;
   const Farbtabelle_RGB alt_palette = Modell_Palette;
+  const Farbtempo_Tabelle alt_tempo = Modell_Farbtempo;
   Modell_Ausschnitt = rahmen;
   Modell_Hat_Palette = e.hat_palette;
   Modell_Palette = e.palette;
+  Modell_Farbtempo = Farbtempo_Keine();
   const bool ok = MRFS_Aus_Bildern(platform::Cp437(e.name) + ".mfs", ansicht, std::move(bilder), out, meldung);
   Modell_Ausschnitt = alt_rahmen;
   Modell_Hat_Palette = alt_hat;
   Modell_Palette = alt_palette;
+  Modell_Farbtempo = alt_tempo;
   return ok;
 }
 

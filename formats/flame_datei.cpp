@@ -491,14 +491,18 @@ void Flamme_Abschliessen(Leser& l) {
   }
   s.hat_palette = std::all_of(l.farbe_da.begin(), l.farbe_da.end(), [](bool b) { return b; });
   if (!s.hat_palette) s.Palette = Flame_Palette{};
+  // The blend: the speed most of the flame's own xforms share (the turns of its symmetry keep
+  // the colour); an xform of another speed keeps its own (Flame_Modell::Farbtempo).
   double tempo = -1;
-  bool eines = true;
+  size_t meiste = 0;
   for (const Flame_Xform& x : s.Xforms) {
     if (x.symmetrie) continue;
-    if (tempo < 0) tempo = x.tempo;
-    eines = eines && x.tempo == tempo;
+    const size_t n = static_cast<size_t>(std::count_if(s.Xforms.begin(), s.Xforms.end(), [&](const Flame_Xform& y) {
+      return !y.symmetrie && y.tempo == x.tempo;
+    }));
+    if (n > meiste) meiste = n, tempo = x.tempo;
   }
-  if (eines && tempo >= 0) s.Bild.mischung = tempo;
+  if (tempo >= 0) s.Bild.mischung = tempo;
 }
 
 // Our notes: <farnwerk scale=".." scroll="x y"> with <region> and <function> children. Anything
@@ -994,6 +998,7 @@ bool Flame_Bilder(const Flame_System& sys, Flame_Modell& out, std::string& meldu
     meldung = sys.Fehler;
     return false;
   }
+  out.Farbtempo = Farbtempo_Keine();
   const size_t n = sys.Xforms.size();
   if (n == 0 || sys.Bereiche <= 0 || sys.Bereich.size() != n || sys.Bezug.size() != n) {
     meldung = T("Flamme ohne Xform");
@@ -1090,6 +1095,8 @@ bool Flame_Bilder(const Flame_System& sys, Flame_Modell& out, std::string& meldu
       const double g = sys.Xforms[i].gewicht;
       fkt[j].Wahrscheinlichkeit = angaben ? g : (summe > 0 ? g / summe : 1.0 / m);
       fkt[j].Farbe = Flame_Farbindex(sys.Xforms[i].farbe);
+      if (sys.Xforms[i].tempo != sys.Bild.mischung && reg[k].letter >= 'A' && reg[k].letter <= 'O')
+        out.Farbtempo[reg[k].letter - 'A'][j] = std::clamp(sys.Xforms[i].tempo, 0.0, 1.0);
       fkt[j].Liste = &liste[j];
       B.Funktion[j] = &fkt[j];
     }
@@ -1125,6 +1132,7 @@ bool Flame_Importieren(const Flame_System& sys, Flame_Modell& out, std::string& 
   Modell_Ausschnitt = m.Ausschnitt;
   Modell_Hat_Palette = m.hat_palette;
   Modell_Palette = m.hat_palette ? m.Palette : Farbtabelle_RGB{};
+  Modell_Farbtempo = m.Farbtempo;
   out = std::move(m);
   return true;
 }
@@ -1140,6 +1148,7 @@ struct Export_Fkt {
   char bezug;
   double winkel, p;
   uint8_t farbe;
+  int nummer = 0;
 };
 struct Export_Reg {
   char letter;
@@ -1166,7 +1175,7 @@ bool Regionen_Lesen(const std::vector<std::vector<uint8_t>>& bilder, std::vector
       const NL_Koeff netz = f.Linear ? NL_Koeff{} : NL_Koeff_Lesen(k);
       const Karte F = f.Linear ? Affin_aus(Lin_Koeff_Lesen(k)) : NL_Ausgleich(netz);
       r.fkt.push_back({F, f.Linear, netz, f.Bereich, std::isfinite(f.Winkel) ? f.Winkel : 0,
-                       f.Wahrscheinlichkeit, f.Farbe});
+                       f.Wahrscheinlichkeit, f.Farbe, i});
       off += Groesse_Fkt + (f.Linear ? Groesse_Lin : Groesse_NL) + Groesse_Liste;
     }
     regs.push_back(std::move(r));
@@ -1346,8 +1355,10 @@ bool Flame_Text_Bauen(const std::vector<std::vector<uint8_t>>& bilder, const std
       const Karte& k = karten[i];
       const double g = std::max({1.0, std::fabs(k.a), std::fabs(k.b), std::fabs(k.c), std::fabs(k.d),
                                  std::fabs(k.e), std::fabs(k.f)});
+      const double eigen_tempo = r.letter >= 'A' && r.letter <= 'O' && f.nummer >= 1 && f.nummer <= 15
+                                     ? Modell_Farbtempo[r.letter - 'A'][f.nummer] : -1;
       t += "  <xform weight=\"" + Zahl_Text(f.p) + "\" color=\"" + Zahl_Text(f.farbe / 255.0) +
-           "\" color_speed=\"" + Zahl_Exakt(e.mischung) + "\" linear=\"1\" coefs=\"" + Zahl_Karte(k.a, g) + " " + Zahl_Karte(k.c, g) + " " + Zahl_Karte(k.b, g) +
+           "\" color_speed=\"" + Zahl_Exakt(eigen_tempo >= 0 ? eigen_tempo : e.mischung) + "\" linear=\"1\" coefs=\"" + Zahl_Karte(k.a, g) + " " + Zahl_Karte(k.c, g) + " " + Zahl_Karte(k.b, g) +
            " " + Zahl_Karte(k.d, g) + " " + Zahl_Karte(k.e, g) + " " + Zahl_Karte(k.f, g) + "\"";
       if (!einfach) {
         t += " chaos=\"";

@@ -171,6 +171,8 @@ struct Flame_Modell {
   Flame_Palette Palette{};
   // The flame's camera as the picture frame; not set for a flame of ours whose model had none.
   Bildausschnitt Ausschnitt;
+  // The colour speeds of the xforms that differ from the blend (the settings' mischung).
+  Farbtempo_Tabelle Farbtempo = Farbtempo_Keine();
 };
 bool Flame_Bilder(const Flame_System& sys, Flame_Modell& out, std::string& meldung);
 // Replaces the model by the flame's regions (as MRFS_Laden does, nothing to undo), its picture

@@ -174,12 +174,20 @@ bool MRFS_Aus_Bildern(const std::string& name, const MRFS_Ansicht& ansicht, std:
   U16_Schreiben(static_cast<uint16_t>(Modell_Hat_Palette ? Palette_Groesse : 0), d);
   if (Modell_Hat_Palette)
     for (const auto& c : Modell_Palette) d.insert(d.end(), c.begin(), c.end());
-  // The film only when there is one, so a model without keyframes is the file it always was.
-  if (!(Modell_Film == Film{})) {
+  // The film only when there is one, so a model without keyframes is the file it always was;
+  // the functions' own colour speeds after it (a film of length 0 when there is none).
+  const bool tempo = Farbtempo_Eigene(Modell_Farbtempo);
+  if (!(Modell_Film == Film{}) || tempo) {
     std::vector<uint8_t> f;
-    Film_Kodieren(Modell_Film, f);
+    if (!(Modell_Film == Film{})) Film_Kodieren(Modell_Film, f);
     U32_Schreiben(static_cast<uint32_t>(f.size()), d);
     d.insert(d.end(), f.begin(), f.end());
+  }
+  if (tempo) {
+    std::vector<uint8_t> t;
+    Farbtempo_Kodieren(Modell_Farbtempo, t);
+    U16_Schreiben(static_cast<uint16_t>(t.size()), d);
+    d.insert(d.end(), t.begin(), t.end());
   }
   const uint32_t crc = Crc(d.data(), d.size());
   for (int k = 0; k < 4; ++k) d.push_back(static_cast<uint8_t>(crc >> (8 * k)));
@@ -267,13 +275,22 @@ bool MRFS_Pruefen(const uint8_t* daten, size_t laenge, MRFS_Inhalt* inhalt, std:
     }
   }
   // Then the film, when the model has one: its length (4 bytes) and its stored form.
-  size_t film_off = 0, film_n = 0;
+  size_t film_off = 0, film_n = 0, tempo_off = 0, tempo_n = 0;
   if (palette_off != 0 && off + 4 <= laenge - MRFS_Pruefsumme) {
     const size_t n = U32_Lesen(daten + off);
     if (n <= laenge - MRFS_Pruefsumme - off - 4) {
-      film_off = off + 4;
+      film_off = n == 0 ? 0 : off + 4;  // length 0: no film, the colour speeds follow
       film_n = n;
       off += 4 + n;
+      // Then the functions' own colour speeds, their length (2 bytes) and their stored form.
+      if (off + 2 <= laenge - MRFS_Pruefsumme) {
+        const size_t t = U16_Lesen(daten + off);
+        if (off + 2 + t <= laenge - MRFS_Pruefsumme) {
+          tempo_off = off + 2;
+          tempo_n = t;
+          off += 2 + t;
+        }
+      }
     }
   }
   if (off != laenge - MRFS_Pruefsumme || (version >= 2 && bild_off == 0) ||
@@ -302,6 +319,11 @@ bool MRFS_Pruefen(const uint8_t* daten, size_t laenge, MRFS_Inhalt* inhalt, std:
   Film film;
   if (film_off != 0 && !Film_Dekodieren(daten + film_off, film_n, film)) {
     meldung = T("MRFS-Datei: Schlüsselbilder sind ungültig");
+    return false;
+  }
+  Farbtempo_Tabelle tempo = Farbtempo_Keine();
+  if (tempo_off != 0 && !Farbtempo_Dekodieren(daten + tempo_off, tempo_n, tempo)) {
+    meldung = T("MRFS-Datei: Farbtempi sind ungültig");
     return false;
   }
   const real massstab = real::FromBytes(daten + 19);
@@ -376,6 +398,7 @@ bool MRFS_Pruefen(const uint8_t* daten, size_t laenge, MRFS_Inhalt* inhalt, std:
     if (inhalt->Hat_Palette)
       for (size_t i = 0; i < Palette_Groesse; ++i) inhalt->Palette[i / 3][i % 3] = daten[palette_off + i];
     inhalt->Schluesselbilder = std::move(film);
+    inhalt->Farbtempo = tempo;
     inhalt->Bilder.clear();
     for (const auto& [o, n] : bilder) inhalt->Bilder.emplace_back(daten + o, daten + o + n);
   }
@@ -536,6 +559,7 @@ bool MRFS_Laden_Daten(const std::vector<uint8_t>& d, MRFS_Ansicht& ansicht, std:
   Modell_Hat_Palette = inhalt.Hat_Palette;
   Modell_Palette = inhalt.Palette;
   Modell_Film = inhalt.Schluesselbilder;
+  Modell_Farbtempo = inhalt.Farbtempo;
   ansicht = inhalt.Ansicht;
   return true;
 }

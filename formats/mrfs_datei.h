@@ -18,7 +18,9 @@
 //           model's palette, its length (2 bytes: 0 for none, or 768) and its RGB triples
 //           (model/bildmodell.h); older files have no frame and no palette
 //           then, only for a model with keyframes, the film: its length (4 bytes) and its
-//           stored form (model/film.h)
+//           stored form (model/film.h); length 0 (no film) when only colour speeds follow
+//           then, only when functions have colour speeds of their own, their length (2 bytes)
+//           and their stored form (model/bildmodell.h)
 //  end  4   CRC-32 (zlib) over every byte before it
 //
 // Reading validates everything into an MRFS_Inhalt before the model is touched: a file that
@@ -71,6 +73,7 @@ struct MRFS_Inhalt {
   bool Hat_Palette = false;
   Farbtabelle_RGB Palette{};
   farnwerk::Film Schluesselbilder;  // the film (none before version 3 or without keyframes)
+  Farbtempo_Tabelle Farbtempo = Farbtempo_Keine();  // the functions' own colour speeds
 };
 
 // A name that names a file in a directory and nothing else: 1 to 12 characters, none of them a
@@ -88,7 +91,7 @@ bool MRFS_Kodieren(const MRFS_Ansicht& ansicht, std::vector<uint8_t>& out, std::
 
 // The same file from region images in position order (a model that was never loaded, as a
 // converter has it), under the stored name given, with the model's picture frame and palette
-// (Modell_Ausschnitt, Modell_Palette); checked as above.
+// (Modell_Ausschnitt, Modell_Palette) and its functions' colour speeds (Modell_Farbtempo); checked as above.
 bool MRFS_Aus_Bildern(const std::string& name, const MRFS_Ansicht& ansicht, std::vector<std::vector<uint8_t>> bilder,
                       std::vector<uint8_t>& out, std::string& meldung);
 

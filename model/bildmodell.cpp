@@ -10,6 +10,7 @@ namespace farnwerk {
 Bildausschnitt Modell_Ausschnitt;
 bool Modell_Hat_Palette = false;
 Farbtabelle_RGB Modell_Palette{};
+Farbtempo_Tabelle Modell_Farbtempo = Farbtempo_Keine();
 
 namespace {
 
@@ -36,7 +37,60 @@ void Bildmodell_Start() {
   Modell_Ausschnitt = Bildausschnitt{};
   Modell_Hat_Palette = false;
   Modell_Palette = Farbtabelle_RGB{};
+  Modell_Farbtempo = Farbtempo_Keine();
   Film_Start();
+}
+
+Farbtempo_Tabelle Farbtempo_Keine() {
+  Farbtempo_Tabelle t;
+  for (auto& b : t) b.fill(-1);
+  return t;
+}
+
+bool Farbtempo_Eigene(const Farbtempo_Tabelle& t) {
+  for (const auto& b : t)
+    for (int j = 1; j <= 15; ++j)
+      if (b[j] >= 0) return true;
+  return false;
+}
+
+void Farbtempo_Fkt_Geloescht(char bereich, int nummer) {
+  if (bereich < 'A' || bereich > 'O' || nummer < 1 || nummer > 15) return;
+  auto& b = Modell_Farbtempo[bereich - 'A'];
+  for (int j = nummer; j < 15; ++j) b[j] = b[j + 1];
+  b[15] = -1;
+}
+
+void Farbtempo_Bereich_Geloescht(char bereich) {
+  if (bereich >= 'A' && bereich <= 'O') Modell_Farbtempo[bereich - 'A'].fill(-1);
+}
+
+void Farbtempo_Kodieren(const Farbtempo_Tabelle& t, std::vector<uint8_t>& out) {
+  const size_t anfang = out.size();
+  out.push_back(0);
+  uint8_t n = 0;
+  for (int r = 0; r < 15; ++r)
+    for (int j = 1; j <= 15; ++j)
+      if (t[r][j] >= 0) {
+        out.push_back(static_cast<uint8_t>('A' + r));
+        out.push_back(static_cast<uint8_t>(j));
+        F64_Schreiben(t[r][j], out);
+        ++n;
+      }
+  out[anfang] = n;
+}
+
+bool Farbtempo_Dekodieren(const uint8_t* d, size_t laenge, Farbtempo_Tabelle& t) {
+  if (laenge < 1 || laenge != 1 + size_t(d[0]) * 10) return false;
+  Farbtempo_Tabelle n = Farbtempo_Keine();
+  for (size_t i = 0; i < d[0]; ++i) {
+    const uint8_t* e = d + 1 + 10 * i;
+    const double v = F64_Lesen(e + 2);
+    if (e[0] < 'A' || e[0] > 'O' || e[1] < 1 || e[1] > 15 || !(v >= 0 && v <= 1)) return false;
+    n[e[0] - 'A'][e[1]] = v;
+  }
+  t = n;
+  return true;
 }
 
 bool Ausschnitt_Gueltig(const Bildausschnitt& a) {

@@ -46,6 +46,7 @@ struct Kopf {
   PString<12> Name;
   std::vector<uint8_t> Einstellungen;  // the picture settings, in their stored form
   std::vector<uint8_t> Bildmodell;     // frame, palette flag, and the palette when there is one
+  std::vector<uint8_t> Farbtempo;      // the functions' own colour speeds, in their stored form
   // The film's stored form (empty without one). A step whose film did not change leaves it out
   // (Film_da false): going that step keeps the film as it is.
   std::vector<uint8_t> Film;
@@ -133,6 +134,7 @@ bool Zustand_nehmen(Zustand& z, const Verlauf_Anzeige& anzeige) {
   k.Bildmodell.push_back(Modell_Hat_Palette ? 1 : 0);
   if (Modell_Hat_Palette)
     for (const auto& c : Modell_Palette) k.Bildmodell.insert(k.Bildmodell.end(), c.begin(), c.end());
+  Farbtempo_Kodieren(Modell_Farbtempo, k.Farbtempo);
   if (!(Modell_Film == Film{})) Film_Kodieren(Modell_Film, k.Film);
   Bild bild;
   for (uint8_t p = 1; p <= k.Anzahl; ++p) {
@@ -149,7 +151,7 @@ bool Zustand_nehmen(Zustand& z, const Verlauf_Anzeige& anzeige) {
 // Equal apart from what selecting and the display switches change.
 bool Gleicher_Aufbau(const Kopf& a, const Kopf& b) {
   if (a.Anzahl != b.Anzahl || a.Name.str() != b.Name.str() || a.Einstellungen != b.Einstellungen ||
-      a.Bildmodell != b.Bildmodell || a.Film != b.Film)
+      a.Bildmodell != b.Bildmodell || a.Farbtempo != b.Farbtempo || a.Film != b.Film)
     return false;
   for (int i = 1; i <= 15; ++i)
     if (a.Frei[i] != b.Frei[i] || (i <= a.Anzahl && a.Buchstabe[i] != b.Buchstabe[i])) return false;
@@ -173,8 +175,8 @@ struct Satz {
   std::vector<Aenderung> aenderungen;
 };
 
-// After the fixed part and the palette: the film's length (4 bytes, kOhne_Film when left out)
-// and its bytes.
+// After the fixed part and the palette: the colour speeds' length (2 bytes) and their stored
+// form, then the film's length (4 bytes, kOhne_Film when left out) and its bytes.
 constexpr uint32_t kOhne_Film = 0xFFFFFFFF;
 
 void Kopf_schreiben(const Kopf& k, Bild& d, bool mit_film = true) {
@@ -199,6 +201,11 @@ void Kopf_schreiben(const Kopf& k, Bild& d, bool mit_film = true) {
     d.insert(d.end(), k.Bildmodell.begin() + Ausschnitt_Groesse + 1, k.Bildmodell.end());
   else if (m == Ausschnitt_Groesse + 1)
     d[o + kKopf - 1] = 0;
+  Bild tempo = k.Farbtempo;
+  if (tempo.empty()) tempo.push_back(0);
+  d.push_back(static_cast<uint8_t>(tempo.size() & 0xFF));
+  d.push_back(static_cast<uint8_t>(tempo.size() >> 8));
+  d.insert(d.end(), tempo.begin(), tempo.end());
   const bool film = mit_film && k.Film_da;
   const uint32_t n_film = film ? static_cast<uint32_t>(k.Film.size()) : kOhne_Film;
   for (int i = 0; i < 4; ++i) d.push_back(static_cast<uint8_t>(n_film >> (8 * i)));
@@ -212,7 +219,9 @@ uint32_t Film_Laenge(const uint8_t* p) {
 // The packed size of the Kopf at p (of at most n bytes); 0 when it does not fit.
 size_t Kopf_Groesse(const uint8_t* p, size_t n) {
   if (n < kKopf) return 0;
-  const size_t g = p[kKopf - 1] == 1 ? kKopf + Palette_Groesse : kKopf;
+  size_t g = p[kKopf - 1] == 1 ? kKopf + Palette_Groesse : kKopf;
+  if (g + 2 > n) return 0;
+  g += 2 + (size_t(p[g]) | size_t(p[g + 1]) << 8);
   if (g + 4 > n) return 0;
   const uint32_t f = Film_Laenge(p + g);
   const size_t gesamt = g + 4 + (f == kOhne_Film ? 0 : f);
@@ -234,7 +243,10 @@ Kopf Kopf_lesen(const uint8_t* p) {
   k.Einstellungen.assign(p + 76, p + 76 + Bild_Einstellungen_Groesse);
   k.Bildmodell.assign(p + 76 + Bild_Einstellungen_Groesse, p + kKopf);
   if (p[kKopf - 1] == 1) k.Bildmodell.insert(k.Bildmodell.end(), p + kKopf, p + kKopf + Palette_Groesse);
-  const uint8_t* f = p + (p[kKopf - 1] == 1 ? kKopf + Palette_Groesse : kKopf);
+  const uint8_t* t = p + (p[kKopf - 1] == 1 ? kKopf + Palette_Groesse : kKopf);
+  const size_t tn = size_t(t[0]) | size_t(t[1]) << 8;
+  k.Farbtempo.assign(t + 2, t + 2 + tn);
+  const uint8_t* f = t + 2 + tn;
   const uint32_t n = Film_Laenge(f);
   k.Film_da = n != kOhne_Film;
   if (k.Film_da) k.Film.assign(f + 4, f + 4 + n);
@@ -468,6 +480,8 @@ bool Anwenden(size_t i, bool zurueck, Verlauf_Umzug& u) {
       for (int i = 0; i < 256; ++i)
         for (int c = 0; c < 3; ++c) Modell_Palette[i][c] = q[1 + 3 * i + c];
   }
+  Modell_Farbtempo = Farbtempo_Keine();
+  Farbtempo_Dekodieren(T.Farbtempo.data(), T.Farbtempo.size(), Modell_Farbtempo);
   Modell_Film = std::move(film);
   if (ziel_L >= 0) {
     const Bild& b = ziel.bild[ziel_L];

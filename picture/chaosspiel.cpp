@@ -120,6 +120,7 @@ Kern Kern_bauen(const Attraktor_Modell& m, const Bild_Abbildung& a, double fakto
       }
       kf.quelle = f.quelle;
       kf.farbe = f.farbe;
+      kf.mischung = static_cast<float>(f.tempo >= 0 && f.tempo <= 1 ? f.tempo : std::clamp(std::isfinite(mischung) ? mischung : 1.0, 0.0, 1.0));
       if (palette) {
         kf.r = (*palette)[f.farbe].r;
         kf.g = (*palette)[f.farbe].g;
@@ -166,7 +167,8 @@ Kern Kern_bauen(const Attraktor_Modell& m, const Bild_Abbildung& a, double fakto
   // Blending needs the colour sums; else up to four colours: a count per colour is as small as
   // n, r, g, b and exact.
   k.mischung = static_cast<float>(std::clamp(std::isfinite(mischung) ? mischung : 1.0, 0.0, 1.0));
-  k.mischen = palette != nullptr && farben.size() > 1 && k.mischung < 1;
+  k.mischen = palette != nullptr && farben.size() > 1 &&
+              std::any_of(k.fkt.begin(), k.fkt.end(), [](const Kern_Fkt& f) { return f.mischung < 1; });
   k.palette_mischen = k.mischen && raum == Bild_Mischraum::Palette;
   if (palette)
     for (int i = 0; i < 256; ++i) k.tafel[i] = (*palette)[i].r | (*palette)[i].g << 8 | (*palette)[i].b << 16;
@@ -214,7 +216,7 @@ inline int Schritt(const Kern& k, Kern_Zustand& z, const Kern_Fkt*& f) {
   f = Waehlen(&k.fkt[k.b[r].erste], k.b[r], u);
   const int quelle = Einzel ? r : f->quelle;
   const Rahmen_Punkt q = z.p[quelle];
-  if (k.mischen) Mischen(z.c[r], z.c[quelle], *f, k.mischung);
+  if (k.mischen) Mischen(z.c[r], z.c[quelle], *f, f->mischung);
   Rahmen_Punkt n;
   if (f->dreieck == nullptr) {
     n = {f->A.a * q.x + f->A.b * q.y + f->A.e, f->A.c * q.x + f->A.d * q.y + f->A.f};
@@ -430,7 +432,6 @@ void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
   constexpr bool RGB = Art == Zaehlung::RGB;
   constexpr bool Misch = Art == Zaehlung::Misch;
   const int r = k.zyklus[0];
-  const float m = k.mischung;
   float cr = z.c[r][0], cg = z.c[r][1], cb = z.c[r][2];
   const Kern_Bereich& B = k.b[r];
   const Kern_Fkt* const f0 = &k.fkt[B.erste];
@@ -451,6 +452,7 @@ void Laufen_Einzel(const Kern& k, Kern_Zustand& z, uint64_t n, void* speicher) {
   for (uint64_t i = 0; i < n; ++i) {
     const Kern_Fkt* f = Waehlen(f0, B, Rng32(st));
     if constexpr (Misch) {
+      const float m = f->mischung;
       cr += (f->fr - cr) * m;
       cg += (f->fg - cg) * m;
       cb += (f->fb - cb) * m;

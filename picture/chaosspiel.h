@@ -37,6 +37,7 @@ struct Kern_Fkt {
   // What a point's colour moves towards when this function is applied: its colour as floats
   // (RGB blend), or its colour coordinate in palette entries, 0..255, and two zeros.
   float fr, fg, fb;
+  float mischung;     // how far towards it: its own colour speed, else the kernel's blend
   uint8_t farbe;
 };
 

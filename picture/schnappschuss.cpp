@@ -2,6 +2,8 @@
 // resolved, the functions that cannot draw left out.
 #include "picture/schnappschuss.h"
 
+#include "model/bildmodell.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -60,6 +62,7 @@ Attraktor_Roh Attraktor_Roh_aus(const Bereichs_Rec* rec) {
     f.nummer = static_cast<uint8_t>(j);
     f.farbe = fn->Farbe;
     f.farbwert = fn->Farbe / 255.0;
+    if (rec->Buchstabe >= 'A' && rec->Buchstabe <= 'O') f.tempo = Modell_Farbtempo[rec->Buchstabe - 'A'][j];
     const double p = double(fn->Wahrscheinlichkeit);
     f.p = std::isfinite(p) && p > 0 ? p : 0;
     f.linear = fn->Linear;

@@ -33,6 +33,9 @@ struct Attraktor_Fkt {
   // Its colour coordinate: the position along the palette a point's own coordinate moves
   // towards when this function is applied, 0..1 over the 256 entries (entry = 255 x coordinate).
   double farbwert = 128 / 255.0;
+  // How far a point's colour moves towards this function's when it is applied; negative: the
+  // picture settings' blend (Modell_Farbtempo).
+  double tempo = -1;
   bool linear = true;
   Affin lin;
   // Nonlinear: cell (row i, column j) gives triangles 2*(3i + j) (P(k), P(k+1), P(k+4)) and

@@ -465,6 +465,7 @@ struct Bildquelle {
   Bildausschnitt ausschnitt;
   bool hat_palette = false;
   Farbtabelle_RGB palette{};
+  Farbtempo_Tabelle farbtempo = Farbtempo_Keine();  // the functions' own colour speeds
 };
 
 // The picture's size: --size, else the picture frame's own, else the default.
@@ -480,6 +481,8 @@ void Groesse_Waehlen(Aufruf& a, const Bildquelle& q) {
 int Bilder_zeigen(Aufruf& a, const std::vector<std::vector<uint8_t>>& bilder, const MRFS_Ansicht& ansicht,
                   const Bildquelle& q, Attraktor_Modell& m, Bild_Abbildung& abb, Bild_Einstellungen& bild) {
   Heap_Start();
+  // The snapshot reads the functions' own colour speeds from the model, as the editor's does.
+  Modell_Farbtempo = q.farbtempo;
   std::vector<Bereichs_Rec*> baeume;
   for (const auto& b : bilder) {
     Bereichs_Rec* r = Bereich_Bild_Lesen(b.data(), static_cast<uint32_t>(b.size()));
@@ -525,7 +528,7 @@ int Mfs_laden(Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb, Bild_Einstell
   std::string meldung;
   if (!MRFS_Pruefen(daten.data(), daten.size(), &inhalt, meldung))
     return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
-  q = {inhalt.Ausschnitt, inhalt.Hat_Palette, inhalt.Palette};
+  q = {inhalt.Ausschnitt, inhalt.Hat_Palette, inhalt.Palette, inhalt.Farbtempo};
   return Bilder_zeigen(a, inhalt.Bilder, inhalt.Ansicht, q, m, abb, bild);
 }
 
@@ -594,7 +597,7 @@ int Flame_Bilder_laden(const Aufruf& a, std::vector<std::vector<uint8_t>>& bilde
   const Arbeit_Groesse w = Editor_Arbeit();
   ansicht = fm.ansicht_gespeichert ? fm.Ansicht : Ansicht_aus_Kamera(sys->Kamera, w.breite, w.hoehe);
   ansicht.Bild = fm.Ansicht.Bild;
-  q = {fm.Ausschnitt, fm.hat_palette, fm.Palette};
+  q = {fm.Ausschnitt, fm.hat_palette, fm.Palette, fm.Farbtempo};
   return 0;
 }
 
@@ -631,7 +634,7 @@ int Eingabe_Bilder(const Aufruf& a, std::vector<std::vector<uint8_t>>& bilder, M
     return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
   bilder = std::move(inhalt.Bilder);
   ansicht = inhalt.Ansicht;
-  q = {inhalt.Ausschnitt, inhalt.Hat_Palette, inhalt.Palette};
+  q = {inhalt.Ausschnitt, inhalt.Hat_Palette, inhalt.Palette, inhalt.Farbtempo};
   // A PNG's model keeps the name it was saved under.
   if (a.png && !inhalt.Name.empty())
     name = std::filesystem::path(platform::Utf8FromCp437(inhalt.Name)).stem().string().substr(0, 8);
@@ -651,6 +654,7 @@ int Rezept_Bauen(const Aufruf& a, const Bild_Einstellungen& bild, PNG_Rezept& r)
   Modell_Ausschnitt = q.ausschnitt;
   Modell_Hat_Palette = q.hat_palette;
   Modell_Palette = q.palette;
+  Modell_Farbtempo = q.farbtempo;
   std::string gespeichert = platform::Cp437(name) + ".mfs";
   if (!MRFS_Name_Gueltig(gespeichert)) gespeichert = "Noname.mfs";
   std::string meldung;
@@ -694,7 +698,7 @@ int Film_Laden(const Aufruf& a, Film& film, bool& ist_film, Bildquelle& q) {
   MRFS_Inhalt inhalt;
   if (!MRFS_Pruefen(daten.data(), daten.size(), &inhalt, meldung))
     return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
-  q = {inhalt.Ausschnitt, inhalt.Hat_Palette, inhalt.Palette};
+  q = {inhalt.Ausschnitt, inhalt.Hat_Palette, inhalt.Palette, inhalt.Farbtempo};
   film = std::move(inhalt.Schluesselbilder);
   ist_film = !film.bilder.empty();
   if (ist_film) q.ausschnitt = film.bilder.front().ausschnitt;
@@ -708,6 +712,7 @@ int Film_Rendern(Aufruf a, const std::string& ziel) {
   bool ist_film = false;
   Bildquelle q;
   if (const int code = Film_Laden(a, film, ist_film, q)) return code;
+  Modell_Farbtempo = q.farbtempo;
   if (!ist_film)
     return Fehler(kAufruffehler, "\"" + a.eingabe + "\" hat keine Schlüsselbilder: ein Film braucht ein .mfs mit "
                                  "Schlüsselbildern oder eine .flame-Datei mit mehreren Flammen und ihren Zeiten");
@@ -821,6 +826,7 @@ int Umwandeln(Aufruf a, const std::string& ziel) {
     Modell_Ausschnitt = q.ausschnitt;
     Modell_Hat_Palette = q.hat_palette;
     Modell_Palette = q.palette;
+    Modell_Farbtempo = q.farbtempo;
     if (ist_film) {
       if (a.flame && a.fps_gesetzt) film.fps = a.fps;
       Modell_Film = film;

@@ -941,3 +941,56 @@ TEST_F(FlameTest, RefusedImportLeavesTheModel) {
 
 }  // namespace
 }  // namespace farnwerk
+
+namespace farnwerk {
+namespace {
+
+// Xforms of different colour speeds: the speed most share is the blend, the others (the turn
+// that symmetry adds keeps the colour: speed 0) keep their own per function, go out as each
+// xform's color_speed and come back as they were; an .mfs keeps them (after a film of length 0
+// when there is no film), and loading another model forgets them.
+TEST_F(FlameTest, ColourSpeedsOfSingleXformsAreKept) {
+  const Flame_Datei d = Lesen(
+      "<flame name=\"t\"><xform weight=\"1\" color=\"0\" color_speed=\"0.5\" linear=\"1\" coefs=\"0.5 0 0 0.5 0 0\"/>"
+      "<xform weight=\"1\" color=\"1\" color_speed=\"0.9\" linear=\"1\" coefs=\"0.5 0 0 0.5 0.5 0\"/>"
+      "<xform weight=\"1\" color=\"0.5\" color_speed=\"0.5\" linear=\"1\" coefs=\"0.5 0 0 0.5 0 0.5\"/>"
+      "<symmetry kind=\"2\"/></flame>");
+  Flame_Modell fm;
+  std::string m;
+  ASSERT_TRUE(Flame_Bilder(d.Systeme[0], fm, m)) << m;
+  EXPECT_EQ(fm.Ansicht.Bild.mischung, 0.5);
+  Farbtempo_Tabelle soll = Farbtempo_Keine();
+  soll[0][2] = 0.9;
+  soll[0][4] = 0;
+  EXPECT_EQ(fm.Farbtempo, soll);
+
+  Modell_Farbtempo = fm.Farbtempo;
+  Flame_Export ex;
+  ASSERT_TRUE(Flame_Text_Bauen(fm.Bilder, "t", fm.Ansicht, Flame_Kamera{}, palette_, ex)) << ex.Meldung;
+  size_t a = 0;
+  std::vector<std::string> tempi;
+  while ((a = ex.Text.find("color_speed=\"", a)) != std::string::npos) {
+    a += 13;
+    tempi.push_back(ex.Text.substr(a, ex.Text.find('"', a) - a));
+  }
+  EXPECT_EQ(tempi, (std::vector<std::string>{"0.5", "0.9", "0.5", "0"}));
+  Flame_Modell zurueck;
+  ASSERT_TRUE(Flame_Bilder(Lesen(ex.Text).Systeme[0], zurueck, m)) << m;
+  EXPECT_EQ(zurueck.Farbtempo, soll);
+
+  // The .mfs keeps them; a model loaded without them has none.
+  ASSERT_TRUE(Modell_Ersetzen(fm.Bilder, m)) << m;
+  Modell_Farbtempo = soll;
+  MRFS_Name.set("t.mfs");
+  const std::string pfad = test::TestOutputDir() + "/tempo.mfs";
+  ASSERT_TRUE(MRFS_Speichern(pfad, fm.Ansicht, m)) << m;
+  ASSERT_TRUE(Modell_Ersetzen(fm.Bilder, m)) << m;
+  EXPECT_FALSE(Farbtempo_Eigene(Modell_Farbtempo)) << "another model, no speeds of the old one";
+  MRFS_Ansicht ansicht;
+  ASSERT_TRUE(MRFS_Laden(pfad, ansicht, m)) << m;
+  EXPECT_EQ(Modell_Farbtempo, soll);
+  Modell_Farbtempo = Farbtempo_Keine();
+}
+
+}  // namespace
+}  // namespace farnwerk

@@ -408,3 +408,63 @@ TEST_F(VerlaufTest, PictureFrameAndPaletteGoBackAndForth) {
 
 }  // namespace
 }  // namespace farnwerk
+
+namespace farnwerk {
+namespace {
+
+// The functions' own colour speeds go back and forth with the step that changed them, also
+// through the packed history; a deleted function takes its speed with it and the later ones
+// move down; the stored form comes back exactly and refuses what is out of range.
+TEST_F(VerlaufTest, ColourSpeedsGoBackAndForthAndFollowTheirFunctions) {
+  Name(1);
+  Modell_Farbtempo['A' - 'A'][2] = 0;
+  Modell_Farbtempo['C' - 'A'][15] = 0.25;
+  ASSERT_TRUE(Verlauf_Schritt(kAlle));
+  Name(2);
+  Modell_Farbtempo['A' - 'A'][3] = 1;
+  ASSERT_TRUE(Verlauf_Schritt(kAlle));
+  std::vector<uint8_t> gepackt;
+  ASSERT_TRUE(Verlauf_Packen(gepackt));
+  ASSERT_TRUE(Verlauf_Auspacken(gepackt.data(), gepackt.size()));
+  ASSERT_TRUE(Zurueck());
+  EXPECT_EQ(Jetzt(), "n1");
+  EXPECT_EQ(Modell_Farbtempo[0][2], 0);
+  EXPECT_EQ(Modell_Farbtempo[0][3], -1);
+  EXPECT_EQ(Modell_Farbtempo[2][15], 0.25);
+  ASSERT_TRUE(Zurueck());
+  EXPECT_FALSE(Farbtempo_Eigene(Modell_Farbtempo));
+  ASSERT_TRUE(Vor() && Vor());
+  EXPECT_EQ(Modell_Farbtempo[0][3], 1);
+
+  // Function 2 of A deleted: 3's speed is 2's now; C's stay; a deleted region's go.
+  Farbtempo_Fkt_Geloescht('A', 2);
+  EXPECT_EQ(Modell_Farbtempo[0][2], 1);
+  EXPECT_EQ(Modell_Farbtempo[0][3], -1);
+  EXPECT_EQ(Modell_Farbtempo[2][15], 0.25);
+  Farbtempo_Bereich_Geloescht('C');
+  EXPECT_EQ(Modell_Farbtempo[2][15], -1);
+
+  Farbtempo_Tabelle t = Farbtempo_Keine();
+  t[0][1] = 0.5, t[14][15] = 0, t[7][8] = 1;
+  std::vector<uint8_t> d;
+  Farbtempo_Kodieren(t, d);
+  ASSERT_EQ(d.size(), 1u + 3 * 10);
+  Farbtempo_Tabelle zurueck = Farbtempo_Keine();
+  ASSERT_TRUE(Farbtempo_Dekodieren(d.data(), d.size(), zurueck));
+  EXPECT_EQ(zurueck, t);
+  struct Fall {
+    size_t stelle;
+    uint8_t wert;
+  };
+  for (const Fall f : {Fall{1, 'P'}, Fall{2, 0}, Fall{2, 16}, Fall{10, 0x40}}) {  // letter, number, a speed beyond 1
+    std::vector<uint8_t> falsch = d;
+    falsch[f.stelle] = f.wert;
+    Farbtempo_Tabelle x = t;
+    EXPECT_FALSE(Farbtempo_Dekodieren(falsch.data(), falsch.size(), x)) << f.stelle;
+    EXPECT_EQ(x, t);
+  }
+  EXPECT_FALSE(Farbtempo_Dekodieren(d.data(), d.size() - 1, zurueck)) << "short";
+}
+
+}  // namespace
+}  // namespace farnwerk

@@ -1477,3 +1477,49 @@ TEST_F(AttraktorTest, ControlGroupLimitsTheMemoryARenderMayTake) {
 
 }  // namespace
 }  // namespace farnwerk
+
+#include "model/bildmodell.h"
+#include "tests/picture/drei_farben.h"
+
+namespace farnwerk {
+namespace {
+
+// A function's own colour speed is the blend at its step, whatever the settings' blend (0.5
+// here, which mixes the three pure colours into the palette's black between them): with speed 1
+// for all no point blends at all; with the third at 0 (it keeps a point's colour, as a flame's
+// symmetry does) every hit still has a pure colour; without speeds of their own they mix.
+TEST(Farbtempo, AFunctionsOwnSpeedIsTheBlendOfItsStep) {
+  Palette_RGB pal{};
+  pal[64] = {255, 0, 0};
+  pal[128] = {0, 255, 0};
+  pal[200] = {0, 0, 255};
+  Kamera kamera;
+  kamera.breite = kamera.hoehe = 64;
+  kamera.massstab = 64;
+  auto Licht = [&](std::initializer_list<double> tempi, bool mischt) {
+    Modell_Farbtempo = Farbtempo_Keine();
+    int j = 1;
+    for (double t : tempi) Modell_Farbtempo[0][j++] = t;
+    test::Modell_Bau bau;
+    const Attraktor_Modell m = bau.Bauen();
+    const Kern k = Kern_bauen(m, Abbildung_Kamera(m, kamera), 1, &pal, 0.5, Bild_Mischraum::Palette);
+    EXPECT_EQ(k.mischen, mischt);
+    if (!k.mischen) return 1.0;
+    std::vector<uint32_t> hist(k.zellen * k.slots, 0);
+    Kern_Zustand z;
+    Zustand_Start(k, z, 7);
+    Vorlauf(k, z);
+    Lauf_waehlen(k, false, kGrenze_Zahl)(k, z, 200000, hist.data());
+    uint64_t n = 0, licht = 0;
+    for (size_t i = 0; i < k.zellen; ++i) n += hist[4 * i], licht += uint64_t(hist[4 * i + 1]) + hist[4 * i + 2] + hist[4 * i + 3];
+    EXPECT_GT(n, 10000u);
+    return double(licht) / (255.0 * double(n));
+  };
+  EXPECT_EQ(Licht({1, 1, 1}, false), 1.0);
+  EXPECT_EQ(Licht({1, 1, 0}, true), 1.0) << "every hit a pure palette colour";
+  EXPECT_LT(Licht({}, true), 0.9) << "blended into the black between them";
+  Modell_Farbtempo = Farbtempo_Keine();
+}
+
+}  // namespace
+}  // namespace farnwerk

@@ -921,6 +921,19 @@ void Umdrehungen_Eingeben(Schluesselbild& k) {
   else Film_Umdrehungen_Setzen(k.umdrehungen, bereich, f, static_cast<int>(v));
 }
 
+// The frame and its time in the work area's top-left corner, over the dimmed margin when the
+// picture frame leaves one there, so a frame stepped to can be named.
+void Film_Zeit_Zeigen(int bild, double s) {
+  char t[48];
+  std::snprintf(t, sizeof t, "Bild %d  %.2f s", bild, s);
+  g::SetViewPort(Arbeit_Links + 1, Kopf_Hoehe + 1, x - 1, y - Streifen - 1, true);
+  g::SetColor(63);
+  g::SetTextStyle(g::SmallFont, g::HorizDir, 4);
+  g::SetTextJustify(g::LeftText, g::TopText);
+  g::OutTextXY(6, 4, t);
+  g::SetViewPort(0, 0, x, y, true);
+}
+
 }  // namespace
 
 void Schluesselbild_Setzen() {
@@ -1040,6 +1053,7 @@ void Film_Abspielen() {
       live_da = true;
       auftrag = Live().Setzen(std::move(a));
       Film_Rahmen_Zeichnen(st.m, ansicht, aktiv, aktive_fkt);
+      Film_Zeit_Zeigen(k, k / fps);
       ++z.zaehler.gezeigt;
     }
     Live_Stand stand;
@@ -1097,7 +1111,8 @@ bool Film_Exportieren(const Film_Export& x, std::string& meldung) {
     opt.abbrechen = &abbrechen;
     std::vector<uint8_t> rgb;
     for (int k = erstes; k <= letztes && ok && !abbrechen; ++k) {
-      const Render_Ergebnis e = Film_Bild_Rendern(lauf, k, fps, 1, pal, opt, nullptr, rgb);
+      const Render_Ergebnis e =
+          Film_Bild_Rendern(lauf, k, fps, std::clamp(x.unschaerfe, 1, Film_Export_Max_Unschaerfe), pal, opt, nullptr, rgb);
       if (e == Render_Ergebnis::Abgebrochen) break;
       if (e != Render_Ergebnis::Fertig) {
         ok = false;
@@ -1162,6 +1177,7 @@ struct Export_Wahl {
   int breite = 0, hoehe = 0;
   double qualitaet = 0;  // 0: the keyframes' own
   double fps = 30;
+  int unschaerfe = 1;
   std::string name;
   bool einzelbilder = false;
   bool gefragt = false;  // replacing an existing file was asked when the name was chosen
@@ -1252,12 +1268,13 @@ void Film_Exportieren_Dialog() {
         {"Größe: " + std::to_string(w.breite) + " x " + std::to_string(w.hoehe)},
         {"Qualität: " + (w.qualitaet > 0 ? Zahl_Text(w.qualitaet) : eine_qualitaet ? Zahl_Text(q0) : "je Schlüsselbild")},
         {"Bilder je Sekunde: " + Zahl_Text(w.fps)},
+        {"Bewegungsunschärfe: " + (w.unschaerfe > 1 ? std::to_string(w.unschaerfe) + " je Bild" : std::string("aus"))},
         {"Datei: rgb/" + g::Utf8FromCp437(w.einzelbilder ? Bildname(muster, von) + " ..." : w.name)},
         {"Exportieren (" + std::to_string(bis - von + 1) + " Bilder)"},
         {"Abbrechen"},
     };
     const int k = Menue_Waehlen(1, e);
-    if (k < 0 || k == 5) return;
+    if (k < 0 || k == 6) return;
     if (k == 0) {
       std::string text = std::to_string(w.breite) + " x " + std::to_string(w.hoehe);
       MouseHer();
@@ -1274,8 +1291,15 @@ void Film_Exportieren_Dialog() {
       double v = w.fps;
       if (Zahl_Eingeben("Bilder je Sekunde", Bild_Bereich{1, Film_Max_Fps}, v)) w.fps = v;
     } else if (k == 3) {
-      Exportdatei_Waehlen(w);
+      // Pictures a frame spread over its time, each at that share of the quality.
+      double v = w.unschaerfe;
+      if (Zahl_Eingeben("Teilbilder je Bild", Bild_Bereich{1, double(Film_Export_Max_Unschaerfe)}, v)) {
+        if (v == std::floor(v)) w.unschaerfe = static_cast<int>(v);
+        else Meldung(g::Cp437("Teilbilder je Bild: eine ganze Zahl erwartet"));
+      }
     } else if (k == 4) {
+      Exportdatei_Waehlen(w);
+    } else if (k == 5) {
       const std::string pfad = "rgb/" + g::Utf8FromCp437(muster);
       const std::string ziel = w.einzelbilder ? Bildname(pfad, von) : pfad;
       std::error_code ec;
@@ -1289,6 +1313,7 @@ void Film_Exportieren_Dialog() {
       x.hoehe = w.hoehe;
       x.qualitaet = w.qualitaet;
       x.fps = w.fps;
+      x.unschaerfe = w.unschaerfe;
       std::string meldung;
       if (Film_Exportieren(x, meldung)) {
         Meldung(w.einzelbilder ? std::to_string(bis - von + 1) + " Bilder gespeichert: rgb/" + Bildname(muster, von) +

@@ -75,14 +75,15 @@ void Film_Exportieren_Dialog();
 // (frame k is time k / fps, as farnwerk-render names them); the pictures breite x hoehe (0: the
 // first keyframe's picture frame's, a keyframe's frame extended on its shorter side to another
 // aspect), qualitaet samples a pixel (0: each keyframe's own), fps frames a second (0: the
-// film's).
+// film's), unschaerfe pictures a frame spread over its time (motion blur; 1: none).
 struct Film_Export {
   std::string pfad;
   int breite = 0, hoehe = 0;
   double qualitaet = 0;
   double fps = 0;
+  int unschaerfe = 1;
 };
-constexpr int Film_Export_Min_Seite = 16, Film_Export_Max_Seite = 8192;
+constexpr int Film_Export_Min_Seite = 16, Film_Export_Max_Seite = 8192, Film_Export_Max_Unschaerfe = 64;
 // False with meldung (CP437, empty when cancelled) when it fails: a cancelled or failed video
 // leaves no file; frames already written stay, each whole.
 bool Film_Exportieren(const Film_Export& x, std::string& meldung);

@@ -182,8 +182,8 @@ void Meldung_Bestaetigen() {
 }
 
 // "Film exportieren...": a dialog of the picture size (the picture frame's at first), the
-// quality, the frames a second and the file. Bad input is refused with one line and changes
-// nothing; PNG frames named by a pattern are written as farnwerk-render names them.
+// quality, the frames a second, the motion blur and the file. Bad input is refused with one
+// line and changes nothing; PNG frames are numbered as farnwerk-render numbers them.
 TEST_F(Film_Test, TheExportDialogTakesSizeQualityRateAndFile) {
   Bereich_Mit_Fkt(2);
   Setzen_Bei("0");
@@ -194,7 +194,7 @@ TEST_F(Film_Test, TheExportDialogTakesSizeQualityRateAndFile) {
   const Kamera& rahmen = Modell_Film.bilder[0].ausschnitt.kamera;
   const std::string groesse = std::to_string(rahmen.breite) + " x " + std::to_string(rahmen.hoehe);
 
-  const Menue_Lage l = Menue_Lage_Von(1, 6);
+  const Menue_Lage l = Menue_Lage_Von(1, 7);
   const int zx = l.x0 + 40;
   auto eintrag = [&](Skript& s, int i) { s.Klick(zx, Menue_Zeile_Y(l, i) + 8); };
   auto neu = [](Skript& s, const std::string& text) {
@@ -211,6 +211,9 @@ TEST_F(Film_Test, TheExportDialogTakesSizeQualityRateAndFile) {
     neu(s, "0");
     s.Taste(pf::kEnter);
     eintrag(s, 3);
+    neu(s, "2.5");
+    s.Taste(pf::kEnter);
+    eintrag(s, 4);
     const Knopf_Lage b = Frage_Knopf(pf::Cp437("Film speichern als"), 4, 2);
     s.Klick((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2);  // Einzelbilder
     neu(s, ".bild");
@@ -219,16 +222,18 @@ TEST_F(Film_Test, TheExportDialogTakesSizeQualityRateAndFile) {
     Film_Exportieren_Dialog();
     EXPECT_TRUE(pf::ScriptFinished());
     const std::vector<std::string> m = Letztes_Menue();
-    ASSERT_EQ(m.size(), 6u);
+    ASSERT_EQ(m.size(), 7u);
     EXPECT_EQ(m[0], "Größe: " + groesse);
     EXPECT_EQ(m[1], "Qualität: 40");
     EXPECT_EQ(m[2], "Bilder je Sekunde: 30");
-    EXPECT_EQ(m[4], "Exportieren (16 Bilder)");
-    EXPECT_EQ(m[3].rfind("Datei: rgb/", 0), 0u) << m[3];
-    EXPECT_NE(m[3].find(".mp4"), std::string::npos) << m[3];
+    EXPECT_EQ(m[3], "Bewegungsunschärfe: aus");
+    EXPECT_EQ(m[4].rfind("Datei: rgb/", 0), 0u) << m[4];
+    EXPECT_NE(m[4].find(".mp4"), std::string::npos) << m[4];
+    EXPECT_EQ(m[5], "Exportieren (16 Bilder)");
     EXPECT_TRUE(std::filesystem::is_empty("rgb"));
   }
-  // Chosen: 48 x 36 at quality 2, 8 frames a second (0 to 0.5 s: frames 0 to 4) as PNG frames.
+  // Chosen: 48 x 36 at quality 2, 8 frames a second (0 to 0.5 s: frames 0 to 4), two pictures
+  // a frame, as PNG frames.
   Skript s;
   s.Position(mx, my);
   eintrag(s, 0);
@@ -238,10 +243,12 @@ TEST_F(Film_Test, TheExportDialogTakesSizeQualityRateAndFile) {
   eintrag(s, 2);
   neu(s, "8");
   eintrag(s, 3);
+  neu(s, "2");
+  eintrag(s, 4);
   const Knopf_Lage b = Frage_Knopf(pf::Cp437("Film speichern als"), 4, 2);
   s.Klick((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2);
   neu(s, "bild");
-  eintrag(s, 4);  // the message that it is saved gets its Enter once it stands
+  eintrag(s, 5);  // the message that it is saved gets its Enter once it stands
   s.Setzen();
   g_zeile_vorher = Letzte_Zeile();
   pf::AddPollHook(&Meldung_Bestaetigen);
@@ -249,8 +256,9 @@ TEST_F(Film_Test, TheExportDialogTakesSizeQualityRateAndFile) {
   pf::RemovePollHook(&Meldung_Bestaetigen);
   EXPECT_TRUE(pf::ScriptFinished());
   EXPECT_EQ(Letztes_Menue().at(2), "Bilder je Sekunde: 8");
-  EXPECT_EQ(Letztes_Menue().at(4), "Exportieren (5 Bilder)");
-  EXPECT_EQ(Letztes_Menue().at(3), "Datei: rgb/bild0000.png ...");
+  EXPECT_EQ(Letztes_Menue().at(3), "Bewegungsunschärfe: 2 je Bild");
+  EXPECT_EQ(Letztes_Menue().at(4), "Datei: rgb/bild0000.png ...");
+  EXPECT_EQ(Letztes_Menue().at(5), "Exportieren (5 Bilder)");
   EXPECT_EQ(pf::Utf8FromCp437(Letzte_Zeile()), "5 Bilder gespeichert: rgb/bild0000.png bis bild0004.png");
   for (int k = 0; k <= 5; ++k) {
     const std::string name = "rgb/bild000" + std::to_string(k) + ".png";

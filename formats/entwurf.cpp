@@ -586,6 +586,11 @@ Entwurf Entwurf_Zufall(uint64_t seed, int regionen) {
     // it is no thin dust (its dimension, an upper bound for maps that are no similarities, at
     // least 1.45).
     const Attraktor_Modell m = Bilder_Modell(bilder);
+    // It fills its picture: no sparse clusters of dust far apart (the cheapest test, so first).
+    if (versuch <= 200) {
+      const Bild_Fuellung f = Fuellung_Messen(m);
+      if (f.anteil < Fuellung_Anteil_Min || f.zusammenhang < Fuellung_Zusammenhang_Min) continue;
+    }
     if (versuch <= 200) {
       const Kennzahlen k = Kennzahlen_Berechnen(m);
       bool dicht = k.dimension >= 1.45;
@@ -593,11 +598,6 @@ Entwurf Entwurf_Zufall(uint64_t seed, int regionen) {
       if (!dicht) continue;
     }
     if (!Modell_Tauglich(m).empty()) continue;
-    // It fills its picture: no sparse clusters of dust far apart.
-    if (versuch <= 200) {
-      const Bild_Fuellung f = Fuellung_Messen(m);
-      if (f.anteil < Fuellung_Anteil_Min || f.zusammenhang < Fuellung_Zusammenhang_Min) continue;
-    }
     std::vector<Streuung> st(m.bereiche.size());
     Punkte(m, 8000, [&](size_t r, double x, double y) { st[r].Dazu(x, y); });
     bool gut = true;

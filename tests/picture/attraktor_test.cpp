@@ -1523,3 +1523,87 @@ TEST(Farbtempo, AFunctionsOwnSpeedIsTheBlendOfItsStep) {
 
 }  // namespace
 }  // namespace farnwerk
+
+namespace farnwerk {
+namespace {
+
+// The flame renderers' tone in figures, as flam3-render draws them: a unit square filled evenly
+// (one unit of the plane, so its density against all samples is 1) through cameras of different
+// scale, so the tone goes by the density per unit of the plane and not per pixel: at brightness
+// B (ours; theirs is 4 B) the tone is 4 B 268/256 log 2, lifted by the gamma (in a line below its
+// threshold), laid over the background by its own cover, highlights clipped per channel or bent
+// towards white by their power.
+TEST(Flam3Ton, AnEvenUnitSquareIsDrawnAsTheFlameRenderersDrawIt) {
+  Bereichs_Rec rec;
+  Funktions_Rec fkt[4];
+  Lin_Koeff lin[4];
+  for (int j = 0; j < 4; ++j) {
+    lin[j] = {0.5, 0, 0, 0.5, 0.5 * (j % 2), 0.5 * (j / 2)};
+    fkt[j].Nummer = static_cast<uint8_t>(j + 1);
+    fkt[j].Lin = &lin[j];
+    fkt[j].Wahrscheinlichkeit = 0.25;
+    fkt[j].Farbe = 128;
+    fkt[j].Bereich = 'A';
+    rec.Funktion[j + 1] = &fkt[j];
+  }
+  rec.Buchstabe = 'A';
+  rec.Anzahl_Fkt = 4;
+  rec.Rahmen.Koeff = {1, 0, 0, 1, 0, 0};
+  const Bereichs_Rec* l[1] = {&rec};
+  const Attraktor_Modell m = Attraktor_aus_Bereichen(l, 1, 0);
+  struct Fall {
+    double helligkeit, gamma, vibrancy, lichter;
+    Farbe_RGB farbe, grund;
+    int px;       // the picture's side
+    double teil;  // the square's share of it
+    double r, g, b;  // flam3-render's mean over the middle (it rounds down)
+  };
+  const Farbe_RGB weiss{255, 255, 255}, schwarz{0, 0, 0}, orange{200, 100, 0};
+  const Fall faelle[] = {
+      {0.025, 1, 1, -1, weiss, schwarz, 100, 1, 18.0, 18.0, 18.0},
+      {0.025, 1, 1, -1, weiss, schwarz, 40, 1, 18.1, 18.1, 18.1},  // coarser, the same tone
+      {0.025, 1, 1, -1, weiss, schwarz, 200, 0.5, 18.0, 18.0, 18.0},  // a quarter of the picture, the same
+      {0.025, 2.5, 1, -1, weiss, schwarz, 100, 1, 88.9, 88.9, 88.9},
+      {0.025, 2.5, 1, -1, orange, weiss, 100, 1, 236.3, 201.2, 166.1},
+      {0.075, 2.5, 0, -1, orange, schwarz, 100, 1, 125.3, 94.8, 0},
+      {0.075, 2.5, 0.5, -1, orange, {51, 102, 153}, 100, 1, 140.3, 121.3, 69.9},
+      {2, 2.5, 1, -1, orange, schwarz, 100, 1, 255, 202.2, 0},
+      {2, 2.5, 1, 1, orange, schwarz, 100, 1, 254.3, 174.3, 94.1},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(testing::Message() << f.helligkeit << " " << f.gamma << " " << f.vibrancy << " " << f.lichter << " "
+                                    << f.px);
+    Palette_RGB pal;
+    pal.fill(f.farbe);
+    Kamera k;
+    k.breite = k.hoehe = f.px;
+    k.massstab = f.px * f.teil;
+    Render_Optionen opt;
+    opt.qualitaet = 200;
+    opt.threads = 2;
+    Bild_Einstellungen& e = opt.bild;
+    e.ton = Bild_Ton::Flam3;
+    e.helligkeit = f.helligkeit;
+    e.gamma = f.gamma;
+    e.vibrancy = f.vibrancy;
+    e.lichter = f.lichter;
+    e.schaetzer = 0;
+    e.ueberabtastung = 1;
+    e.hintergrund = Bild_Hintergrund::Farbe;
+    e.hg_r = f.grund.r, e.hg_g = f.grund.g, e.hg_b = f.grund.b;
+    std::vector<uint8_t> rgb;
+    ASSERT_EQ(Attraktor_Rendern(m, k, pal, opt, rgb), Render_Ergebnis::Fertig);
+    double s[3] = {0, 0, 0};
+    int n = 0;
+    const int a = static_cast<int>(f.px * (0.5 - f.teil / 4)), e2 = static_cast<int>(f.px * (0.5 + f.teil / 4));
+    for (int y = a; y < e2; ++y)
+      for (int x = a; x < e2; ++x, ++n)
+        for (int c = 0; c < 3; ++c) s[c] += rgb[3 * (size_t(y) * f.px + x) + c];
+    EXPECT_NEAR(s[0] / n, f.r, 1.5);
+    EXPECT_NEAR(s[1] / n, f.g, 1.5);
+    EXPECT_NEAR(s[2] / n, f.b, 1.5);
+  }
+}
+
+}  // namespace
+}  // namespace farnwerk

@@ -96,6 +96,51 @@ TEST_F(Film_Test, KeyframesAreStepsAndTheFilmPlaysAndExports) {
   EXPECT_EQ(info.breite, 80);
 }
 
+// The film's picture frame in the work area: whole, centred, of its own aspect, inside the
+// border, for wide, tall and exactly fitting frames; only what lies beyond it is dimmed.
+TEST(Film_Ansicht, ThePictureFrameFitsWholeAndOnlyItsMarginIsDimmed) {
+  struct Fall {
+    int breite, hoehe;  // the film's picture
+  } faelle[] = {{800, 600}, {900, 1600}, {550, 549}, {1920, 1080}, {17, 3000}};
+  const int W = 550, H = 549;  // the work area's viewport
+  for (const Fall& f : faelle) {
+    Kamera k;
+    k.breite = f.breite;
+    k.hoehe = f.hoehe;
+    k.massstab = 300;
+    const Film_Ansicht a = Film_Ansicht_Bauen(k, W, H);
+    SCOPED_TRACE(std::to_string(f.breite) + " x " + std::to_string(f.hoehe));
+    EXPECT_GE(a.x0, 1);
+    EXPECT_GE(a.y0, 1);
+    EXPECT_LE(a.x1, W - 2);
+    EXPECT_LE(a.y1, H - 2);
+    EXPECT_LE(std::abs((a.x0 + a.x1) - (W - 1)), 1);
+    EXPECT_LE(std::abs((a.y0 + a.y1) - (H - 1)), 1);
+    // One side spans the work area; the other keeps the aspect to a pixel (the border's pixels
+    // are the border's).
+    const double w = a.x1 - a.x0 + 1, h = a.y1 - a.y0 + 1;
+    const double s = std::min(double(W) / f.breite, double(H) / f.hoehe);
+    EXPECT_TRUE(w >= W - 2 || h >= H - 2);
+    EXPECT_NEAR(w, std::min(s * f.breite, W - 2.0), 1.0);
+    EXPECT_NEAR(h, std::min(s * f.hoehe, H - 2.0), 1.0);
+    // The camera's picture centre is the frame's.
+    const Rahmen_Punkt m = Abbilden(Kamera_Abbildung(a.kamera), k.mitte_x, k.mitte_y);
+    EXPECT_NEAR(m.x, W / 2.0, 1e-9);
+    EXPECT_NEAR(m.y, H / 2.0, 1e-9);
+
+    Live_Stand st;
+    st.breite = W;
+    st.hoehe = H;
+    st.rgb.assign(size_t(W) * H * 3, 0);
+    Film_Ansicht_Abblenden(a, st);
+    for (int j = 0; j < H; ++j)
+      for (int i = 0; i < W; ++i) {
+        const bool innen = i >= a.x0 && i <= a.x1 && j >= a.y0 && j <= a.y1;
+        ASSERT_EQ(st.rgb[(size_t(j) * W + i) * 3], innen ? 0 : 64) << i << ", " << j;
+      }
+  }
+}
+
 // The screen as the playing film last drew it: taken at the poll after each frame is drawn.
 std::vector<uint8_t> g_abspiel_schirm;
 uint64_t g_abspiel_gezeigt = 0;

@@ -810,6 +810,9 @@ Flam3_Angleichung Flam3_Angleichen(const Attraktor_Modell& m, const Kamera& kame
   Bild_Einstellungen wir = e;
   wir.ton = Bild_Ton::Farnwerk;
   if (wir.hintergrund == Bild_Hintergrund::Transparent) wir.hintergrund = Bild_Hintergrund::Palette;
+  // Both tones are measured on the same cells, so the estimator, which spreads the same ink for
+  // either, is left out: the many shadings of the search stay quick.
+  wir.schaetzer = 0;
   const Bild_Abbildung abb = Abbildung_Kamera(m, k);
   const Kern kern = Kern_bauen(m, abb, wir.ueberabtastung, &palette, wir.mischung, wir.mischraum);
   if (kern.zyklus.empty()) return ergebnis;
@@ -892,14 +895,26 @@ Flam3_Angleichung Flam3_Angleichen(const Attraktor_Modell& m, const Kamera& kame
     for (size_t i : tinte) d += Abstand(ihr, i);
     return d / n;
   };
+  // Each search starts a little below the brightness the one before found, where that still
+  // departs less than ours; from the lowest when it does not, or when nothing above departs as
+  // far (its densest parts already clipping back).
+  const double unten = std::log(Bild_Helligkeit.lo), oben = std::log(Bild_Helligkeit.hi);
+  double zuletzt = unten;
   auto Passen = [&](double f, double& h) {
-    double lo = std::log(Bild_Helligkeit.lo), hi = lo;
-    while (hi < std::log(Bild_Helligkeit.hi) && Abweichung(f, std::exp(hi)) < ziel) lo = hi, hi += std::log(2.0);
+    double lo = std::max(unten, zuletzt - 2 * std::log(2.0));
+    if (lo > unten && Abweichung(f, std::exp(lo)) >= ziel) lo = unten;
+    double hi = lo;
+    while (hi < oben && Abweichung(f, std::exp(hi)) < ziel) lo = hi, hi += std::log(2.0);
+    if (hi >= oben && lo > unten && zuletzt > unten) {
+      lo = hi = unten;
+      while (hi < oben && Abweichung(f, std::exp(hi)) < ziel) lo = hi, hi += std::log(2.0);
+    }
     for (int schritt = 0; schritt < 8 && hi > lo; ++schritt) {
       const double mitte = (lo + hi) / 2;
       (Abweichung(f, std::exp(mitte)) < ziel ? lo : hi) = mitte;
     }
     h = std::clamp(std::exp((lo + hi) / 2), Bild_Helligkeit.lo, Bild_Helligkeit.hi);
+    if (hi < oben) zuletzt = std::log(h);
     Ihres(f, h);
     double m[3] = {0, 0, 0};
     for (size_t i : tinte)

@@ -238,6 +238,9 @@ INSTANTIATE_TEST_SUITE_P(
         Fehlerfall{"SupersampleHalf", "gut.mfs -o a.png --supersample 1.5", 2, "1.5"},
         Fehlerfall{"BackgroundShort", "gut.mfs -o a.png --background fff", 2, "fff"},
         Fehlerfall{"BackgroundNotHex", "gut.mfs -o a.png --background 00zz00", 2, "00zz00"},
+        Fehlerfall{"ToneUnknown", "gut.mfs -o a.png --tone hell", 2, "--tone braucht farnwerk oder flam3"},
+        Fehlerfall{"HighlightPowerBelowMinusOne", "gut.mfs -o a.png --highlight-power -2", 2, "--highlight-power"},
+        Fehlerfall{"GammaThresholdAboveOne", "gut.mfs -o a.png --gamma-threshold 2", 2, "--gamma-threshold"},
         Fehlerfall{"RegionTwoLetters", "gut.mfs -o a.png --region AB", 2, "--region"},
         Fehlerfall{"RegionBeyondO", "gut.mfs -o a.png --region P", 2, "--region"},
         Fehlerfall{"RegionNotInFile", "gut.mfs -o a.png --region C --size 40x30", 2, "Bereich C"},
@@ -479,7 +482,8 @@ TEST_F(RenderCli, APngCarriesItsRecipeAndIsDrawnAgainFromIt) {
   };
   for (const Fall& f : {Fall{"gut.mfs", 2}, Fall{"zwei.ifs:Farn", 1}}) {
     SCOPED_TRACE(f.eingabe);
-    const Ergebnis e = Lauf(std::string(f.eingabe) + " -o a.png --size 120x90 --quality 7 --gamma 3 --blend-space rgb");
+    const Ergebnis e = Lauf(std::string(f.eingabe) +
+                            " -o a.png --size 120x90 --quality 7 --gamma 3 --blend-space rgb --tone flam3 --highlight-power 0.5");
     ASSERT_EQ(e.code, 0) << e.fehler;
     std::string text, meldung;
     ASSERT_EQ(platform::ReadPngText((dir / "a.png").string(), "Farnwerk", text), platform::Png_Text_Ergebnis::Ok);
@@ -493,6 +497,8 @@ TEST_F(RenderCli, APngCarriesItsRecipeAndIsDrawnAgainFromIt) {
     EXPECT_EQ(inhalt.Bilder.size(), f.bereiche);
     EXPECT_EQ(inhalt.Ansicht.Bild.gamma, 3);
     EXPECT_EQ(inhalt.Ansicht.Bild.mischraum, Bild_Mischraum::RGB);
+    EXPECT_EQ(inhalt.Ansicht.Bild.ton, Bild_Ton::Flam3);
+    EXPECT_EQ(inhalt.Ansicht.Bild.lichter, 0.5);
     // The PNG as input: the same picture, at its own size, quality and settings.
     const Ergebnis z = Lauf("a.png -o b.png");
     ASSERT_EQ(z.code, 0) << z.fehler;

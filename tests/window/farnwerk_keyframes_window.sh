@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Farnwerk in a real window, a film made in the editor: region A with three functions and its
 # live picture; "Schlüsselbild setzen" at a typed 0 s, the active function moved with
-# "Verschieben", "Schlüsselbild setzen" at a typed 4 s; "Film abspielen" shows the film in the
+# "Verschieben", "Schlüsselbild setzen" at a typed 10 s; "Film abspielen" shows the film in the
 # work area (its picture frame fitted in, the work area beyond it dimmed); an arrow key stops the
 # clock, Home and End step to the first frame and to the last, whose pictures differ as the two
 # keyframes' do; a key ends the
@@ -32,6 +32,8 @@ settles() {
 }
 # no_dialog <shot>: the export dialog's face (as in the shot "export") is gone from (300, 110).
 no_dialog() { [ "$(srgb_at "$1" 300 110)" != "$(srgb_at export 300 110)" ] || fail "$1: the export dialog still stands"; }
+# menu_open <shot>: a drop-down of the top bar's second quarter stands.
+menu_open() { faces "$1" "srgb(215,215,215)" menu "390 40" "210 40"; }
 keys() {  # keys <n> <key>: the key n times
   local k=() i
   for i in $(seq "$1"); do k+=("$2"); done
@@ -41,6 +43,7 @@ keys() {  # keys <n> <key>: the key n times
 # over the one offered; the pointer stays on the entry.
 keyframe() {
   move 0 -155 5; click
+  await "$1_menu" menu_open "$1_menu"
   move 0 155 5; click
   await "$1" edits "$1"
   keys 12 BackSpace
@@ -63,6 +66,7 @@ for i in 1 2 3; do click; done                   # three functions, the third on
 sleep 0.5
 move 179 -366 10
 click
+await bild menu_open bild
 move 0 35 3
 click                                            # "Attraktor zeigen"
 await ruhe drawn ruhe
@@ -78,11 +82,12 @@ move 60 -45 8
 click
 await bewegt follows bewegt ruhe
 move 179 -258 10
-keyframe zweites 4
+keyframe zweites 10
 
-# Bild -> "Film abspielen" (239, 205); the film runs 4 s in which the key that stops its clock
-# comes.
+# Bild -> "Film abspielen" (239, 205); the film runs 10 s, in which the keys that stop its clock
+# come (Home alone would do).
 move 0 -155 5; click
+await abspielen menu_open abspielen
 move 0 195 5; click
 xdotool key --window "$wid" Right                # stepping from here on
 await spielt in_film spielt
@@ -90,7 +95,7 @@ xdotool key --window "$wid" Home                 # to the first frame, 0 s
 await film_a settles film_a
 in_film film_a
 drawn film_a
-xdotool key --window "$wid" End                  # to the last frame, 4 s
+xdotool key --window "$wid" End                  # to the last frame, 10 s
 await film_b settles film_b
 in_film film_b
 follows film_b film_a
@@ -102,6 +107,7 @@ kill -0 "$pid" 2>/dev/null || fail "farnwerk ended while the film played"
 
 # Bild -> "Film exportieren..." (239, 225): its dialog stands; Esc leaves it.
 move 0 -195 5; click
+await exportieren menu_open exportieren
 move 0 215 5; click
 await export other_screen export danach
 xdotool key --window "$wid" Escape

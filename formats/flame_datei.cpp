@@ -453,22 +453,29 @@ void Farbe_Lesen(Leser& l, const XML_Char** attr) {
   l.farbe_da[i] = true;
 }
 
-// <palette count="256" format="RGB">: the entries as hex digits, six per entry.
-void Hex_Palette_Lesen(Leser& l) {
+// 256 entries as hex digits, six per entry, white space between them skipped. False (p
+// unchanged) when they are not exactly that.
+bool Hex_Palette(std::string_view text, Flame_Palette& p) {
   std::string h;
-  for (char c : l.palette_text)
+  for (char c : text)
     if (!(c == ' ' || c == '\t' || c == '\n' || c == '\r')) h += c;
-  if (h.size() != 256 * 6) return;
+  if (h.size() != 256 * 6) return false;
   auto Ziffer = [](char c) {
     return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
   };
-  Flame_Palette p{};
+  Flame_Palette n{};
   for (int i = 0; i < 256 * 3; ++i) {
     const int hi = Ziffer(h[2 * i]), lo = Ziffer(h[2 * i + 1]);
-    if (hi < 0 || lo < 0) return;
-    p[i / 3][i % 3] = static_cast<uint8_t>(16 * hi + lo);
+    if (hi < 0 || lo < 0) return false;
+    n[i / 3][i % 3] = static_cast<uint8_t>(16 * hi + lo);
   }
-  l.sys->Palette = p;
+  p = n;
+  return true;
+}
+
+// <palette count="256" format="RGB">: the entries as hex digits, six per entry.
+void Hex_Palette_Lesen(Leser& l) {
+  if (!Hex_Palette(l.palette_text, l.sys->Palette)) return;
   l.farbe_da.fill(true);
 }
 
@@ -544,16 +551,7 @@ void Angaben_Beginnen(Leser& l, const XML_Char** attr) {
   const char* pal = Wert(attr, "palette");
   double f = 0;
   if (ink != nullptr && pal != nullptr && Eine_Zahl(ink, f) && f > 0 && f < 1) {
-    const std::string_view h = pal;
-    auto Ziffer = [](char c) {
-      return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-    };
-    bool gut = h.size() == 256 * 6;
-    for (size_t i = 0; gut && i < 256 * 3; ++i) {
-      const int hi = Ziffer(h[2 * i]), lo = Ziffer(h[2 * i + 1]);
-      gut = hi >= 0 && lo >= 0;
-      if (gut) a.Palette[i / 3][i % 3] = static_cast<uint8_t>(16 * hi + lo);
-    }
+    const bool gut = Hex_Palette(pal, a.Palette);
     a.Hat_Palette = gut;
     a.Farbfaktor = f;
   }

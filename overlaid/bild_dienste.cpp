@@ -180,9 +180,12 @@ Live_Bild& Live() {
 }
 bool live_da = false;
 
+void Export_Vergessen();  // the film export's remembered choices (below)
+
 }  // namespace
 
 void Bild_Dienste_Start() {
+  Export_Vergessen();
   Ausschnitt_Start();
   if (live_da) Live().Anhalten();
   g::RemovePollHook(&Bild_Leerlauf);
@@ -1245,6 +1248,17 @@ bool Exportdatei_Waehlen(Export_Wahl& w) {
   return true;
 }
 
+// The choices of the last export started, for the next one of the same model: a draft and then
+// the final film need only what differs. What was left as offered (the picture frame's size, the
+// film's rate) follows the model.
+struct Export_Gedaechtnis {
+  bool da = false;
+  Export_Wahl w, angeboten;
+};
+Export_Gedaechtnis g_export;
+
+void Export_Vergessen() { g_export = Export_Gedaechtnis{}; }
+
 }  // namespace
 
 void Film_Exportieren_Dialog() {
@@ -1257,6 +1271,19 @@ void Film_Exportieren_Dialog() {
   w.name = Speicherziel().empty() ? MRFS_Name.str() : g::Cp437(std::filesystem::path(Speicherziel()).filename().string());
   w.name = w.name.substr(0, w.name.find('.')) + ".mp4";
   if (std::string n = w.name; !Dateiname_Pruefen(n, {".mp4"}) || n != w.name) w.name = "film.mp4";
+  const Export_Wahl angeboten = w;
+  if (g_export.da && g_export.angeboten.name == angeboten.name) {
+    const Export_Wahl& a = g_export.w;
+    if (a.breite != g_export.angeboten.breite || a.hoehe != g_export.angeboten.hoehe) {
+      w.breite = a.breite;
+      w.hoehe = a.hoehe;
+    }
+    if (a.fps != g_export.angeboten.fps) w.fps = a.fps;
+    w.qualitaet = a.qualitaet;
+    w.unschaerfe = a.unschaerfe;
+    w.name = a.name;
+    w.einzelbilder = a.einzelbilder;
+  }
   // Until the quality is changed, each keyframe draws at its own (shown when they share one).
   const double q0 = Modell_Film.bilder.front().bild.qualitaet;
   bool eine_qualitaet = true;
@@ -1307,6 +1334,7 @@ void Film_Exportieren_Dialog() {
           Frage("Datei " + g::Cp437(std::filesystem::path(ziel).filename().string()) + g::Cp437(" überschreiben?"),
                 {"Ja", "Nein"}) != 0)
         continue;
+      g_export = {true, w, angeboten};
       Film_Export x;
       x.pfad = pfad;
       x.breite = w.breite;

@@ -64,9 +64,10 @@ constexpr uint8_t Hilfe_Bildausschnitt = 31;  // its help topic
 // "Film abspielen" plays the film in the work area in real time, as it is exported (the film's
 // camera of the moment fitted into the work area), its live picture and its frames and meshes,
 // until a key or a click (the arrow keys step a frame back or on, Home and End go to the first
-// or last frame, then any other key ends); "Film exportieren..." asks its picture size, quality, frames a second and file (a
-// video .mp4 or .webm, or PNG frames named by a pattern) and writes it to rgb/ with a progress
-// bar that "Abbrechen" or Esc stops.
+// or last frame, then any other key ends); "Film exportieren..." asks its picture size,
+// quality, frames a second, motion blur and file (a video .mp4 or .webm, or numbered PNG
+// frames; the choices of the model's last export offered again) and writes it to rgb/ with a
+// progress bar that "Abbrechen" or Esc stops.
 void Schluesselbild_Setzen();
 void Schluesselbilder_Menue();
 void Film_Abspielen();

@@ -228,7 +228,8 @@ void Meldung_Bestaetigen() {
 
 // "Film exportieren...": a dialog of the picture size (the picture frame's at first), the
 // quality, the frames a second, the motion blur and the file. Bad input is refused with one
-// line and changes nothing; PNG frames are numbered as farnwerk-render numbers them.
+// line and changes nothing; PNG frames are numbered as farnwerk-render numbers them; the next
+// export offers the last one's choices.
 TEST_F(Film_Test, TheExportDialogTakesSizeQualityRateAndFile) {
   Bereich_Mit_Fkt(2);
   Setzen_Bei("0");
@@ -305,6 +306,13 @@ TEST_F(Film_Test, TheExportDialogTakesSizeQualityRateAndFile) {
   EXPECT_EQ(Letztes_Menue().at(4), "Datei: rgb/bild0000.png ...");
   EXPECT_EQ(Letztes_Menue().at(5), "Exportieren (5 Bilder)");
   EXPECT_EQ(pf::Utf8FromCp437(Letzte_Zeile()), "5 Bilder gespeichert: rgb/bild0000.png bis bild0004.png");
+  // The next export offers the same choices.
+  Skript().Position(mx, my).Taste(pf::kEsc).Setzen();
+  Film_Exportieren_Dialog();
+  EXPECT_TRUE(pf::ScriptFinished());
+  EXPECT_EQ(Letztes_Menue(), (std::vector<std::string>{"Größe: 48 x 36", "Qualität: 2", "Bilder je Sekunde: 8",
+                                                       "Bewegungsunschärfe: 2 je Bild", "Datei: rgb/bild0000.png ...",
+                                                       "Exportieren (5 Bilder)", "Abbrechen"}));
   for (int k = 0; k <= 5; ++k) {
     const std::string name = "rgb/bild000" + std::to_string(k) + ".png";
     int w = 0, h = 0;

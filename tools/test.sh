@@ -5,15 +5,22 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh test
 jobs=$(nproc)
+# Where the time goes, stage by stage (a two-core machine must stay well within CI's limit).
+stufe() { echo "test: $1 done at ${SECONDS}s"; }
 
+stufe setup
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
+stufe build
 (cd build && ctest --output-on-failure -j"$jobs" -LE window)
+stufe tests
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DFARNWERK_SANITIZE=ON -DFARNWERK_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
+stufe "sanitizer build"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j"$jobs" -LE window)
+stufe "sanitizer tests"
 
 # The fuzz targets (clang only): each loader tries a fixed number of inputs from its corpus.
 if command -v clang++ >/dev/null 2>&1; then
@@ -21,6 +28,7 @@ if command -v clang++ >/dev/null 2>&1; then
     -DFARNWERK_TESTS=OFF -DFARNWERK_BENCH=OFF >/dev/null
   cmake --build build-fuzz -j"$jobs" --target fuzz_alle
   (cd build-fuzz && ctest --output-on-failure -j"$jobs" -L fuzz)
+  stufe fuzz
 fi
 
 # The window tests need a display: a private Xvfb that picks a free display itself, so
@@ -34,8 +42,10 @@ for _ in $(seq 100); do [ -s "$dfile" ] && break; sleep 0.1; done
 display=":$(head -1 "$dfile")"
 for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 (cd build && DISPLAY=$display ctest --output-on-failure -L window)
+stufe "window tests"
 
 # The editor in a browser: the web build (Debian's emscripten; the libraries it builds from
 # Debian's sources are cached in ~/.cache/farnwerk-web) driven in Debian's headless Chromium and
 # compared with the native headless editor.
 tools/web.sh test
+stufe browser

@@ -98,6 +98,14 @@ Live_Bild::~Live_Bild() {
 
 // The conductor ----------------------------------------------------------------------------------
 
+// The samples of the regions drawn in a job's first pieces (steps go round the regions in turn).
+uint64_t Live_Bild::Proben(const Job& j, uint64_t stuecke) {
+  const uint64_t schritte = std::min(j.gesamt, stuecke * Live_Stueck);
+  size_t gezeichnet = 0;
+  for (int r : j.k.zyklus) gezeichnet += j.k.b[size_t(r)].zeichnen ? 1 : 0;
+  return j.k.zyklus.empty() ? 0 : schritte / j.k.zyklus.size() * gezeichnet;
+}
+
 std::shared_ptr<const std::vector<uint32_t>> Live_Bild::Summieren(const Job& j) {
   const Kern& k = j.k;
   auto summe = std::make_shared<std::vector<uint32_t>>(j.woerter);
@@ -189,7 +197,7 @@ void Live_Bild::Dirigent() {
       l.lock();
       j->summe = summe;
       // The shader takes the newest sum; one it has not begun is replaced.
-      schatten_neu_ = {j, std::move(summe), bis == j->stuecke, bis == grob && bis < j->stuecke};
+      schatten_neu_ = {j, std::move(summe), bis == j->stuecke, bis == grob && bis < j->stuecke, Proben(*j, bis)};
       cv_schatten_.notify_all();
     }
   }
@@ -263,6 +271,9 @@ void Live_Bild::Schattierer() {
     const Schatten_Auftrag a = std::move(schatten_neu_);
     schatten_neu_ = {};
     Schattierung s = a.job->s;
+    // The flame renderers' tone counts every sample taken, also those outside the work area, as
+    // an export of the same view does.
+    if (s.e.ton == Bild_Ton::Flam3) s.proben = a.proben;
     // A hand that moves sees the coarse frames: quick to shade, so the picture keeps up.
     if (a.grob) s.e.schaetzer = 0;
     const uint64_t aussehen = a.job->aussehen;
@@ -320,7 +331,9 @@ bool Live_Bild::Neu_Schattieren(const Bild_Einstellungen& e) {
   // All samples in: shaded now, so the change shows at once (a frame of the old look still in
   // the shader is dropped).
   schatten_neu_ = {};
-  Live_Stand st = Schattieren_Zu(*j, j->s, *j->summe, true, kSchatten_Threads);
+  Schattierung sch = j->s;
+  if (sch.e.ton == Bild_Ton::Flam3) sch.proben = Proben(*j, j->fertig);
+  Live_Stand st = Schattieren_Zu(*j, sch, *j->summe, true, kSchatten_Threads);
   stand_ = std::move(st);
   stand_neu_ = true;
   ruht_ = true;

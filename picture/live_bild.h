@@ -84,7 +84,9 @@ class Live_Bild {
     std::shared_ptr<const std::vector<uint32_t>> summe;
     bool fertig = false;
     bool grob = false;  // the first pass: shaded without the density estimator, which costs the most
+    uint64_t proben = 0;  // the samples of the drawn regions in the sum
   };
+  static uint64_t Proben(const Job& j, uint64_t stuecke);
   void Dirigent();
   void Arbeiter(int id);
   void Schattierer();

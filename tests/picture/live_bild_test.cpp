@@ -110,3 +110,42 @@ TEST(LiveBild, ReshadingAtRestIsTheFreshPictureOfTheNewSettings) {
 
 }  // namespace
 }  // namespace farnwerk
+
+#include "picture/rendern.h"
+
+namespace farnwerk {
+namespace {
+
+// In the flame renderers' tone the live picture counts every sample it took, also those that
+// fell outside the work area, as the export of the same view does: a view of part of the
+// attractor is as light live as exported, not lighter.
+TEST(LiveBild, TheFlameRenderersToneCountsTheSamplesOutsideTheView) {
+  Live_Auftrag a = Auftrag(0.25);
+  a.einstellungen.ton = Bild_Ton::Flam3;
+  a.einstellungen.schaetzer = 0;
+  a.einstellungen.hintergrund = Bild_Hintergrund::Farbe;  // black: the light is the ink's
+  // Zoomed in fourfold on the lower left: most samples land outside.
+  a.abbildung = Abbildung_Arbeitsbereich(a.modell, Kamera_Arbeitsbereich(4, 0, 0, 199, 149));
+  Live_Bild live(2);
+  live.Setzen(a);
+  const std::vector<Live_Stand> frames = Bis_Ruhe(live);
+  ASSERT_FALSE(frames.empty());
+  ASSERT_TRUE(frames.back().fertig);
+  Render_Optionen opt;
+  opt.qualitaet = a.qualitaet;
+  opt.threads = 2;
+  opt.bild = a.einstellungen;
+  std::vector<uint8_t> export_rgb;
+  ASSERT_EQ(Attraktor_Rendern(a.modell, a.abbildung, a.palette, opt, export_rgb), Render_Ergebnis::Fertig);
+  auto Licht = [](const std::vector<uint8_t>& p) {
+    double s = 0;
+    for (uint8_t v : p) s += v;
+    return s / double(p.size());
+  };
+  const double live_licht = Licht(frames.back().rgb), export_licht = Licht(export_rgb);
+  EXPECT_GT(export_licht, 1) << "something is drawn";
+  EXPECT_NEAR(live_licht, export_licht, 0.05 * export_licht);
+}
+
+}  // namespace
+}  // namespace farnwerk

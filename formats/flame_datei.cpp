@@ -192,6 +192,7 @@ struct Leser {
   // being read.
   bool final_da = false;
   Karte final_karte;
+  double final_farbe = 0, final_tempo = 0;
   int final_zeile = 0;
   std::array<bool, 256> farbe_da{};
   int palette_tiefe = 0;
@@ -393,6 +394,8 @@ void Xform_Lesen(Leser& l, const XML_Char** attr, bool final) {
   if (final) {
     l.final_da = true;
     l.final_karte = k;
+    l.final_farbe = x.farbe;
+    l.final_tempo = x.tempo;
     l.final_zeile = x.zeile;
     return;
   }
@@ -490,9 +493,15 @@ void Flamme_Abschliessen(Leser& l) {
     if (!Affin_umkehren(F, inv) || !(std::fabs(F.a * F.d - F.b * F.c) > 1e-12 * groesse * groesse)) {
       l.Verweigern(Zeile_Text(l.final_zeile) + T("Final-Xform ist nicht umkehrbar"));
     } else {
+      // The colour a renderer plots is the point's moved towards the final's by its speed:
+      // g(c) = c + (final - c) speed, affine in c. Blending commutes with it, so points whose
+      // xforms have the colours g(c_i) carry g of the colours they would have had, and are
+      // plotted as they come.
+      const double sf = std::clamp(l.final_tempo, 0.0, 1.0), cf = l.final_farbe;
       for (Flame_Xform& x : s.Xforms) {
         const Karte w = Verkettung(F, Verkettung({x.a, x.b, x.c, x.d, x.e, x.f}, inv));
         x.a = w.a, x.b = w.b, x.c = w.c, x.d = w.d, x.e = w.e, x.f = w.f;
+        x.farbe = std::clamp(x.farbe + (cf - x.farbe) * sf, 0.0, 1.0);
       }
     }
   }

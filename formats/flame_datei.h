@@ -21,8 +21,9 @@
 // stands, the xforms the flame renderers add for it: n - 1 turns by multiples of 360 / n degrees,
 // and for a negative n first the mirror x -> -x, all of weight 1 (colours 0 to 1 in turn, the
 // mirror's 1). A linear final xform F, which the renderers apply to every point they plot, is
-// folded by conjugation: the attractor of {F W F^-1} is F of the attractor of {W}; an F that is
-// not invertible refuses the flame. Anything else (other variations, general chaos weights, 3-D,
+// folded by conjugation: the attractor of {F W F^-1} is F of the attractor of {W}, and the
+// colour it blends into every point plotted goes into the xforms' colours (blending commutes
+// with that affine step); an F that is not invertible refuses the flame. Anything else (other variations, general chaos weights, 3-D,
 // too many xforms) refuses that flame with one line saying what and where; a file may hold
 // several flames, listed like the systems of an .ifs file.
 //

@@ -421,9 +421,12 @@ TEST_F(FlameTest, ReaderCasesAsTheFlameRenderersDrawThem) {
        "<xform color=\"0\" linear=\"2\" coefs=\"1 0 0 1 0 0\" post=\"1 0 0 1 0.5 0\"/>", "", {{2.5, 4, 0, 1}}},
       {"final folded by conjugation",
        w + "<finalxform color=\"1\" linear=\"1\" coefs=\"2 0 0 2 1 0\"/>", "",
-       // F W F^-1 with W = x / 2 and F = 2 x + (1, 0): x / 2 + (0.5, 0)
-       {{1, 1, 76, 0.5}}},
-      {"final with a turn", "<finalxform linear=\"1\" coefs=\"0 1 -1 0 0 0\"/>" + w, "", {{0.5, 1, 76, 0.5}}},
+       // F W F^-1 with W = x / 2 and F = 2 x + (1, 0): x / 2 + (0.5, 0); the colour the final
+       // plots, 0.3 halfway to 1 (its default speed): 0.65
+       {{1, 1, 166, 0.5}}},
+      {"final with a turn", "<finalxform linear=\"1\" coefs=\"0 1 -1 0 0 0\"/>" + w, "", {{0.5, 1, 38, 0.5}}},
+      {"final of speed 0 keeps the colours",
+       "<finalxform color=\"1\" color_speed=\"0\" linear=\"1\" coefs=\"0 1 -1 0 0 0\"/>" + w, "", {{0.5, 1, 76, 0.5}}},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.was);

@@ -603,6 +603,13 @@ TEST_F(FlameTest, ExportCarriesTheLookAndTheSystemsName) {
   EXPECT_EQ(em.Ansicht.Bild.ton, Bild_Ton::Farnwerk);
   EXPECT_EQ(em.Ansicht.Bild.helligkeit, 0.5);
   EXPECT_TRUE(em.Palette == palette_);
+  // On black light grows brighter in both tones: the palette goes out as it is.
+  a.Bild.hg_r = a.Bild.hg_g = a.Bild.hg_b = 0;
+  ASSERT_TRUE(Flame_Text_Bauen(bilder, "x", a, k, palette_, ex));
+  EXPECT_EQ(ex.Text.find(" ink=\""), std::string::npos);
+  EXPECT_TRUE(Lesen(ex.Text).Systeme[0].Palette == palette_);
+  a.Bild.hg_r = a.Bild.hg_g = a.Bild.hg_b = 255;
+  ASSERT_TRUE(Flame_Text_Bauen(bilder, "x", a, k, palette_, ex));
   // A flame whose palette another program changed keeps that palette.
   std::string anders = ex.Text;
   const size_t c0 = anders.find("<color index=\"0\" rgb=\"");

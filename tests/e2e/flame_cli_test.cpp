@@ -26,6 +26,7 @@
 #include "model/modell.h"
 #include "formats/mrfs_datei.h"
 #include "platform/png_rgb.h"
+#include "tests/unter_sanitizer.h"
 
 namespace farnwerk {
 namespace {
@@ -228,6 +229,7 @@ class Flam3 : public FlameCli {
  protected:
   void SetUp() override {
     if (!Flam3_Da()) GTEST_SKIP() << "flam3-render is not installed (Debian flam3-utils)";
+    if (kUnterSanitizer) GTEST_SKIP() << "pictures compared with flam3 in the normal build";
     FlameCli::SetUp();
   }
 };

@@ -10,6 +10,7 @@
 #include "model/bereich_speicher.h"
 #include "model/heap.h"
 #include "picture/kennzahlen.h"
+#include "tests/unter_sanitizer.h"
 
 namespace farnwerk {
 namespace {
@@ -69,7 +70,9 @@ std::vector<std::vector<Fkt_Daten>> Lesen(const std::vector<std::vector<uint8_t>
 TEST(Zufall, ThousandSeedsAllContractingBoundedSpreadBalancedAndRepeatable) {
   Start s;
   std::set<std::vector<uint8_t>> verschieden;
-  for (uint64_t seed = 0; seed < 1000; ++seed) {
+  // Under the sanitizer the first hundred, each kind of design among them.
+  const uint64_t saaten = kUnterSanitizer ? 100 : 1000;
+  for (uint64_t seed = 0; seed < saaten; ++seed) {
     SCOPED_TRACE(seed);
     const int regionen = seed % 5 == 0 ? 2 + int(seed / 5 % 2) : 1;
     const Entwurf e = Entwurf_Zufall(seed, regionen);
@@ -118,7 +121,7 @@ TEST(Zufall, ThousandSeedsAllContractingBoundedSpreadBalancedAndRepeatable) {
     for (const auto& b : bilder) alle.insert(alle.end(), b.begin(), b.end());
     verschieden.insert(alle);
   }
-  EXPECT_GE(verschieden.size(), 995u);
+  EXPECT_GE(verschieden.size(), saaten - saaten / 200);
 }
 
 // The fill measure tells a full square, a triangle of holes and a dust of far-apart clusters apart.

@@ -53,6 +53,7 @@ bool Film_aus_Flammen(const Flame_Datei& d, double fps, Film& film, bool& hat_pa
     k.ausschnitt.gesetzt = true;
     k.ausschnitt.kamera = Kamera_aus_Flame(sys.Kamera);
     k.bild = fm.Ansicht.Bild;
+    k.farbtempo = fm.Farbtempo;
     if (sys.Angaben.vorhanden) k.umdrehungen = sys.Angaben.Umdrehungen;
     const size_t vorher = neu.bilder.size();
     if (!Film_Setzen(neu, k, m)) {
@@ -75,7 +76,8 @@ bool Film_aus_Flammen(const Flame_Datei& d, double fps, Film& film, bool& hat_pa
   if (neu.bilder.size() >= 2) {
     const Schluesselbild& a = neu.bilder.front();
     const Schluesselbild& z = neu.bilder.back();
-    const bool gleich = z.bilder == a.bilder && z.bild == a.bild && z.ausschnitt.gesetzt == a.ausschnitt.gesetzt &&
+    const bool gleich = z.bilder == a.bilder && z.bild == a.bild && z.farbtempo == a.farbtempo &&
+                        z.ausschnitt.gesetzt == a.ausschnitt.gesetzt &&
                         [&] {
                           std::vector<uint8_t> x, y;
                           Ausschnitt_Kodieren(a.ausschnitt, x);
@@ -142,13 +144,19 @@ bool Zwischen_Bilder(const Schluesselbild& a, const Schluesselbild& b, double u,
 
 // One flame of the animation file at time zeit (seconds), with our notes added before the end
 // of its <farnwerk> element.
-bool Flamme_Anhaengen(const std::vector<std::vector<uint8_t>>& bilder, const Bild_Einstellungen& bild, const Kamera& kamera,
-                      double zeit, double fps, const std::string& name, const Flame_Palette& palette,
-                      const std::string& notiz, std::string& t, std::string& meldung) {
+bool Flamme_Anhaengen(const std::vector<std::vector<uint8_t>>& bilder, const Bild_Einstellungen& bild,
+                      const Farbtempo_Tabelle& tempo, const Kamera& kamera, double zeit, double fps,
+                      const std::string& name, const Flame_Palette& palette, const std::string& notiz, std::string& t,
+                      std::string& meldung) {
   MRFS_Ansicht ansicht;
   ansicht.Bild = bild;
   Flame_Export ex;
-  if (!Flame_Text_Bauen(bilder, name, ansicht, Flame_aus_Kamera(kamera), palette, ex, true)) {
+  // The export takes the model's colour speeds: the keyframe's for this flame.
+  const Farbtempo_Tabelle vorher = Modell_Farbtempo;
+  Modell_Farbtempo = tempo;
+  const bool ok = Flame_Text_Bauen(bilder, name, ansicht, Flame_aus_Kamera(kamera), palette, ex, true);
+  Modell_Farbtempo = vorher;
+  if (!ok) {
     meldung = platform::Cp437("Schlüsselbild bei " + Zahl(zeit) + " s: ") + ex.Meldung;
     return false;
   }
@@ -193,7 +201,7 @@ bool Film_Flame_Text(const Film& film, double fps, const std::string& name, cons
     for (const Film_Umdrehung& d : rueckkehr ? std::vector<Film_Umdrehung>{} : u.karten)
       notiz += "    <turn region=\"" + std::to_string(d.bereich + 1) + "\" function=\"" + std::to_string(d.fkt) +
                "\" count=\"" + std::to_string(d.zahl) + "\"/>\n";
-    if (!Flamme_Anhaengen(k->bilder, k->bild, Kamera_Einpassen(k->ausschnitt.kamera, breite, hoehe), zeit, fps, name,
+    if (!Flamme_Anhaengen(k->bilder, k->bild, k->farbtempo, Kamera_Einpassen(k->ausschnitt.kamera, breite, hoehe), zeit, fps, name,
                           palette, notiz, t, meldung))
       return false;
     if (rueckkehr || i + 1 == folge.size() || u.leer()) continue;
@@ -211,7 +219,12 @@ bool Film_Flame_Text(const Film& film, double fps, const std::string& name, cons
         meldung = platform::Cp437("ein Bereich eines Schlüsselbildes ist nicht lesbar");
         return false;
       }
-      if (!Flamme_Anhaengen(bilder, z.bild, z.kamera, tj, fps, name, palette, "    <film between=\"1\"/>\n", t, meldung))
+      Farbtempo_Tabelle tempo = Farbtempo_Keine();
+      for (const Attraktor_Bereich& B : z.m.bereiche)
+        for (const Attraktor_Fkt& f : B.fkt)
+          if (B.buchstabe >= 'A' && B.buchstabe <= 'O' && f.nummer >= 1 && f.nummer <= 15)
+            tempo[B.buchstabe - 'A'][f.nummer] = f.tempo;
+      if (!Flamme_Anhaengen(bilder, z.bild, tempo, z.kamera, tj, fps, name, palette, "    <film between=\"1\"/>\n", t, meldung))
         return false;
     }
   }

@@ -19,7 +19,8 @@ bool Schluesselbild::operator==(const Schluesselbild& o) const {
   std::vector<uint8_t> a, b;
   Ausschnitt_Kodieren(ausschnitt, a);
   Ausschnitt_Kodieren(o.ausschnitt, b);
-  return zeit == o.zeit && bilder == o.bilder && a == b && bild == o.bild && umdrehungen == o.umdrehungen;
+  return zeit == o.zeit && bilder == o.bilder && a == b && bild == o.bild && umdrehungen == o.umdrehungen &&
+         farbtempo == o.farbtempo;
 }
 
 int Film_Umdrehungen_von(const Film_Umdrehungen& u, int bereich, int fkt) {
@@ -229,15 +230,18 @@ struct Leser {
 };
 
 // The flags byte.
-constexpr uint8_t kSchleife = 1, kMit_Umdrehungen = 2;
+constexpr uint8_t kSchleife = 1, kMit_Umdrehungen = 2, kMit_Farbtempo = 4;
 
 }  // namespace
 
 void Film_Kodieren(const Film& f, std::vector<uint8_t>& out) {
   const bool umdrehungen =
       std::any_of(f.bilder.begin(), f.bilder.end(), [](const Schluesselbild& k) { return !k.umdrehungen.leer(); });
+  const bool tempo =
+      std::any_of(f.bilder.begin(), f.bilder.end(), [](const Schluesselbild& k) { return Farbtempo_Eigene(k.farbtempo); });
   Wort(out, f.bilder.size());
-  out.push_back(static_cast<uint8_t>((f.schleife ? kSchleife : 0) | (umdrehungen ? kMit_Umdrehungen : 0)));
+  out.push_back(static_cast<uint8_t>((f.schleife ? kSchleife : 0) | (umdrehungen ? kMit_Umdrehungen : 0) |
+                                     (tempo ? kMit_Farbtempo : 0)));
   Dbl(out, f.schleife_dauer);
   Dbl(out, f.fps);
   for (const Schluesselbild& k : f.bilder) {
@@ -252,14 +256,16 @@ void Film_Kodieren(const Film& f, std::vector<uint8_t>& out) {
       Wort(out, b.size());
       out.insert(out.end(), b.begin(), b.end());
     }
-    if (!umdrehungen) continue;
-    Wort(out, static_cast<uint16_t>(k.umdrehungen.kamera));
-    Wort(out, k.umdrehungen.karten.size());
-    for (const Film_Umdrehung& u : k.umdrehungen.karten) {
-      out.push_back(u.bereich);
-      out.push_back(u.fkt);
-      Wort(out, static_cast<uint16_t>(u.zahl));
+    if (umdrehungen) {
+      Wort(out, static_cast<uint16_t>(k.umdrehungen.kamera));
+      Wort(out, k.umdrehungen.karten.size());
+      for (const Film_Umdrehung& u : k.umdrehungen.karten) {
+        out.push_back(u.bereich);
+        out.push_back(u.fkt);
+        Wort(out, static_cast<uint16_t>(u.zahl));
+      }
     }
+    if (tempo) Farbtempo_Kodieren(k.farbtempo, out);
   }
 }
 
@@ -272,7 +278,7 @@ bool Film_Dekodieren(const uint8_t* d, size_t n, Film& f) {
   neu.schleife = (art & kSchleife) != 0;
   neu.schleife_dauer = l.dbl();
   neu.fps = l.dbl();
-  if (!l.ok || anzahl > Film_Max_Bilder || (art & ~(kSchleife | kMit_Umdrehungen)) != 0 || !(neu.schleife_dauer > 0 && neu.schleife_dauer <= Film_Max_Zeit) ||
+  if (!l.ok || anzahl > Film_Max_Bilder || (art & ~(kSchleife | kMit_Umdrehungen | kMit_Farbtempo)) != 0 || !(neu.schleife_dauer > 0 && neu.schleife_dauer <= Film_Max_Zeit) ||
       !(neu.fps > 0 && neu.fps <= Film_Max_Fps))
     return false;
   for (size_t i = 0; i < anzahl; ++i) {
@@ -310,6 +316,12 @@ bool Film_Dekodieren(const uint8_t* d, size_t n, Film& f) {
         }
         k.umdrehungen.karten.push_back(u);
       }
+    }
+    if (art & kMit_Farbtempo) {
+      const uint8_t* t = l.nimm(1);
+      const size_t tn = t ? 1 + size_t(*t) * 10 : 1;
+      l.nimm(tn - 1);
+      if (!l.ok || !Farbtempo_Dekodieren(t, tn, k.farbtempo)) return false;
     }
     if (!neu.bilder.empty() && !Film_Aufbau_Unterschied(neu.bilder.front().bilder, k.bilder).empty()) return false;
     neu.bilder.push_back(std::move(k));

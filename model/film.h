@@ -42,6 +42,7 @@ struct Schluesselbild {
   Bildausschnitt ausschnitt;                 // the camera (always set in a keyframe)
   Bild_Einstellungen bild;
   Film_Umdrehungen umdrehungen;  // on the way to the next keyframe
+  Farbtempo_Tabelle farbtempo = Farbtempo_Keine();  // the functions' own colour speeds
   bool operator==(const Schluesselbild& o) const;
 };
 
@@ -82,11 +83,13 @@ int Film_Erstes(const Film& f, double fps);
 int Film_Letztes(const Film& f, double fps);
 
 // Stored form, little-endian, doubles as their IEEE bits: count (2), flags (1: bit 0 the loop,
-// bit 1 turns follow each keyframe), loop seconds and fps (8 each), then per keyframe its time
-// (8), the settings' length (2) and form, the frame (Ausschnitt_Groesse), the region count (1)
-// and per region its length (2) and image; with bit 1 then the frame's turns (2, signed), the
-// count of maps with turns (2) and per map its region (1), function (1) and turns (2, signed).
-// A film without turns is written without bit 1, as it was before turns could be said.
+// bit 1 turns follow each keyframe, bit 2 colour speeds do), loop seconds and fps (8 each), then
+// per keyframe its time (8), the settings' length (2) and form, the frame (Ausschnitt_Groesse),
+// the region count (1) and per region its length (2) and image; with bit 1 then the frame's
+// turns (2, signed), the count of maps with turns (2) and per map its region (1), function (1)
+// and turns (2, signed); with bit 2 then the functions' own colour speeds (Farbtempo_Kodieren).
+// A film without turns or without speeds of its own is written without that bit, as it was
+// before they could be said.
 void Film_Kodieren(const Film& f, std::vector<uint8_t>& out);
 // False when the bytes are not such a film (times out of order, a region image refused, the
 // keyframes of different structure); f is then unchanged.

@@ -885,6 +885,7 @@ bool Schluesselbild_Jetzt(double s, Schluesselbild& k, std::string& meldung) {
   if (!Modell_Bilder(k.bilder, meldung)) return false;
   k.ausschnitt = Modell_Ausschnitt.gesetzt ? Modell_Ausschnitt : Ausschnitt_Arbeitsbereich(Flame_Breite, Flame_Hoehe);
   k.bild = Modell_Einstellungen;
+  k.farbtempo = Modell_Farbtempo;
   return true;
 }
 
@@ -978,6 +979,7 @@ void Schluesselbilder_Menue() {
     }
     Modell_Film = film;
     Modell_Ausschnitt = kb.ausschnitt;
+    Modell_Farbtempo = kb.farbtempo;
     MRFS_Ansicht a = Ansicht_Jetzt();
     a.Bild = kb.bild;
     MRFS_Geladen_Zeigen(a);

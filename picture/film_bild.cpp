@@ -66,6 +66,9 @@ std::vector<uint8_t> Spiegel_von(const Film_Zustand& s) {
   return sp;
 }
 
+// A function that blends at a speed of its own (else at the picture's blend).
+bool Eigenes_Tempo(const Attraktor_Fkt& f) { return f.tempo >= 0 && f.tempo <= 1; }
+
 // Where a map's turn lies in the line of values.
 struct Winkel_Stelle {
   int bereich, fkt;  // fkt 0: the frame
@@ -91,6 +94,8 @@ void Auslegen(const Film_Zustand& s, const std::vector<uint8_t>& sp, Zeile& z,
       }
       z.add(f.p, Art::Linear);
       z.add(f.farbwert, Art::Linear);
+      // The speed it blends at: its own, or the picture's blend where it has none.
+      z.add(Eigenes_Tempo(f) ? f.tempo : std::clamp(s.bild.mischung, 0.0, 1.0), Art::Linear);
     }
   }
   const Kamera& k = s.kamera;
@@ -100,18 +105,22 @@ void Auslegen(const Film_Zustand& s, const std::vector<uint8_t>& sp, Zeile& z,
   z.add(k.drehung, Art::Grad);
   const Bild_Einstellungen& e = s.bild;
   for (double x : {e.mischung, e.gamma, e.helligkeit, e.vibrancy, e.schaetzer, e.kurve, double(e.hg_r), double(e.hg_g),
-                   double(e.hg_b), e.qualitaet})
+                   double(e.hg_b), e.qualitaet, e.gamma_schwelle, e.lichter})
     z.add(x, Art::Linear);
 }
 
 uint8_t Byte(double x) { return static_cast<uint8_t>(std::clamp(std::lround(x), 0L, 255L)); }
 
-void Einsetzen(Film_Zustand& s, const std::vector<uint8_t>& sp, const double* q, const double* alt) {
+// s is a copy of the segment's first keyframe, bis its last (of the same structure).
+void Einsetzen(Film_Zustand& s, const Film_Zustand& bis, const std::vector<uint8_t>& sp, const double* q,
+               const double* alt) {
   size_t i = 0;
   auto spiegel = [&] { return i < sp.size() && sp[i++] != 0; };
-  for (Attraktor_Bereich& B : s.m.bereiche) {
+  for (size_t r = 0; r < s.m.bereiche.size(); ++r) {
+    Attraktor_Bereich& B = s.m.bereiche[r];
     Linear_Setzen(q, alt, B.rahmen, spiegel());
-    for (Attraktor_Fkt& f : B.fkt) {
+    for (size_t j = 0; j < B.fkt.size(); ++j) {
+      Attraktor_Fkt& f = B.fkt[j];
       if (f.linear) {
         Linear_Setzen(q, alt, f.lin, spiegel());
       } else {
@@ -126,8 +135,13 @@ void Einsetzen(Film_Zustand& s, const std::vector<uint8_t>& sp, const double* q,
         f.farbwert = std::clamp(q[1], 0.0, 1.0);
         f.farbe = Byte(255 * f.farbwert);
       }
-      q += 2;
-      alt += 2;
+      // Blending at the picture's blend at both ends, it keeps doing so (a blend the renderer's
+      // options set then holds for it between the keyframes too).
+      const bool bis_eigen = r < bis.m.bereiche.size() && j < bis.m.bereiche[r].fkt.size() &&
+                             Eigenes_Tempo(bis.m.bereiche[r].fkt[j]);
+      if (Eigenes_Tempo(f) || bis_eigen) f.tempo = std::clamp(q[2], 0.0, 1.0);
+      q += 3;
+      alt += 3;
     }
   }
   Kamera& k = s.kamera;
@@ -147,6 +161,8 @@ void Einsetzen(Film_Zustand& s, const std::vector<uint8_t>& sp, const double* q,
   e.hg_g = Byte(q[7]);
   e.hg_b = Byte(q[8]);
   e.qualitaet = std::clamp(q[9], Bild_Qualitaet.lo, Bild_Qualitaet.hi);
+  e.gamma_schwelle = std::clamp(q[10], Bild_Gamma_Schwelle.lo, Bild_Gamma_Schwelle.hi);
+  e.lichter = std::clamp(q[11], Bild_Lichter.lo, Bild_Lichter.hi);
 }
 
 // The way from angle a to angle b the short way (radians, or degrees with voll = 360).
@@ -247,6 +263,10 @@ bool Film_Vorbereiten(const Film& f, int breite, int hoehe, Film_Lauf& lauf, std
       meldung = "ein Bereich eines Schl\x81sselbildes ist nicht lesbar";
       return false;
     }
+    // The keyframe's own colour speeds, not the model's of now.
+    for (Attraktor_Bereich& B : fs.z.m.bereiche)
+      for (Attraktor_Fkt& f : B.fkt)
+        f.tempo = B.buchstabe >= 'A' && B.buchstabe <= 'O' && f.nummer <= 15 ? s.farbtempo[B.buchstabe - 'A'][f.nummer] : -1;
     fs.z.kamera = Kamera_Einpassen(s.ausschnitt.kamera, breite, hoehe);
     fs.z.bild = s.bild;
     fs.umdrehungen = s.umdrehungen;
@@ -318,7 +338,7 @@ Film_Zustand Film_Zeitpunkt(const Film_Lauf& lauf, double t) {
     // A value that stays between still neighbours stays exactly.
     v[j] = A[j] == B[j] && m0 == 0 && m1 == 0 ? A[j] : Hermite(A[j], m0 * dt, B[j], m1 * dt, u);
   }
-  Einsetzen(z, lauf.spiegel, v.data(), A.data());
+  Einsetzen(z, k[(s + 1) % n].z, lauf.spiegel, v.data(), A.data());
   return z;
 }
 

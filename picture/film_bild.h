@@ -11,7 +11,8 @@
 //   whole turns of the frame) and the logarithm of
 //   its scale move along a Catmull-Rom curve through the keyframes (its tangent at a keyframe
 //   from its neighbours' difference, so there is no kink; a film's ends take the secant);
-// - probabilities, colour coordinates and the picture settings move linearly;
+// - probabilities, colour coordinates, colour speeds (a function without one of its own at the
+//   picture's blend) and the picture settings move linearly;
 // - a loop ("Schleife") continues the curves periodically, so its last frame leads into its
 //   first as smoothly as any two frames.
 // At a keyframe's own time the result is that keyframe exactly.

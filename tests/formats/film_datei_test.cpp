@@ -17,8 +17,9 @@
 namespace farnwerk {
 namespace {
 
-// Three maps of a triangle at frame zeit, the ones of variante 1 turned and moved, 2 another way.
-std::string Flamme(double zeit, int variante) {
+// Three maps of a triangle at frame zeit, the ones of variante 1 turned and moved, 2 another way;
+// with tempo, the maps' colour speeds.
+std::string Flamme(double zeit, int variante, const double* tempo = nullptr) {
   std::string t = "<flame name=\"k\" time=\"" + std::to_string(zeit) +
                   "\" size=\"64 48\" center=\"0 0\" scale=\"16\" quality=\"4\" rotate=\"" +
                   (variante == 1 ? "30" : "0") + "\">\n";
@@ -26,7 +27,8 @@ std::string Flamme(double zeit, int variante) {
                              {"0.5 0 0 0.5 0.5 -0.5", "0.5 0 0 0.5 0.6 -0.4", "0.5 0.1 0 0.5 0.5 -0.5"},
                              {"0.5 0 0 0.5 0 0.5", "0.4 0.1 0 0.5 0 0.5", "0.5 0 0 0.5 0.1 0.5"}};
   for (int i = 0; i < 3; ++i)
-    t += " <xform weight=\"0.33\" color=\"" + std::to_string(i / 2.0) + "\" linear=\"1\" coefs=\"" +
+    t += " <xform weight=\"0.33\" color=\"" + std::to_string(i / 2.0) +
+         (tempo ? "\" color_speed=\"" + std::to_string(tempo[i]) : std::string()) + "\" linear=\"1\" coefs=\"" +
          coefs[i][variante] + "\"/>\n";
   return t + "</flame>\n";
 }
@@ -145,6 +147,68 @@ TEST_F(FilmDatei, OnlyAReturnOurNoteMarksAndThatIsStillTheFirstFlameMakesALoop) 
     EXPECT_EQ(gelesen.schleife, f.schleife);
     EXPECT_EQ(gelesen.bilder.size(), f.bilder);
     EXPECT_EQ(Film_Letztes(gelesen, 30), f.letztes);
+  }
+}
+
+TEST_F(FilmDatei, EachFlamesColourSpeedsComeInGoOutAndBlendBetweenTheKeyframes) {
+  // The speed most xforms of a flame share is its blend; another one is the xform's own.
+  struct Flamme_Fall {
+    double zeit;
+    int variante;
+    double tempo[3];
+    double eigen[3];  // the xforms' own speeds as read, -1 none
+  } flammen[] = {
+      {0, 0, {0.5, 0.5, 0.9}, {-1, -1, 0.9}},
+      {10, 1, {0.2, 0.2, 0.2}, {-1, -1, -1}},
+      {25, 2, {0.3, 0.7, 0.3}, {-1, 0.7, -1}},
+  };
+  std::string text = "<flames>\n";
+  for (const Flamme_Fall& f : flammen) text += Flamme(f.zeit, f.variante, f.tempo);
+  text += "</flames>\n";
+  Film film;
+  std::string m;
+  ASSERT_TRUE(Lesen(text, film, m)) << m;
+  ASSERT_EQ(film.bilder.size(), 3u);
+  // As the single flame's reader takes them.
+  Flame_Datei d;
+  ASSERT_TRUE(Flame_Text_Lesen(text, d, m)) << m;
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    Flame_Modell fm;
+    ASSERT_TRUE(Flame_Bilder(d.Systeme[i], fm, m)) << m;
+    EXPECT_EQ(film.bilder[i].farbtempo, fm.Farbtempo);
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(film.bilder[i].farbtempo[0][j + 1], flammen[i].eigen[j], 1e-12) << j;
+    EXPECT_NEAR(film.bilder[i].bild.mischung, flammen[i].tempo[0], 1e-12);
+  }
+  // Written and read back: the same speeds, the same text again.
+  const std::string geschrieben = Schreiben(film);
+  Film zurueck;
+  ASSERT_TRUE(Lesen(geschrieben, zurueck, m)) << m;
+  ASSERT_EQ(zurueck.bilder.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(zurueck.bilder[i].farbtempo, film.bilder[i].farbtempo) << i;
+  EXPECT_EQ(Schreiben(zurueck), geschrieben);
+  // Between keyframes each map blends at the speed between its keyframes' (the blend where it
+  // has none of its own); the one at the blend throughout stays at the blend.
+  Film_Lauf lauf;
+  ASSERT_TRUE(Film_Vorbereiten(zurueck, 64, 48, lauf, m)) << m;
+  struct Zeit {
+    double frame;
+    double tempo[3];  // -1: the picture's blend
+    double mischung;
+  } zeiten[] = {
+      {0, {-1, -1, 0.9}, 0.5},
+      {5, {-1, -1, 0.55}, 0.35},
+      {10, {-1, -1, -1}, 0.2},
+      {17.5, {-1, 0.45, -1}, 0.25},
+      {25, {-1, 0.7, -1}, 0.3},
+  };
+  for (const Zeit& z : zeiten) {
+    SCOPED_TRACE(z.frame);
+    const Film_Zustand s = Film_Zeitpunkt(lauf, z.frame / 30);
+    ASSERT_EQ(s.m.bereiche.size(), 1u);
+    ASSERT_EQ(s.m.bereiche[0].fkt.size(), 3u);
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(s.m.bereiche[0].fkt[size_t(j)].tempo, z.tempo[j], 1e-9) << j;
+    EXPECT_NEAR(s.bild.mischung, z.mischung, 1e-9);
   }
 }
 

@@ -229,5 +229,54 @@ TEST(Film, TurnsAreKeptInOrderStoredAndCheckedWhenRead) {
   }
 }
 
+TEST(Film, ColourSpeedsAreStoredWithTheirKeyframesAndCheckedWhenRead) {
+  Film f;
+  std::string m;
+  ASSERT_TRUE(Film_Setzen(f, Schluessel(0, Bilder(kZwei)), m)) << m;
+  Schluesselbild k = Schluessel(1, Bilder(kZwei));
+  k.farbtempo[0][2] = 0.25;
+  k.farbtempo[1][1] = 1;
+  ASSERT_TRUE(Film_Setzen(f, k, m)) << m;
+  std::vector<uint8_t> d;
+  Film_Kodieren(f, d);
+  Film g;
+  ASSERT_TRUE(Film_Dekodieren(d.data(), d.size(), g));
+  EXPECT_TRUE(g == f);
+  EXPECT_EQ(g.bilder[1].farbtempo, k.farbtempo);
+  EXPECT_EQ(g.bilder[0].farbtempo, Farbtempo_Keine());
+  // Keyframes of other speeds are other keyframes.
+  g.bilder[1].farbtempo[0][2] = 0.5;
+  EXPECT_FALSE(g == f);
+  // Without speeds of their own the film is stored as before: no flag, no bytes. With them every
+  // keyframe has its count (1) and each speed its letter, number and value (10).
+  Film ohne = f;
+  ohne.bilder[1].farbtempo = Farbtempo_Keine();
+  std::vector<uint8_t> o;
+  Film_Kodieren(ohne, o);
+  EXPECT_EQ(o[2], 0);
+  EXPECT_EQ(d[2], 4);
+  EXPECT_EQ(d.size(), o.size() + 2 + 2 * 10);
+  // The last keyframe's speeds end the bytes: A2 at 0.25, then B1 at 1.
+  const size_t t = d.size() - 21;
+  ASSERT_EQ(d[t], 2);
+  ASSERT_EQ(d[t + 1], 'A');
+  struct Fall {
+    const char* was;
+    size_t stelle;
+    uint8_t wert;
+  } faelle[] = {
+      {"a count beyond the bytes", t, 3},
+      {"a letter beyond O", t + 1, 'P'},
+      {"a function 0", t + 2, 0},
+      {"a speed beyond 1", t + 10, 0x40},  // the double's top byte: 2
+  };
+  for (const Fall& c : faelle) {
+    std::vector<uint8_t> v = d;
+    v[c.stelle] = c.wert;
+    Film h;
+    EXPECT_FALSE(Film_Dekodieren(v.data(), v.size(), h)) << c.was;
+  }
+}
+
 }  // namespace
 }  // namespace farnwerk

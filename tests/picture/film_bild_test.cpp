@@ -210,5 +210,59 @@ TEST(FilmBild, ProbabilitiesMoveLinearlyAndTimesOutsideShowTheEnds) {
   EXPECT_EQ(Film_Zeitpunkt(lauf, 9).m.bereiche[0].fkt[0].p, 0.6);
 }
 
+TEST(FilmBild, PictureSettingsAndColourSpeedsMoveLinearlyExactAtTheKeyframes) {
+  // Three keyframes, so that the one in the middle is hit between two moving segments.
+  Film_Schluessel k[3] = {Schluessel(0, {}), Schluessel(2, {}), Schluessel(3, {})};
+  struct Wert {
+    const char* was;
+    double Bild_Einstellungen::*feld;
+    double w[3];
+  } werte[] = {
+      {"blend", &Bild_Einstellungen::mischung, {0.2, 0.6, 0.4}},
+      {"gamma", &Bild_Einstellungen::gamma, {2, 4, 3}},
+      {"brightness", &Bild_Einstellungen::helligkeit, {1, 3, 2}},
+      {"vibrancy", &Bild_Einstellungen::vibrancy, {0, 1, 0.5}},
+      {"gamma threshold", &Bild_Einstellungen::gamma_schwelle, {0.01, 0.3, 0.1}},
+      {"highlights' power", &Bild_Einstellungen::lichter, {-1, 3, 1}},
+  };
+  for (const Wert& w : werte)
+    for (int i = 0; i < 3; ++i) k[i].z.bild.*w.feld = w.w[i];
+  // Colour speeds of one function through the keyframes (-1: none of its own, at the blend).
+  struct Tempo {
+    const char* was;
+    double t[3];
+    double halb[2];  // halfway through each segment
+  } tempi[] = {
+      {"its own throughout", {0.1, 0.5, 0.9}, {0.3, 0.7}},
+      {"from the blend to its own and back", {-1, 0.8, -1}, {0.5, 0.6}},
+      {"the blend throughout", {-1, -1, -1}, {-1, -1}},
+  };
+  Attraktor_Fkt g = k[0].z.m.bereiche[0].fkt[0];
+  for (int j = 0; j < 3; ++j) {
+    g.nummer = static_cast<uint8_t>(j + 2);
+    for (int i = 0; i < 3; ++i) {
+      g.tempo = tempi[j].t[i];
+      k[i].z.m.bereiche[0].fkt.push_back(g);
+    }
+  }
+  Film_Lauf lauf;
+  Film_Lauf_Bauen({k[0], k[1], k[2]}, false, 1, lauf);
+  ASSERT_FALSE(lauf.stufig);
+  const double zeiten[] = {0, 2, 3}, halb[] = {1, 2.5};
+  for (const Wert& w : werte) {
+    SCOPED_TRACE(w.was);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Film_Zeitpunkt(lauf, zeiten[i]).bild.*w.feld, w.w[i]) << i;
+    for (int s = 0; s < 2; ++s)
+      EXPECT_NEAR(Film_Zeitpunkt(lauf, halb[s]).bild.*w.feld, (w.w[s] + w.w[s + 1]) / 2, 1e-12) << s;
+  }
+  for (int j = 0; j < 3; ++j) {
+    SCOPED_TRACE(tempi[j].was);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(Film_Zeitpunkt(lauf, zeiten[i]).m.bereiche[0].fkt[size_t(j) + 1].tempo, tempi[j].t[i]) << i;
+    for (int s = 0; s < 2; ++s)
+      EXPECT_NEAR(Film_Zeitpunkt(lauf, halb[s]).m.bereiche[0].fkt[size_t(j) + 1].tempo, tempi[j].halb[s], 1e-12) << s;
+  }
+}
+
 }  // namespace
 }  // namespace farnwerk

@@ -124,6 +124,18 @@ TEST(Zufall, ThousandSeedsAllContractingBoundedSpreadBalancedAndRepeatable) {
   EXPECT_GE(verschieden.size(), saaten - saaten / 200);
 }
 
+// A design of one region made of these maps.
+Entwurf Ein_Bereich(const std::vector<Affin>& maps) {
+  Entwurf e;
+  e.bereiche.resize(1);
+  for (const Affin& A : maps) {
+    Entwurf_Fkt fk;
+    fk.W = A;
+    e.bereiche[0].fkt.push_back(fk);
+  }
+  return e;
+}
+
 // The fill measure tells a full square, a triangle of holes and a dust of far-apart clusters apart.
 TEST(Zufall, TheFillMeasureTellsFullFromDust) {
   Start s;
@@ -148,13 +160,7 @@ TEST(Zufall, TheFillMeasureTellsFullFromDust) {
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.name);
-    Entwurf e;
-    e.bereiche.resize(1);
-    for (const Affin& A : f.maps) {
-      Entwurf_Fkt fk;
-      fk.W = A;
-      e.bereiche[0].fkt.push_back(fk);
-    }
+    const Entwurf e = Ein_Bereich(f.maps);
     const Bild_Fuellung b = Fuellung_Messen(Bilder_Modell(Bilder_Von(e)));
     EXPECT_GE(b.anteil, f.anteil_min);
     EXPECT_LE(b.anteil, f.anteil_max);
@@ -178,13 +184,7 @@ TEST(Zufall, TheCheckRefusesPointsLinesAndExpandingMaps) {
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.name);
-    Entwurf e;
-    e.bereiche.resize(1);
-    for (const Affin& A : f.maps) {
-      Entwurf_Fkt fk;
-      fk.W = A;
-      e.bereiche[0].fkt.push_back(fk);
-    }
+    const Entwurf e = Ein_Bereich(f.maps);
     std::vector<std::vector<uint8_t>> b;
     MRFS_Ansicht a;
     Bildausschnitt r;

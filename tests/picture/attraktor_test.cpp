@@ -1534,23 +1534,9 @@ namespace {
 // threshold), laid over the background by its own cover, highlights clipped per channel or bent
 // towards white by their power.
 TEST(Flam3Ton, AnEvenUnitSquareIsDrawnAsTheFlameRenderersDrawIt) {
-  Bereichs_Rec rec;
-  Funktions_Rec fkt[4];
-  Lin_Koeff lin[4];
-  for (int j = 0; j < 4; ++j) {
-    lin[j] = {0.5, 0, 0, 0.5, 0.5 * (j % 2), 0.5 * (j / 2)};
-    fkt[j].Nummer = static_cast<uint8_t>(j + 1);
-    fkt[j].Lin = &lin[j];
-    fkt[j].Wahrscheinlichkeit = 0.25;
-    fkt[j].Farbe = 128;
-    fkt[j].Bereich = 'A';
-    rec.Funktion[j + 1] = &fkt[j];
-  }
-  rec.Buchstabe = 'A';
-  rec.Anzahl_Fkt = 4;
-  rec.Rahmen.Koeff = {1, 0, 0, 1, 0, 0};
-  const Bereichs_Rec* l[1] = {&rec};
-  const Attraktor_Modell m = Attraktor_aus_Bereichen(l, 1, 0);
+  Testbereich a('A', Affin{1, 0, 0, 1, 0, 0});
+  for (int j = 0; j < 4; ++j) a.Linear({0.5, 0, 0, 0.5, 0.5 * (j % 2), 0.5 * (j / 2)}, 0.25);
+  const Attraktor_Modell m = Modell({&a});
   struct Fall {
     double helligkeit, gamma, vibrancy, lichter;
     Farbe_RGB farbe, grund;

@@ -55,18 +55,28 @@ Bild_Abbildung Abbildung_Arbeitsbild(const Attraktor_Modell& m, const Kamera& ar
   return a;
 }
 
-Bild_Abbildung Abbildung_Fenster(const Attraktor_Modell& m, int r, double u0, double v0, double u1,
-                                 double v1, int breite, int hoehe) {
-  Bild_Abbildung a = Leere_Abbildung(m, breite, hoehe);
-  if (r >= static_cast<int>(m.bereiche.size())) return a;
+Kamera Kamera_Fenster(double u0, double v0, double u1, double v1, int breite, int hoehe) {
   double du = std::fabs(u1 - u0), dv = std::fabs(v1 - v0);
   const double gross = std::max(du, dv);
   // A point or a line has no extent to fit in one direction: use the other one.
   const double ext = gross > 0 && std::isfinite(gross) ? gross : 1.0;
   if (!(du > ext * 1e-6)) du = ext;
   if (!(dv > ext * 1e-6)) dv = ext;
-  const double s = std::min(breite / du, hoehe / dv);
-  const double uc = (u0 + u1) / 2, vc = (v0 + v1) / 2;
+  Kamera k;
+  k.massstab = std::min(breite / du, hoehe / dv);
+  k.mitte_x = (u0 + u1) / 2;
+  k.mitte_y = (v0 + v1) / 2;
+  k.breite = breite;
+  k.hoehe = hoehe;
+  return k;
+}
+
+Bild_Abbildung Abbildung_Fenster(const Attraktor_Modell& m, int r, double u0, double v0, double u1,
+                                 double v1, int breite, int hoehe) {
+  Bild_Abbildung a = Leere_Abbildung(m, breite, hoehe);
+  if (r >= static_cast<int>(m.bereiche.size())) return a;
+  const Kamera k = Kamera_Fenster(u0, v0, u1, v1, breite, hoehe);
+  const double s = k.massstab, uc = k.mitte_x, vc = k.mitte_y;
   const Affin S{s, 0, 0, -s, breite / 2.0 - s * uc, hoehe / 2.0 + s * vc};
   a.flaeche = s * s;
   for (size_t q = 0; q < m.bereiche.size(); ++q) {

@@ -36,5 +36,7 @@ Bild_Abbildung Abbildung_Arbeitsbild(const Attraktor_Modell& m, const Kamera& ar
 // its frame map) fitted into the image, centred, aspect kept.
 Bild_Abbildung Abbildung_Fenster(const Attraktor_Modell& m, int r, double u0, double v0, double u1,
                                  double v1, int breite, int hoehe);
+// The camera of that fit: its picture is Abbildung_Fenster's.
+Kamera Kamera_Fenster(double u0, double v0, double u1, double v1, int breite, int hoehe);
 
 }  // namespace farnwerk

@@ -620,20 +620,36 @@ bool Attraktor_Huelle(const Attraktor_Modell& m, int r, double& u0, double& v0, 
   return Huelle(m, r, u0, v0, u1, v1);
 }
 
-bool Abbildung_Alle_Einpassen(const Attraktor_Modell& m, int breite, int hoehe, Bild_Abbildung& out) {
-  if (Attraktor_leer(m)) return false;
-  double u0, v0, u1, v1;
-  if (!Huelle(m, -1, u0, v0, u1, v1)) return false;
+namespace {
+
+// The box a fit frames, margin included: region r's attractor, or every region's when r < 0.
+bool Einpass_Kasten(const Attraktor_Modell& m, int r, double& u0, double& v0, double& u1, double& v1) {
+  if (r < 0 ? Attraktor_leer(m) || !Huelle(m, -1, u0, v0, u1, v1) : !Attraktor_Huelle(m, r, u0, v0, u1, v1))
+    return false;
   Rand_Dazu(u0, v0, u1, v1);
+  return true;
+}
+
+}  // namespace
+
+bool Abbildung_Alle_Einpassen(const Attraktor_Modell& m, int breite, int hoehe, Bild_Abbildung& out) {
+  double u0, v0, u1, v1;
+  if (!Einpass_Kasten(m, -1, u0, v0, u1, v1)) return false;
   out = Abbildung_Fenster(m, -1, u0, v0, u1, v1, breite, hoehe);
   return true;
 }
 
 bool Abbildung_Einpassen(const Attraktor_Modell& m, int r, int breite, int hoehe, Bild_Abbildung& out) {
   double u0, v0, u1, v1;
-  if (!Attraktor_Huelle(m, r, u0, v0, u1, v1)) return false;
-  Rand_Dazu(u0, v0, u1, v1);
+  if (!Einpass_Kasten(m, r, u0, v0, u1, v1)) return false;
   out = Abbildung_Fenster(m, r, u0, v0, u1, v1, breite, hoehe);
+  return true;
+}
+
+bool Kamera_Attraktor_Einpassen(const Attraktor_Modell& m, int r, int breite, int hoehe, Kamera& out) {
+  double u0, v0, u1, v1;
+  if (!Einpass_Kasten(m, r, u0, v0, u1, v1)) return false;
+  out = Kamera_Fenster(u0, v0, u1, v1, breite, hoehe);
   return true;
 }
 

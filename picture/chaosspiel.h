@@ -21,6 +21,9 @@ namespace farnwerk {
 bool Abbildung_Einpassen(const Attraktor_Modell& m, int r, int breite, int hoehe, Bild_Abbildung& out);
 // Every region with points, fitted together to the bounding box of their attractors.
 bool Abbildung_Alle_Einpassen(const Attraktor_Modell& m, int breite, int hoehe, Bild_Abbildung& out);
+// The camera of either fit (region r, every region when r < 0), so an exported flame shows what
+// the fitted picture shows.
+bool Kamera_Attraktor_Einpassen(const Attraktor_Modell& m, int r, int breite, int hoehe, Kamera& out);
 // Bounding box of region r's attractor in unit coordinates of the work area.
 bool Attraktor_Huelle(const Attraktor_Modell& m, int r, double& u0, double& v0, double& u1, double& v1);
 

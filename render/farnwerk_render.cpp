@@ -852,7 +852,10 @@ int Umwandeln(Aufruf a, const std::string& ziel) {
   } else if (a.ziel == Aufruf::Als_Flame) {
     for (const auto& setzen : a.bild) setzen(ansicht.Bild);
     if (a.qualitaet_gesetzt) ansicht.Bild.qualitaet = std::max(a.qualitaet, Bild_Qualitaet.lo);
-    // A flame that would draw nothing is not written: the check the picture gets.
+    // A flame that would draw nothing is not written: the check the picture gets. An .ifs
+    // system or --fit is fitted to the attractor, as its PNG is.
+    bool eingepasst = false;
+    Kamera einpassung;
     {
       Attraktor_Modell m;
       Bild_Abbildung abb;
@@ -860,18 +863,24 @@ int Umwandeln(Aufruf a, const std::string& ziel) {
       if (const int code = Bilder_zeigen(a, bilder, ansicht, q, m, abb, bild)) return code;
       if (const std::string grund = Attraktor_Pruefen(m, abb); !grund.empty())
         return Fehler(kLeer, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(grund) + ", nichts zu zeichnen");
+      if (a.ifs || a.einpassen) {
+        int r = a.ifs ? 0 : -1;
+        for (size_t i = 0; i < m.bereiche.size(); ++i)
+          if (!a.ifs && a.bereich != 0 && m.bereiche[i].buchstabe == a.bereich) r = static_cast<int>(i);
+        eingepasst = Kamera_Attraktor_Einpassen(m, r, a.breite, a.hoehe, einpassung);
+      }
     }
     std::string warnung;
     const Palette_RGB palette = Palette_laden(warnung);
     if (!warnung.empty()) Fehler(0, warnung);
     Flame_Export ex;
-    // The picture frame's camera (at --size its shorter side extended), else what the PNG of
-    // this size shows; the model's own palette when it has one.
-    const Flame_Kamera kamera = q.ausschnitt.gesetzt
-                                    ? Flame_aus_Kamera(Kamera_Einpassen(q.ausschnitt.kamera, a.breite, a.hoehe))
-                                    : Kamera_Arbeitsbild(Kamera_Editor(ansicht), a.breite, a.hoehe);
+    // What the PNG of this size shows: the fit, else the picture frame's camera (at --size its
+    // shorter side extended), else the work area; the model's own palette when it has one.
+    const Flame_Kamera kamera = eingepasst             ? Flame_aus_Kamera(einpassung)
+                                : q.ausschnitt.gesetzt ? Flame_aus_Kamera(Kamera_Einpassen(q.ausschnitt.kamera, a.breite, a.hoehe))
+                                                       : Kamera_Arbeitsbild(Kamera_Editor(ansicht), a.breite, a.hoehe);
     if (!Flame_Text_Bauen(bilder, Flame_Systemname(bilder, platform::Cp437(name)), ansicht, kamera,
-                          q.hat_palette ? q.palette : Flame_Palette_aus(palette), ex, q.ausschnitt.gesetzt))
+                          q.hat_palette ? q.palette : Flame_Palette_aus(palette), ex, eingepasst || q.ausschnitt.gesetzt))
       return Fehler(kLeer, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(ex.Meldung));
     text = ex.Text;
     notiz = ex.Meldung;

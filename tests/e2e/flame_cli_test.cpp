@@ -432,6 +432,40 @@ namespace {
 // A picture frame of 16:9 gives a 16:9 picture: ink across the whole width of a 1600 x 900
 // export, where the work area's square would leave the sides empty; at another aspect the frame
 // is kept and the shorter side extended.
+// A picture fitted to its attractor (an .ifs system, --fit) and the flame exported with the same
+// arguments show it in the same place: the flame drawn again lights the same box of pixels.
+TEST_F(FlameCli, AFittedPictureAndItsFlameShowTheSamePlace) {
+  Mfs_Schreiben(Zwei, "zwei.mfs");
+  const std::string beispiele = "'" + std::string(FARNWERK_RUN_DIR) + "/ifs/beispiele.ifs:Drache'";
+  struct Fall {
+    const char* name;
+    std::string eingabe;
+  } faelle[] = {{"an .ifs system", beispiele}, {"--fit", "zwei.mfs --fit"}};
+  auto Kasten = [&](const char* png) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    EXPECT_TRUE(platform::ReadPngRgb((dir_ / png).string(), w, h, rgb));
+    int k[4] = {w, h, -1, -1};
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* p = &rgb[3 * (size_t(y) * w + x)];
+        if (p[0] + p[1] + p[2] <= 24) continue;
+        k[0] = std::min(k[0], x), k[1] = std::min(k[1], y), k[2] = std::max(k[2], x), k[3] = std::max(k[3], y);
+      }
+    return std::vector<int>(k, k + 4);
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    const std::string wie = " --size 320x240 --quality 20 --background 000000";
+    ASSERT_EQ(Render(f.eingabe + " -o bild.png" + wie), 0);
+    ASSERT_EQ(Render(f.eingabe + " -o bild.flame" + wie), 0);
+    ASSERT_EQ(Render("bild.flame -o wieder.png" + wie), 0);
+    const std::vector<int> a = Kasten("bild.png"), b = Kasten("wieder.png");
+    ASSERT_GE(a[2], a[0]);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(a[i], b[i], 2) << "edge " << i;
+  }
+}
+
 TEST_F(FlameCli, AWidePictureFrameGivesAWidePicture) {
   // Four quarters of the unit square fill it; the frame shows 0.9 of its width.
   const std::vector<Reg> flaeche = {

@@ -501,8 +501,7 @@ int Bilder_zeigen(Aufruf& a, const std::vector<std::vector<uint8_t>>& bilder, co
   return 0;
 }
 
-// The regions of a checked .mfs as trees, their snapshot and the work-area view.
-// The .mfs file's bytes, or those of a PNG's recipe.
+// The .mfs file's bytes, or those of a PNG's recipe or a random design.
 int Mfs_Einlesen(const Aufruf& a, std::vector<uint8_t>& daten) {
   if (a.png) {
     daten = a.rezept.mfs;
@@ -521,14 +520,21 @@ int Mfs_Einlesen(const Aufruf& a, std::vector<uint8_t>& daten) {
   return kDateifehler;
 }
 
-int Mfs_laden(Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb, Bild_Einstellungen& bild, Bildquelle& q) {
+// The input's .mfs read and checked whole, and what the picture takes from it besides the
+// regions: picture frame, palette, colour speeds.
+int Mfs_Inhalt_Lesen(const Aufruf& a, MRFS_Inhalt& inhalt, Bildquelle& q) {
   std::vector<uint8_t> daten;
   if (const int code = Mfs_Einlesen(a, daten)) return code;
-  MRFS_Inhalt inhalt;
   std::string meldung;
   if (!MRFS_Pruefen(daten.data(), daten.size(), &inhalt, meldung))
     return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
   q = {inhalt.Ausschnitt, inhalt.Hat_Palette, inhalt.Palette, inhalt.Farbtempo};
+  return 0;
+}
+
+int Mfs_laden(Aufruf& a, Attraktor_Modell& m, Bild_Abbildung& abb, Bild_Einstellungen& bild, Bildquelle& q) {
+  MRFS_Inhalt inhalt;
+  if (const int code = Mfs_Inhalt_Lesen(a, inhalt, q)) return code;
   return Bilder_zeigen(a, inhalt.Bilder, inhalt.Ansicht, q, m, abb, bild);
 }
 
@@ -627,14 +633,10 @@ int Eingabe_Bilder(const Aufruf& a, std::vector<std::vector<uint8_t>>& bilder, M
     bilder = {bild};
     return 0;
   }
-  std::vector<uint8_t> daten;
-  if (const int code = Mfs_Einlesen(a, daten)) return code;
   MRFS_Inhalt inhalt;
-  if (!MRFS_Pruefen(daten.data(), daten.size(), &inhalt, meldung))
-    return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
+  if (const int code = Mfs_Inhalt_Lesen(a, inhalt, q)) return code;
   bilder = std::move(inhalt.Bilder);
   ansicht = inhalt.Ansicht;
-  q = {inhalt.Ausschnitt, inhalt.Hat_Palette, inhalt.Palette, inhalt.Farbtempo};
   // A PNG's model keeps the name it was saved under.
   if (a.png && !inhalt.Name.empty())
     name = std::filesystem::path(platform::Utf8FromCp437(inhalt.Name)).stem().string().substr(0, 8);
@@ -693,12 +695,8 @@ int Film_Laden(const Aufruf& a, Film& film, bool& ist_film, Bildquelle& q) {
     ist_film = true;
     return 0;
   }
-  std::vector<uint8_t> daten;
-  if (const int code = Mfs_Einlesen(a, daten)) return code;
   MRFS_Inhalt inhalt;
-  if (!MRFS_Pruefen(daten.data(), daten.size(), &inhalt, meldung))
-    return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
-  q = {inhalt.Ausschnitt, inhalt.Hat_Palette, inhalt.Palette, inhalt.Farbtempo};
+  if (const int code = Mfs_Inhalt_Lesen(a, inhalt, q)) return code;
   film = std::move(inhalt.Schluesselbilder);
   ist_film = !film.bilder.empty();
   if (ist_film) q.ausschnitt = film.bilder.front().ausschnitt;

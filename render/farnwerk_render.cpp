@@ -468,6 +468,17 @@ struct Bildquelle {
   Farbtempo_Tabelle farbtempo = Farbtempo_Keine();  // the functions' own colour speeds
 };
 
+// The picture's colours: the model's own palette, else Farben.tab (saying so when it is short).
+Palette_RGB Bild_Palette(const Bildquelle& q) {
+  std::string warnung;
+  Palette_RGB palette = Palette_laden(warnung);
+  if (q.hat_palette)
+    for (int i = 0; i < 256; ++i) palette[i] = {q.palette[i][0], q.palette[i][1], q.palette[i][2]};
+  else if (!warnung.empty())
+    Fehler(0, warnung);
+  return palette;
+}
+
 // The picture's size: --size, else the picture frame's own, else the default.
 void Groesse_Waehlen(Aufruf& a, const Bildquelle& q) {
   if (q.ausschnitt.gesetzt && !a.groesse) {
@@ -727,12 +738,7 @@ int Film_Rendern(Aufruf a, const std::string& ziel) {
   Heap_Start();
   if (!Film_Vorbereiten(film, a.breite, a.hoehe, lauf, meldung))
     return Fehler(kDateifehler, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(meldung));
-  std::string warnung;
-  Palette_RGB palette = Palette_laden(warnung);
-  if (q.hat_palette)
-    for (int i = 0; i < 256; ++i) palette[i] = {q.palette[i][0], q.palette[i][1], q.palette[i][2]};
-  else if (!warnung.empty())
-    Fehler(0, warnung);
+  const Palette_RGB palette = Bild_Palette(q);
   Render_Optionen opt;
   opt.qualitaet = a.qualitaet_gesetzt ? a.qualitaet : 0;  // 0: each keyframe's own
   opt.threads = a.threads;
@@ -1059,12 +1065,7 @@ int Hauptprogramm(int argc, char** argv) {
   if (const std::string grund = Attraktor_Pruefen(m, abb); !grund.empty())
     return Fehler(kLeer, "\"" + a.eingabe + "\": " + platform::Utf8FromCp437(grund) + ", nichts zu zeichnen");
 
-  std::string warnung;
-  Palette_RGB palette = Palette_laden(warnung);
-  if (q.hat_palette)
-    for (int i = 0; i < 256; ++i) palette[i] = {q.palette[i][0], q.palette[i][1], q.palette[i][2]};
-  else if (!warnung.empty())
-    Fehler(0, warnung);
+  const Palette_RGB palette = Bild_Palette(q);
 
   Render_Optionen opt;
   // --quality, else a recipe's, else the model's own.

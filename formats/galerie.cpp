@@ -45,14 +45,20 @@ Bild_Einstellungen Look(double mischung, double gamma, double hell, double vibr 
   return b;
 }
 
-Entwurf Klassisch(const char* name, const char* titel, std::vector<Affin> maps, int palette,
-                  Bild_Einstellungen look, std::vector<double> p = {}) {
+// A design's name, title, look and palette, its regions still to come.
+Entwurf Kopf(const char* name, const char* titel, int palette, const Bild_Einstellungen& look) {
   Entwurf e;
   e.name = name;
   e.titel = titel;
   e.bild = look;
   e.hat_palette = true;
   e.palette = Entwurf_Palette(palette);
+  return e;
+}
+
+Entwurf Klassisch(const char* name, const char* titel, std::vector<Affin> maps, int palette,
+                  Bild_Einstellungen look, std::vector<double> p = {}) {
+  Entwurf e = Kopf(name, titel, palette, look);
   Entwurf_Bereich B;
   for (size_t i = 0; i < maps.size(); ++i) {
     Entwurf_Fkt f;
@@ -79,12 +85,7 @@ struct Region {
 };
 
 Entwurf Mrfs(const char* name, const char* titel, std::vector<Region> regionen, int palette, Bild_Einstellungen look) {
-  Entwurf e;
-  e.name = name;
-  e.titel = titel;
-  e.bild = look;
-  e.hat_palette = true;
-  e.palette = Entwurf_Palette(palette);
+  Entwurf e = Kopf(name, titel, palette, look);
   std::map<char, const Region*> nach;
   for (const Region& r : regionen) nach[r.buchstabe] = &r;
   int gesamt = 0;
